@@ -1,0 +1,29 @@
+// A font as a family name and a size in points. Looking fonts up needs a QGuiApplication.
+#pragma once
+
+#include <QFont>
+#include <QString>
+#include <optional>
+
+namespace platform {
+
+struct Font {
+    QString name;
+    double pointSize = 0;
+
+    // The font of that family and size when the system has the family, else nothing.
+    static std::optional<Font> fontWithNameSize(const QString& name, double size);
+    // The user's fixed-pitch font at the given size (the system's when size is 0).
+    static Font userFixedPitchFont(double size);
+    // The user-interface font at the given size (the system's when size is 0).
+    static Font systemFont(double size);
+
+    QFont toQFont() const;
+    static Font fromQFont(const QFont& font);
+    // "<name> <size>pt".
+    QString description() const;
+
+    friend bool operator==(const Font&, const Font&) = default;
+};
+
+}  // namespace platform
