@@ -34,9 +34,39 @@ FormatArg::FormatArg(const QVariant& v)
         break;
     default:
         m_kind = Kind::String;
-        m_string = v.toString();
+        m_string = describe(v);
         break;
     }
+}
+
+static QString describeIndented(const QVariant& value, int depth)
+{
+    const QString indent(4 * (depth + 1), QLatin1Char(' '));
+    const QString closing(4 * depth, QLatin1Char(' '));
+    switch (value.metaType().id()) {
+    case QMetaType::QVariantMap: {
+        const QVariantMap map = value.toMap();
+        QString text = QStringLiteral("{\n");
+        for (auto it = map.cbegin(); it != map.cend(); ++it)
+            text += indent + it.key() + QStringLiteral(" = ") + describeIndented(it.value(), depth + 1) + QStringLiteral(";\n");
+        return text + closing + QLatin1Char('}');
+    }
+    case QMetaType::QVariantList:
+    case QMetaType::QStringList: {
+        const QVariantList list = value.toList();
+        QString text = QStringLiteral("(\n");
+        for (qsizetype i = 0; i < list.size(); ++i)
+            text += indent + describeIndented(list[i], depth + 1) + (i + 1 < list.size() ? QStringLiteral(",\n") : QStringLiteral("\n"));
+        return text + closing + QLatin1Char(')');
+    }
+    default:
+        return value.isValid() ? value.toString() : QStringLiteral("(null)");
+    }
+}
+
+QString describe(const QVariant& value)
+{
+    return describeIndented(value, 0);
 }
 
 QString FormatArg::objectText() const

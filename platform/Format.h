@@ -78,6 +78,10 @@ private:
 
 QString formatArgs(const char* format, std::initializer_list<FormatArg> args);
 
+// The platform's description of a value: dictionaries as "{\n    key = value;\n}", lists as
+// "(\n    a,\n    b\n)", other values as their text.
+QString describe(const QVariant& value);
+
 template <typename... Args>
 QString format(const char* fmt, const Args&... args)
 {
