@@ -9,8 +9,18 @@
 
 namespace {
 
-std::recursive_mutex g_sharedMutex;  // initialize() and upgrade() may read the shared instance
-std::shared_ptr<QVSPreferences> g_shared;
+// The shared instance and the retired ones live until the process ends, never destroyed at
+// exit: loading threads may still read the download time-out then.
+struct SharedInstances {
+    std::recursive_mutex mutex;  // initialize() and upgrade() may read the shared instance
+    std::shared_ptr<QVSPreferences> current;
+    std::vector<std::shared_ptr<QVSPreferences>> retired;  // threads may still hold them
+};
+SharedInstances& shared()
+{
+    static auto* instances = new SharedInstances;
+    return *instances;
+}
 
 std::mutex g_clockMutex;
 std::function<QDateTime()> g_clock;
@@ -56,13 +66,13 @@ QVSPreferences::~QVSPreferences() = default;
 
 QVSPreferences* QVSPreferences::sharedPreferences()
 {
-    std::lock_guard<std::recursive_mutex> lock(g_sharedMutex);
-    if (!g_shared) {
-        g_shared = std::make_shared<QVSPreferences>();
-        g_shared->initialize();
-        g_shared->upgrade();
+    std::lock_guard<std::recursive_mutex> lock(shared().mutex);
+    if (!shared().current) {
+        shared().current = std::make_shared<QVSPreferences>();
+        shared().current->initialize();
+        shared().current->upgrade();
     }
-    return g_shared.get();
+    return shared().current.get();
 }
 
 platform::PropertyObservable& QVSPreferences::sharedPreferencesObservable()
@@ -73,19 +83,18 @@ platform::PropertyObservable& QVSPreferences::sharedPreferencesObservable()
 
 void QVSPreferences::setSharedPreferences(std::shared_ptr<QVSPreferences> preferences)
 {
-    static std::vector<std::shared_ptr<QVSPreferences>> retired;
     {
-        std::lock_guard<std::recursive_mutex> lock(g_sharedMutex);
-        if (g_shared == preferences)
+        std::lock_guard<std::recursive_mutex> lock(shared().mutex);
+        if (shared().current == preferences)
             return;
     }
     const QString property = QStringLiteral("sharedPreferences");
     sharedPreferencesObservable().willChangeValueForKey(property);
     {
-        std::lock_guard<std::recursive_mutex> lock(g_sharedMutex);
-        if (g_shared)
-            retired.push_back(g_shared);
-        g_shared = std::move(preferences);
+        std::lock_guard<std::recursive_mutex> lock(shared().mutex);
+        if (shared().current)
+            shared().retired.push_back(shared().current);
+        shared().current = std::move(preferences);
     }
     sharedPreferencesObservable().didChangeValueForKey(property);
 }
@@ -410,27 +419,27 @@ void QVSPreferences::resumeActiveRunTime()
 
 void QVSPreferences::registerDefaultFontForKey(const platform::Font& font, const QString& key)
 {
-    defaults().registerDefaults({{fontNameKey(key), font.name}, {fontSizeKey(key), font.pointSize}});
+    defaults().registerDefaults({{QVSFontNameKey(key), font.name}, {QVSFontSizeKey(key), font.pointSize}});
 }
 
 std::optional<platform::Font> QVSPreferences::fontForKey(const QString& key)
 {
-    const QString name = stringValue(fontNameKey(key));
-    const double size = static_cast<float>(doubleValue(fontSizeKey(key)));
+    const QString name = stringValue(QVSFontNameKey(key));
+    const double size = static_cast<float>(doubleValue(QVSFontSizeKey(key)));
     if (auto font = platform::Font::fontWithNameSize(name, size))
         return font;
-    if (!defaults().persistentObjectForKey(fontNameKey(key)).isValid())
+    if (!defaults().persistentObjectForKey(QVSFontNameKey(key)).isValid())
         return std::nullopt;
     // The user's font is gone from the system: forget it, so the registered one shows through.
-    defaults().removeObjectForKey(fontNameKey(key));
-    const QString fallback = stringValue(fontNameKey(key));
+    defaults().removeObjectForKey(QVSFontNameKey(key));
+    const QString fallback = stringValue(QVSFontNameKey(key));
     QVLog(QVLogLevelInformation, "font \"%@\" of \"%@\" is not available; using \"%@\"", name, key, fallback);
     return platform::Font::fontWithNameSize(fallback, size);
 }
 
 void QVSPreferences::setFontForKey(const platform::Font& font, const QString& key)
 {
-    defaults().setObjectForKey(font.name, fontNameKey(key));
-    defaults().setObjectForKey(font.pointSize, fontSizeKey(key));
+    defaults().setObjectForKey(font.name, QVSFontNameKey(key));
+    defaults().setObjectForKey(font.pointSize, QVSFontSizeKey(key));
     autoSynchronise();
 }

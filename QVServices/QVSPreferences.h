@@ -292,8 +292,10 @@ public:
     std::shared_ptr<QVCatalog> catalog();
     void setCatalog(const QVCatalog& catalog);
 
-    // Stores the list of the one built-in transformer when `force` or when the key holds no
-    // value (an empty list is a value). Defined in QVXML/QVSPreferencesTransformers.cpp.
+    // Makes the one built-in transformer the configured list when `force` or when the key
+    // holds no value (an empty list is a value). The transformer registry then writes the list
+    // and its default back through the shared instance, which is meant to be this one.
+    // Defined in QVXML/QVSPreferencesTransformers.cpp.
     void registerDefaultTransformers(bool force);
     // Transformer configuration dictionaries, in order.
     QVariantList transformers() const;

@@ -21,8 +21,8 @@ inline const QString QVCurrentColourSchemeKey = QStringLiteral("QVCurrentColourS
 
 // A font is stored under two keys formed with its font key: "<key>.Font.Name" (text) and
 // "<key>.Font.Size" (points, a number).
-inline QString fontNameKey(const QString& fontKey) { return fontKey + QStringLiteral(".Font.Name"); }
-inline QString fontSizeKey(const QString& fontKey) { return fontKey + QStringLiteral(".Font.Size"); }
+inline QString QVSFontNameKey(const QString& fontKey) { return fontKey + QStringLiteral(".Font.Name"); }
+inline QString QVSFontSizeKey(const QString& fontKey) { return fontKey + QStringLiteral(".Font.Size"); }
 
 // The key of a colour scheme that holds its name.
 inline const QString QVColourSchemeNameKey = QStringLiteral("Name");

@@ -62,8 +62,8 @@ void setFontProperty(QVSPreferences& preferences, const QString& property, const
                      const platform::Font& font)
 {
     const platform::UserDefaults& d = preferences.defaults();
-    const bool changes = d.objectForKey(fontNameKey(key)) != QVariant(font.name)
-                         || d.doubleForKey(fontSizeKey(key)) != font.pointSize;
+    const bool changes = d.objectForKey(QVSFontNameKey(key)) != QVariant(font.name)
+                         || d.doubleForKey(QVSFontSizeKey(key)) != font.pointSize;
     if (changes)
         preferences.willChangeValueForKey(property);
     preferences.setFontForKey(font, key);

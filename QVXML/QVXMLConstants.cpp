@@ -4,8 +4,16 @@
 
 namespace {
 
-std::mutex g_mutex;  // guards g_snapshot; held only to copy or swap the pointer
-std::shared_ptr<const QVXMLConstants::Snapshot> g_snapshot;
+// The published snapshot; never destroyed at exit, when markup threads may still read it.
+struct Published {
+    std::mutex mutex;  // guards `snapshot`; held only to copy or swap the pointer
+    std::shared_ptr<const QVXMLConstants::Snapshot> snapshot;
+};
+Published& published()
+{
+    static auto* p = new Published;
+    return *p;
+}
 
 // The scheme colour of each markup kind, in the order of QVXMLMarkupKind.
 constexpr QVSchemeColour MarkupColours[QVXMLMarkupKindCount] = {
@@ -16,8 +24,8 @@ constexpr QVSchemeColour MarkupColours[QVXMLMarkupKindCount] = {
 
 std::shared_ptr<const QVXMLConstants::Snapshot> current()
 {
-    std::lock_guard<std::mutex> lock(g_mutex);
-    return g_snapshot;
+    std::lock_guard<std::mutex> lock(published().mutex);
+    return published().snapshot;
 }
 
 }  // namespace
@@ -32,9 +40,9 @@ void QVXMLConstants::initializeConstants()
     snapshot->UIFont = preferences->UIFont();
     snapshot->nodeDisplayNameMaxLength = preferences->nodeDisplayNameMaxLength();
 
-    std::lock_guard<std::mutex> lock(g_mutex);
-    snapshot->generation = g_snapshot ? g_snapshot->generation + 1 : 1;
-    g_snapshot = std::move(snapshot);
+    std::lock_guard<std::mutex> lock(published().mutex);
+    snapshot->generation = published().snapshot ? published().snapshot->generation + 1 : 1;
+    published().snapshot = std::move(snapshot);
 }
 
 std::shared_ptr<const QVXMLConstants::Snapshot> QVXMLConstants::sharedConstants()

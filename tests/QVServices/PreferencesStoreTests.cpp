@@ -233,7 +233,7 @@ TEST(PreferencesFonts, AFontTheSystemLacksFallsBackToTheRegisteredOne)
     EXPECT_EQ(font->name, families.first());
     EXPECT_EQ(font->pointSize, double(10.3f));  // the size is read in single precision
     // The user's name is removed for good.
-    EXPECT_FALSE(preferences->defaults().persistentObjectForKey(fontNameKey(QVEditorFontKey)).isValid());
+    EXPECT_FALSE(preferences->defaults().persistentObjectForKey(QVSFontNameKey(QVEditorFontKey)).isValid());
 
     // Without a usable registered name there is no font.
     preferences->registerDefaultFontForKey({QStringLiteral("No Such Family 4712"), 11}, QVUIFontKey);
