@@ -8,7 +8,8 @@
 #include "platform/MainThread.h"
 #include "platform/SynchronousHTTPGet.h"
 
-#include <thread>
+#include <QCoreApplication>
+#include <QThread>
 
 namespace {
 
@@ -143,7 +144,7 @@ QString QVSURLCache::lookUp(const platform::URL& url, platform::StringEncoding* 
         // else answer "not yet".
         if (!block && !isLocalURL(url))
             return QString();
-        return awaitLoad(m_loads.value(key), lock, encoding, error);
+        return awaitLoad(url, m_loads.value(key), lock, encoding, error);
     }
     if (entry && entry->isOutOfDateFile()) {
         m_cache.remove(key);
@@ -165,7 +166,7 @@ QString QVSURLCache::lookUp(const platform::URL& url, platform::StringEncoding* 
                 if (!block)
                     return QString();
             }
-            return awaitLoad(load, lock, encoding, error);
+            return awaitLoad(url, load, lock, encoding, error);
         }
     }
 
@@ -189,16 +190,14 @@ QString QVSURLCache::lookUp(const platform::URL& url, platform::StringEncoding* 
 
 // Waits (releasing the lock meanwhile) until `load` is done and answers its result. A load
 // that does not end within its own limits plus a margin answers a time-out error.
-QString QVSURLCache::awaitLoad(const std::shared_ptr<Load>& load, Lock& lock, platform::StringEncoding* encoding,
-                               platform::Error* error)
+QString QVSURLCache::awaitLoad(const platform::URL& url, const std::shared_ptr<Load>& load, Lock& lock,
+                               platform::StringEncoding* encoding, platform::Error* error)
 {
     if (!load)
         return QString();
     const auto limit = std::chrono::milliseconds(qint64(waitLimitSeconds() * 1000));
     if (!load->finished.wait_for(lock, limit, [&load] { return load->done; })) {
-        platform::setError(error, platform::Error(platform::URLErrorDomain, platform::URLErrorTimedOut,
-                                                  {{platform::LocalizedDescriptionKey,
-                                                    QStringLiteral("The request timed out.")}}));
+        platform::setError(error, timedOutError(url));
         return QString();
     }
     const LoadResult& result = load->result;
@@ -218,10 +217,15 @@ std::shared_ptr<QVSURLCache::Load> QVSURLCache::beginLoadLocked(const QString& k
     return load;
 }
 
+// A QThread, so that the download's timers run; the thread object is deleted on the main
+// thread once it has finished. The thread keeps the cache alive until its load is stored.
 void QVSURLCache::startLoadingThread(const platform::URL& url, const std::shared_ptr<Load>& load)
 {
-    // The thread keeps the cache alive until its load is stored.
-    std::thread([self = shared_from_this(), url, load] { self->loadContentsOfURL(url, load); }).detach();
+    QThread* thread = QThread::create([self = shared_from_this(), url, load] { self->loadContentsOfURL(url, load); });
+    if (QCoreApplication* app = QCoreApplication::instance())
+        thread->moveToThread(app->thread());
+    QObject::connect(thread, &QThread::finished, thread, &QObject::deleteLater);
+    thread->start();
 }
 
 QString QVSURLCache::cachedObjectForURL(const platform::URL& url, platform::Error* error) const

@@ -188,8 +188,8 @@ private:
     static bool isLocalURL(const platform::URL& url);
     static bool isRefusedFileFromWeb(const platform::URL& url, const platform::URL& referrer, platform::Error* error);
     QString lookUp(const platform::URL& url, platform::StringEncoding* encoding, bool block, platform::Error* error);
-    QString awaitLoad(const std::shared_ptr<Load>& load, Lock& lock, platform::StringEncoding* encoding,
-                      platform::Error* error);
+    QString awaitLoad(const platform::URL& url, const std::shared_ptr<Load>& load, Lock& lock,
+                      platform::StringEncoding* encoding, platform::Error* error);
     std::shared_ptr<Load> beginLoadLocked(const QString& key);
     void startLoadingThread(const platform::URL& url, const std::shared_ptr<Load>& load);
     void forgetLocked(const QString& key);
@@ -209,6 +209,7 @@ private:
     void loadContentsOfURL(const platform::URL& url, const std::shared_ptr<Load>& load);
     void asynchronouslyPostNotificationNameForURL(const QString& name, const platform::URL& url);
     double waitLimitSeconds() const;
+    static platform::Error timedOutError(const platform::URL& url);
 
     mutable std::mutex m_cacheLock;                    // guards every member down to m_clock
     QHash<QString, EntryPointer> m_cache;              // key -> loaded, failed or pending entry

@@ -51,7 +51,8 @@ QString retrievalFailedText(const platform::URL& url)
     return platform::format("Unable to retrieve document at %@", url);
 }
 
-platform::Error fileError(qint64 code, const QString& path)
+// `encodingName`: the encoding that could not decode the contents (FileReadInapplicableStringEncodingError).
+platform::Error fileError(qint64 code, const QString& path, const QString& encodingName = QStringLiteral("Unicode (UTF-8)"))
 {
     const QString name = QStringLiteral("\u201C%1\u201D").arg(path.section(QLatin1Char('/'), -1));
     QString description;
@@ -69,7 +70,7 @@ platform::Error fileError(qint64 code, const QString& path)
         break;
     case FileReadInapplicableStringEncodingError:
         description =
-            QStringLiteral("The file %1 couldn\u2019t be opened using text encoding Unicode (UTF-8).").arg(name);
+            QStringLiteral("The file %1 couldn\u2019t be opened using text encoding %2.").arg(name, encodingName);
         break;
     default:
         description = QStringLiteral("The file %1 couldn\u2019t be opened.").arg(name);
@@ -268,14 +269,18 @@ QVSURLCache::LoadResult QVSURLCache::decodeDownload(const platform::URL& url, co
     }
     if (!result.text.isNull())
         return result;
-    LoadResult decoded = decode(body);
-    if (!decoded.text.isNull())
-        return decoded;
-    // The decoder's error replaces an earlier one, as it writes to the same out-argument.
-    if (!decoded.error.isNull())
-        result.error = decoded.error;
-    else if (result.error.isNull())
-        result.error = fileError(FileReadInapplicableStringEncodingError, url.path());
+    // Without a decoder only a text that names no charset is read (as UTF-8, like a file).
+    if (encodingUtils() || charset.isEmpty()) {
+        LoadResult decoded = decode(body);
+        if (!decoded.text.isNull())
+            return decoded;
+        // The decoder's error replaces an earlier one, as it writes to the same out-argument.
+        if (!decoded.error.isNull())
+            result.error = decoded.error;
+    }
+    if (result.error.isNull())
+        result.error = fileError(FileReadInapplicableStringEncodingError, url.path(),
+                                 charset.isEmpty() ? QStringLiteral("Unicode (UTF-8)") : charset);
     return result;
 }
 
@@ -365,6 +370,14 @@ void QVSURLCache::loadContentsOfURL(const platform::URL& url, const std::shared_
 double QVSURLCache::waitLimitSeconds() const
 {
     return downloadTimeout() * DeadlineInTimeouts + WaitMargin;
+}
+
+// What a lookup answers when a load outlives its own limits.
+platform::Error QVSURLCache::timedOutError(const platform::URL& url)
+{
+    const platform::Error timedOut(platform::URLErrorDomain, platform::URLErrorTimedOut,
+                                   {{platform::LocalizedDescriptionKey, QStringLiteral("The request timed out.")}});
+    return requestFailure(url, timedOut);
 }
 
 // ---- Notifications -----------------------------------------------------------------------

@@ -14,7 +14,7 @@ namespace platform {
 namespace {
 
 // Why the request stopped a transfer itself.
-enum class Stop { None, Deadline, TooLarge, RedirectRefused };
+enum class Stop { None, Deadline, TooLarge, RedirectRefused, TooManyRedirects };
 
 Error urlError(qint64 code, const QString& description, const URL& url)
 {
@@ -36,6 +36,8 @@ Failure failureForStop(Stop stop)
         return {URLErrorDataLengthExceedsMaximum, "resource exceeds maximum size"};
     case Stop::RedirectRefused:
         return {URLErrorRedirectToNonExistentLocation, "redirected to a URL of another scheme"};
+    case Stop::TooManyRedirects:
+        return {URLErrorHTTPTooManyRedirects, "too many HTTP redirects"};
     case Stop::None:
         break;
     }
@@ -64,10 +66,6 @@ Failure failureForNetworkError(QNetworkReply::NetworkError error)
     case QNetworkReply::SslHandshakeFailedError:
         return {URLErrorSecureConnectionFailed,
                 "An SSL error has occurred and a secure connection to the server cannot be made."};
-    case QNetworkReply::TooManyRedirectsError:
-        return {URLErrorHTTPTooManyRedirects, "too many HTTP redirects"};
-    case QNetworkReply::InsecureRedirectError:
-        return failureForStop(Stop::RedirectRefused);
     case QNetworkReply::ProtocolUnknownError:
         return {URLErrorUnsupportedURL, "unsupported URL"};
     case QNetworkReply::ProtocolFailure:
@@ -101,26 +99,47 @@ public:
 
     HTTPResult run()
     {
-        const QUrl target(m_url.absoluteString(), QUrl::StrictMode);
-        QNetworkRequest request(target);
-        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
-        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
-        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::UserVerifiedRedirectPolicy);
-        request.setMaximumRedirectsAllowed(m_limits.maximumRedirects);
-        request.setTransferTimeout(milliseconds(m_limits.inactivityTimeout));
-
         QNetworkAccessManager manager;
-        m_reply = manager.get(request);
-        QEventLoop loop;
         QTimer deadline;
         deadline.setSingleShot(true);
         QObject::connect(&deadline, &QTimer::timeout, [this] { stop(Stop::Deadline); });
-        QObject::connect(m_reply, &QNetworkReply::redirected, [this, &target](const QUrl& next) {
-            if (next.scheme().compare(target.scheme(), Qt::CaseInsensitive) == 0)
-                Q_EMIT m_reply->redirectAllowed();
-            else
-                stop(Stop::RedirectRefused);
-        });
+        deadline.start(milliseconds(m_limits.deadline));
+
+        // Redirects are followed here, not by the network layer, so that each target's scheme
+        // is checked and every hop counts against the one deadline.
+        QUrl current(m_url.absoluteString(), QUrl::StrictMode);
+        for (int redirects = 0;; ++redirects) {
+            fetch(manager, current);
+            const QVariant target = m_reply->attribute(QNetworkRequest::RedirectionTargetAttribute);
+            if (m_stop != Stop::None || !target.isValid())
+                break;
+            const QUrl next = current.resolved(target.toUrl());
+            if (next.scheme().compare(current.scheme(), Qt::CaseInsensitive) != 0)
+                m_stop = Stop::RedirectRefused;
+            else if (redirects == m_limits.maximumRedirects)
+                m_stop = Stop::TooManyRedirects;
+            if (m_stop != Stop::None)
+                break;
+            current = next;
+        }
+        HTTPResult result = finish();
+        delete m_reply;
+        return result;
+    }
+
+private:
+    // One request, run until its reply has finished; the reply stays in m_reply.
+    void fetch(QNetworkAccessManager& manager, const QUrl& target)
+    {
+        QNetworkRequest request(target);
+        request.setAttribute(QNetworkRequest::CacheLoadControlAttribute, QNetworkRequest::AlwaysNetwork);
+        request.setAttribute(QNetworkRequest::CacheSaveControlAttribute, false);
+        request.setAttribute(QNetworkRequest::RedirectPolicyAttribute, QNetworkRequest::ManualRedirectPolicy);
+        request.setTransferTimeout(milliseconds(m_limits.inactivityTimeout));
+        delete m_reply;
+        m_body.clear();
+        m_reply = manager.get(request);
+        QEventLoop loop;
         QObject::connect(m_reply, &QNetworkReply::metaDataChanged, [this] {
             const QVariant length = m_reply->header(QNetworkRequest::ContentLengthHeader);
             if (length.isValid() && length.toLongLong() > m_limits.maximumBodySize)
@@ -128,17 +147,11 @@ public:
         });
         QObject::connect(m_reply, &QNetworkReply::readyRead, [this] { readBody(); });
         QObject::connect(m_reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
-        deadline.start(milliseconds(m_limits.deadline));
         if (!m_reply->isFinished())
             loop.exec(QEventLoop::ExcludeUserInputEvents);
-        if (m_stop == Stop::None)
-            readBody();
-        HTTPResult result = finish();
-        delete m_reply;
-        return result;
+        readBody();
     }
 
-private:
     void stop(Stop why)
     {
         if (m_stop == Stop::None && !m_reply->isFinished()) {
@@ -149,7 +162,7 @@ private:
 
     void readBody()
     {
-        if (m_stop != Stop::None)
+        if (m_stop != Stop::None || !m_reply->isOpen())
             return;
         m_body += m_reply->readAll();
         if (m_body.size() > m_limits.maximumBodySize) {
