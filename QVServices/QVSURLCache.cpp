@@ -136,6 +136,7 @@ QString QVSURLCache::lookUp(const platform::URL& url, platform::StringEncoding* 
     }
 
     const QString key = url.absoluteString();
+    const double waitLimit = waitLimitSeconds();  // read before the lock: it asks the preferences
     ResourcesChange change(this);
     Lock lock(m_cacheLock);
     EntryPointer entry = m_cache.value(key);
@@ -144,7 +145,7 @@ QString QVSURLCache::lookUp(const platform::URL& url, platform::StringEncoding* 
         // else answer "not yet".
         if (!block && !isLocalURL(url))
             return QString();
-        return awaitLoad(url, m_loads.value(key), lock, encoding, error);
+        return awaitLoad(url, m_loads.value(key), waitLimit, lock, encoding, error);
     }
     if (entry && entry->isOutOfDateFile()) {
         m_cache.remove(key);
@@ -157,6 +158,11 @@ QString QVSURLCache::lookUp(const platform::URL& url, platform::StringEncoding* 
         } else {
             const std::shared_ptr<Load> load = beginLoadLocked(key);
             updateResourcesLocked();
+            if (block || isLocalURL(url)) {
+                // This lookup's own load clears the error out-argument before it answers.
+                if (error)
+                    *error = platform::Error();
+            }
             if (isLocalURL(url)) {
                 lock.unlock();
                 contentsOfURLEncodingError(url, nullptr, nullptr, load);
@@ -166,7 +172,7 @@ QString QVSURLCache::lookUp(const platform::URL& url, platform::StringEncoding* 
                 if (!block)
                     return QString();
             }
-            return awaitLoad(url, load, lock, encoding, error);
+            return awaitLoad(url, load, waitLimit, lock, encoding, error);
         }
     }
 
@@ -190,12 +196,12 @@ QString QVSURLCache::lookUp(const platform::URL& url, platform::StringEncoding* 
 
 // Waits (releasing the lock meanwhile) until `load` is done and answers its result. A load
 // that does not end within its own limits plus a margin answers a time-out error.
-QString QVSURLCache::awaitLoad(const platform::URL& url, const std::shared_ptr<Load>& load, Lock& lock,
-                               platform::StringEncoding* encoding, platform::Error* error)
+QString QVSURLCache::awaitLoad(const platform::URL& url, const std::shared_ptr<Load>& load, double waitLimit,
+                               Lock& lock, platform::StringEncoding* encoding, platform::Error* error)
 {
     if (!load)
         return QString();
-    const auto limit = std::chrono::milliseconds(qint64(waitLimitSeconds() * 1000));
+    const auto limit = std::chrono::milliseconds(qint64(waitLimit * 1000));
     if (!load->finished.wait_for(lock, limit, [&load] { return load->done; })) {
         platform::setError(error, timedOutError(url));
         return QString();

@@ -188,7 +188,7 @@ private:
     static bool isLocalURL(const platform::URL& url);
     static bool isRefusedFileFromWeb(const platform::URL& url, const platform::URL& referrer, platform::Error* error);
     QString lookUp(const platform::URL& url, platform::StringEncoding* encoding, bool block, platform::Error* error);
-    QString awaitLoad(const platform::URL& url, const std::shared_ptr<Load>& load, Lock& lock,
+    QString awaitLoad(const platform::URL& url, const std::shared_ptr<Load>& load, double waitLimit, Lock& lock,
                       platform::StringEncoding* encoding, platform::Error* error);
     std::shared_ptr<Load> beginLoadLocked(const QString& key);
     void startLoadingThread(const platform::URL& url, const std::shared_ptr<Load>& load);

@@ -285,3 +285,18 @@ TEST_F(URLCacheDownloads, ASlowServerDoesNotStallOtherLookups)
     EXPECT_FALSE(slowDone);  // everything above ran while the slow download was waiting
     slow.join();
 }
+
+TEST_F(URLCacheDownloads, ADownloadOvertakenByAnInvalidationDoesNotStoreItsStaleText)
+{
+    m_server.setAnswer("/doc.xsd", delayed(HTTPAnswer::text("old"), 500ms));
+    const URL u = at("/doc.xsd");
+    EXPECT_TRUE(lookUp(u, false).isNull());
+    ASSERT_TRUE(QuorvelTest::processEventsUntil([&] { return m_server.requestCount("/doc.xsd") == 1; }));
+    m_server.setAnswer("/doc.xsd", HTTPAnswer::text("new"));
+    m_cache->invalidateCachedObjectForURL(u);
+    EXPECT_EQ(lookUp(u, true), "new");
+    // The first download ends meanwhile and is dropped.
+    QuorvelTest::processEventsUntil([] { return false; }, 800ms);
+    EXPECT_EQ(m_cache->cachedObjectForURL(u), "new");
+    EXPECT_EQ(m_server.requestCount("/doc.xsd"), 2);
+}

@@ -61,12 +61,15 @@ TEST_F(URLCacheFiles, AFileIsReadAtOnceAndServedFromTheCache)
     EXPECT_EQ(m_cache->contentsOfURLEncodingUseCatalogBlockError(fileURL("a.dtd"), &encoding, false, false, &error),
               "<!ELEMENT a EMPTY>");
     EXPECT_EQ(encoding, 99u);
-    EXPECT_EQ(error, platform::Error(QStringLiteral("kept"), 1));
+    EXPECT_TRUE(error.isNull());  // a load clears the error first
     EXPECT_EQ(statusOf(fileURL("a.dtd").absoluteString()), "Retrieved");
 
-    // A hit does not touch the disk: the file may be gone.
+    // A hit does not touch the disk (the file may be gone) nor the out-arguments.
     ASSERT_TRUE(QFile::remove(path("a.dtd")));
-    EXPECT_EQ(lookUp(fileURL("a.dtd")), "<!ELEMENT a EMPTY>");
+    error = platform::Error(QStringLiteral("kept"), 1);
+    EXPECT_EQ(m_cache->contentsOfURLEncodingUseCatalogBlockError(fileURL("a.dtd"), &encoding, false, false, &error),
+              "<!ELEMENT a EMPTY>");
+    EXPECT_EQ(error, platform::Error(QStringLiteral("kept"), 1));
     EXPECT_TRUE(recorder.waitFor(QVSURLCacheNotificationURLDownloaded, fileURL("a.dtd").absoluteString()));
 }
 
@@ -78,6 +81,15 @@ TEST_F(URLCacheFiles, AReferenceWithoutASchemeIsAPathFromTheCurrentFolder)
     EXPECT_EQ(lookUp(url(QStringLiteral("rel.ent"))), "relative");
     QDir::setCurrent(previous);
     EXPECT_EQ(m_cache->allURLs(), QStringList{fileURL("rel.ent").absoluteString()});
+}
+
+TEST_F(URLCacheFiles, ResourceURLsAreReadFromTheResourceFolderAtOnce)
+{
+    QDir().mkpath(path("res/dtd"));
+    writeFile(path("res/dtd/x.dtd"), "resource");
+    qputenv("QUORVEL_RESOURCES_DIR", path("res").toUtf8());
+    EXPECT_EQ(lookUp(url(QStringLiteral("quorvel://resource/dtd/x.dtd"))), "resource");
+    qunsetenv("QUORVEL_RESOURCES_DIR");
 }
 
 TEST_F(URLCacheFiles, AnEmptyFileIsAnEmptyTextNotAFailure)
