@@ -56,6 +56,11 @@ const MappingKind* mappingKindOfEntry(const QVCatalogEntry& entry)
 
 bool isPublicKind(Kind kind) { return kind == Kind::Public || kind == Kind::DelegatePublic; }
 
+// A copy that shares no data with `text`. Rules and the results made from them live on
+// looking-up threads; owning their text keeps them apart from the entries' strings, which the
+// main thread hands to the preferences.
+QString detached(const QString& text) { return text.isNull() ? text : QString(text.constData(), text.size()); }
+
 // The identifier by which two entries of one kind are the same mapping.
 QString identityOf(const QVCatalogEntry& entry, Kind kind)
 {
@@ -76,7 +81,11 @@ QVCatalog::RemoteCatalogLoader g_remoteLoader;  // guarded by g_remoteLoaderMute
 
 }  // namespace
 
-QVCatalog::QVCatalog() : m_rules(std::make_shared<QVCatalogRuleList>()) {}
+QVCatalog::QVCatalog() : m_rules(std::make_shared<QVCatalogRuleList>())
+{
+    // On the making (main) thread, before any lookup reads a catalog file.
+    QVCatalogFile::initializeParser();
+}
 
 QVCatalog::~QVCatalog() = default;
 
@@ -153,8 +162,9 @@ void QVCatalog::rebuildRules()
             continue;
         QVCatalogRule rule;
         rule.kind = kind->kind;
-        rule.name = isPublicKind(kind->kind) ? QVCatalogRule::normalizePublicID(entry->mapFrom()) : entry->mapFrom();
-        rule.url = entry->URL().absoluteString();
+        rule.name = detached(isPublicKind(kind->kind) ? QVCatalogRule::normalizePublicID(entry->mapFrom())
+                                                     : entry->mapFrom());
+        rule.url = detached(entry->URL().absoluteString());
         rules->push_back(std::move(rule));
     }
     m_rules = std::move(rules);

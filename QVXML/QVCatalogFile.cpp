@@ -5,6 +5,7 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <mutex>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/uri.h>
@@ -146,8 +147,15 @@ bool QVCatalogFile::readRules(const platform::URL& fileURL, QVCatalogRuleList* r
     return parseRules(file.readAll(), fileURL.absoluteString(), rules, error);
 }
 
+void QVCatalogFile::initializeParser()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
+}
+
 bool QVCatalogFile::parseRules(const QByteArray& data, const QString& baseURL, QVCatalogRuleList* rules, Error* error)
 {
+    initializeParser();
     const QString name = platform::URL::stringByStrippingCredentials(baseURL);
     std::unique_ptr<xmlParserCtxt, ContextCloser> context(xmlNewParserCtxt());
     if (!context)
@@ -227,6 +235,7 @@ void setProperty(xmlNode* node, const char* name, const QString& value)
 bool QVCatalogFile::write(const std::vector<std::shared_ptr<QVCatalogEntry>>& entries, const QString& path,
                           Error* error)
 {
+    initializeParser();
     std::unique_ptr<xmlDoc, DocumentCloser> doc(xmlNewDoc(BAD_CAST "1.0"));
     xmlCreateIntSubset(doc.get(), BAD_CAST "catalog",
                        BAD_CAST "-//OASIS//DTD Entity Resolution XML Catalog V1.0//EN",

@@ -29,6 +29,10 @@ public:
     // The catalog entry a rule stands for.
     static std::shared_ptr<QVCatalogEntry> entryForRule(const QVCatalogRule& rule);
 
+    // Initialises libxml2 once for the process, so that catalog files can then be parsed on
+    // several threads at once (its lazy global set-up is not thread-safe).
+    static void initializeParser();
+
     // Writes `entries` as a catalog file to `path`, replacing it at once (nothing is written
     // when the file cannot be written). False, with the reason in `error`, on failure.
     static bool write(const std::vector<std::shared_ptr<QVCatalogEntry>>& entries, const QString& path,
