@@ -2,8 +2,9 @@
 // their order, with source positions added to the element and comment slots, then the two
 // entity-expansion slots. A ParserContext installs trampolines for it in a stock handler.
 //
-// Every callback receives the user data given to the ParserContext (never the libxml2
-// context; ParserContext::fromContext() finds that from a libxml2 context when needed).
+// Every callback receives the user data given to the ParserContext, or, when that is null,
+// the libxml2 context of the event as stock libxml2 does (ParserContext::fromContext() finds
+// our context from a libxml2 one).
 // Positions are UTF-16 code units of the document text handed to the ParserContext; -1
 // where the source has no position (inside an entity's replacement text, an attribute
 // defaulted from the DTD, an HTML parse, a construct the lexer could not read).

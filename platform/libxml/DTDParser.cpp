@@ -24,9 +24,11 @@ void DTDParser::prepare(xmlParserCtxtPtr context)
     context->str_xml_ns = xmlDictLookup(context->dict, XML_XML_NAMESPACE, 36);
 }
 
-xmlDtdPtr DTDParser::parse(xmlParserCtxtPtr context, const QByteArray& utf8, const QString& url)
+xmlDtdPtr DTDParser::parse(xmlParserCtxtPtr context, const QByteArray& utf8, const QString& url, qint64 skip)
 {
-    xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(utf8.constData(), int(utf8.size()), XML_CHAR_ENCODING_UTF8);
+    skip = qBound<qint64>(0, skip, utf8.size());
+    xmlParserInputBufferPtr buffer =
+        xmlParserInputBufferCreateMem(utf8.constData() + skip, int(utf8.size() - skip), XML_CHAR_ENCODING_UTF8);
     if (!buffer)
         return nullptr;
     xmlParserInputPtr input = xmlNewIOInputStream(context, buffer, XML_CHAR_ENCODING_UTF8);
@@ -34,6 +36,8 @@ xmlDtdPtr DTDParser::parse(xmlParserCtxtPtr context, const QByteArray& utf8, con
         xmlFreeParserInputBuffer(buffer);
         return nullptr;
     }
+    input->consumed = static_cast<unsigned long>(skip);
+    input->line += int(utf8.left(skip).count('\n'));
     if (!url.isEmpty())
         input->filename = reinterpret_cast<const char*>(xmlStrdup(text(url.toUtf8().constData())));
     if (xmlPushInput(context, input) < 0)

@@ -67,12 +67,15 @@ xmlParserInputPtr EntityLoader::adapter(const char* URL, const char* publicID, x
 
 xmlParserInputPtr EntityLoader::newInput(xmlParserCtxtPtr context, const QString& text, const QString& absoluteURL)
 {
-    // The bytes are UTF-8 whatever the text's declaration says; a context that does not
-    // ignore declared encodings would otherwise decode them as the declared one.
+    // The bytes are UTF-8 whatever the text's declaration says, so it goes: a context that
+    // honours declared encodings would decode them as the declared one, and one that ignores
+    // them reports a text declaration as lacking its encoding.
     QString utf8Text = text;
-    const XMLDeclaration declaration = XMLDeclaration::scan(text);
-    if (declaration.encodingOffset >= 0 && declaration.encoding.compare(u"UTF-8", Qt::CaseInsensitive) != 0)
-        utf8Text.replace(declaration.encodingOffset, declaration.encoding.size(), QStringLiteral("UTF-8"));
+    if (utf8Text.startsWith(QChar(0xFEFF)))
+        utf8Text.remove(0, 1);
+    const XMLDeclaration declaration = XMLDeclaration::scan(utf8Text);
+    if (declaration.present && !declaration.encoding.isEmpty())
+        utf8Text.remove(0, declaration.end);
     const QByteArray bytes = utf8Text.toUtf8();
     xmlParserInputBufferPtr buffer = xmlParserInputBufferCreateMem(bytes.constData(), int(bytes.size()), XML_CHAR_ENCODING_UTF8);
     if (!buffer)

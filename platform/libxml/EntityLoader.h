@@ -32,8 +32,9 @@ public:
     // The base URL the adapter passes for `context` (empty when none is known).
     static QByteArray baseURL(xmlParserCtxtPtr context);
 
-    // A new input over `text` (fed as UTF-8, its own encoding declaration ignored) whose
-    // absolute URL is `absoluteURL`; null when libxml2 cannot make one.
+    // A new input over `text` (fed as UTF-8 without its byte-order mark and without a leading
+    // XML or text declaration that names an encoding) whose absolute URL is `absoluteURL`;
+    // null when libxml2 cannot make one.
     static xmlParserInputPtr newInput(xmlParserCtxtPtr context, const QString& text, const QString& absoluteURL);
 
     // The absolute URL of what an input reads (libxml2 keeps it as the input's file name,

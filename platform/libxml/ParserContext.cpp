@@ -199,7 +199,9 @@ xmlDtdPtr ParserContext::parseDTD()
     if (m_kind != Kind::DTD)
         return nullptr;
     ParseScope scope(this, false, m_previousErrorHandler, m_previousErrorContext);
-    return DTDParser::parse(m_context, m_positions.utf8(), m_documentURL);
+    const qint64 skip = m_declaration.present && !m_declaration.encoding.isEmpty()
+        ? m_text.left(m_declaration.end).toUtf8().size() : 0;
+    return DTDParser::parse(m_context, m_positions.utf8(), m_documentURL, skip);
 }
 
 qint64 ParserContext::readOffset()

@@ -96,6 +96,9 @@ public:
 
     Kind kind() const { return m_kind; }
     xmlParserCtxtPtr context() const { return m_context; }
+    // What callbacks receive first. Null (as with stock libxml2) makes it the libxml2 context
+    // of each event, which libxml2's own SAX2 functions expect; that is the nested context of
+    // an expansion for events inside it.
     void* userData() const { return m_userData; }
     // The document the parse built (tree-building callbacks), detached from the context.
     xmlDocPtr takeDocument();
@@ -163,6 +166,7 @@ private:
     // Whether an event from `context` reports positions in the text.
     bool atDocumentLevel(xmlParserCtxtPtr context) const;
     bool hasPositions() const { return m_kind == Kind::XMLDocument || m_kind == Kind::DTD; }
+    void* userDataFor(void* libxmlContext) const { return m_userData ? m_userData : (libxmlContext ? libxmlContext : m_context); }
 
     // Runs `call` for callback `slot` with the event's range and consumed override in place,
     // catching everything it throws.

@@ -180,11 +180,12 @@ void SAXHandler::beginExpansion(ParserContext& context)
         }
     }
     const CallbackTable& c = context.m_callbacks;
+    void* const data = context.userDataFor(context.m_expansions.top().context);
     if (c.startEntityExpansion)
-        context.deliver("startEntityExpansion", range, consumed, [&] { c.startEntityExpansion(context.m_userData); });
+        context.deliver("startEntityExpansion", range, consumed, [&] { c.startEntityExpansion(data); });
     if (c.reference) {
         const auto* entity = reinterpret_cast<const xmlChar*>(name.constData());
-        context.deliver("reference", range, -1, [&] { c.reference(context.m_userData, entity); });
+        context.deliver("reference", range, -1, [&] { c.reference(data, entity); });
     }
 }
 
@@ -193,8 +194,9 @@ void SAXHandler::endExpansion(ParserContext& context)
     const bool outermost = context.m_expansions.depth() == 1;
     const Range range = outermost ? context.m_positions.range(context.m_outerReference) : Range{};
     const CallbackTable& c = context.m_callbacks;
+    void* const data = context.userDataFor(context.m_expansions.top().context);
     if (c.endEntityExpansion)
-        context.deliver("endEntityExpansion", range, -1, [&] { c.endEntityExpansion(context.m_userData); });
+        context.deliver("endEntityExpansion", range, -1, [&] { c.endEntityExpansion(data); });
     context.m_expansions.pop();
     if (outermost)
         context.m_outerReference = {};
@@ -228,7 +230,7 @@ void SAXHandler::reference(void* ctx, const xmlChar* name)
     }
     const CallbackTable& c = context->m_callbacks;
     if (c.reference)
-        context->deliver("reference", range, -1, [&] { c.reference(context->m_userData, name); });
+        context->deliver("reference", range, -1, [&] { c.reference(context->userDataFor(ctx), name); });
 }
 
 xmlEntityPtr SAXHandler::getEntity(void* ctx, const xmlChar* name)
@@ -240,7 +242,7 @@ xmlEntityPtr SAXHandler::getEntity(void* ctx, const xmlChar* name)
     xmlEntityPtr entity = nullptr;
     const CallbackTable& c = context->m_callbacks;
     if (c.getEntity)
-        context->deliver("getEntity", Range{}, -1, [&] { entity = c.getEntity(context->m_userData, name); });
+        context->deliver("getEntity", Range{}, -1, [&] { entity = c.getEntity(context->userDataFor(ctx), name); });
     if (context->m_stopped)
         return nullptr;
     // What libxml2 itself falls back to when the user data is the context, as here.
@@ -266,7 +268,7 @@ void SAXHandler::startDocument(void* ctx)
     }
     const CallbackTable& c = context->m_callbacks;
     if (c.startDocument)
-        context->deliver("startDocument", range, -1, [&] { c.startDocument(context->m_userData); });
+        context->deliver("startDocument", range, -1, [&] { c.startDocument(context->userDataFor(ctx)); });
 }
 
 void SAXHandler::endDocument(void* ctx)
@@ -274,7 +276,7 @@ void SAXHandler::endDocument(void* ctx)
     ParserContext* context = enter(ctx);
     const CallbackTable* c = context ? &context->m_callbacks : nullptr;
     if (c && c->endDocument)
-        context->deliver("endDocument", Range{}, -1, [&] { c->endDocument(context->m_userData); });
+        context->deliver("endDocument", Range{}, -1, [&] { c->endDocument(context->userDataFor(ctx)); });
 }
 
 void SAXHandler::internalSubset(void* ctx, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID)
@@ -288,7 +290,7 @@ void SAXHandler::internalSubset(void* ctx, const xmlChar* name, const xmlChar* e
     const CallbackTable& c = context->m_callbacks;
     if (c.internalSubset)
         context->deliver("internalSubset", range, -1,
-                         [&] { c.internalSubset(context->m_userData, name, externalID, systemID); });
+                         [&] { c.internalSubset(context->userDataFor(ctx), name, externalID, systemID); });
 }
 
 void SAXHandler::externalSubset(void* ctx, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID)
@@ -302,7 +304,7 @@ void SAXHandler::externalSubset(void* ctx, const xmlChar* name, const xmlChar* e
     const CallbackTable& c = context->m_callbacks;
     if (c.externalSubset)
         context->deliver("externalSubset", range, -1,
-                         [&] { c.externalSubset(context->m_userData, name, externalID, systemID); });
+                         [&] { c.externalSubset(context->userDataFor(ctx), name, externalID, systemID); });
 }
 
 Range SAXHandler::declarationRange(ParserContext& context, void* ctx, const char* keyword)
@@ -322,7 +324,7 @@ void SAXHandler::entityDecl(void* ctx, const xmlChar* name, int type, const xmlC
     const CallbackTable& c = context->m_callbacks;
     if (c.entityDecl)
         context->deliver("entityDecl", range, -1,
-                         [&] { c.entityDecl(context->m_userData, name, type, publicID, systemID, content); });
+                         [&] { c.entityDecl(context->userDataFor(ctx), name, type, publicID, systemID, content); });
 }
 
 void SAXHandler::notationDecl(void* ctx, const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID)
@@ -333,7 +335,7 @@ void SAXHandler::notationDecl(void* ctx, const xmlChar* name, const xmlChar* pub
     const Range range = declarationRange(*context, ctx, "<!NOTATION");
     const CallbackTable& c = context->m_callbacks;
     if (c.notationDecl)
-        context->deliver("notationDecl", range, -1, [&] { c.notationDecl(context->m_userData, name, publicID, systemID); });
+        context->deliver("notationDecl", range, -1, [&] { c.notationDecl(context->userDataFor(ctx), name, publicID, systemID); });
 }
 
 void SAXHandler::attributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int type, int def,
@@ -349,7 +351,7 @@ void SAXHandler::attributeDecl(void* ctx, const xmlChar* element, const xmlChar*
     bool delivered = false;
     context->deliver("attributeDecl", range, -1, [&] {
         delivered = true;
-        c->attributeDecl(context->m_userData, element, name, type, def, defaultValue, tree);
+        c->attributeDecl(context->userDataFor(ctx), element, name, type, def, defaultValue, tree);
     });
     if (!delivered)
         xmlFreeEnumeration(tree);
@@ -363,7 +365,7 @@ void SAXHandler::elementDecl(void* ctx, const xmlChar* name, int type, xmlElemen
     const Range range = declarationRange(*context, ctx, "<!ELEMENT");
     const CallbackTable& c = context->m_callbacks;
     if (c.elementDecl)
-        context->deliver("elementDecl", range, -1, [&] { c.elementDecl(context->m_userData, name, type, content); });
+        context->deliver("elementDecl", range, -1, [&] { c.elementDecl(context->userDataFor(ctx), name, type, content); });
 }
 
 void SAXHandler::unparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar* publicID,
@@ -376,7 +378,7 @@ void SAXHandler::unparsedEntityDecl(void* ctx, const xmlChar* name, const xmlCha
     const CallbackTable& c = context->m_callbacks;
     if (c.unparsedEntityDecl)
         context->deliver("unparsedEntityDecl", range, -1,
-                         [&] { c.unparsedEntityDecl(context->m_userData, name, publicID, systemID, notationName); });
+                         [&] { c.unparsedEntityDecl(context->userDataFor(ctx), name, publicID, systemID, notationName); });
 }
 
 // ---- pass-through slots ----
@@ -386,7 +388,7 @@ int SAXHandler::isStandalone(void* ctx)
     ParserContext* context = enter(ctx);
     int result = 0;
     if (context)
-        context->deliver("isStandalone", Range{}, -1, [&] { result = context->m_callbacks.isStandalone(context->m_userData); });
+        context->deliver("isStandalone", Range{}, -1, [&] { result = context->m_callbacks.isStandalone(context->userDataFor(ctx)); });
     return result;
 }
 
@@ -396,7 +398,7 @@ int SAXHandler::hasInternalSubset(void* ctx)
     int result = 0;
     if (context)
         context->deliver("hasInternalSubset", Range{}, -1,
-                         [&] { result = context->m_callbacks.hasInternalSubset(context->m_userData); });
+                         [&] { result = context->m_callbacks.hasInternalSubset(context->userDataFor(ctx)); });
     return result;
 }
 
@@ -406,7 +408,7 @@ int SAXHandler::hasExternalSubset(void* ctx)
     int result = 0;
     if (context)
         context->deliver("hasExternalSubset", Range{}, -1,
-                         [&] { result = context->m_callbacks.hasExternalSubset(context->m_userData); });
+                         [&] { result = context->m_callbacks.hasExternalSubset(context->userDataFor(ctx)); });
     return result;
 }
 
@@ -416,7 +418,7 @@ xmlParserInputPtr SAXHandler::resolveEntity(void* ctx, const xmlChar* publicID, 
     xmlParserInputPtr input = nullptr;
     if (context)
         context->deliver("resolveEntity", Range{}, -1,
-                         [&] { input = context->m_callbacks.resolveEntity(context->m_userData, publicID, systemID); });
+                         [&] { input = context->m_callbacks.resolveEntity(context->userDataFor(ctx), publicID, systemID); });
     if (context && context->m_stopped && input) {
         xmlFreeInputStream(input);
         input = nullptr;
@@ -430,7 +432,7 @@ xmlEntityPtr SAXHandler::getParameterEntity(void* ctx, const xmlChar* name)
     xmlEntityPtr entity = nullptr;
     if (context)
         context->deliver("getParameterEntity", Range{}, -1,
-                         [&] { entity = context->m_callbacks.getParameterEntity(context->m_userData, name); });
+                         [&] { entity = context->m_callbacks.getParameterEntity(context->userDataFor(ctx), name); });
     return context && !context->m_stopped ? entity : nullptr;
 }
 
@@ -439,7 +441,7 @@ void SAXHandler::setDocumentLocator(void* ctx, xmlSAXLocatorPtr locator)
     ParserContext* context = lookup(ctx);
     if (context)
         context->deliver("setDocumentLocator", Range{}, -1,
-                         [&] { context->m_callbacks.setDocumentLocator(context->m_userData, locator); });
+                         [&] { context->m_callbacks.setDocumentLocator(context->userDataFor(ctx), locator); });
 }
 
 // ---- content ----
@@ -472,7 +474,7 @@ void SAXHandler::startElement(void* ctx, const xmlChar* name, const xmlChar** at
     const qint64 location = range.isNotFound() ? -1 : qint64(range.location);
     const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
     context->deliver("startElement", range, -1, [&] {
-        context->m_callbacks.startElement(context->m_userData, name, location, length, attributes, ranges);
+        context->m_callbacks.startElement(context->userDataFor(ctx), name, location, length, attributes, ranges);
     });
 }
 
@@ -485,7 +487,7 @@ void SAXHandler::endElement(void* ctx, const xmlChar* name)
     const qint64 location = range.isNotFound() ? -1 : qint64(range.location);
     const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
     context->deliver("endElement", range, -1,
-                     [&] { context->m_callbacks.endElement(context->m_userData, name, location, length); });
+                     [&] { context->m_callbacks.endElement(context->userDataFor(ctx), name, location, length); });
 }
 
 void SAXHandler::startElementNs(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
@@ -499,7 +501,7 @@ void SAXHandler::startElementNs(void* ctx, const xmlChar* localName, const xmlCh
     const qint64 location = range.isNotFound() ? -1 : qint64(range.location);
     const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
     context->deliver("startElementNs", range, -1, [&] {
-        context->m_callbacks.startElementNs(context->m_userData, localName, prefix, URI, location, length,
+        context->m_callbacks.startElementNs(context->userDataFor(ctx), localName, prefix, URI, location, length,
                                             namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
     });
 }
@@ -513,7 +515,7 @@ void SAXHandler::endElementNs(void* ctx, const xmlChar* localName, const xmlChar
     const qint64 location = range.isNotFound() ? -1 : qint64(range.location);
     const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
     context->deliver("endElementNs", range, -1, [&] {
-        context->m_callbacks.endElementNs(context->m_userData, localName, prefix, URI, location, length);
+        context->m_callbacks.endElementNs(context->userDataFor(ctx), localName, prefix, URI, location, length);
     });
 }
 
@@ -531,7 +533,7 @@ void SAXHandler::characterData(void* ctx, const xmlChar* chars, int length, bool
     const CallbackTable& c = context->m_callbacks;
     const auto call = ignorable ? c.ignorableWhitespace : c.characters;
     context->deliver(ignorable ? "ignorableWhitespace" : "characters", range, consumed,
-                     [&] { call(context->m_userData, chars, length); });
+                     [&] { call(context->userDataFor(ctx), chars, length); });
 }
 
 void SAXHandler::characters(void* ctx, const xmlChar* chars, int length)
@@ -556,7 +558,7 @@ void SAXHandler::cdataBlock(void* ctx, const xmlChar* chars, int length)
     }
     const qint64 consumed = range.isNotFound() ? -1 : qint64(range.location) + 9;
     context->deliver("cdataBlock", range, consumed,
-                     [&] { context->m_callbacks.cdataBlock(context->m_userData, chars, length); });
+                     [&] { context->m_callbacks.cdataBlock(context->userDataFor(ctx), chars, length); });
 }
 
 void SAXHandler::comment(void* ctx, const xmlChar* text)
@@ -571,7 +573,7 @@ void SAXHandler::comment(void* ctx, const xmlChar* text)
     const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
     const CallbackTable& c = context->m_callbacks;
     if (c.comment)
-        context->deliver("comment", range, -1, [&] { c.comment(context->m_userData, text, location, length); });
+        context->deliver("comment", range, -1, [&] { c.comment(context->userDataFor(ctx), text, location, length); });
 }
 
 void SAXHandler::processingInstruction(void* ctx, const xmlChar* target, const xmlChar* data)
@@ -586,7 +588,7 @@ void SAXHandler::processingInstruction(void* ctx, const xmlChar* target, const x
     const CallbackTable& c = context->m_callbacks;
     if (c.processingInstruction)
         context->deliver("processingInstruction", range, -1,
-                         [&] { c.processingInstruction(context->m_userData, target, data); });
+                         [&] { c.processingInstruction(context->userDataFor(ctx), target, data); });
 }
 
 // ---- errors ----
@@ -599,7 +601,7 @@ void SAXHandler::warning(void* ctx, const char* message, ...)
     va_end(arguments);
     ParserContext* context = enter(ctx);
     if (context)
-        context->deliver("warning", Range{}, -1, [&] { context->m_callbacks.warning(context->m_userData, "%s", text.c_str()); });
+        context->deliver("warning", Range{}, -1, [&] { context->m_callbacks.warning(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::error(void* ctx, const char* message, ...)
@@ -610,7 +612,7 @@ void SAXHandler::error(void* ctx, const char* message, ...)
     va_end(arguments);
     ParserContext* context = enter(ctx);
     if (context)
-        context->deliver("error", Range{}, -1, [&] { context->m_callbacks.error(context->m_userData, "%s", text.c_str()); });
+        context->deliver("error", Range{}, -1, [&] { context->m_callbacks.error(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::fatalError(void* ctx, const char* message, ...)
@@ -622,21 +624,22 @@ void SAXHandler::fatalError(void* ctx, const char* message, ...)
     ParserContext* context = enter(ctx);
     if (context)
         context->deliver("fatalError", Range{}, -1,
-                         [&] { context->m_callbacks.fatalError(context->m_userData, "%s", text.c_str()); });
+                         [&] { context->m_callbacks.fatalError(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::serror(void* ctx, xmlErrorPtr error)
 {
     ParserContext* context = enter(ctx);
     if (context)
-        context->deliver("serror", Range{}, -1, [&] { context->m_callbacks.serror(context->m_userData, error); });
+        context->deliver("serror", Range{}, -1, [&] { context->m_callbacks.serror(context->userDataFor(ctx), error); });
 }
 
 void SAXHandler::deliverError(ParserContext& context, xmlErrorPtr error)
 {
     const CallbackTable& c = context.m_callbacks;
+    void* const data = context.userDataFor(error->ctxt);
     if (c.serror) {
-        context.deliver("serror", Range{}, -1, [&] { c.serror(context.m_userData, error); });
+        context.deliver("serror", Range{}, -1, [&] { c.serror(data, error); });
         return;
     }
     // Without a structured slot libxml2 writes its report through the warning or error slot.
@@ -644,7 +647,7 @@ void SAXHandler::deliverError(ParserContext& context, xmlErrorPtr error)
     auto* ctxt = static_cast<xmlParserCtxtPtr>(error->ctxt);
     if (channel)
         context.deliver(error->level == XML_ERR_WARNING ? "warning" : "error", Range{}, -1,
-                        [&] { ErrorReport::report(error, ctxt, error->message, channel, context.m_userData); });
+                        [&] { ErrorReport::report(error, ctxt, error->message, channel, data); });
     else
         ErrorReport::report(error, ctxt, error->message, nullptr, nullptr);
 }

@@ -47,10 +47,8 @@ XMLDeclaration XMLDeclaration::scan(const QString& text)
         i = valueEnd + 1;
         if (name == u"version")
             declaration.version = value;
-        else if (name == u"encoding") {
+        else if (name == u"encoding")
             declaration.encoding = value;
-            declaration.encodingOffset = valueEnd - value.size();
-        }
         else if (name == u"standalone")
             declaration.standalone = value;
     }

@@ -15,7 +15,6 @@ struct XMLDeclaration {
     QString encoding;
     QString standalone;
     qint64 end = 0;        // UTF-16 index just past "?>", 0 when not present
-    qint64 encodingOffset = -1;  // UTF-16 index of the encoding value, -1 when absent
 
     // Reads the declaration at the very start of `text`. Pseudo-attributes are name = quoted
     // value in either quote; reading stops at the first thing that is not one.
