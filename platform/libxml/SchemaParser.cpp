@@ -10,6 +10,30 @@ namespace {
 // What libxml2 itself uses to read schema documents, with UTF-8 input.
 constexpr int ReadOptions = XML_PARSE_NOENT | XML_PARSE_IGNORE_ENC;
 
+// Points this thread's structured error handler at the caller's while libxml2 reads
+// documents, so that problems of the contexts it makes itself (a missing include) arrive too.
+class ErrorScope {
+public:
+    ErrorScope(xmlStructuredErrorFunc handler, void* context)
+        : m_active(handler != nullptr), m_savedHandler(xmlStructuredError), m_savedContext(xmlStructuredErrorContext)
+    {
+        if (m_active)
+            xmlSetStructuredErrorFunc(context, handler);
+    }
+    ~ErrorScope()
+    {
+        if (m_active)
+            xmlSetStructuredErrorFunc(m_savedContext, m_savedHandler);
+    }
+    ErrorScope(const ErrorScope&) = delete;
+    ErrorScope& operator=(const ErrorScope&) = delete;
+
+private:
+    bool m_active;
+    xmlStructuredErrorFunc m_savedHandler;
+    void* m_savedContext;
+};
+
 }  // namespace
 
 SchemaParser::SchemaParser(const char* buffer, int size, const QString& url, xmlStructuredErrorFunc errors,
@@ -19,14 +43,14 @@ SchemaParser::SchemaParser(const char* buffer, int size, const QString& url, xml
         return;
     if (buffer[size - 1] == '\0')
         --size;
-    const xmlStructuredErrorFunc savedHandler = xmlStructuredError;
-    void* const savedContext = xmlStructuredErrorContext;
-    if (errors)
-        xmlSetStructuredErrorFunc(errorContext, errors);
+    m_errors = errors;
+    m_errorContext = errorContext;
     const QByteArray name = url.toUtf8();
-    xmlDocPtr document = xmlReadMemory(buffer, size, name.isEmpty() ? nullptr : name.constData(), nullptr, ReadOptions);
-    if (errors)
-        xmlSetStructuredErrorFunc(savedContext, savedHandler);
+    xmlDocPtr document = nullptr;
+    {
+        ErrorScope scope(m_errors, m_errorContext);
+        document = xmlReadMemory(buffer, size, name.isEmpty() ? nullptr : name.constData(), nullptr, ReadOptions);
+    }
     if (!document)
         return;
     m_document.reset(document, xmlFreeDoc);
@@ -45,7 +69,11 @@ std::shared_ptr<xmlSchema> SchemaParser::parse()
 {
     if (!m_context)
         return nullptr;
-    xmlSchemaPtr schema = xmlSchemaParse(m_context);
+    xmlSchemaPtr schema = nullptr;
+    {
+        ErrorScope scope(m_errors, m_errorContext);
+        schema = xmlSchemaParse(m_context);
+    }
     if (!schema)
         return nullptr;
     // The deleter holds the document: it is freed after the schema.

@@ -31,12 +31,16 @@ public:
     xmlSchemaParserCtxtPtr context() const { return m_context; }
     xmlDocPtr document() const { return m_document.get(); }
 
-    // Compiles the schema (once per parser); null when it is not a valid schema.
+    // Compiles the schema (once per parser); null when it is not a valid schema. While it
+    // runs, this thread's structured error handler is the caller's, for the documents libxml2
+    // reads itself.
     std::shared_ptr<xmlSchema> parse();
 
 private:
     std::shared_ptr<xmlDoc> m_document;
     xmlSchemaParserCtxtPtr m_context = nullptr;
+    xmlStructuredErrorFunc m_errors = nullptr;
+    void* m_errorContext = nullptr;
 };
 
 }  // namespace platform::libxml

@@ -19,6 +19,7 @@ public:
 
     const QString& text() const { return m_text; }
     std::pair<qint64, qint64> range(int n) const { return m_ranges.at(n); }
+    int rangeCount() const { return int(m_ranges.size()); }
     qint64 point(int n) const { return m_points.at(n); }
 
     // Replaces the references in `expected` by the marked positions.
