@@ -13,8 +13,26 @@ namespace platform::libxml {
 
 namespace {
 
-// libxml2 takes chunk sizes as int; a larger text is fed in several chunks.
-constexpr qint64 MaxChunk = qint64(1) << 30;
+// The push parser is fed in chunks of about this size. One chunk holding a whole large
+// document trips libxml2's 10 MB input-lookup limit (lifting it would also lift the entity
+// limits); between chunks libxml2 discards what it has read.
+constexpr qint64 ChunkSize = qint64(4) << 20;
+
+// End of the chunk that starts at `from`: just past the last ">" of the next ChunkSize bytes
+// (an ASCII byte, so a chunk never ends inside a UTF-8 sequence), else at a character start.
+qint64 chunkEnd(const QByteArray& bytes, qint64 from)
+{
+    const qint64 limit = from + ChunkSize;
+    if (limit >= bytes.size())
+        return bytes.size();
+    const qint64 gt = bytes.lastIndexOf('>', limit - 1);
+    if (gt >= from)
+        return gt + 1;
+    qint64 end = limit;
+    while (end > from + 1 && (static_cast<unsigned char>(bytes[end]) & 0xC0) == 0x80)
+        --end;
+    return end;
+}
 
 // While a context parses: it is this thread's current context and, in SAX1 mode, the
 // per-thread structured error handler (libxml2 sends no error to the SAX1 handler itself).
@@ -178,16 +196,16 @@ int ParserContext::parse(int options)
     {
         ParseScope scope(this, m_sax1, m_previousErrorHandler, m_previousErrorContext);
         const QByteArray& bytes = m_positions.utf8();
-        const char* data = bytes.constData();
-        qint64 remaining = bytes.size();
+        qint64 from = 0;
         do {
-            const int size = int(qMin(remaining, MaxChunk));
-            remaining -= size;
-            const int terminate = remaining == 0 ? 1 : 0;
+            const qint64 end = chunkEnd(bytes, from);
+            const int terminate = end == bytes.size() ? 1 : 0;
+            const char* data = bytes.constData() + from;
+            const int size = int(end - from);
             result = m_kind == Kind::HTMLDocument ? htmlParseChunk(m_context, data, size, terminate)
                                                   : xmlParseChunk(m_context, data, size, terminate);
-            data += size;
-        } while (remaining > 0 && !m_stopped && m_context->instate != XML_PARSER_EOF);
+            from = end;
+        } while (from < bytes.size() && !m_stopped && m_context->instate != XML_PARSER_EOF);
     }
     // Nested contexts of expansions the parse left open are gone now.
     m_expansions.reset(m_context);

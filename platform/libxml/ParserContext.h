@@ -109,7 +109,8 @@ public:
     // Our reading of the text's XML or text declaration (the declared encoding above all).
     const XMLDeclaration& declaration() const { return m_declaration; }
 
-    // Feeds the whole text with the terminate flag (XMLDocument, HTMLDocument). `options` are
+    // Feeds the whole text, in chunks, the last with the terminate flag (XMLDocument,
+    // HTMLDocument); a CDATA section still arrives in one cdataBlock call. `options` are
     // libxml2's XML_PARSE_* (HTML_PARSE_* for HTML); XML_PARSE_IGNORE_ENC is always added.
     // Never pass XML_PARSE_SAX1 or XML_PARSE_NOBLANKS: they replace callback slots. Answers
     // libxml2's result (0 when well-formed).
@@ -196,6 +197,7 @@ private:
     Range m_eventRange;
     qint64 m_consumedOverride = -1;
     qint64 m_lastValidOffset = 0;
+    qint64 m_cdataEnd = -1;  // end of a CDATA section delivered whole while libxml2 splits it
 
     bool m_stopped = false;
     std::exception_ptr m_exception;

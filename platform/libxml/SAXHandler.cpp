@@ -553,8 +553,27 @@ void SAXHandler::cdataBlock(void* ctx, const xmlChar* chars, int length)
         return;
     Range range;
     if (context->atDocumentLevel(parserContext(ctx))) {
+        SourcePositions& positions = context->m_positions;
         const qint64 offset = context->documentOffset(chars, length);
-        range = context->m_positions.range(context->m_positions.cdataSection(offset, length, context->readOffset()));
+        // libxml2 hands over a section that continues past the end of its buffer in pieces;
+        // the first piece delivers the whole section from our copy of the same bytes.
+        if (offset >= 0 && offset < context->m_cdataEnd) {
+            if (offset + length >= context->m_cdataEnd)
+                context->m_cdataEnd = -1;
+            return;
+        }
+        SourcePositions::Span span = positions.cdataSection(offset, length, context->readOffset());
+        if (!span.isValid() && offset >= 9) {
+            const qint64 end = positions.utf8().indexOf("]]>", offset);
+            if (end >= 0)
+                span = positions.cdataSection(offset, int(end - offset), context->readOffset());
+            if (span.isValid()) {
+                chars = reinterpret_cast<const xmlChar*>(positions.utf8().constData() + offset);
+                length = int(end - offset);
+                context->m_cdataEnd = end;
+            }
+        }
+        range = positions.range(span);
     }
     const qint64 consumed = range.isNotFound() ? -1 : qint64(range.location) + 9;
     context->deliver("cdataBlock", range, consumed,

@@ -13,6 +13,7 @@ namespace {
 
 using LibxmlTest::Annotated;
 using LibxmlTest::EventRecorder;
+using platform::libxml::CallbackTable;
 
 struct Case {
     const char* name;
@@ -110,6 +111,70 @@ TEST(EventPositions, PrologAndDeclarations)
 {
     for (const Case& c : prologCases)
         check(c);
+}
+
+}  // namespace
+
+namespace {
+
+// Every construct of a document larger than libxml2's 10 MB lookup limit and the parser's
+// chunks, with a CDATA section and text runs longer than a chunk: each event's range starts
+// where the previous one ended (the ranges tile the text) and nothing is reported twice.
+struct Tiling {
+    platform::libxml::ParserContext* context = nullptr;
+    qint64 end = 0;
+    qint64 gaps = 0;
+    qint64 cdataSections = 0;
+    qint64 cdataLength = 0;
+    qint64 errors = 0;
+    void next()
+    {
+        const platform::Range range = context->eventRange();
+        if (range.isNotFound() || qint64(range.location) != end)
+            ++gaps;
+        else
+            end = qint64(range.location + range.length);
+    }
+};
+
+TEST(EventPositions, LargeDocumentFedInChunks)
+{
+    using platform::libxml::AttributeRange;
+    QString text = QStringLiteral("<r>");
+    const QString record = QStringLiteral("<a x='1>'>t\u00e9xt &amp; \U0001F600\r\n</a><!-- c --><?p d?>");
+    while (text.size() < 5'000'000)
+        text += record;
+    text += QStringLiteral("<![CDATA[") + QStringLiteral("d\u00e9").repeated(3'000'000) + QStringLiteral("]]>");
+    text += QStringLiteral("<t>") + QStringLiteral("w\u00e9rds ").repeated(1'000'000) + QStringLiteral("</t>");
+    while (text.size() < 12'000'000)
+        text += record;
+    text += QStringLiteral("</r>");
+
+    CallbackTable table;
+    table.initialized = XML_SAX2_MAGIC;
+    table.startElement = [](void* u, const xmlChar*, qint64, qint64, const xmlChar**, const AttributeRange*) {
+        static_cast<Tiling*>(u)->next();
+    };
+    table.endElement = [](void* u, const xmlChar*, qint64, qint64) { static_cast<Tiling*>(u)->next(); };
+    table.characters = [](void* u, const xmlChar*, int) { static_cast<Tiling*>(u)->next(); };
+    table.comment = [](void* u, const xmlChar*, qint64, qint64) { static_cast<Tiling*>(u)->next(); };
+    table.processingInstruction = [](void* u, const xmlChar*, const xmlChar*) { static_cast<Tiling*>(u)->next(); };
+    table.cdataBlock = [](void* u, const xmlChar*, int length) {
+        auto* t = static_cast<Tiling*>(u);
+        t->next();
+        ++t->cdataSections;
+        t->cdataLength += length;
+    };
+    table.serror = [](void* u, xmlErrorPtr) { ++static_cast<Tiling*>(u)->errors; };
+    Tiling tiling;
+    auto context = platform::libxml::ParserContext::createPushParser(table, &tiling);
+    tiling.context = context.get();
+    EXPECT_EQ(context->parse(text), 0);
+    EXPECT_EQ(tiling.errors, 0);
+    EXPECT_EQ(tiling.gaps, 0);
+    EXPECT_EQ(tiling.end, text.size());
+    EXPECT_EQ(tiling.cdataSections, 1);
+    EXPECT_EQ(tiling.cdataLength, 9'000'000);  // é is two UTF-8 bytes
 }
 
 }  // namespace
