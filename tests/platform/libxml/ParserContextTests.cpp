@@ -4,6 +4,7 @@
 #include "EventRecorder.h"
 
 #include "platform/libxml/ParserContext.h"
+#include "platform/libxml/Library.h"
 #include "platform/libxml/TreeBuilder.h"
 #include "platform/libxml/XMLDeclaration.h"
 
@@ -250,6 +251,41 @@ TEST(ParserContext, HTMLIsReadAsUTF8WhateverItsMetaSays)
     EXPECT_EQ(QString::fromUtf8(reinterpret_cast<const char*>(content)), QStringLiteral("été"));
     xmlFree(content);
     xmlFreeDoc(document);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ParserContext, ParseInsideACallbackKeepsBothParsesApart)
+{
+    // A declaration callback that reads another document, as loading an external DTD does.
+    EventRecorder inner;
+    EventRecorder outer;
+    outer.onEvent = [&](const QString& line) {
+        if (line.startsWith(u"<a "))
+            inner.parse(QStringLiteral("<x>\n<y></x>"));
+    };
+    const QStringList lines = outer.parse(QStringLiteral("<r><a/><b/></r>"));
+    EXPECT_TRUE(lines.filter(QStringLiteral("error")).isEmpty()) << lines.join(u'\n').toStdString();
+    EXPECT_TRUE(lines.contains(QStringLiteral("</b {7,4} @11"))) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(inner.lines.filter(QStringLiteral("error")).size(), 1) << inner.lines.join(u'\n').toStdString();
+}
+
+TEST(ParserContext, UnclosedElementsEndWithEverythingRead)
+{
+    EventRecorder recorder;
+    const QString text = QStringLiteral("<r><a>t\u00e9xt");
+    const QStringList lines = recorder.parse(text);
+    EXPECT_EQ(lines.last(), QStringLiteral("end-document")) << lines.join(u'\n').toStdString();
+    EXPECT_EQ(recorder.context->characterConsumed(), text.size());
+}
+
+TEST(ParserContext, LibraryIsAcceptedAtStartUp)
+{
+    QString problem;
+    EXPECT_TRUE(platform::libxml::Library::initialize(&problem)) << problem.toStdString();
+    EXPECT_GE(platform::libxml::Library::runtimeVersion(), 20914);
 }
 
 }  // namespace
