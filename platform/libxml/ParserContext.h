@@ -13,13 +13,14 @@
 // ends. Per event (at the document level; see eventRange() for inside expansions):
 //   startDocument        range = the XML declaration {0, end}, {0, 0} without one;
 //                        consumed = its end (0 without one)
-//   internalSubset       range = "<!DOCTYPE" up to the "[" of the internal subset, or to
-//                        its ">" when there is none; consumed = that end
+//   internalSubset       range = from "<!DOCTYPE" up to, not including, the "[" of the
+//                        internal subset or, without one, the closing ">"; consumed = there
 //   externalSubset       range = the whole DOCTYPE through its final ">"; consumed = its end
 //   entityDecl, attributeDecl, elementDecl, notationDecl, unparsedEntityDecl
 //                        range = the whole declaration "<!KEYWORD ... >" (every definition
 //                        of one ATTLIST gets the same range); consumed: libxml2's, at the
-//                        ">" for ENTITY and ATTLIST, after it for ELEMENT
+//                        closing ">" for ENTITY and ATTLIST (at the end of the definition
+//                        for each ATTLIST definition), after it for ELEMENT and NOTATION
 //   startElement(Ns)     range = tag arguments: "<" through ">" (of "/>"); consumed = at
 //                        the ">" or at the "/" of "/>"
 //   endElement(Ns)       range = "</x>", or the empty-element tag again; consumed = after ">"

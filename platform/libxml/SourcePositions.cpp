@@ -27,6 +27,7 @@ void SourcePositions::reset(const QString& text)
     m_declaration = {};
     m_declarationKeyword.clear();
     m_doctype = -1;
+    m_startTag = {};
 }
 
 Range SourcePositions::range(const Span& span)
@@ -59,10 +60,11 @@ SourcePositions::Span SourcePositions::advance(Span span)
 SourcePositions::Span SourcePositions::startTag(qint64 consumed, std::vector<StartTagLexer::Attribute>& attributes)
 {
     attributes.clear();
+    // The tag begins after the last construct found, which bounds the search.
     qint64 lt = qMin(consumed, size() - 1);
-    while (lt >= 0 && at(lt) != '<')
+    while (lt >= m_lastEnd && at(lt) != '<')
         --lt;
-    if (lt < 0)
+    if (lt < m_lastEnd)
         return {};
     qint64 end = StartTagLexer::lex(m_utf8.constData(), size(), lt, attributes);
     if (end < 0) {
@@ -73,7 +75,8 @@ SourcePositions::Span SourcePositions::startTag(qint64 consumed, std::vector<Sta
         if (at(end) == '>')
             ++end;
     }
-    return advance({lt, end});
+    m_startTag = advance({lt, end});
+    return m_startTag;
 }
 
 void SourcePositions::attributeRanges(const xmlChar** names, const std::vector<StartTagLexer::Attribute>& lexed,
@@ -108,10 +111,13 @@ SourcePositions::Span SourcePositions::endTag(qint64 consumed)
 {
     if (at(consumed - 1) != '>')
         return {};
+    // An empty-element tag ends where its start event's tag ended.
+    if (m_startTag.isValid() && consumed == m_startTag.end)
+        return m_startTag;
     qint64 lt = consumed - 1;
-    while (lt >= 0 && at(lt) != '<')
+    while (lt >= m_lastEnd && at(lt) != '<')
         --lt;
-    return lt < 0 ? Span{} : advance({lt, consumed});
+    return lt < m_lastEnd ? Span{} : advance({lt, consumed});
 }
 
 SourcePositions::Span SourcePositions::comment(qint64 consumed)

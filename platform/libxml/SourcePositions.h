@@ -89,6 +89,7 @@ private:
     QByteArray m_utf8;
     CharacterCursor m_cursor;
     qint64 m_lastEnd = 0;
+    Span m_startTag;  // the last start tag, for the end event of an empty-element tag
     Span m_declaration;
     QByteArray m_declarationKeyword;
     qint64 m_doctype = -1;
