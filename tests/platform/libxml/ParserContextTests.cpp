@@ -30,13 +30,12 @@ TEST(ParserContext, CallbackThatThrowsStopsTheParseAndKeepsTheException)
     struct Case {
         const char* name;
         QString text;
-        QString throwAt;   // the line whose callback throws
-        QString lastLine;  // nothing after it
+        QString throwAt;  // the line whose callback throws: nothing comes after it
     };
     const Case cases[] = {
-        {"start tag", QStringLiteral("<r><a/><b/></r>"), QStringLiteral("<a "), QStringLiteral("<a ")},
-        {"inside an expansion", doctype + QStringLiteral("<r>&e;<d/></r>"), QStringLiteral("<b "), QStringLiteral("<b ")},
-        {"expansion begin", doctype + QStringLiteral("<r>&e;<d/></r>"), QStringLiteral("begin "), QStringLiteral("begin ")},
+        {"start tag", QStringLiteral("<r><a/><b/></r>"), QStringLiteral("<a ")},
+        {"inside an expansion", doctype + QStringLiteral("<r>&e;<d/></r>"), QStringLiteral("<b ")},
+        {"expansion begin", doctype + QStringLiteral("<r>&e;<d/></r>"), QStringLiteral("begin ")},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -46,7 +45,7 @@ TEST(ParserContext, CallbackThatThrowsStopsTheParseAndKeepsTheException)
                 throw std::runtime_error("callback failed");
         };
         const QStringList lines = recorder.parse(c.text);
-        EXPECT_TRUE(lines.last().startsWith(c.lastLine)) << lines.join(u'\n').toStdString();
+        EXPECT_TRUE(lines.last().startsWith(c.throwAt)) << lines.join(u'\n').toStdString();
         ParserContext& context = *recorder.context;
         EXPECT_TRUE(context.isStopped());
         ASSERT_TRUE(context.exception());
