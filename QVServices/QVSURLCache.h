@@ -199,7 +199,7 @@ private:
 
     // -- QVSURLCacheLoading.cpp
     LoadResult fetch(const platform::URL& url) const;
-    LoadResult readFile(const platform::URL& url, const QString& path) const;
+    LoadResult readFile(const QString& path) const;
     LoadResult download(const platform::URL& url) const;
     LoadResult decodeDownload(const platform::URL& url, const QString& contentType, const QByteArray& body) const;
     LoadResult decode(const QByteArray& bytes) const;

@@ -169,10 +169,10 @@ QString describe(const std::exception_ptr& exception)
 QVSURLCache::LoadResult QVSURLCache::fetch(const platform::URL& url) const
 {
     if (url.isFileURL())
-        return readFile(url, url.path());
+        return readFile(url.path());
     const QString scheme = url.scheme().toLower();
     if (isQuorvelURLWithHost(url, "resource"))
-        return readFile(url, NSURLExtensions::translateFromQuorvelResourceURL(url).path());
+        return readFile(NSURLExtensions::translateFromQuorvelResourceURL(url).path());
     if (scheme == QLatin1String("http") || scheme == QLatin1String("https"))
         return download(url);
     // Only files, the application's resources and the web are followed.
@@ -181,7 +181,7 @@ QVSURLCache::LoadResult QVSURLCache::fetch(const platform::URL& url) const
     return LoadResult{QString(), std::nullopt, requestFailure(url, unsupported)};
 }
 
-QVSURLCache::LoadResult QVSURLCache::readFile(const platform::URL&, const QString& path) const
+QVSURLCache::LoadResult QVSURLCache::readFile(const QString& path) const
 {
     qint64 limit;
     {
