@@ -64,8 +64,11 @@ XMLRef<XMLDTDNode> XMLDTD::predefinedEntityDeclarationForName(const QString& nam
     xmlEntity* predefined = xmlGetPredefinedEntity(BAD_CAST utf8.constData());
     if (!predefined)
         return {};
-    XMLRef<XMLDTDNode> node = XMLDeclarations::declarationWithText(QStringLiteral("<!ENTITY %1 \"\">").arg(name));
+    // libxml2 refuses to redeclare a predefined entity: the declaration is made under
+    // another name and then renamed.
+    XMLRef<XMLDTDNode> node = XMLDeclarations::declarationWithText(QStringLiteral("<!ENTITY _ \"\">"));
     auto* entity = static_cast<xmlEntity*>(XMLTree::object(node.get()));
+    XMLDeclarations::setName(reinterpret_cast<xmlNode*>(entity), utf8);
     xmlFree(entity->content);
     entity->content = xmlStrdup(predefined->content);
     entity->length = predefined->length;

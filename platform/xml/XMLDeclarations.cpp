@@ -435,9 +435,10 @@ xmlDtd* XMLDeclarations::tableFormOf(const xmlDtd* listForm)
             declarations += textOf(c) + QLatin1Char('\n');
     }
     xmlDtd* tables = parseDTD(declarations.toUtf8());
-    if (tables) {
-        xmlFree(const_cast<xmlChar*>(tables->name));
-        tables->name = xmlStrdup(listForm->name ? listForm->name : BAD_CAST "");
+    if (tables) { // named as the list; no identifiers, so that validation loads nothing
+        replaceField(tables->name, QByteArray(reinterpret_cast<const char*>(listForm->name ? listForm->name : BAD_CAST "")));
+        replaceField(tables->ExternalID, QByteArray());
+        replaceField(tables->SystemID, QByteArray());
     }
     return tables;
 }

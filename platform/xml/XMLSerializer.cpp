@@ -116,6 +116,7 @@ QString XMLSerializer::subtree(xmlNode* node, quint64 options)
         saveOptions |= XML_SAVE_FORMAT;
     if (expandsEmptyElements(options))
         saveOptions |= XML_SAVE_NO_EMPTY;
+    XMLErrorCapture capture; // a character the writer cannot encode is reported, not printed
     xmlBuffer* buffer = xmlBufferCreate();
     {
         IndentScope indent;

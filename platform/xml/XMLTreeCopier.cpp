@@ -6,6 +6,7 @@
 #include "platform/xml/XMLNamespaces.h"
 #include "platform/xml/XMLTree.h"
 
+#include <libxml/hash.h>
 #include <libxml/valid.h>
 
 #include <algorithm>
@@ -110,6 +111,39 @@ bool sameDTD(const xmlDtd* a, const xmlDtd* b)
             return false;
     }
     return !x && !y;
+}
+
+struct EntityCopy {
+    const xmlDtd* source;
+    xmlDoc* doc;
+};
+
+// libxml2 reads an entity's text from the nodes its first reference was parsed into, which
+// xmlCopyDtd leaves behind.
+void copyParsedEntity(void* payload, void* data, const xmlChar* name)
+{
+    auto* copy = static_cast<xmlEntity*>(payload);
+    auto* context = static_cast<EntityCopy*>(data);
+    auto* original = static_cast<xmlEntity*>(xmlHashLookup(static_cast<xmlHashTable*>(context->source->entities), name));
+    if (!original || !original->children || copy->children)
+        return;
+    copy->children = xmlDocCopyNodeList(context->doc, original->children);
+    for (xmlNode* c = copy->children; c; c = c->next) {
+        c->parent = reinterpret_cast<xmlNode*>(copy);
+        copy->last = c;
+    }
+    copy->owner = 1;
+}
+
+xmlDtd* copyEntityStore(const xmlDtd* store, xmlDoc* doc)
+{
+    xmlDtd* copy = xmlCopyDtd(const_cast<xmlDtd*>(store));
+    copy->parent = doc;
+    if (copy->entities && store->entities) {
+        EntityCopy context{store, doc};
+        xmlHashScan(static_cast<xmlHashTable*>(copy->entities), copyParsedEntity, &context);
+    }
+    return copy;
 }
 
 bool sameTree(const xmlNode* a, const xmlNode* b)
@@ -244,10 +278,8 @@ xmlDoc* XMLTreeCopier::copyDocument(const xmlDoc* doc)
     if (doc->encoding)
         copy->encoding = xmlStrdup(doc->encoding);
     copy->standalone = doc->standalone;
-    if (doc->intSubset) { // the entity store, before the children whose references use it
-        copy->intSubset = xmlCopyDtd(doc->intSubset);
-        copy->intSubset->parent = copy;
-    }
+    if (doc->intSubset) // the entity store, before the children whose references use it
+        copy->intSubset = copyEntityStore(doc->intSubset, copy);
     auto* copyNode = reinterpret_cast<xmlNode*>(copy);
     for (const xmlNode* c = doc->children; c; c = c->next) {
         if (xmlNode* child = copySubtree(c, copy))

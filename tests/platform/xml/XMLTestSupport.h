@@ -6,6 +6,9 @@
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
 
+#include <QFile>
+#include <QUrl>
+
 #include <gtest/gtest.h>
 
 namespace XMLTest {
