@@ -3,6 +3,7 @@
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLDeclarations.h"
 #include "platform/xml/XMLErrorCapture.h"
+#include "platform/xml/XMLChildList.h"
 #include "platform/xml/XMLTree.h"
 
 #include <QFile>
@@ -13,6 +14,7 @@
 namespace platform {
 
 using detail::XMLDeclarations;
+using detail::XMLChildList;
 using detail::XMLTree;
 
 namespace {
@@ -98,17 +100,17 @@ void XMLDTD::setSystemID(const QString& systemID)
 
 void XMLDTD::insertChildAtIndex(XMLNode* child, quint64 index)
 {
-    XMLTree::insertChild(this, child, index);
+    XMLChildList::insertChild(this, child, index);
 }
 
 void XMLDTD::removeChildAtIndex(quint64 index)
 {
-    XMLTree::removeChild(this, index);
+    XMLChildList::removeChild(this, index);
 }
 
 void XMLDTD::replaceChildAtIndexWithNode(quint64 index, XMLNode* node)
 {
-    XMLTree::replaceChild(this, index, node);
+    XMLChildList::replaceChild(this, index, node);
 }
 
 }  // namespace platform

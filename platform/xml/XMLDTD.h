@@ -44,6 +44,7 @@ public:
 
 private:
     friend class detail::XMLTree;
+    friend class detail::XMLChildList;
     explicit XMLDTD(void* node) : XMLNode(node, XMLNodeKind::DTD) {}
     ~XMLDTD() = default;
 

@@ -2,6 +2,7 @@
 
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLErrorCapture.h"
+#include "platform/xml/XMLChildList.h"
 #include "platform/xml/XMLTree.h"
 
 #include <libxml/hash.h>
@@ -245,7 +246,7 @@ std::pair<xmlDtd*, xmlNode*> parseDeclaration(const QString& declaration)
     while (decl && !isDeclaration(decl))
         decl = decl->next;
     if (decl) {
-        XMLTree::unlinkRaw(decl);
+        XMLChildList::unlinkRaw(decl);
         decl->doc = nullptr;
         return {holder, decl};
     }
@@ -412,7 +413,7 @@ xmlDtd* XMLDeclarations::listFormOf(const xmlDtd* dtd)
     auto* listNode = reinterpret_cast<xmlNode*>(list);
     auto append = [&](const QString& declaration) {
         if (XMLRef<XMLDTDNode> node = declarationWithText(declaration))
-            XMLTree::appendRaw(listNode, XMLTree::xmlNodeOf(node.get()));
+            XMLChildList::appendRaw(listNode, XMLTree::xmlNodeOf(node.get()));
     };
     for (const xmlNotation* notation : notationsOf(dtd))
         append(notationText(notation));
@@ -420,9 +421,9 @@ xmlDtd* XMLDeclarations::listFormOf(const xmlDtd* dtd)
         if (isDeclaration(c))
             append(textOf(c));
         else if (c->type == XML_COMMENT_NODE)
-            XMLTree::appendRaw(listNode, xmlNewDocComment(nullptr, c->content));
+            XMLChildList::appendRaw(listNode, xmlNewDocComment(nullptr, c->content));
         else if (c->type == XML_PI_NODE)
-            XMLTree::appendRaw(listNode, xmlNewDocPI(nullptr, c->name, c->content));
+            XMLChildList::appendRaw(listNode, xmlNewDocPI(nullptr, c->name, c->content));
     }
     return list;
 }

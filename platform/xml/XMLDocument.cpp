@@ -5,6 +5,7 @@
 #include "platform/xml/XMLElement.h"
 #include "platform/xml/XMLErrorCapture.h"
 #include "platform/xml/XMLTransform.h"
+#include "platform/xml/XMLChildList.h"
 #include "platform/xml/XMLTree.h"
 
 #include <QFile>
@@ -21,6 +22,7 @@ namespace platform {
 
 using detail::XMLDeclarations;
 using detail::XMLErrorCapture;
+using detail::XMLChildList;
 using detail::XMLTree;
 
 namespace {
@@ -90,7 +92,7 @@ XMLRef<XMLDocument> XMLDocument::documentWithRootElement(XMLElement* rootElement
     XMLRef<XMLNode> node = XMLTree::adoptNew(XMLTree::newDocument());
     XMLRef<XMLDocument> document(node->asDocument());
     if (rootElement)
-        XMLTree::insertChild(document.get(), rootElement, 0);
+        XMLChildList::insertChild(document.get(), rootElement, 0);
     return document;
 }
 
@@ -172,13 +174,13 @@ void XMLDocument::setMIMEType(const QString& type)
 
 XMLRef<XMLDTD> XMLDocument::DTD() const
 {
-    XMLNode* dtd = XMLTree::wrap(XMLTree::documentDTD(XMLTree::xmlDocOf(this)));
+    XMLNode* dtd = XMLTree::wrap(XMLChildList::documentDTD(XMLTree::xmlDocOf(this)));
     return XMLRef<XMLDTD>(dtd ? dtd->asDTD() : nullptr);
 }
 
 void XMLDocument::setDTD(XMLDTD* dtd)
 {
-    XMLTree::setDocumentDTD(this, dtd);
+    XMLChildList::setDocumentDTD(this, dtd);
 }
 
 XMLRef<XMLElement> XMLDocument::rootElement() const
@@ -189,25 +191,25 @@ XMLRef<XMLElement> XMLDocument::rootElement() const
 
 void XMLDocument::setRootElement(XMLElement* root)
 {
-    XMLTree::checkInsertable(this, root);
+    XMLChildList::checkInsertable(this, root);
     XMLRef<XMLElement> keep(root);
-    XMLTree::removeAllChildren(this);
-    XMLTree::insertChild(this, root, 0);
+    XMLChildList::removeAllChildren(this);
+    XMLChildList::insertChild(this, root, 0);
 }
 
 void XMLDocument::insertChildAtIndex(XMLNode* child, quint64 index)
 {
-    XMLTree::insertChild(this, child, index);
+    XMLChildList::insertChild(this, child, index);
 }
 
 void XMLDocument::removeChildAtIndex(quint64 index)
 {
-    XMLTree::removeChild(this, index);
+    XMLChildList::removeChild(this, index);
 }
 
 void XMLDocument::replaceChildAtIndexWithNode(quint64 index, XMLNode* node)
 {
-    XMLTree::replaceChild(this, index, node);
+    XMLChildList::replaceChild(this, index, node);
 }
 
 // --- output, validation, transformation
@@ -226,7 +228,7 @@ bool XMLDocument::validateAndReturnError(Error* error) const
 {
     XMLErrorCapture capture;
     xmlDoc* doc = XMLTree::xmlDocOf(this);
-    xmlDtd* list = XMLTree::documentDTD(doc);
+    xmlDtd* list = XMLChildList::documentDTD(doc);
     if (!list) {
         capture.addError(QStringLiteral("The document has no document type declaration."));
         return setError(error, capture.errorWithSummary(QStringLiteral("The document is not valid."),

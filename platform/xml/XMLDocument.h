@@ -81,6 +81,7 @@ public:
 
 private:
     friend class detail::XMLTree;
+    friend class detail::XMLChildList;
     explicit XMLDocument(void* node) : XMLNode(node, XMLNodeKind::Document) {}
     ~XMLDocument() = default;
 

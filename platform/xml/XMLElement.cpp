@@ -3,6 +3,7 @@
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLErrorCapture.h"
 #include "platform/xml/XMLNamespaces.h"
+#include "platform/xml/XMLChildList.h"
 #include "platform/xml/XMLTree.h"
 
 #include <libxml/parser.h>
@@ -12,6 +13,7 @@
 namespace platform {
 
 using detail::XMLNamespaces;
+using detail::XMLChildList;
 using detail::XMLTree;
 
 namespace {
@@ -96,13 +98,13 @@ XMLNodeList XMLElement::attributes() const
 
 void XMLElement::addAttribute(XMLNode* attribute)
 {
-    XMLTree::appendAttribute(this, attribute);
+    XMLChildList::appendAttribute(this, attribute);
 }
 
 void XMLElement::removeAttributeForName(const QString& name)
 {
     if (xmlAttr* a = attributeNamed(XMLTree::xmlNodeOf(this), name))
-        XMLTree::removeAttribute(this, a);
+        XMLChildList::removeAttribute(this, a);
 }
 
 void XMLElement::setAttributes(const XMLNodeList& attributes)
@@ -113,9 +115,9 @@ void XMLElement::setAttributes(const XMLNodeList& attributes)
     }
     xmlNode* element = XMLTree::xmlNodeOf(this);
     while (element->properties)
-        XMLTree::removeAttribute(this, element->properties);
+        XMLChildList::removeAttribute(this, element->properties);
     for (const XMLRef<XMLNode>& a : attributes)
-        XMLTree::appendAttribute(this, a.get());
+        XMLChildList::appendAttribute(this, a.get());
 }
 
 XMLRef<XMLNode> XMLElement::attributeForName(const QString& name) const
@@ -136,13 +138,13 @@ XMLNodeList XMLElement::namespaces() const
 
 void XMLElement::addNamespace(XMLNode* aNamespace)
 {
-    XMLTree::appendNamespace(this, aNamespace);
+    XMLChildList::appendNamespace(this, aNamespace);
 }
 
 void XMLElement::removeNamespaceForPrefix(const QString& prefix)
 {
     if (xmlNs* ns = ownDeclaration(XMLTree::xmlNodeOf(this), prefix))
-        XMLTree::removeNamespace(this, ns);
+        XMLChildList::removeNamespace(this, ns);
 }
 
 void XMLElement::setNamespaces(const XMLNodeList& namespaces)
@@ -153,9 +155,9 @@ void XMLElement::setNamespaces(const XMLNodeList& namespaces)
     }
     xmlNode* element = XMLTree::xmlNodeOf(this);
     while (element->nsDef)
-        XMLTree::removeNamespace(this, element->nsDef);
+        XMLChildList::removeNamespace(this, element->nsDef);
     for (const XMLRef<XMLNode>& ns : namespaces)
-        XMLTree::appendNamespace(this, ns.get());
+        XMLChildList::appendNamespace(this, ns.get());
 }
 
 XMLRef<XMLNode> XMLElement::namespaceForPrefix(const QString& prefix) const
@@ -206,17 +208,17 @@ XMLNodeList XMLElement::elementsForName(const QString& name) const
 
 void XMLElement::insertChildAtIndex(XMLNode* child, quint64 index)
 {
-    XMLTree::insertChild(this, child, index);
+    XMLChildList::insertChild(this, child, index);
 }
 
 void XMLElement::removeChildAtIndex(quint64 index)
 {
-    XMLTree::removeChild(this, index);
+    XMLChildList::removeChild(this, index);
 }
 
 void XMLElement::replaceChildAtIndexWithNode(quint64 index, XMLNode* node)
 {
-    XMLTree::replaceChild(this, index, node);
+    XMLChildList::replaceChild(this, index, node);
 }
 
 }  // namespace platform

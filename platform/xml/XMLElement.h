@@ -52,6 +52,7 @@ public:
 
 private:
     friend class detail::XMLTree;
+    friend class detail::XMLChildList;
     explicit XMLElement(void* node) : XMLNode(node, XMLNodeKind::Element) {}
     ~XMLElement() = default;
 

@@ -8,6 +8,7 @@
 #include "platform/xml/XMLNamespaces.h"
 #include "platform/xml/XMLQuery.h"
 #include "platform/xml/XMLSerializer.h"
+#include "platform/xml/XMLChildList.h"
 #include "platform/xml/XMLTree.h"
 #include "platform/xml/XMLTreeCopier.h"
 
@@ -20,6 +21,7 @@ namespace platform {
 
 using detail::XMLDeclarations;
 using detail::XMLNamespaces;
+using detail::XMLChildList;
 using detail::XMLTree;
 
 namespace {
@@ -346,9 +348,9 @@ void XMLNode::setStringValueResolvingEntities(const QString& value, bool resolve
     const xmlChar* v = BAD_CAST utf8.constData();
     switch (kind()) {
     case XMLNodeKind::Element:
-        XMLTree::removeAllChildren(this);
+        XMLChildList::removeAllChildren(this);
         if (!resolved.isEmpty())
-            XMLTree::insertChild(this, XMLTree::adoptNew(xmlNewDocText(nullptr, v)).get(), 0);
+            XMLChildList::insertChild(this, XMLTree::adoptNew(xmlNewDocText(nullptr, v)).get(), 0);
         break;
     case XMLNodeKind::Attribute: {
         auto* a = static_cast<xmlAttr*>(m_node);
@@ -357,7 +359,7 @@ void XMLNode::setStringValueResolvingEntities(const QString& value, bool resolve
         a->atype = XML_ATTRIBUTE_CDATA;
         xmlFreeNodeList(a->children);
         a->children = a->last = nullptr;
-        XMLTree::appendRaw(reinterpret_cast<xmlNode*>(a), xmlNewDocText(a->doc, v));
+        XMLChildList::appendRaw(reinterpret_cast<xmlNode*>(a), xmlNewDocText(a->doc, v));
         break;
     }
     case XMLNodeKind::Namespace:
@@ -402,7 +404,7 @@ void XMLNode::setObjectValue(const QVariant& value)
 
 quint64 XMLNode::index() const
 {
-    return XMLTree::indexOf(this);
+    return XMLChildList::indexOf(this);
 }
 
 quint64 XMLNode::level() const
@@ -445,13 +447,13 @@ XMLRef<XMLNode> XMLNode::parent() const
 
 quint64 XMLNode::childCount() const
 {
-    return XMLTree::isContainer(kind()) ? XMLTree::childCount(const_cast<XMLNode*>(this)) : 0;
+    return XMLChildList::isContainer(kind()) ? XMLChildList::childCount(const_cast<XMLNode*>(this)) : 0;
 }
 
 XMLNodeList XMLNode::children() const
 {
     XMLNodeList children;
-    if (!XMLTree::isContainer(kind()))
+    if (!XMLChildList::isContainer(kind()))
         return children;
     children.reserve(childCount());
     for (xmlNode* c = detail::firstListedChild(XMLTree::xmlNodeOf(this)); c; c = detail::nextListedSibling(c))
@@ -461,9 +463,9 @@ XMLNodeList XMLNode::children() const
 
 XMLRef<XMLNode> XMLNode::childAtIndex(quint64 index) const
 {
-    if (!XMLTree::isContainer(kind()) || index >= childCount())
+    if (!XMLChildList::isContainer(kind()) || index >= childCount())
         return {};
-    return XMLRef<XMLNode>(XMLTree::wrap(XMLTree::childAt(const_cast<XMLNode*>(this), std::uint32_t(index))));
+    return XMLRef<XMLNode>(XMLTree::wrap(XMLChildList::childAt(const_cast<XMLNode*>(this), std::uint32_t(index))));
 }
 
 void XMLNode::detach()
@@ -474,19 +476,19 @@ void XMLNode::detach()
         return;
     case XMLNodeKind::Attribute:
         if (auto* a = static_cast<xmlAttr*>(m_node); a->parent)
-            XMLTree::removeAttribute(XMLTree::wrap(a->parent), a);
+            XMLChildList::removeAttribute(XMLTree::wrap(a->parent), a);
         return;
     case XMLNodeKind::Namespace:
         if (xmlNode* owner = XMLTree::namespaceOwner(this))
-            XMLTree::removeNamespace(XMLTree::wrap(owner), XMLTree::xmlNsOf(this));
+            XMLChildList::removeNamespace(XMLTree::wrap(owner), XMLTree::xmlNsOf(this));
         return;
     case XMLNodeKind::DTD:
         if (xmlNode* doc = XMLTree::xmlNodeOf(this)->parent)
-            XMLTree::setDocumentDTD(XMLTree::wrap(doc), nullptr);
+            XMLChildList::setDocumentDTD(XMLTree::wrap(doc), nullptr);
         return;
     default:
         if (XMLNode* container = containerOf(this))
-            XMLTree::removeChild(container, index());
+            XMLChildList::removeChild(container, index());
         return;
     }
 }

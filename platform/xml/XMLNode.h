@@ -58,6 +58,7 @@ class XMLDTD;
 class XMLDTDNode;
 namespace detail {
 class XMLTree;
+class XMLChildList;
 }
 
 using XMLNodeList = std::vector<XMLRef<XMLNode>>;
@@ -205,6 +206,7 @@ private:
     template <class T>
     friend class XMLRef;
     friend class detail::XMLTree;
+    friend class detail::XMLChildList;
 
     void retain() { ++m_refs; }
     void release();

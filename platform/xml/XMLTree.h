@@ -1,5 +1,5 @@
-// The machinery under XMLNode: wrappers, ownership and the child, attribute and namespace
-// lists of libxml2 objects. Only the platform XML tree's own files use it.
+// The machinery under XMLNode: wrappers and ownership (XMLChildList has the lists). Only the
+// platform XML tree's own files use it.
 //
 // Invariants kept here (see XMLNode.h for the public contract):
 // - A libxml2 object has a wrapper exactly when its `_private` is non-null. Wrappers are
@@ -19,7 +19,6 @@
 //   wrapper's back.
 #pragma once
 
-#include "platform/xml/XMLChildIndex.h"
 #include "platform/xml/XMLNode.h"
 
 #include <libxml/tree.h>
@@ -87,35 +86,6 @@ public:
     // settles the foreign-subtree count of the document it leaves.
     static void prepareForInsertion(void* object, xmlDoc* doc);
 
-    // --- children of elements, documents and DTDs
-    static bool isContainer(XMLNodeKind kind);
-    static bool canHoldChild(XMLNodeKind parent, XMLNodeKind child);
-    static std::uint32_t childCount(XMLNode* parent);
-    static xmlNode* childAt(XMLNode* parent, std::uint32_t index);
-    static std::uint32_t indexOf(const XMLNode* node);
-    // Throws std::invalid_argument unless `child` is a parentless node that `parent` can
-    // hold and that is not an ancestor of `parent`.
-    static void checkInsertable(const XMLNode* parent, const XMLNode* child);
-    static void insertChild(XMLNode* parent, XMLNode* child, quint64 index);
-    // removeChild then insertChild, checked before anything changes.
-    static void replaceChild(XMLNode* parent, quint64 index, XMLNode* child);
-    static void removeChild(XMLNode* parent, quint64 index);
-    // Removes every child (a document keeps its DTD).
-    static void removeAllChildren(XMLNode* parent);
-    // Appends a node made by us to a parent that has no children counted yet or keeps its
-    // count (no checks, no adoption): used while building copies and DTDs.
-    static void appendRaw(xmlNode* parent, xmlNode* child);
-    static void unlinkRaw(xmlNode* child);
-    // A document's DTD child, or null.
-    static xmlDtd* documentDTD(xmlDoc* doc);
-    static void setDocumentDTD(XMLNode* document, XMLNode* dtd);
-
-    // --- attributes and namespace declarations of elements
-    static void appendAttribute(XMLNode* element, XMLNode* attribute);
-    static void removeAttribute(XMLNode* element, xmlAttr* attribute);
-    static void appendNamespace(XMLNode* element, XMLNode* declaration);
-    static void removeNamespace(XMLNode* element, xmlNs* declaration);
-
     // --- documents
     // Wraps a document libxml2 built (parse, transformation): clears stale `_private`
     // pointers, rebinds namespaces, turns its DTD into our list form.
@@ -126,8 +96,6 @@ public:
 private:
     static XMLNode* makeWrapper(void* object, XMLNodeKind kind);
     static void destroyWrapper(XMLNode* node);
-    static XMLChildIndex* childIndexOf(XMLNode* parent);
-    static void renumber(XMLNode* parent);
     static void noteParentless(xmlDoc* doc, int delta);
     static void freeDocumentShell(XMLDocument* document);
     static void releaseDocumentTree(XMLDocument* document);
@@ -135,9 +103,5 @@ private:
     static void freeDeclaration(XMLNode* declaration);
     static void adopt(xmlNode* root, xmlDoc* from, xmlDoc* to);
 };
-
-// Children of a libxml2 parent as our lists see them: a document's DTD nodes are skipped.
-xmlNode* firstListedChild(const xmlNode* parent);
-xmlNode* nextListedSibling(const xmlNode* node);
 
 }  // namespace platform::detail

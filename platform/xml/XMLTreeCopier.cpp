@@ -4,6 +4,7 @@
 #include "platform/xml/XMLDeclarations.h"
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLNamespaces.h"
+#include "platform/xml/XMLChildList.h"
 #include "platform/xml/XMLTree.h"
 
 #include <libxml/hash.h>
@@ -174,7 +175,7 @@ xmlAttr* XMLTreeCopier::copyAttribute(const xmlAttr* source, xmlDoc* doc)
     attribute->ns = source->ns;
     for (const xmlNode* c = source->children; c; c = c->next) {
         xmlNode* copy = copyOne(c, doc);
-        XMLTree::appendRaw(reinterpret_cast<xmlNode*>(attribute), copy);
+        XMLChildList::appendRaw(reinterpret_cast<xmlNode*>(attribute), copy);
     }
     if (XMLTree::hasExplicitURI(reinterpret_cast<const xmlNode*>(source)))
         XMLTree::setExplicitURI(XMLTree::wrap(attribute), true);
@@ -236,7 +237,7 @@ xmlNode* XMLTreeCopier::copySubtree(const xmlNode* source, xmlDoc* doc)
         if (s->type == XML_ELEMENT_NODE && s->children) {
             s = s->children;
             xmlNode* child = copyOne(s, doc);
-            XMLTree::appendRaw(d, child);
+            XMLChildList::appendRaw(d, child);
             d = child;
             continue;
         }
@@ -248,7 +249,7 @@ xmlNode* XMLTreeCopier::copySubtree(const xmlNode* source, xmlDoc* doc)
             break;
         s = s->next;
         xmlNode* sibling = copyOne(s, doc);
-        XMLTree::appendRaw(d->parent, sibling);
+        XMLChildList::appendRaw(d->parent, sibling);
         d = sibling;
     }
     return root;
@@ -260,11 +261,11 @@ xmlDtd* XMLTreeCopier::copyDTD(const xmlDtd* dtd)
     auto* copyNode = reinterpret_cast<xmlNode*>(copy);
     for (const xmlNode* c = dtd->children; c; c = c->next) {
         if (c->type == XML_COMMENT_NODE) {
-            XMLTree::appendRaw(copyNode, xmlNewDocComment(nullptr, c->content));
+            XMLChildList::appendRaw(copyNode, xmlNewDocComment(nullptr, c->content));
         } else if (c->type == XML_PI_NODE) {
-            XMLTree::appendRaw(copyNode, xmlNewDocPI(nullptr, c->name, c->content));
+            XMLChildList::appendRaw(copyNode, xmlNewDocPI(nullptr, c->name, c->content));
         } else if (XMLRef<XMLDTDNode> declaration = XMLDeclarations::copyOf(XMLTree::existingWrapper(c))) {
-            XMLTree::appendRaw(copyNode, XMLTree::xmlNodeOf(declaration.get()));
+            XMLChildList::appendRaw(copyNode, XMLTree::xmlNodeOf(declaration.get()));
         }
     }
     return copy;
@@ -283,7 +284,7 @@ xmlDoc* XMLTreeCopier::copyDocument(const xmlDoc* doc)
     auto* copyNode = reinterpret_cast<xmlNode*>(copy);
     for (const xmlNode* c = doc->children; c; c = c->next) {
         if (xmlNode* child = copySubtree(c, copy))
-            XMLTree::appendRaw(copyNode, child);
+            XMLChildList::appendRaw(copyNode, child);
     }
     return copy;
 }
@@ -333,7 +334,7 @@ bool XMLTreeCopier::equal(const XMLNode* a, const XMLNode* b)
     void* y = XMLTree::object(b);
     switch (a->kind()) {
     case XMLNodeKind::Document:
-        return sameDTD(XMLTree::documentDTD(static_cast<xmlDoc*>(x)), XMLTree::documentDTD(static_cast<xmlDoc*>(y)))
+        return sameDTD(XMLChildList::documentDTD(static_cast<xmlDoc*>(x)), XMLChildList::documentDTD(static_cast<xmlDoc*>(y)))
             && sameTree(static_cast<xmlNode*>(x), static_cast<xmlNode*>(y));
     case XMLNodeKind::DTD:
         return sameDTD(static_cast<xmlDtd*>(x), static_cast<xmlDtd*>(y));
