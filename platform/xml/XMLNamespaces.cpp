@@ -20,9 +20,12 @@ const xmlChar* orEmpty(const xmlChar* s)
     return s ? s : BAD_CAST "";
 }
 
-std::string bindingKey(const xmlChar* prefix, const xmlChar* href)
+// The table key of a binding, written into a buffer kept per thread so that a lookup
+// allocates nothing once the buffer has grown.
+const std::string& bindingKey(const xmlChar* prefix, const xmlChar* href)
 {
-    std::string key(reinterpret_cast<const char*>(orEmpty(prefix)));
+    thread_local std::string key;
+    key.assign(reinterpret_cast<const char*>(orEmpty(prefix)));
     key.push_back('\0');
     key.append(reinterpret_cast<const char*>(orEmpty(href)));
     return key;
@@ -117,7 +120,7 @@ void resolveElementAndAttributes(xmlNode* element)
 xmlNs* XMLNamespaces::binding(const xmlChar* prefix, const xmlChar* href)
 {
     thread_local std::unordered_map<std::string, xmlNs*> cache;
-    const std::string key = bindingKey(prefix, href);
+    const std::string& key = bindingKey(prefix, href);
     if (auto it = cache.find(key); it != cache.end())
         return it->second;
     BindingTable& table = bindingTable();
@@ -169,9 +172,15 @@ void XMLNamespaces::resolveSubtree(xmlNode* root)
 
 void XMLNamespaces::adoptParsedTree(xmlNode* root)
 {
-    auto rebind = [](xmlNode* n) {
-        if (n->ns)
-            n->ns = binding(n->ns->prefix, n->ns->href);
+    // Parsed nodes point at a few declarations: each is looked up once.
+    std::unordered_map<const xmlNs*, xmlNs*> bindings;
+    auto rebind = [&bindings](xmlNode* n) {
+        if (!n->ns)
+            return;
+        xmlNs*& record = bindings[n->ns];
+        if (!record)
+            record = binding(n->ns->prefix, n->ns->href);
+        n->ns = record;
     };
     xmlNode* node = root;
     while (node) {
