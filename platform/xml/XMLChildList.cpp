@@ -256,11 +256,15 @@ void XMLChildList::checkInsertable(const XMLNode* parent, const XMLNode* child)
                                     + " cannot hold a " + kindText(child->kind()));
     if (!XMLTree::isParentless(child))
         throw std::invalid_argument("platform::XMLNode: the node to insert already has a parent");
+    // Only a node with children can be an ancestor of another (walking up is costly in
+    // deep trees, and the parser inserts elements before their content).
     const xmlNode* c = XMLTree::xmlNodeOf(child);
-    for (const xmlNode* up = XMLTree::xmlNodeOf(parent); up; up = up->parent) {
-        if (up == c)
-            throw std::invalid_argument("platform::XMLNode: a node cannot be inserted below itself");
-    }
+    const xmlNode* p = XMLTree::xmlNodeOf(parent);
+    bool below = c == p;
+    for (const xmlNode* up = p; c->children && up && !below; up = up->parent)
+        below = up == c;
+    if (below)
+        throw std::invalid_argument("platform::XMLNode: a node cannot be inserted below itself");
 }
 
 void XMLChildList::replaceChild(XMLNode* parent, quint64 position, XMLNode* child)

@@ -66,16 +66,34 @@ const xmlChar* localPart(const xmlChar* name)
     return colon ? colon + 1 : name;
 }
 
-// Looks `prefix` up from `element` upwards, `element` included.
+bool samePrefix(const xmlChar* a, const xmlChar* b)
+{
+    const bool aEmpty = !a || !*a;
+    const bool bEmpty = !b || !*b;
+    return (aEmpty && bEmpty) || (!aEmpty && !bEmpty && xmlStrEqual(a, b));
+}
+
+// The declaration of `prefix` among an element's own, or null.
+const xmlNs* ownDeclaration(const xmlNode* element, const xmlChar* prefix)
+{
+    for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
+        if (samePrefix(ns->prefix, prefix))
+            return ns;
+    }
+    return nullptr;
+}
+
+// Looks `prefix` up from `element` upwards. An element on the way that uses the same prefix
+// and has no URI of its own already holds the answer for its place (bindings are resolved
+// from the top down), so deep trees are not walked to the top for every node. The top of a
+// parentless subtree passes on the binding it kept.
 const xmlChar* lookupFrom(const xmlNode* element, const xmlChar* prefix)
 {
-    const bool isDefault = !prefix || !*prefix;
     for (const xmlNode* e = element; e && e->type == XML_ELEMENT_NODE; e = e->parent) {
-        for (const xmlNs* ns = e->nsDef; ns; ns = ns->next) {
-            const bool match = isDefault ? (!ns->prefix || !*ns->prefix) : xmlStrEqual(ns->prefix, prefix);
-            if (match)
-                return (ns->href && *ns->href) ? ns->href : nullptr;
-        }
+        if (const xmlNs* declaration = ownDeclaration(e, prefix))
+            return (declaration->href && *declaration->href) ? declaration->href : nullptr;
+        if (!XMLTree::hasExplicitURI(e) && samePrefix(BAD_CAST XMLNamespaces::prefixOf(e).constData(), prefix))
+            return e->ns ? e->ns->href : nullptr;
     }
     return nullptr;
 }
@@ -87,13 +105,19 @@ void resolveNode(xmlNode* node)
     const bool isAttribute = node->type == XML_ATTRIBUTE_NODE;
     const QByteArray prefix = XMLNamespaces::prefixOf(node);
     const xmlChar* p = prefix.isEmpty() ? nullptr : BAD_CAST prefix.constData();
-    const xmlNode* scope = isAttribute ? node->parent : node;
 
+    // An element looks at its own declarations, then above itself (not at its own
+    // binding, which is what is being decided); an attribute starts at its element.
     const xmlChar* href = nullptr;
-    if (!p)
-        href = isAttribute ? nullptr : XMLNamespaces::lookup(scope, nullptr);
-    else
-        href = XMLNamespaces::lookup(scope, p);
+    if (p && xmlStrEqual(p, BAD_CAST "xml")) {
+        href = XMLNamespaces::XMLNamespaceURI;
+    } else if (isAttribute) {
+        href = p ? lookupFrom(node->parent, p) : nullptr;
+    } else if (const xmlNs* declaration = ownDeclaration(node, p)) {
+        href = (declaration->href && *declaration->href) ? declaration->href : nullptr;
+    } else {
+        href = lookupFrom(node->parent, p);
+    }
     xmlNs* target = href ? XMLNamespaces::binding(p, href) : nullptr;
     if (target == node->ns)
         return;

@@ -92,9 +92,10 @@ public:
     QString prefix() const;
     // The namespace URI of an element or attribute: the one given to it (setURI, or
     // XMLElement::elementWithNameURI), else the one its prefix is bound to by the
-    // declarations in scope when it was inserted or last renamed (unprefixed elements take
-    // the default namespace; unprefixed attributes none). A detached node keeps its URI.
-    // Null for other kinds and for a node in no namespace.
+    // declarations in scope (unprefixed elements take the default namespace; unprefixed
+    // attributes none), settled when it is inserted or renamed and when declarations above
+    // it change. A detached node keeps its URI and passes it on to nodes inserted below it
+    // that use its prefix without declaring it. Null for other kinds and for no namespace.
     QString URI() const;
     // Gives an element or attribute its own URI, which insertion never changes; a null
     // string gives it back to the declarations in scope.

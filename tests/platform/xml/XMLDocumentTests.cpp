@@ -31,8 +31,23 @@ TEST(XMLDocument, MalformedBytesGiveAnErrorWithItsPosition)
     EXPECT_FALSE(error.isNull());
 }
 
-TEST(XMLDocument, ExternalResourcesAreNeverLoaded)
+TEST(XMLDocument, UnsafeInputIsRefusedOrLeftUnresolved)
 {
+    // Entities that multiply out: libxml2's limits refuse the document.
+    QByteArray bomb = "<!DOCTYPE b [<!ENTITY e0 'lol'>";
+    for (int i = 1; i <= 9; ++i)
+        bomb += QStringLiteral("<!ENTITY e%1 '%2'>").arg(i).arg(QStringLiteral("&e%1;").arg(i - 1).repeated(10)).toUtf8();
+    bomb += "]><b>&e9;</b>";
+    Error bombError;
+    EXPECT_FALSE(XMLDocument::documentWithDataOptionsError(bomb, 0, &bombError));
+    EXPECT_FALSE(bombError.isNull());
+    // What a tidy parse keeps of it does not multiply out either.
+    if (XMLRef<XMLDocument> kept = XMLDocument::documentWithDataOptionsError(bomb, XMLNodeOptions::TidyXML, &bombError)) {
+        EXPECT_LT(kept->stringValue().size(), 1 << 20);
+        EXPECT_LT(kept->XMLString().size(), 1 << 20);
+    }
+
+    // External entities are never read.
     QTemporaryDir folder;
     QFile secret(folder.filePath("secret.txt"));
     ASSERT_TRUE(secret.open(QIODevice::WriteOnly));

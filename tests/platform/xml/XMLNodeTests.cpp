@@ -113,6 +113,8 @@ TEST(XMLNode, ElementsTakeTheNamespaceInScopeWhereTheyAreInserted)
     prefixed->detach();
     EXPECT_EQ(prefixed->URI(), "urn:p2");
     EXPECT_EQ(prefixed->name(), "p:b");
+    prefixed->insertChildAtIndex(XMLElement::elementWithName("p:inner").get(), 0);
+    EXPECT_EQ(prefixed->childAtIndex(0)->URI(), "urn:p2");
     unbound->setName("c");
     EXPECT_TRUE(unbound->URI().isNull());
     unbound->setName("p:c");
