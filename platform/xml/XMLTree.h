@@ -6,17 +6,19 @@
 //   destroyed only together with their object.
 // - Every node of one subtree has the same `doc`. Nodes of a document's tree point at it;
 //   a parentless subtree points at the document it came from (counted in that document's
-//   m_foreignSubtrees) or at none when it was made on its own. Names may live in the
-//   document's dictionary; content, namespace declarations and everything in DTDs are
-//   plainly allocated.
+//   m_foreignSubtrees) or at none when it was made on its own. Names (and short texts of a
+//   parse) may live in the document's dictionary; moving a subtree to another document
+//   moves them (adopt). Namespace declarations and everything in DTDs are plainly allocated.
+// - An element's or attribute's `ns` points at a process-wide binding record, never at a
+//   declaration (see XMLNamespaces.h).
 // - DTDs in our trees are lists (see XMLDTD.h): their declarations each live in a
 //   one-declaration holder DTD owned by the declaration's wrapper; the DTD and its
 //   children never belong to a document dictionary. A document keeps its DTD among its
 //   libxml2 children; a parsed document also keeps the DTD libxml2 read as its intSubset,
 //   out of the child list, so that entity references resolve.
 // - No libxml2 function that links, unlinks or merges nodes (xmlAddChild and the like) is
-//   used on our trees: lists are spliced here, so nothing is merged or freed behind a
-//   wrapper's back.
+//   used on our trees: XMLChildList splices the lists, so nothing is merged or freed behind
+//   a wrapper's back. libxslt, which may change its input, only ever gets a copy.
 #pragma once
 
 #include "platform/xml/XMLNode.h"
