@@ -265,6 +265,21 @@ double indexWalk(int count)
     return sum == quint64(count) * (count + 1) / 2 ? seconds : -1;
 }
 
+// Seconds to build a chain of `depth` nested elements, each inserted into the last.
+double deepChain(int depth)
+{
+    XMLRef<XMLElement> root = XMLElement::elementWithName("r");
+    XMLRef<XMLDocument> doc = XMLDocument::documentWithRootElement(root.get());
+    const double start = now();
+    XMLElement* parent = root.get();
+    for (int i = 0; i < depth; ++i) {
+        XMLRef<XMLElement> e = XMLElement::elementWithName("e");
+        parent->insertChildAtIndex(e.get(), 0);
+        parent = e.get();
+    }
+    return now() - start;
+}
+
 void row(const char* label, const Measure& m, double reference)
 {
     if (!m.ok) {
@@ -355,5 +370,8 @@ int main(int argc, char** argv)
     std::printf("positions and indexes of every child, by number of siblings: 100,000 %.1f ms, 200,000 %.1f ms, "
                 "400,000 %.1f ms (linear: x2 per step)\n",
                 small * 1000, large * 1000, larger * 1000);
+    std::printf("nested elements built one inside the other: 25,000 deep %.1f ms, 50,000 deep %.1f ms, "
+                "100,000 deep %.1f ms (linear: x2 per step)\n",
+                deepChain(25000) * 1000, deepChain(50000) * 1000, deepChain(100000) * 1000);
     return 0;
 }
