@@ -9,24 +9,16 @@
 
 namespace {
 
-// The parsing constructor of a document from text: an XML parse without URL or
-// cancellation. With OptionKeepOnErrors the document comes back whatever happened, and the
-// place of the error receives the parse's record (null for a clean parse).
-std::shared_ptr<QVXMLDocument> documentFromXMLString(const QString& text, quint64 options, platform::Error* error)
+// The model's parsing seam: `text` as `kind`, from `url`, without cancellation. The document
+// comes back whatever happened (partial after errors); `error` receives the parse's record.
+std::shared_ptr<QVXMLDocument> parseForModel(const QString& text, const platform::URL& url, QVXMLDocumentKind kind,
+                                             quint64 parserOptions, platform::Error* error)
 {
-    const std::unique_ptr<QVParser> parser = QVParser::create(nullptr, platform::URL(), -1, nullptr);
-    const QVXMLDocumentKind kind = QVXMLDocumentKindXML;
-    const quint64 parseOptions = (options & QVXMLDocument::OptionXInclude) ? QVParseOptionXInclude : 0;
-    parser->parseAsDocumentKindOptions(text, &kind, parseOptions);
-    if (options & QVXMLDocument::OptionKeepOnErrors) {
-        if (error)
-            *error = parser->parseError();
-        return parser->document();
-    }
-    if (!parser->parseError().isNull()) {
-        platform::setError(error, parser->parseError());
-        return nullptr;
-    }
+    const std::unique_ptr<QVParser> parser = QVParser::create(nullptr, url, -1, nullptr);
+    const quint64 options = (parserOptions & QVXMLDocument::ParserOptionXInclude) ? QVParseOptionXInclude : 0;
+    parser->parseAsDocumentKindOptions(text, &kind, options);
+    if (error)
+        *error = parser->parseError();
     return parser->document();
 }
 
@@ -54,7 +46,7 @@ QVParser::~QVParser() = default;
 void QVParser::initialize()
 {
     static std::once_flag once;
-    std::call_once(once, [] { QVXMLDocument::setXMLStringParser(&documentFromXMLString); });
+    std::call_once(once, [] { QVXMLDocument::setParser(&parseForModel); });
 }
 
 std::optional<QMap<QString, QString>> QVParser::parseAttributes(const std::optional<QString>& data)

@@ -55,9 +55,9 @@ public:
     QVParser(const QVParser&) = delete;
     QVParser& operator=(const QVParser&) = delete;
 
-    // Process set-up, once (later calls do nothing): installs the parser as the one that
-    // QVXMLDocument::documentWithXMLStringOptionsError() parses with. Called at launch on the
-    // main thread, before any parse.
+    // Process set-up, once (later calls do nothing): installs the parser as the one the node
+    // model parses with (documents from text, external DTDs). Called at launch on the main
+    // thread, before any parse.
     static void initialize();
 
     // The pseudo-attributes of processing-instruction data, name to value; nullopt for

@@ -258,6 +258,7 @@ void QVParserLibXML::resetParseState()
     m_previousParserLocation = -1;
     m_entityReferenceDepth = 0;
     m_outerEntityReferenceLocation = platform::NotFound;
+    m_expandedCharacters = 0;
     dropPendingText();
 }
 

@@ -120,6 +120,7 @@ private:
     void startElement(const xmlChar* name, qint64 tagLocation, qint64 tagLength, const xmlChar** attributes,
                       const platform::libxml::AttributeRange* attributeRanges);
     void endElement(qint64 tagLocation, qint64 tagLength);
+    void reportExcessiveDepth(qint64 tagLocation);
     void addAttributes(QVXMLElement& element, const xmlChar** attributes,
                        const platform::libxml::AttributeRange* attributeRanges);
     void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
@@ -131,6 +132,8 @@ private:
     void appendElementText(const xmlChar* chars, int length);
     void extendPendingRange(const platform::Range& source);
     void limitPendingRange();
+    qint64 expansionLimit() const;
+    void reportExcessiveExpansion();
 
     void xmlDeclaration();
     void closeDocumentType();
@@ -150,4 +153,5 @@ private:
     qint32 m_entityReferenceDepth = 0;
     quint64 m_outerEntityReferenceLocation = platform::NotFound;
     std::vector<std::shared_ptr<QVXMLElement>> m_includes;
+    qint64 m_expandedCharacters = 0;  // characters of replacement text in this parse
 };

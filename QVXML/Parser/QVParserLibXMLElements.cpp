@@ -8,7 +8,10 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Parser/QVParserResources.h"
+#include "platform/Format.h"
 #include "platform/libxml/ParserContext.h"
+
+#include <libxml/parserInternals.h>
 
 using platform::Range;
 using platform::libxml::AttributeRange;
@@ -50,6 +53,10 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
 {
     if (!versionCheckPasses() || !flushElementText())
         return;
+    if (m_elementStack.size() >= size_t(qMax(xmlParserMaxDepth, 1u))) {
+        reportExcessiveDepth(tagLocation);
+        return;
+    }
     std::shared_ptr<QVXMLElement> element = QVXMLElement::elementWithName(fromUTF8(name));
     // An element the tree refuses is left out; its content goes to its parent.
     m_elementStack.push_back(element);
@@ -62,6 +69,24 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
     addChildToParent(element);
     m_parent = element.get();
     ++m_nodeCount;
+}
+
+// libxml2 limits the depth of the trees it builds itself (xmlParserMaxDepth); a parse that
+// only reports events has no limit, so the tree built here keeps the same one. The parse
+// stops there: the tree holds what came before.
+void QVParserLibXML::reportExcessiveDepth(qint64 tagLocation)
+{
+    qint64 line = -1;
+    qint64 column = -1;
+    const qint64 location = tagLocation >= 0 ? tagLocation : consumedPosition();
+    if (!lineColumnForRange(&line, &column, Range{quint64(qMax<qint64>(location, 0)), 0}))
+        line = column = -1;
+    const QString file = m_URL.absoluteString();
+    addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), file.isEmpty() ? QString() : file, line,
+                                               column,
+                                               platform::format("Excessive depth in document: %u", xmlParserMaxDepth));
+    if (m_context)
+        m_context->stop();
 }
 
 void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attributes,

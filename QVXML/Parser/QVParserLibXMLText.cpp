@@ -41,8 +41,13 @@ void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
     } else {
         m_currentElementText += text;
     }
-    if (insideExpansion())
-        return;  // replacement text adds characters, the reference adds the range
+    if (insideExpansion()) {
+        // Replacement text adds characters, the reference adds the range.
+        m_expandedCharacters += text.size();
+        if (m_expandedCharacters > expansionLimit())
+            reportExcessiveExpansion();
+        return;
+    }
     const Range source = eventRange();
     if (!source.isNotFound()) {
         extendPendingRange(source);
@@ -55,6 +60,29 @@ void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
         range.length += quint64(text.size());
     }
     limitPendingRange();
+}
+
+// libxml2 catches entity loops and the exponential "billion laughs", but not a large entity
+// referenced many times (a 30 KB text can expand to gigabytes). The replacement text of a
+// parse may be ten times the document, and at least ten million characters.
+qint64 QVParserLibXML::expansionLimit() const
+{
+    return qMax<qint64>(10'000'000, qint64(m_XMLString.size()) * 10);
+}
+
+void QVParserLibXML::reportExcessiveExpansion()
+{
+    qint64 line = -1;
+    qint64 column = -1;
+    if (!lineColumnForRange(&line, &column, Range{m_outerEntityReferenceLocation, 0}))
+        line = column = -1;
+    const QString file = m_URL.absoluteString();
+    addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Parse Error"), file.isEmpty() ? QString() : file, line, column,
+        QStringLiteral("Entity expansion stopped: the replacement text exceeds %1 characters").arg(expansionLimit()));
+    dropPendingText();
+    if (m_context)
+        m_context->stop();
 }
 
 // The pending range runs from its first source to the end of `source`: it covers the text
