@@ -1,0 +1,85 @@
+#include "BenchSupport.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QProcess>
+#include <functional>
+
+namespace QuorvelBench {
+
+QByteArray generatedDocument(qint64 bytes)
+{
+    QByteArray out;
+    out.reserve(bytes + 4096);
+    out += "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+           "<!DOCTYPE book [\n  <!ENTITY product \"Quorvel\">\n]>\n"
+           "<book xmlns=\"http://example.org/book\" xmlns:x=\"http://example.org/x\" version=\"1\">\n";
+    qint64 n = 0;
+    while (out.size() < bytes) {
+        ++n;
+        out += "  <chapter id=\"c" + QByteArray::number(n) + "\" x:level='2'>\n";
+        out += "    <title>Chapter " + QByteArray::number(n) + " \xc3\xa9t\xc3\xa9 \xf0\x9f\x98\x80</title>\n";
+        out += "    <!-- comment " + QByteArray::number(n) + " -->\n";
+        out += "    <para>Some text &amp; more text about &product; with <emph role=\"b\">emphasis</emph> "
+               "and a reference &#x41;.</para>\n";
+        out += "    <?render mode=\"fast\"?>\n";
+        out += "    <code><![CDATA[if (a < b && c > d) return;]]></code>\n";
+        out += "    <list><item n=\"1\"/><item n=\"2\"/><item n=\"3\">three</item></list>\n";
+        out += "  </chapter>\n";
+    }
+    out += "</book>\n";
+    return out;
+}
+
+QString writeTemporaryFile(const QString& name, const QByteArray& contents)
+{
+    const QString path = QDir::temp().filePath(name);
+    QFile f(path);
+    if (f.open(QIODevice::WriteOnly))
+        f.write(contents);
+    return path;
+}
+
+double secondsToRun(const QString& program, const QStringList& arguments)
+{
+    QProcess p;
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    QElapsedTimer t;
+    t.start();
+    p.start(program, arguments);
+    if (!p.waitForFinished(-1) || p.exitStatus() != QProcess::NormalExit)
+        return -1;
+    return t.nsecsElapsed() / 1e9;
+}
+
+double bestSeconds(int repeats, const std::function<void()>& work)
+{
+    double best = -1;
+    for (int i = 0; i < repeats; ++i) {
+        QElapsedTimer t;
+        t.start();
+        work();
+        const double s = t.nsecsElapsed() / 1e9;
+        if (best < 0 || s < best)
+            best = s;
+    }
+    return best;
+}
+
+static qint64 statusField(const char* field)
+{
+    QFile f(QStringLiteral("/proc/self/status"));
+    if (!f.open(QIODevice::ReadOnly))
+        return -1;
+    for (const QByteArray& line : f.readAll().split('\n'))
+        if (line.startsWith(field))
+            return line.mid(qstrlen(field)).trimmed().split(' ').first().toLongLong() * 1024;
+    return -1;
+}
+
+qint64 peakResidentBytes() { return statusField("VmHWM:"); }
+qint64 currentResidentBytes() { return statusField("VmRSS:"); }
+
+}  // namespace QuorvelBench
