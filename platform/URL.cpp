@@ -3,7 +3,6 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QHash>
-#include <QStringDecoder>
 #include <optional>
 
 namespace platform {
@@ -208,14 +207,6 @@ QString resolveReference(const QString& relative, const QString& base)
     return compose(t);
 }
 
-QString decodeUtf8(const QByteArray& bytes, bool* ok)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8, QStringDecoder::Flag::Stateless);
-    QString text = decoder.decode(bytes);
-    *ok = !decoder.hasError();
-    return text;
-}
-
 }  // namespace
 
 URL URL::URLWithString(const QString& text)
@@ -382,9 +373,7 @@ QString URL::percentDecode(const QString& text)
         bytes += char(utf8.mid(i + 1, 2).toInt(nullptr, 16));
         i += 2;
     }
-    bool ok = false;
-    const QString decoded = decodeUtf8(bytes, &ok);
-    return ok ? decoded : QString();
+    return bytes.isValidUtf8() ? QString::fromUtf8(bytes) : QString();
 }
 
 QString URL::percentEncodePath(const QString& path)

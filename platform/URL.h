@@ -48,6 +48,8 @@ public:
     // User name and password, escapes removed; null when absent.
     QString user() const;
     QString password() const;
+    // The text between "//" and the path ("user:password@host:port"); null when absent.
+    QString authority() const { return part(m_authority); }
     // The host without IPv6 brackets; empty when there is none.
     QString host() const;
     // The port number; -1 when there is none or it is not a number.
@@ -91,7 +93,6 @@ private:
         qsizetype length = 0;
     };
     QString part(Span s) const { return s.start < 0 ? QString() : m_absolute.mid(s.start, s.length); }
-    QString authority() const { return part(m_authority); }
     void parse();
 
     bool m_valid = false;
