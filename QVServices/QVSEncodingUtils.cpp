@@ -79,6 +79,12 @@ struct Detection {
     bool stated = false;
 };
 
+bool isWide(StringEncoding e)
+{
+    return e == UnicodeStringEncoding || e == UTF16BigEndianStringEncoding || e == UTF16LittleEndianStringEncoding ||
+           e == UTF32StringEncoding || e == UTF32BigEndianStringEncoding || e == UTF32LittleEndianStringEncoding;
+}
+
 Detection detectEncoding(const QByteArray& data)
 {
     if (data.size() < 4)
@@ -88,17 +94,20 @@ Detection detectEncoding(const QByteArray& data)
         return {utf16Heuristics(data), false};
     if (!match->readDeclaration)
         return {match->encoding, match->encoding != InvalidStringEncoding};
+    // "<?" in UTF-16 or UTF-32 fixes the encoding and its byte order; a declaration can only
+    // name the same ("UTF-16") or contradict the bytes.
+    if (isWide(match->encoding))
+        return {match->encoding, true};
+    // "<?xm" in single bytes: a declared UTF-16 or UTF-32 contradicts the bytes and is ignored,
+    // as libxml2 ignores it.
     const QString leading = decodeLeadingBytes(data, match->encoding, DeclarationWindow);
-    StringEncoding declared =
+    const qsizetype end = leading.indexOf(QLatin1Char('>'));
+    const bool named = end >= 0 && QVSEncodingUtils::parseAttributes(leading.left(end)).contains(QStringLiteral("encoding"));
+    const StringEncoding declared =
         QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(leading, match->encoding);
-    // A declared "UTF-16" in text without a mark means the byte order the first bytes show.
-    if (declared == UnicodeStringEncoding &&
-        (match->encoding == UTF16BigEndianStringEncoding || match->encoding == UTF16LittleEndianStringEncoding))
-        declared = match->encoding;
-    const bool named = QVSEncodingUtils::parseAttributes(leading.left(leading.indexOf(QLatin1Char('>'))))
-                           .contains(QStringLiteral("encoding"));
-    const bool stated = isKnownStringEncoding(declared) && (named || isUnicodeFamilyEncoding(match->encoding));
-    return {declared, stated};
+    if (!named || isWide(declared))
+        return {UTF8StringEncoding, false};
+    return {declared, isKnownStringEncoding(declared)};
 }
 
 }  // namespace

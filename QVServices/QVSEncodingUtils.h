@@ -3,6 +3,8 @@
 // encoding declaration, else from UTF-16 heuristics. Bytes that state their encoding (a mark,
 // a declaration naming a known encoding, or UTF-16/32 first characters) are decoded in it or
 // give an error; for the others the found encoding, UTF-8 and windows-1252 are tried in turn.
+// A declaration that contradicts the first bytes (UTF-16 named in single-byte text, any name
+// in text that starts "<?" in UTF-16 or UTF-32) is not followed: the bytes decide.
 // Also reads encoding declarations, converts between IANA
 // charset names and encodings, strips an XML declaration and splits pseudo-attributes.
 //

@@ -65,6 +65,29 @@ std::shared_ptr<QVCatalogEntry> QVCatalogEntry::catalogEntryWithNextCatalogURL(c
     return std::make_shared<QVCatalogEntryNextCatalog>(url);
 }
 
+std::shared_ptr<QVCatalogEntry> QVCatalogEntry::catalogEntryWithTypeFromURL(const QString& type, const QString& from,
+                                                                            const platform::URL& url)
+{
+    static const struct {
+        const char* type;
+        std::shared_ptr<QVCatalogEntry> (*make)(const QString&, const platform::URL&);
+    } factories[] = {
+        {"Public ID", catalogEntryWithPublicIDURL},
+        {"Delegate Public ID", catalogEntryWithDelegatePublicIDStartStringURL},
+        {"System ID", catalogEntryWithSystemIDURL},
+        {"Delegate System ID", catalogEntryWithDelegateSystemIDStartStringURL},
+        {"Rewrite System ID", catalogEntryWithRewriteSystemIDStartStringURL},
+        {"URI", catalogEntryWithURIURL},
+        {"Delegate URI", catalogEntryWithDelegateURIStartStringURL},
+        {"Rewrite URI", catalogEntryWithRewriteURIStartStringURL},
+        {"External Catalog", [](const QString&, const platform::URL& u) { return catalogEntryWithNextCatalogURL(u); }},
+    };
+    for (const auto& f : factories)
+        if (type == QLatin1String(f.type))
+            return f.make(from, url);
+    return nullptr;
+}
+
 std::shared_ptr<QVCatalogEntry> QVCatalogEntry::clone() const { return std::make_shared<QVCatalogEntry>(m_URL); }
 
 bool QVCatalogEntry::isKindOfClassOf(const QVCatalogEntry&) const { return true; }

@@ -35,6 +35,10 @@ public:
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithRewriteURIStartStringURL(const QString& startString,
                                                                                   const platform::URL& url);
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithNextCatalogURL(const platform::URL& url);
+    // The entry of the display type `type` ("Public ID" ... "External Catalog", whose `from`
+    // is ignored); null for any other type.
+    static std::shared_ptr<QVCatalogEntry> catalogEntryWithTypeFromURL(const QString& type, const QString& from,
+                                                                       const platform::URL& url);
 
     // A new entry of this entry's own class with the same values.
     virtual std::shared_ptr<QVCatalogEntry> clone() const;
