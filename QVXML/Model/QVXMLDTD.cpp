@@ -1,5 +1,7 @@
 #include "QVXML/Model/QVXMLDTD.h"
 
+#include "QVServices/QVSURLCache.h"
+#include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLIdentityMap.h"
 #include "QVXML/QVXMLConstants.h"
@@ -46,6 +48,33 @@ std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLOptionsError(const QStri
 {
     auto DTD = platform::XMLDTD::DTDWithContentsOfURLError(url, error);
     return DTD ? std::make_shared<QVXMLDTD>(platform::XMLRef<platform::XMLNode>(DTD)) : nullptr;
+}
+
+std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptionsError(const platform::URL& url,
+                                                                                       bool block, quint64,
+                                                                                       platform::Error* error)
+{
+    platform::Error loadError;
+    platform::StringEncoding encoding = platform::UTF8StringEncoding;
+    const QString text =
+        QVSURLCache::sharedURLCache()->contentsOfURLEncodingUseCatalogBlockError(url, &encoding, true, block, &loadError);
+    if (!loadError.isNull())
+        return platform::setError(error, loadError), nullptr;
+    const QVXMLDocument::Parser parse = QVXMLDocument::parser();
+    if (text.isNull() || !parse)
+        return nullptr;
+    platform::Error parseError;
+    const std::shared_ptr<QVXMLDocument> document = parse(text, url, QVXMLDocumentKindDTD, 0, &parseError);
+    if (!parseError.isNull())
+        return platform::setError(error, parseError), nullptr;
+    std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    if (DTD) {
+        for (const QVXMLNodePtr& child : DTD->children().value_or(QVXMLNodeArray())) {
+            if (auto* declaration = dynamic_cast<QVXMLDTDNode*>(child.get()))
+                declaration->setRootDocument(nullptr);
+        }
+    }
+    return DTD;  // the parse's document goes; it unbinds its DTD as it does
 }
 
 QVXMLDocument* QVXMLDTD::rootDocumentPointer() const

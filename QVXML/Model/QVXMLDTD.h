@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLAbstractDTD.h"
+#include "platform/URL.h"
 
 class QVXMLDTD : public QVXMLAbstractDTD {
 public:
@@ -22,6 +23,14 @@ public:
                                                              platform::Error* error);
     static std::shared_ptr<QVXMLDTD> DTDWithContentsOfURLOptionsError(const QString& url, quint64 options,
                                                                       platform::Error* error);
+    // An external DTD: its text from the shared resource cache (catalog consulted, UTF-8 to
+    // start from), parsed as a DTD by the installed parser. Without `block` a resource that
+    // is not cached yet gives none and no error (it loads in the background and the cache
+    // announces it). None and the error for a failed load or a DTD text with errors. The
+    // declarations are bound to no document. `options` is not used.
+    static std::shared_ptr<QVXMLDTD> DTDWithContentsOfURLBlockIfURLNotCachedOptionsError(const platform::URL& url,
+                                                                                        bool block, quint64 options,
+                                                                                        platform::Error* error);
     // Wraps a platform DTD (its declarations are not wrapped); null for another kind of node.
     static std::shared_ptr<QVXMLDTD> DTDWithNSXMLNode(platform::XMLRef<platform::XMLNode> DTD);
 

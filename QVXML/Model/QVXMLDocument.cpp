@@ -5,6 +5,7 @@
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLSpecification.h"
 #include "QVXML/Model/QVXMLTreeBuilder.h"
+#include "QVXML/QVCatalog.h"
 #include "QVXML/QVXMLConstants.h"
 #include "platform/xml/XMLDocument.h"
 
@@ -19,7 +20,7 @@ const QString SchemaInstanceNamespace = QStringLiteral("http://www.w3.org/2001/X
 const QString SchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 
 std::mutex g_parserMutex;  // guards g_parser
-QVXMLDocument::XMLStringParser g_parser;
+QVXMLDocument::Parser g_parser;
 
 }  // namespace
 
@@ -57,26 +58,36 @@ std::shared_ptr<QVXMLDocument> QVXMLDocument::documentWithNSXMLDocument(platform
     return QVXMLTreeBuilder::documentWithNSXMLDocument(std::move(document));
 }
 
+QVXMLDocument::Parser QVXMLDocument::parser()
+{
+    std::lock_guard<std::mutex> lock(g_parserMutex);
+    return g_parser;
+}
+
+void QVXMLDocument::setParser(Parser parser)
+{
+    std::lock_guard<std::mutex> lock(g_parserMutex);
+    g_parser = std::move(parser);
+}
+
 std::shared_ptr<QVXMLDocument> QVXMLDocument::documentWithXMLStringOptionsError(const QString& text, quint64 options,
                                                                                 platform::Error* error)
 {
-    XMLStringParser parser;
-    {
-        std::lock_guard<std::mutex> lock(g_parserMutex);
-        parser = g_parser;
-    }
-    if (!parser) {
+    const Parser parse = parser();
+    if (!parse) {
         platform::setError(error, platform::errorWithDescription(QVErrorDomain, -1,
                                                                  QStringLiteral("No XML parser is available.")));
         return nullptr;
     }
-    return parser(text, options, error);
-}
-
-void QVXMLDocument::setXMLStringParser(XMLStringParser parser)
-{
-    std::lock_guard<std::mutex> lock(g_parserMutex);
-    g_parser = std::move(parser);
+    // Of the caller's option bits only XInclude reaches the parser.
+    platform::Error parseError;
+    auto document = parse(text, platform::URL(), QVXMLDocumentKindXML,
+                          (options & OptionXInclude) ? ParserOptionXInclude : 0, &parseError);
+    if (!parseError.isNull())
+        platform::setError(error, parseError);
+    if ((options & OptionKeepOnErrors) || parseError.isNull())
+        return document;
+    return nullptr;
 }
 
 QString QVXMLDocument::originalXMLStringFallingBackToGeneratedXMLString(bool fallBack) const
@@ -253,6 +264,15 @@ QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
         const platform::URL url = pieces.isEmpty() ? platform::URL() : platform::URL::URLWithString(pieces.front());
         if (!url.isNull())
             URLs.insert(QStringLiteral(""), url);
+    }
+    // Namespaces without a location: the catalog may know a schema for them.
+    for (const QVXMLNodePtr& aNamespace : m_rootElement->namespaces().value_or(QVXMLNodeArray())) {
+        const QString name = aNamespace->stringValue();
+        if (URLs.contains(name))
+            continue;
+        const platform::URL mapped = QVCatalog::sharedCatalog()->mappingForURI(name);
+        if (!mapped.isNull())
+            URLs.insert(name, mapped);
     }
     return URLs;
 }

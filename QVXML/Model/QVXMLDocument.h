@@ -11,7 +11,7 @@
 //   (factories, addChild, setDTD, setRange... with this document) and hands it over;
 // - documentWithNSXMLDocument() builds the model over a platform tree built elsewhere;
 // - documentWithXMLStringOptionsError() parses a text through the parser installed with
-//   setXMLStringParser() (the parser library installs itself at start-up).
+//   setParser() (the parser library installs itself at start-up).
 //
 // Threads: built on the thread that parses it, then used by one thread at a time; the log,
 // the intern tables and the caches take no lock.
@@ -50,14 +50,22 @@ public:
     // their classes), without ranges. Null for a node that is not a document.
     static std::shared_ptr<QVXMLDocument> documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode> document);
 
-    // Parses `text`; the document, or null and the parser's accumulated error (with
+    // Parses `text` as XML; the document, or null and the parser's accumulated error (with
     // OptionKeepOnErrors the document and the error). Until a parser is installed: null and
     // an error saying so.
-    using XMLStringParser =
-        std::function<std::shared_ptr<QVXMLDocument>(const QString& text, quint64 options, platform::Error* error)>;
     static std::shared_ptr<QVXMLDocument> documentWithXMLStringOptionsError(const QString& text, quint64 options,
                                                                              platform::Error* error);
-    static void setXMLStringParser(XMLStringParser parser);
+
+    // The parser seam: the parser library installs itself at start-up. It parses `text`
+    // (taken to come from `url`, which may be null) as `kind`, with its own option bits
+    // (1: XInclude), resolving external resources; it answers the document it built
+    // (possibly partial) and writes its accumulated error, or nothing for a clean parse.
+    using Parser = std::function<std::shared_ptr<QVXMLDocument>(const QString& text, const platform::URL& url,
+                                                                QVXMLDocumentKind kind, quint64 parserOptions,
+                                                                platform::Error* error)>;
+    static void setParser(Parser parser);
+    static Parser parser();
+    static constexpr quint64 ParserOptionXInclude = 1;
 
     // --- What the parse knew ------------------------------------------------------------
     const platform::URL& originalURL() const { return m_originalURL; }
