@@ -104,10 +104,9 @@ void QVXMLAbstractElement::addAttribute(const QVXMLNodePtr& attribute)
 
 void QVXMLAbstractElement::adoptAttribute(const QVXMLNodePtr& attribute)
 {
-    if (!m_attributes) {
+    // The list grows from its first entry: most elements have one or two attributes.
+    if (!m_attributes)
         m_attributes = std::make_unique<QVXMLNodeArray>();
-        m_attributes->reserve(5);
-    }
     m_attributes->push_back(attribute);
     attribute->m_parent = this;
 }
@@ -209,10 +208,8 @@ void QVXMLAbstractElement::addNamespace(const QVXMLNodePtr& aNamespace)
 
 void QVXMLAbstractElement::adoptNamespace(const QVXMLNodePtr& aNamespace)
 {
-    if (!m_namespaces) {
+    if (!m_namespaces)
         m_namespaces = std::make_unique<QVXMLNodeArray>();
-        m_namespaces->reserve(1);
-    }
     m_namespaces->push_back(aNamespace);
     aNamespace->m_parent = this;
 }
@@ -359,6 +356,14 @@ void QVXMLAbstractElement::adoptChild(const QVXMLNodePtr& child)
         m_childList->push_back(child);
     }
     child->m_parent = this;
+}
+
+void QVXMLAbstractElement::trimLists()
+{
+    for (QVXMLNodeArray* list : {m_namespaces.get(), m_attributes.get(), m_childList.get()}) {
+        if (list)
+            list->shrink_to_fit();
+    }
 }
 
 void QVXMLAbstractElement::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)

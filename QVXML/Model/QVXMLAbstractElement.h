@@ -111,6 +111,8 @@ public:
     void adoptNamespace(const QVXMLNodePtr& aNamespace);
     void adoptAttribute(const QVXMLNodePtr& attribute);
     void adoptChild(const QVXMLNodePtr& child);
+    // Gives the lists no more room than their entries need (a tree built in one go).
+    void trimLists();
 
 protected:
     void copyChildrenTo(QVXMLNode& copy) const override;

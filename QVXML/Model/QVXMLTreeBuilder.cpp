@@ -44,6 +44,7 @@ QVXMLNodePtr QVXMLTreeBuilder::nodeWithSubtree(const platform::XMLRef<platform::
             element->adoptAttribute(QVXMLNode::nodeWithNSXMLNode(a));
         for (const auto& child : platformElement->children())
             element->adoptChild(nodeWithSubtree(child));
+        element->trimLists();
         return element;
     }
     case XMLNodeKind::Text:
