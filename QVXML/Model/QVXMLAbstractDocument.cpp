@@ -34,8 +34,6 @@ QVXMLAbstractDocument::QVXMLAbstractDocument(const std::shared_ptr<QVXMLElement>
 
 QVXMLAbstractDocument::~QVXMLAbstractDocument()
 {
-    if (m_DTD)
-        m_DTD->setRootDocument(nullptr);
     releaseNodes(&m_children, this);
 }
 

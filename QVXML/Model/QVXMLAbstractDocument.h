@@ -45,6 +45,7 @@ public:
 
     // The DTD, which is not one of the children. Setting another one unbinds the previous
     // DTD from this document; the caller binds the new one (QVXMLDTD::setRootDocument).
+    // The parsed document unbinds its DTD and declarations when it goes.
     void setDTD(const std::shared_ptr<QVXMLDTD>& DTD);
     std::shared_ptr<QVXMLDTD> DTD() const { return m_DTD; }
     // Makes `root` the only child (comments and processing instructions leave, in the model

@@ -2,6 +2,7 @@
 
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLSpecification.h"
 #include "QVXML/Model/QVXMLTreeBuilder.h"
@@ -44,6 +45,15 @@ QVXMLDocument::~QVXMLDocument()
         // Nobody else holds the declaration: its pseudo-attributes go with it.
         if (m_XMLProcessingInstruction.use_count() == 1)
             m_XMLProcessingInstruction->setAttributes(std::nullopt);
+    }
+    // The DTD and its declarations may outlive the document: they must not point at it.
+    if (m_DTD && m_DTD->rootDocumentPointer() == this) {
+        for (const QVXMLNodePtr& child : m_DTD->children().value_or(QVXMLNodeArray())) {
+            auto* declaration = dynamic_cast<QVXMLDTDNode*>(child.get());
+            if (declaration && declaration->rootDocumentPointer() == this)
+                declaration->setRootDocument(nullptr);
+        }
+        m_DTD->setRootDocument(nullptr);
     }
     m_link.setReferencedObjectIsLive(false);
 }
@@ -416,7 +426,12 @@ void QVXMLDocument::copyFieldsTo(QVXMLNode& copy) const
     target.m_originalXMLString = m_originalXMLString;
     if (m_XMLProcessingInstruction) {
         target.m_XMLProcessingInstruction = m_XMLProcessingInstruction->copy();
-        target.m_XMLProcessingInstruction->setAttributes(m_XMLProcessingInstruction->attributes());
+        if (const auto pseudoAttributes = m_XMLProcessingInstruction->attributes()) {
+            QVXMLNodeArray copies;
+            for (const QVXMLNodePtr& attribute : *pseudoAttributes)
+                copies.push_back(attribute->copy());
+            target.m_XMLProcessingInstruction->setAttributes(copies);
+        }
         setDocumentForProcessingInstruction(&target, target.m_XMLProcessingInstruction.get());
     }
     target.m_XMLSpecification = m_XMLSpecification ? m_XMLSpecification->mutableCopy() : nullptr;

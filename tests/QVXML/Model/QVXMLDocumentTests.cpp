@@ -80,6 +80,15 @@ TEST(QVXMLDocument, DTDBindingAndOutlineChildren)
     EXPECT_FALSE(document->isDTD());
     EXPECT_EQ(document->allChildCount(), 2u);
     EXPECT_EQ(document->allChildren().front(), document->DTD());
+
+    // A DTD and its declarations that outlive their document answer no document.
+    auto parsed = ModelTest::parse("<!DOCTYPE r [<!ENTITY e 'v'>]><r/>");
+    auto kept = parsed->DTD();
+    auto entity = kept->entityDeclarationForName("e");
+    EXPECT_EQ(entity->rootDocument(), parsed);
+    parsed.reset();
+    EXPECT_EQ(kept->rootDocument(), nullptr);
+    EXPECT_EQ(entity->rootDocument(), nullptr);
 }
 
 TEST(QVXMLDocument, CopiesAreIndependentAndReadRangesThroughThemselves)
