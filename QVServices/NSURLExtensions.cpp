@@ -255,5 +255,9 @@ URL NSURLExtensions::translateToQuorvelResourceURL(const URL& url)
     QString relative = path.mid(folder.size());
     if (!relative.startsWith(QLatin1Char('/')))
         relative.prepend(QLatin1Char('/'));
+    // A folder keeps its trailing "/": a rewrite prefix without it would join names wrongly.
+    const bool folderURL = url.scheme().isEmpty() ? url.absoluteString().endsWith(QLatin1Char('/')) : url.hasDirectoryPath();
+    if (folderURL && !relative.endsWith(QLatin1Char('/')))
+        relative += QLatin1Char('/');
     return URLWithStringRequiringPercentEscaping(QLatin1String("quorvel://resource") + URL::percentEncodePath(relative));
 }

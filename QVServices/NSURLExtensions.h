@@ -52,6 +52,6 @@ public:
     static platform::URL translateFromQuorvelResourceURL(const platform::URL& url);
     // A file URL of the resource folder or of a file below it as a resource URL; any other URL
     // unchanged. The folder must match whole path components, case-sensitively (file systems
-    // here tell case apart).
+    // here tell case apart). A folder URL keeps its trailing "/".
     static platform::URL translateToQuorvelResourceURL(const platform::URL& url);
 };

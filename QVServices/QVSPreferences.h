@@ -36,9 +36,11 @@
 #include <memory>
 #include <mutex>
 #include <optional>
+#include <vector>
 
 class QAction;
 class QVCatalog;
+class QVCatalogEntry;
 
 // The 17 colours of a colour scheme, in the order of their announcements.
 enum class QVSchemeColour {
@@ -286,11 +288,17 @@ public:
     void willSetCurrentQVXMLColourScheme(const QString& schemeName);
     void didSetCurrentQVXMLColourScheme(const QString& schemeName);
 
-    // The built-in catalog and the persisted catalog: defined in the XML library with the
-    // catalog. Stores the built-in catalog when `force` or when none is stored.
+    // The built-in catalog and the persisted catalog (key QVCatalog): defined in the XML
+    // library with the catalog (QVXML/QVSPreferencesCatalog.cpp). Main thread only.
+    // Adds the built-in mappings to the shared catalog when `force` or when QVCatalog holds
+    // no value (an empty list is a value: a catalog the user emptied stays empty).
     void registerDefaultCatalog(bool force);
+    // A new catalog (not the shared one) built from the stored entries, resource URLs
+    // translated into this installation's resource folder.
     std::shared_ptr<QVCatalog> catalog();
-    void setCatalog(const QVCatalog& catalog);
+    // Stores `entries` under QVCatalog, targets inside the resource folder as resource URLs;
+    // entries without a type or a URL are left out.
+    void setCatalog(const std::vector<std::shared_ptr<QVCatalogEntry>>& entries);
 
     // Makes the one built-in transformer the configured list when `force` or when the key
     // holds no value (an empty list is a value). The transformer registry then writes the list

@@ -39,3 +39,14 @@ inline const QString NodeDisplayNameMaxLengthKey = QStringLiteral("NodeDisplayNa
 inline const QString QVXSLTransformersKey = QStringLiteral("QVXSLTransformers");
 inline const QString QVXSLTransformersDefaultKey = QStringLiteral("QVXSLTransformersDefault");
 inline const QString QVXSLTransformersQVSaxonCDylibPathKey = QStringLiteral("QVXSLTransformersQVSaxonCDylibPath");
+
+// The persisted catalog: a list of dictionaries, one per entry, keyed as below.
+inline const QString QVCatalogKey = QStringLiteral("QVCatalog");
+inline const QString QVTypeKey = QStringLiteral("QVType");
+inline const QString QVURLKey = QStringLiteral("QVURL");
+inline const QString QVPublicIDKey = QStringLiteral("QVPublicID");
+inline const QString QVPublicIDStartStringKey = QStringLiteral("QVPublicIDStartString");
+inline const QString QVSystemIDKey = QStringLiteral("QVSystemID");
+inline const QString QVSystemIDStartStringKey = QStringLiteral("QVSystemIDStartString");
+inline const QString QVURIKey = QStringLiteral("QVURI");
+inline const QString QVURIStartStringKey = QStringLiteral("QVURIStartString");

@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QMetaType>
 #include <QString>
 #include <QtGlobal>
 
@@ -104,3 +105,5 @@ private:
 size_t qHash(const URL& url, size_t seed = 0);
 
 }  // namespace platform
+
+Q_DECLARE_METATYPE(platform::URL)

@@ -225,6 +225,10 @@ TEST_F(ResourceFolder, ResourceURLsTranslateBothWays)
               m_folder + "/Catalog/x.dtd");
     EXPECT_EQ(NSURLExtensions::translateToQuorvelResourceURL(URL::fileURLWithPath(m_folder)).absoluteString(),
               "quorvel://resource/");
+    const URL folder = URL::fileURLWithPathIsDirectory(m_folder + "/Catalog/XHTML", true);
+    EXPECT_EQ(NSURLExtensions::translateToQuorvelResourceURL(folder).absoluteString(), "quorvel://resource/Catalog/XHTML/");
+    EXPECT_EQ(NSURLExtensions::translateFromQuorvelResourceURL(NSURLExtensions::translateToQuorvelResourceURL(folder)),
+              folder);
     const URL schemeless = URL::URLWithString(URL::percentEncodePath(m_folder + "/x.dtd"));
     EXPECT_EQ(NSURLExtensions::translateToQuorvelResourceURL(schemeless).absoluteString(), "quorvel://resource/x.dtd");
 }

@@ -1,0 +1,242 @@
+#include "platform/StringEncoding.h"
+
+#include <unicode/ucnv.h>
+
+#include <map>
+#include <memory>
+#include <string>
+
+namespace platform {
+
+namespace {
+
+struct EncodingRow {
+    StringEncoding encoding;
+    quint32 coreFoundationEncoding;  // decides the Unicode family (bit 0x100)
+    const char* converter;           // an ICU converter name (also its IANA name)
+};
+
+// The encodings by the platform's numbers: its own constants where it has one, else its
+// conversion of the Core Foundation number (that number with the bit 0x80000000 set).
+const EncodingRow rows[] = {
+    {ASCIIStringEncoding, 0x0600, "US-ASCII"},
+    {JapaneseEUCStringEncoding, 0x0920, "EUC-JP"},
+    {UTF8StringEncoding, 0x08000100, "UTF-8"},
+    {ISOLatin1StringEncoding, 0x0201, "ISO-8859-1"},
+    {ShiftJISStringEncoding, 0x0A01, "Shift_JIS"},
+    {ISOLatin2StringEncoding, 0x0202, "ISO-8859-2"},
+    {UnicodeStringEncoding, 0x0100, "UTF-16"},
+    {WindowsCP1251StringEncoding, 0x0502, "windows-1251"},
+    {WindowsCP1252StringEncoding, 0x0500, "windows-1252"},
+    {WindowsCP1253StringEncoding, 0x0503, "windows-1253"},
+    {WindowsCP1254StringEncoding, 0x0504, "windows-1254"},
+    {WindowsCP1250StringEncoding, 0x0501, "windows-1250"},
+    {ISO2022JPStringEncoding, 0x0820, "ISO-2022-JP"},
+    {MacOSRomanStringEncoding, 0x0000, "macintosh"},
+    {UTF16BigEndianStringEncoding, 0x10000100, "UTF-16BE"},
+    {UTF16LittleEndianStringEncoding, 0x14000100, "UTF-16LE"},
+    {UTF32StringEncoding, 0x0c000100, "UTF-32"},
+    {UTF32BigEndianStringEncoding, 0x18000100, "UTF-32BE"},
+    {UTF32LittleEndianStringEncoding, 0x1c000100, "UTF-32LE"},
+    {0x84000100, 0x04000100, "UTF-7"},
+    {EBCDICCP037StringEncoding, 0x0C02, "IBM037"},
+    {0x80000505, 0x0505, "windows-1255"},
+    {0x80000506, 0x0506, "windows-1256"},
+    {0x80000507, 0x0507, "windows-1257"},
+    {0x80000508, 0x0508, "windows-1258"},
+    {0x80000203, 0x0203, "ISO-8859-3"},
+    {0x80000204, 0x0204, "ISO-8859-4"},
+    {0x80000205, 0x0205, "ISO-8859-5"},
+    {0x80000206, 0x0206, "ISO-8859-6"},
+    {0x80000207, 0x0207, "ISO-8859-7"},
+    {0x80000208, 0x0208, "ISO-8859-8"},
+    {0x80000209, 0x0209, "ISO-8859-9"},
+    {0x8000020A, 0x020A, "ISO-8859-10"},
+    {0x8000020D, 0x020D, "ISO-8859-13"},
+    {0x8000020E, 0x020E, "ISO-8859-14"},
+    {0x8000020F, 0x020F, "ISO-8859-15"},
+    {0x80000A02, 0x0A02, "KOI8-R"},
+    {0x80000A08, 0x0A08, "KOI8-U"},
+    {0x80000A03, 0x0A03, "Big5"},
+    {0x80000A06, 0x0A06, "Big5-HKSCS"},
+    {0x80000A05, 0x0A05, "HZ-GB-2312"},
+    {0x80000930, 0x0930, "GB2312"},
+    {0x80000931, 0x0931, "EUC-TW"},
+    {0x80000631, 0x0631, "GBK"},
+    {0x80000632, 0x0632, "GB18030"},
+    {0x80000940, 0x0940, "EUC-KR"},
+    {0x80000840, 0x0840, "ISO-2022-KR"},
+    {0x80000830, 0x0830, "ISO-2022-CN"},
+    {0x8000041D, 0x041D, "windows-874"},
+    {0x80000400, 0x0400, "IBM437"},
+    {0x80000410, 0x0410, "IBM850"},
+    {0x80000412, 0x0412, "IBM852"},
+    {0x80000413, 0x0413, "IBM855"},
+    {0x8000041B, 0x041B, "IBM866"},
+};
+
+const EncodingRow* rowFor(StringEncoding encoding)
+{
+    for (const EncodingRow& row : rows)
+        if (row.encoding == encoding)
+            return &row;
+    return nullptr;
+}
+
+struct ConverterCloser {
+    void operator()(UConverter* c) const { ucnv_close(c); }
+};
+using Converter = std::unique_ptr<UConverter, ConverterCloser>;
+
+// A converter that stops at the first byte sequence it cannot decode.
+Converter openStrictConverter(const char* name)
+{
+    UErrorCode status = U_ZERO_ERROR;
+    Converter converter(ucnv_open(name, &status));
+    if (U_FAILURE(status))
+        return nullptr;
+    ucnv_setToUCallBack(converter.get(), UCNV_TO_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    return U_SUCCESS(status) ? std::move(converter) : nullptr;
+}
+
+// ICU's own name of the converter behind `name`, the key that tells aliases apart.
+std::string canonicalConverterName(const char* name)
+{
+    const Converter converter = openStrictConverter(name);
+    if (!converter)
+        return std::string();
+    UErrorCode status = U_ZERO_ERROR;
+    const char* canonical = ucnv_getName(converter.get(), &status);
+    return U_SUCCESS(status) && canonical ? std::string(canonical) : std::string();
+}
+
+const std::map<std::string, StringEncoding>& encodingsByConverter()
+{
+    static const std::map<std::string, StringEncoding> table = [] {
+        std::map<std::string, StringEncoding> t;
+        for (const EncodingRow& row : rows) {
+            const std::string canonical = canonicalConverterName(row.converter);
+            if (!canonical.empty())
+                t.emplace(canonical, row.encoding);
+        }
+        return t;
+    }();
+    return table;
+}
+
+// The byte-order mark that may open data in `encoding` and is not part of its text; the
+// mark-reading converters ("UTF-16", "UTF-32") take theirs away themselves.
+QByteArray byteOrderMark(StringEncoding encoding)
+{
+    switch (encoding) {
+    case UTF8StringEncoding: return QByteArray("\xEF\xBB\xBF", 3);
+    case UTF16BigEndianStringEncoding: return QByteArray("\xFE\xFF", 2);
+    case UTF16LittleEndianStringEncoding: return QByteArray("\xFF\xFE", 2);
+    case UTF32BigEndianStringEncoding: return QByteArray("\x00\x00\xFE\xFF", 4);
+    case UTF32LittleEndianStringEncoding: return QByteArray("\xFF\xFE\x00\x00", 4);
+    default: return QByteArray();
+    }
+}
+
+// Decodes `data` until its end or the first invalid sequence. `flush`: a sequence cut off at
+// the end is an error (else it is left undecoded). Answers whether everything decoded and
+// the offset of the first byte that did not.
+bool decode(UConverter* converter, const QByteArray& data, bool flush, QString* text, qint64* stopOffset)
+{
+    const char* begin = data.constData();
+    const char* source = begin;
+    const char* const sourceEnd = begin + data.size();
+    UChar buffer[4096];
+    for (;;) {
+        UChar* target = buffer;
+        UErrorCode status = U_ZERO_ERROR;
+        ucnv_toUnicode(converter, &target, buffer + std::size(buffer), &source, sourceEnd, nullptr, flush, &status);
+        text->append(reinterpret_cast<const QChar*>(buffer), target - buffer);
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            continue;
+        if (U_SUCCESS(status)) {
+            *stopOffset = source - begin;
+            return true;
+        }
+        char invalid[32];
+        int8_t invalidLength = sizeof(invalid);
+        UErrorCode ignored = U_ZERO_ERROR;
+        ucnv_getInvalidChars(converter, invalid, &invalidLength, &ignored);
+        *stopOffset = (source - begin) - (U_SUCCESS(ignored) ? invalidLength : 0);
+        return false;
+    }
+}
+
+}  // namespace
+
+bool isKnownStringEncoding(StringEncoding encoding) { return rowFor(encoding) != nullptr; }
+
+bool isUnicodeFamilyEncoding(StringEncoding encoding)
+{
+    const EncodingRow* row = rowFor(encoding);
+    return row && (row->coreFoundationEncoding & 0x100);
+}
+
+StringEncoding stringEncodingForIANACharSetName(const QString& name)
+{
+    const QByteArray bytes = name.trimmed().toLatin1();
+    // A ',' would pass options to ICU, which no charset name holds.
+    if (bytes.isEmpty() || bytes.contains(',') || bytes.contains('\0'))
+        return InvalidStringEncoding;
+    const auto& table = encodingsByConverter();
+    const auto it = table.find(canonicalConverterName(bytes.constData()));
+    return it == table.end() ? InvalidStringEncoding : it->second;
+}
+
+QString IANACharSetNameForStringEncoding(StringEncoding encoding)
+{
+    const EncodingRow* row = rowFor(encoding);
+    if (!row)
+        return QString();
+    const std::string canonical = canonicalConverterName(row->converter);
+    for (const char* standard : {"MIME", "IANA"}) {
+        UErrorCode status = U_ZERO_ERROR;
+        const char* name = ucnv_getStandardName(canonical.c_str(), standard, &status);
+        if (U_SUCCESS(status) && name)
+            return QString::fromLatin1(name);
+    }
+    return QString();
+}
+
+bool decodeStrictly(const QByteArray& data, StringEncoding encoding, QString* text, qint64* badOffset)
+{
+    qint64 offset = 0;
+    text->clear();
+    const EncodingRow* row = rowFor(encoding);
+    const Converter converter = row ? openStrictConverter(row->converter) : nullptr;
+    bool ok = false;
+    if (converter) {
+        const QByteArray mark = byteOrderMark(encoding);
+        const qsizetype skip = !mark.isEmpty() && data.startsWith(mark) ? mark.size() : 0;
+        ok = decode(converter.get(), data.mid(skip), true, text, &offset);
+        offset += skip;
+    }
+    if (!ok) {
+        text->clear();
+        if (badOffset)
+            *badOffset = offset;
+        return false;
+    }
+    if (text->isNull())
+        *text = QString(QLatin1String(""));
+    return true;
+}
+
+QString decodeLeadingBytes(const QByteArray& data, StringEncoding encoding, qsizetype maxBytes)
+{
+    const EncodingRow* row = rowFor(encoding);
+    const Converter converter = row ? openStrictConverter(row->converter) : nullptr;
+    QString text;
+    if (converter) {
+        qint64 offset = 0;
+        decode(converter.get(), data.left(maxBytes), data.size() <= maxBytes, &text, &offset);
+    }
+    return text;
+}
+
+}  // namespace platform

@@ -1,0 +1,25 @@
+#include "platform/libxml/Library.h"
+
+#include <libxml/parser.h>
+#include <libxml/xmlversion.h>
+
+namespace platform::libxml {
+
+int Library::runtimeVersion()
+{
+    return QString::fromLatin1(xmlParserVersion).toInt();
+}
+
+bool Library::initialize(QString* problem)
+{
+    const int version = runtimeVersion();
+    if (version < 20914 || version >= 21000) {
+        if (problem)
+            *problem = QStringLiteral("libxml2 %1 is loaded; 2.9.14 or a later 2.9 release is required").arg(version);
+        return false;
+    }
+    xmlInitParser();
+    return true;
+}
+
+}  // namespace platform::libxml

@@ -1,0 +1,46 @@
+// A W3C XML Schema parser context over a text in memory that knows the text's URL, so that
+// relative schemaLocations of its includes, imports and redefines resolve against it.
+//
+// Stock libxml2's memory parser context takes no URL; this reads the text into a document
+// carrying the URL and makes the context from that document. libxml2's compiled schema
+// keeps pointers into the document (annotations, components' nodes), so the document lives
+// as long as the parser and every schema compiled from it.
+#pragma once
+
+#include <QString>
+
+#include <libxml/xmlschemas.h>
+
+#include <memory>
+
+namespace platform::libxml {
+
+class SchemaParser {
+public:
+    // `buffer` holds `size` bytes of UTF-8 (a trailing NUL counted in `size` is ignored);
+    // its own encoding declaration is ignored. `url` may be empty (then relative locations
+    // resolve as libxml2 resolves them without a base). Problems reading the text, and later
+    // compiling it, go to `errors(errorContext, error)` when given.
+    SchemaParser(const char* buffer, int size, const QString& url, xmlStructuredErrorFunc errors = nullptr,
+                 void* errorContext = nullptr);
+    ~SchemaParser();
+    SchemaParser(const SchemaParser&) = delete;
+    SchemaParser& operator=(const SchemaParser&) = delete;
+
+    // Null when the text could not be read as XML.
+    xmlSchemaParserCtxtPtr context() const { return m_context; }
+    xmlDocPtr document() const { return m_document.get(); }
+
+    // Compiles the schema (once per parser); null when it is not a valid schema. While it
+    // runs, this thread's structured error handler is the caller's, for the documents libxml2
+    // reads itself.
+    std::shared_ptr<xmlSchema> parse();
+
+private:
+    std::shared_ptr<xmlDoc> m_document;
+    xmlSchemaParserCtxtPtr m_context = nullptr;
+    xmlStructuredErrorFunc m_errors = nullptr;
+    void* m_errorContext = nullptr;
+};
+
+}  // namespace platform::libxml

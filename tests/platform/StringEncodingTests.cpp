@@ -1,0 +1,91 @@
+#include "platform/StringEncoding.h"
+
+#include <gtest/gtest.h>
+
+using namespace platform;
+
+namespace {
+
+const StringEncoding knownSample[] = {
+    ASCIIStringEncoding, UTF8StringEncoding, ISOLatin1StringEncoding, UnicodeStringEncoding,
+    MacOSRomanStringEncoding, WindowsCP1252StringEncoding, UTF16BigEndianStringEncoding,
+    UTF16LittleEndianStringEncoding, UTF32StringEncoding, UTF32BigEndianStringEncoding,
+    UTF32LittleEndianStringEncoding, EBCDICCP037StringEncoding, ShiftJISStringEncoding, JapaneseEUCStringEncoding,
+    0x80000A02 /* KOI8-R */, 0x8000020F /* ISO-8859-15 */, 0x80000632 /* GB18030 */};
+
+}  // namespace
+
+TEST(StringEncoding, NamesAndEncodingsConvertBothWays)
+{
+    struct Case {
+        const char* name;
+        StringEncoding encoding;
+    } cases[] = {
+        {"UTF-8", UTF8StringEncoding},         {"utf8", UTF8StringEncoding},
+        {"US-ASCII", ASCIIStringEncoding},     {"ISO-8859-1", ISOLatin1StringEncoding},
+        {"latin1", ISOLatin1StringEncoding},   {"UTF-16", UnicodeStringEncoding},
+        {"UTF-16LE", UTF16LittleEndianStringEncoding}, {"cp1252", WindowsCP1252StringEncoding},
+        {"macintosh", MacOSRomanStringEncoding}, {"ebcdic-cp-us", EBCDICCP037StringEncoding},
+        {" Shift_JIS ", ShiftJISStringEncoding}, {"no-such-charset", InvalidStringEncoding},
+        {"", InvalidStringEncoding},           {"UTF-8,swaplfnl", InvalidStringEncoding},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(stringEncodingForIANACharSetName(QString::fromLatin1(c.name)), c.encoding);
+    }
+    EXPECT_EQ(IANACharSetNameForStringEncoding(ISOLatin1StringEncoding), "ISO-8859-1");
+    EXPECT_EQ(IANACharSetNameForStringEncoding(WindowsCP1252StringEncoding), "windows-1252");
+    EXPECT_EQ(IANACharSetNameForStringEncoding(EBCDICCP037StringEncoding), "IBM037");
+    EXPECT_TRUE(IANACharSetNameForStringEncoding(InvalidStringEncoding).isNull());
+    for (const StringEncoding encoding : knownSample) {
+        SCOPED_TRACE(encoding);
+        const QString name = IANACharSetNameForStringEncoding(encoding);
+        ASSERT_FALSE(name.isNull());
+        EXPECT_EQ(stringEncodingForIANACharSetName(name), encoding);
+    }
+}
+
+TEST(StringEncoding, UnicodeFamilyIsAClosedList)
+{
+    const StringEncoding family[] = {UTF8StringEncoding, UnicodeStringEncoding, UTF16BigEndianStringEncoding,
+                                     UTF16LittleEndianStringEncoding, UTF32StringEncoding,
+                                     UTF32BigEndianStringEncoding, UTF32LittleEndianStringEncoding,
+                                     0x84000100 /* UTF-7 */, WindowsCP1250StringEncoding, WindowsCP1252StringEncoding,
+                                     0x80000508 /* windows-1258 */, JapaneseEUCStringEncoding,
+                                     0x80000940 /* EUC-KR */};
+    for (const StringEncoding e : family)
+        EXPECT_TRUE(isUnicodeFamilyEncoding(e)) << e;
+    const StringEncoding others[] = {ASCIIStringEncoding, ISOLatin1StringEncoding, MacOSRomanStringEncoding,
+                                     EBCDICCP037StringEncoding, ShiftJISStringEncoding, 0x80000632 /* GB18030 */,
+                                     InvalidStringEncoding, 12345};
+    for (const StringEncoding e : others)
+        EXPECT_FALSE(isUnicodeFamilyEncoding(e)) << e;
+}
+
+TEST(StringEncoding, StrictDecodingDropsTheMarkAndFindsTheFirstBadByte)
+{
+    QString text;
+    qint64 bad = -1;
+    EXPECT_TRUE(decodeStrictly(QByteArray("\xEF\xBB\xBF\xEF\xBB\xBFx", 7), UTF8StringEncoding, &text, &bad));
+    EXPECT_EQ(text, QChar(0xFEFF) + QStringLiteral("x"));  // only the opening mark goes
+    EXPECT_TRUE(decodeStrictly(QByteArray("\xFF\xFE<\0", 4), UTF16LittleEndianStringEncoding, &text));
+    EXPECT_EQ(text, "<");
+    EXPECT_TRUE(decodeStrictly(QByteArray("\xFF\xFE<\0", 4), UnicodeStringEncoding, &text));
+    EXPECT_EQ(text, "<");
+    EXPECT_TRUE(decodeStrictly(QByteArray(), UTF8StringEncoding, &text));
+    EXPECT_TRUE(text.isEmpty() && !text.isNull());
+
+    EXPECT_FALSE(decodeStrictly(QByteArray("ab\xE9z"), UTF8StringEncoding, &text, &bad));
+    EXPECT_EQ(bad, 2);
+    EXPECT_TRUE(text.isEmpty());
+    EXPECT_FALSE(decodeStrictly(QByteArray("ab\xC3"), UTF8StringEncoding, &text, &bad));
+    EXPECT_EQ(bad, 2);
+    EXPECT_FALSE(decodeStrictly(QByteArray("a\x80"), ASCIIStringEncoding, &text, &bad));
+    EXPECT_EQ(bad, 1);
+    EXPECT_FALSE(decodeStrictly(QByteArray("abc"), InvalidStringEncoding, &text, &bad));
+    EXPECT_TRUE(decodeStrictly(QByteArray("\x80\x81\xFF"), WindowsCP1252StringEncoding, &text));
+    EXPECT_EQ(text, QString::fromUtf8("\xE2\x82\xAC\xC2\x81\xC3\xBF"));
+
+    EXPECT_EQ(decodeLeadingBytes(QByteArray("<?xml?>\xE9 rest"), ASCIIStringEncoding, 4096), "<?xml?>");
+    EXPECT_EQ(decodeLeadingBytes(QByteArray("<\xC3\xA9>"), UTF8StringEncoding, 2), "<");
+}
