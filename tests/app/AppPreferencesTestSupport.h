@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QVServices/PreferencesTestSupport.h"
+#include "QVXML/QVCatalog.h"
 #include "app/QVFontPanel.h"
 #include "app/QVPreferences.h"
 #include "app/QVSoftwareUpdater.h"
@@ -33,10 +34,21 @@ inline void seedStore(const QString& suite, const QVariantMap& stored)
     store.synchronize();
 }
 
+// The shared catalog lives for the process and is built from the store on first use. A launch
+// here starts it over from what `suite` holds; the catalog's own writes meanwhile go to a
+// scratch suite, so the store keeps a missing catalog missing.
+inline void resetSharedCatalogTo(const QString& suite)
+{
+    QVSPreferences::setSharedPreferences(std::make_shared<TestPreferences>(suite + ".scratch"));
+    auto reader = std::make_shared<TestAppPreferences>(suite);
+    QVCatalog::sharedCatalog()->setCatalog(reader->catalog()->catalog());
+}
+
 // Runs the class set-up on a new instance over `suite` (the test's own by default), like a
 // launch of the application; a second call within one test is the next launch.
 inline std::shared_ptr<TestAppPreferences> launchAppPreferences(const QString& suite = testSuiteName())
 {
+    resetSharedCatalogTo(suite);
     auto preferences = std::make_shared<TestAppPreferences>(suite);
     QVPreferences::setUpSharedPreferences(preferences);
     return preferences;

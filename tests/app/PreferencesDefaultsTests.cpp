@@ -215,6 +215,7 @@ TEST(AppPreferencesKeys, StoredValuesOfTheWrongTypeReadAsTheirDefaultsWithALogLi
                                    {"SearchUsesRegex", QVariantList{}},
                                    {"QVWorkspaceURLs", "file:///a.xml"},
                                    {"QVRecentURLs", 7},
+                                   {"QVDocumentState", "junk"},
                                });
     LogCapture log;
     auto preferences = launchAppPreferences();
@@ -229,4 +230,7 @@ TEST(AppPreferencesKeys, StoredValuesOfTheWrongTypeReadAsTheirDefaultsWithALogLi
     EXPECT_TRUE(preferences->searchUsesRegex());
     EXPECT_TRUE(QVPreferences::workspaceURLs().isEmpty());
     EXPECT_TRUE(QVPreferences::recentURLs().isEmpty());
+    QVPreferences::DocumentState state;
+    EXPECT_FALSE(QVPreferences::stateForDocumentURL(platform::URL::URLWithString("file:///a.xml"), state));
+    EXPECT_TRUE(log.contains("\"QVDocumentState\""));
 }
