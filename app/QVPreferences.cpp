@@ -138,8 +138,9 @@ bool QVPreferences::yesNoValue(const QString& key) const
     if (!value.isValid() || value.metaType().id() == QMetaType::QString)
         return value.toString() == Yes;
     const QVariant registered = defaults().registeredDefaults().value(key);
-    QVLog(QVLogLevelInformation, "preference \"%@\" holds \"%@\" where \"YES\" or \"NO\" belongs; using its default \"%@\"",
-          key, platform::describe(value), platform::describe(registered));
+    QVLog(QVLogLevelInformation,
+          "preference \"%@\" holds \"%@\" where \"YES\" or \"NO\" belongs; using its default \"%@\"", key,
+          platform::describe(value), platform::describe(registered));
     return registered == QVariant(Yes);
 }
 
@@ -153,8 +154,9 @@ platform::Rect QVPreferences::rectValue(const QString& key) const
     QVariant value = defaults().objectForKey(key);
     if (value.isValid() && value.metaType().id() != QMetaType::QString) {
         const QVariant registered = defaults().registeredDefaults().value(key);
-        QVLog(QVLogLevelInformation, "preference \"%@\" holds \"%@\" where a rectangle belongs; using its default \"%@\"",
-              key, platform::describe(value), platform::describe(registered));
+        QVLog(QVLogLevelInformation,
+              "preference \"%@\" holds \"%@\" where a rectangle belongs; using its default \"%@\"", key,
+              platform::describe(value), platform::describe(registered));
         value = registered;
     }
     return platform::rectFromString(value.toString());
@@ -218,7 +220,10 @@ void QVPreferences::setShowWebPreview(bool show)
 {
     shared().storeYesNo(QStringLiteral("showWebPreview"), QVWebPreviewShowKey, show);
 }
-bool QVPreferences::showInspector(const QString& inspector) { return shared().yesNoValue(QVInspectorShowKey(inspector)); }
+bool QVPreferences::showInspector(const QString& inspector)
+{
+    return shared().yesNoValue(QVInspectorShowKey(inspector));
+}
 void QVPreferences::setInspectorShow(const QString& inspector, bool show)
 {
     shared().storeYesNo(QStringLiteral("show%1Inspector").arg(inspector), QVInspectorShowKey(inspector), show);
@@ -272,7 +277,8 @@ QStringList QVPreferences::workspaceURLs()
 }
 void QVPreferences::setWorkspaceURLs(const QStringList& urls)
 {
-    shared().storeValue(QStringLiteral("workspaceURLs"), QVWorkspaceURLsKey, QVariant(QVariantList(urls.begin(), urls.end())));
+    const QVariantList list(urls.begin(), urls.end());
+    shared().storeValue(QStringLiteral("workspaceURLs"), QVWorkspaceURLsKey, list);
 }
 
 // ---- Instance keys -----------------------------------------------------------------------

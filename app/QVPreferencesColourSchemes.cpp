@@ -33,7 +33,8 @@ QVariantMap builtInScheme(const QVSPreferences& preferences, const QString& name
     QVariantMap scheme{{QVColourSchemeNameKey, name}};
     for (int i = 0; i < QVSchemeColourCount; ++i) {
         const auto which = static_cast<QVSchemeColour>(i);
-        scheme.insert(QVSPreferences::schemeKey(which), preferences.RGBAForColor(preferences.defaultSchemeColour(which)));
+        scheme.insert(QVSPreferences::schemeKey(which),
+                      preferences.RGBAForColor(preferences.defaultSchemeColour(which)));
     }
     for (const auto& [which, rgba] : colours)
         scheme.insert(QVSPreferences::schemeKey(which), rgba);
@@ -118,7 +119,8 @@ QVariantList QVPreferences::defaultColourSchemes() const
 
 void QVPreferences::registerDefaultColourSchemes()
 {
-    defaults().registerDefaults({{QVColourSchemesKey, defaultColourSchemes()}, {QVCurrentColourSchemeKey, SolarizedName}});
+    defaults().registerDefaults(
+        {{QVColourSchemesKey, defaultColourSchemes()}, {QVCurrentColourSchemeKey, SolarizedName}});
 }
 
 void QVPreferences::revertToDefaultColours()
@@ -149,9 +151,9 @@ void QVPreferences::setCurrentColourScheme(const QString& name)
 QVariantMap QVPreferences::copyOfDefaultColourScheme() const
 {
     static const QVSchemeColour copied[] = {
-        QVSchemeColour::Background,    QVSchemeColour::LineHighlight,  QVSchemeColour::AttributeName,
+        QVSchemeColour::Background,     QVSchemeColour::LineHighlight, QVSchemeColour::AttributeName,
         QVSchemeColour::AttributeValue, QVSchemeColour::Comment,       QVSchemeColour::Directive,
-        QVSchemeColour::Element,       QVSchemeColour::NamespaceName,  QVSchemeColour::NamespaceValue,
+        QVSchemeColour::Element,        QVSchemeColour::NamespaceName, QVSchemeColour::NamespaceValue,
         QVSchemeColour::ProcessingInstruction, QVSchemeColour::Text,
     };
     QVariantMap scheme{{QVColourSchemeNameKey, QStringLiteral("Copy of Quorvel")}};

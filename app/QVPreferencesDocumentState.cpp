@@ -76,8 +76,9 @@ private:
     std::nullopt_t refuse(const QString& key, const QVariant& v, const char* expected) const
     {
         if (v.isValid())
-            QVLogFunction(QVLogLevelInformation, "state \"%@\" of document \"%@\" holds \"%@\" where %s belongs; ignoring it",
-                          key, m_document, platform::describe(v), expected);
+            QVLogFunction(QVLogLevelInformation,
+                          "state \"%@\" of document \"%@\" holds \"%@\" where %s belongs; ignoring it", key,
+                          m_document, platform::describe(v), expected);
         return std::nullopt;
     }
 

@@ -125,7 +125,8 @@ TEST(AppPreferencesFonts, APanelWithoutAnActionTellsTheUser)
     ASSERT_EQ(fakes.alert->shown.size(), 2);
     EXPECT_EQ(fakes.alert->shown[0], "Congratulations, you've found a bug!");
     // The informative text names the log file where it really is.
-    EXPECT_TRUE(fakes.alert->shown[1].startsWith("Selector for font panel hasn't been successfully set.\n\nPlease send your "));
+    EXPECT_TRUE(fakes.alert->shown[1].startsWith(
+        "Selector for font panel hasn't been successfully set.\n\nPlease send your "));
     EXPECT_TRUE(fakes.alert->shown[1].contains("/quorvel/Quorvel.log file to VELK"));
     EXPECT_FALSE(fakes.alert->shown[1].contains("Library"));
     EXPECT_TRUE(log.contains("selector for font panel hasn't been successfully set!"));

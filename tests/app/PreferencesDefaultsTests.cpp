@@ -158,7 +158,8 @@ TEST(AppPreferencesKeys, SettersRoundTripAndYesNoSwitchesAreTexts)
     } switches[] = {
         {"QVDocumentTree.Show", &QVPreferences::showDocumentTree, &QVPreferences::setShowDocumentTree, true},
         {"QVDocumentMap.Show", &QVPreferences::showDocumentMap, &QVPreferences::setShowDocumentMap, true},
-        {"QVDocumentMessages.Show", &QVPreferences::showDocumentMessages, &QVPreferences::setShowDocumentMessages, true},
+        {"QVDocumentMessages.Show", &QVPreferences::showDocumentMessages, &QVPreferences::setShowDocumentMessages,
+         true},
         {"QVWebPreview.Show", &QVPreferences::showWebPreview, &QVPreferences::setShowWebPreview, false},
         {"QVNodeInspector.Show", &QVPreferences::showNodeInspector, &QVPreferences::setShowNodeInspector, true},
         {"QVOpenUntitledDocument", &QVPreferences::openUntitledDocument, &QVPreferences::setOpenUntitledDocument, true},
