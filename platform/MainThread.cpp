@@ -3,8 +3,51 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+#include <deque>
+#include <mutex>
 
 namespace platform {
+
+namespace {
+
+// Work queued for the main thread. It is handed over through this mutex rather than inside the
+// queued call, so that the hand-off is visible to race checkers (Qt's own event queue locks are
+// not); each queued call runs the oldest item, so items run in the order they were queued.
+std::mutex& queueMutex()
+{
+    static auto* mutex = new std::mutex;  // outlives static destruction
+    return *mutex;
+}
+
+std::deque<std::function<void()>>& queue()
+{
+    static auto* work = new std::deque<std::function<void()>>;
+    return *work;
+}
+
+void runOldest()
+{
+    std::function<void()> work;
+    {
+        std::lock_guard<std::mutex> lock(queueMutex());
+        if (queue().empty())
+            return;
+        work = std::move(queue().front());
+        queue().pop_front();
+    }
+    work();
+}
+
+void enqueue(QCoreApplication* app, std::function<void()> work)
+{
+    {
+        std::lock_guard<std::mutex> lock(queueMutex());
+        queue().push_back(std::move(work));
+    }
+    QMetaObject::invokeMethod(app, &runOldest, Qt::QueuedConnection);
+}
+
+}  // namespace
 
 bool isMainThread()
 {
@@ -19,8 +62,10 @@ void performOnMainThread(std::function<void()> work, bool waitUntilDone)
         work();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(work),
-                              waitUntilDone ? Qt::BlockingQueuedConnection : Qt::QueuedConnection);
+    if (waitUntilDone)
+        QMetaObject::invokeMethod(app, std::move(work), Qt::BlockingQueuedConnection);
+    else
+        enqueue(app, std::move(work));
 }
 
 void performOnMainThreadLater(std::function<void()> work)
@@ -30,7 +75,7 @@ void performOnMainThreadLater(std::function<void()> work)
         work();
         return;
     }
-    QMetaObject::invokeMethod(app, std::move(work), Qt::QueuedConnection);
+    enqueue(app, std::move(work));
 }
 
 }  // namespace platform

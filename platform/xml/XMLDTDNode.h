@@ -1,0 +1,61 @@
+// A markup declaration of a DTD: entity, attribute, element or notation declaration.
+// Ownership and threads: see XMLNode.h.
+//
+// A declaration made from text (or by kind) lives in a one-declaration libxml2 DTD of its
+// own, which the wrapper owns wherever the declaration is inserted; one read by libxml2 as
+// part of a DTD lives in that DTD until it is removed from it, when it moves into a DTD of
+// its own (the wrapper stays the same).
+//
+// Values by kind:
+// - entity: name; DTDKind 1 to 5; stringValue the replacement text; publicID, systemID;
+//   notationName (NDATA) of an unparsed entity; isExternal when it has a system identifier.
+// - attribute: name; elementName the element it belongs to; DTDKind 6 to 15 (its type);
+//   stringValue its default value; enumerations of an enumerated or notation type.
+// - element: name and elementName the element's name; DTDKind 16 to 20; stringValue the
+//   content model as written in a declaration ("EMPTY", "ANY", "(b|c)*").
+// - notation: name; publicID, systemID; DTDKind None.
+#pragma once
+
+#include "platform/xml/XMLNode.h"
+
+#include <QStringList>
+
+struct _xmlDtd;
+
+namespace platform {
+
+class XMLDTDNode : public XMLNode {
+public:
+    // The declaration written in `text` ("<!ELEMENT a (b|c)*>", "<!ATTLIST a x CDATA
+    // #IMPLIED>", "<!ENTITY e \"v\">", "<!ENTITY % p \"v\">", "<!NOTATION n SYSTEM \"x\">"),
+    // as a parentless node; null when the text is not one markup declaration. Of an
+    // attribute-list declaration with several definitions, the first is taken.
+    static XMLRef<XMLDTDNode> DTDNodeWithXMLString(const QString& text);
+
+    XMLDTDNodeKind DTDKind() const;
+    // Changes the kind within the declaration's group (entity, attribute or element kinds);
+    // a kind of another group is ignored.
+    void setDTDKind(XMLDTDNodeKind kind);
+    bool isExternal() const;
+    QString publicID() const;
+    void setPublicID(const QString& publicID);
+    QString systemID() const;
+    void setSystemID(const QString& systemID);
+    QString notationName() const;
+    void setNotationName(const QString& notationName);
+    // Null for entity and notation declarations.
+    QString elementName() const;
+    // The enumerated values of an enumeration or notation attribute; none otherwise.
+    std::optional<QStringList> enumerations() const;
+
+private:
+    friend class detail::XMLTree;
+    XMLDTDNode(void* node, XMLNodeKind kind) : XMLNode(node, kind) {}
+    ~XMLDTDNode() = default;
+
+    // The one-declaration DTD that owns the declaration's memory; null while the
+    // declaration belongs to a DTD read by libxml2.
+    _xmlDtd* m_holder = nullptr;
+};
+
+}  // namespace platform

@@ -1,0 +1,486 @@
+#include "platform/xml/XMLDeclarations.h"
+
+#include "platform/xml/XMLDTDNode.h"
+#include "platform/xml/XMLErrorCapture.h"
+#include "platform/xml/XMLChildList.h"
+#include "platform/xml/XMLTree.h"
+
+#include <libxml/hash.h>
+#include <libxml/parser.h>
+#include <libxml/valid.h>
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+namespace platform::detail {
+
+namespace {
+
+QString text(const xmlChar* s)
+{
+    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
+
+// A literal in double quotes, or single quotes when the text holds a double quote; a text
+// holding both gets its double quotes as character references.
+QString quoted(QString value)
+{
+    if (!value.contains(QLatin1Char('"')))
+        return QLatin1Char('"') + value + QLatin1Char('"');
+    if (!value.contains(QLatin1Char('\'')))
+        return QLatin1Char('\'') + value + QLatin1Char('\'');
+    return QLatin1Char('"') + value.replace(QLatin1Char('"'), QStringLiteral("&#34;")) + QLatin1Char('"');
+}
+
+QString externalID(const xmlChar* publicID, const xmlChar* systemID)
+{
+    if (publicID) {
+        QString s = QStringLiteral(" PUBLIC ") + quoted(text(publicID));
+        if (systemID)
+            s += QLatin1Char(' ') + quoted(text(systemID));
+        return s;
+    }
+    if (systemID)
+        return QStringLiteral(" SYSTEM ") + quoted(text(systemID));
+    return {};
+}
+
+QString qualified(const xmlChar* prefix, const xmlChar* name)
+{
+    return prefix ? text(prefix) + QLatin1Char(':') + text(name) : text(name);
+}
+
+QString predefinedLiteral(const QString& name)
+{
+    static const std::pair<const char*, const char*> literals[] = {
+        {"lt", "\"&#38;#60;\""}, {"gt", "\"&#62;\""}, {"amp", "\"&#38;#38;\""}, {"apos", "\"&#39;\""}, {"quot", "\"&#34;\""}};
+    for (const auto& [entity, literal] : literals) {
+        if (name == QLatin1String(entity))
+            return QString::fromLatin1(literal);
+    }
+    return QStringLiteral("\"\"");
+}
+
+// An entity value literal whose replacement text is `content`.
+QString entityLiteral(const xmlEntity* entity)
+{
+    if (entity->orig)
+        return quoted(text(entity->orig));
+    QString value = text(entity->content);
+    value.replace(QLatin1Char('&'), QStringLiteral("&#38;")).replace(QLatin1Char('%'), QStringLiteral("&#37;"));
+    return quoted(value);
+}
+
+QString entityText(const xmlEntity* e)
+{
+    const bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
+    QString s = QStringLiteral("<!ENTITY ") + (parameter ? QStringLiteral("% ") : QString()) + text(e->name);
+    if (e->etype == XML_INTERNAL_PREDEFINED_ENTITY)
+        return s + QLatin1Char(' ') + predefinedLiteral(text(e->name)) + QLatin1Char('>');
+    if (e->ExternalID || e->SystemID) {
+        s += externalID(e->ExternalID, e->SystemID);
+        if (e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY && e->content)
+            s += QStringLiteral(" NDATA ") + text(e->content);
+    } else {
+        s += QLatin1Char(' ') + entityLiteral(e);
+    }
+    return s + QLatin1Char('>');
+}
+
+QString attributeType(const xmlAttribute* a)
+{
+    auto enumeration = [](const xmlEnumeration* e) {
+        QStringList names;
+        for (; e; e = e->next)
+            names.append(text(e->name));
+        return QLatin1Char('(') + names.join(QLatin1Char('|')) + QLatin1Char(')');
+    };
+    switch (a->atype) {
+    case XML_ATTRIBUTE_ID:
+        return QStringLiteral("ID");
+    case XML_ATTRIBUTE_IDREF:
+        return QStringLiteral("IDREF");
+    case XML_ATTRIBUTE_IDREFS:
+        return QStringLiteral("IDREFS");
+    case XML_ATTRIBUTE_ENTITY:
+        return QStringLiteral("ENTITY");
+    case XML_ATTRIBUTE_ENTITIES:
+        return QStringLiteral("ENTITIES");
+    case XML_ATTRIBUTE_NMTOKEN:
+        return QStringLiteral("NMTOKEN");
+    case XML_ATTRIBUTE_NMTOKENS:
+        return QStringLiteral("NMTOKENS");
+    case XML_ATTRIBUTE_ENUMERATION:
+        return enumeration(a->tree);
+    case XML_ATTRIBUTE_NOTATION:
+        return QStringLiteral("NOTATION ") + enumeration(a->tree);
+    default:
+        return QStringLiteral("CDATA");
+    }
+}
+
+QString defaultLiteral(const xmlChar* value)
+{
+    QString s = text(value);
+    s.replace(QLatin1Char('&'), QStringLiteral("&#38;")).replace(QLatin1Char('<'), QStringLiteral("&#60;"));
+    return quoted(s);
+}
+
+QString attributeText(const xmlAttribute* a)
+{
+    QString s = QStringLiteral("<!ATTLIST ") + text(a->elem) + QLatin1Char(' ') + qualified(a->prefix, a->name)
+              + QLatin1Char(' ') + attributeType(a);
+    switch (a->def) {
+    case XML_ATTRIBUTE_REQUIRED:
+        s += QStringLiteral(" #REQUIRED");
+        break;
+    case XML_ATTRIBUTE_IMPLIED:
+        s += QStringLiteral(" #IMPLIED");
+        break;
+    case XML_ATTRIBUTE_FIXED:
+        s += QStringLiteral(" #FIXED ") + defaultLiteral(a->defaultValue);
+        break;
+    default:
+        s += QLatin1Char(' ') + defaultLiteral(a->defaultValue);
+        break;
+    }
+    return s + QLatin1Char('>');
+}
+
+// The content model printed as in a declaration, without blanks. Groups are right-nested
+// in libxml2 (a,b,c is SEQ(a, SEQ(b, c))), so a group in second place continues the list.
+void appendContent(QString& out, const xmlElementContent* c, bool group)
+{
+    if (!c)
+        return;
+    if (group)
+        out += QLatin1Char('(');
+    switch (c->type) {
+    case XML_ELEMENT_CONTENT_PCDATA:
+        out += QStringLiteral("#PCDATA");
+        break;
+    case XML_ELEMENT_CONTENT_ELEMENT:
+        out += qualified(c->prefix, c->name);
+        break;
+    case XML_ELEMENT_CONTENT_SEQ:
+    case XML_ELEMENT_CONTENT_OR: {
+        const auto type = c->type;
+        const auto isGroup = [](const xmlElementContent* x) {
+            return x && (x->type == XML_ELEMENT_CONTENT_SEQ || x->type == XML_ELEMENT_CONTENT_OR);
+        };
+        appendContent(out, c->c1, isGroup(c->c1));
+        out += type == XML_ELEMENT_CONTENT_SEQ ? QLatin1Char(',') : QLatin1Char('|');
+        const bool continues = c->c2 && c->c2->type == type && c->c2->ocur == XML_ELEMENT_CONTENT_ONCE;
+        appendContent(out, c->c2, isGroup(c->c2) && !continues);
+        break;
+    }
+    }
+    if (group)
+        out += QLatin1Char(')');
+    switch (c->ocur) {
+    case XML_ELEMENT_CONTENT_OPT:
+        out += QLatin1Char('?');
+        break;
+    case XML_ELEMENT_CONTENT_MULT:
+        out += QLatin1Char('*');
+        break;
+    case XML_ELEMENT_CONTENT_PLUS:
+        out += QLatin1Char('+');
+        break;
+    default:
+        break;
+    }
+}
+
+QString elementText(const xmlElement* e)
+{
+    return QStringLiteral("<!ELEMENT ") + qualified(e->prefix, e->name) + QLatin1Char(' ')
+         + XMLDeclarations::contentText(e) + QLatin1Char('>');
+}
+
+QString notationText(const xmlNotation* n)
+{
+    return QStringLiteral("<!NOTATION ") + text(n->name) + externalID(n->PublicID, n->SystemID) + QLatin1Char('>');
+}
+
+void collectNotation(void* payload, void* data, const xmlChar*)
+{
+    static_cast<std::vector<xmlNotation*>*>(data)->push_back(static_cast<xmlNotation*>(payload));
+}
+
+std::vector<xmlNotation*> notationsOf(const xmlDtd* dtd)
+{
+    std::vector<xmlNotation*> notations;
+    if (dtd->notations)
+        xmlHashScan(static_cast<xmlHashTable*>(dtd->notations), collectNotation, &notations);
+    std::sort(notations.begin(), notations.end(),
+              [](const xmlNotation* a, const xmlNotation* b) { return xmlStrcmp(a->name, b->name) < 0; });
+    return notations;
+}
+
+bool isDeclaration(const xmlNode* node)
+{
+    return node->type == XML_ELEMENT_DECL || node->type == XML_ATTRIBUTE_DECL || node->type == XML_ENTITY_DECL;
+}
+
+xmlNode* newNotationNode(xmlNotation* notation)
+{
+    auto* node = static_cast<xmlNode*>(xmlMalloc(sizeof(xmlNode)));
+    memset(node, 0, sizeof(xmlNode));
+    node->type = XML_NOTATION_NODE;
+    node->name = xmlStrdup(notation->name);
+    node->psvi = notation;
+    return node;
+}
+
+// The holder of the first declaration in `text`, and that declaration (a notation as a new
+// notation node), unlinked from the holder's list. {null, null} when there is none.
+std::pair<xmlDtd*, xmlNode*> parseDeclaration(const QString& declaration)
+{
+    XMLErrorCapture capture;
+    xmlDtd* holder = XMLDeclarations::parseDTD(declaration.toUtf8());
+    if (!holder)
+        return {nullptr, nullptr};
+    xmlNode* decl = holder->children;
+    while (decl && !isDeclaration(decl))
+        decl = decl->next;
+    if (decl) {
+        XMLChildList::unlinkRaw(decl);
+        decl->doc = nullptr;
+        return {holder, decl};
+    }
+    const std::vector<xmlNotation*> notations = notationsOf(holder);
+    if (!notations.empty())
+        return {holder, newNotationNode(notations.front())};
+    xmlFreeDtd(holder);
+    return {nullptr, nullptr};
+}
+
+void replaceString(const xmlChar*& field, const QByteArray& value)
+{
+    XMLDeclarations::replaceField(field, value.isNull() ? QByteArray("") : value);
+}
+
+}  // namespace
+
+void XMLDeclarations::replaceField(const xmlChar*& field, const QByteArray& value)
+{
+    if (field)
+        xmlFree(const_cast<xmlChar*>(field));
+    field = value.isNull() ? nullptr : xmlStrdup(BAD_CAST value.constData());
+}
+
+XMLRef<XMLDTDNode> XMLDeclarations::declarationWithText(const QString& declaration)
+{
+    auto [holder, decl] = parseDeclaration(declaration);
+    if (!decl)
+        return {};
+    XMLRef<XMLNode> node = XMLTree::adoptNew(decl);
+    XMLTree::setHolder(node.get(), holder);
+    return XMLRef<XMLDTDNode>(node->asDTDNode());
+}
+
+XMLRef<XMLDTDNode> XMLDeclarations::declarationWithKind(XMLNodeKind kind)
+{
+    const char* placeholder = nullptr;
+    switch (kind) {
+    case XMLNodeKind::EntityDeclaration:
+        placeholder = "<!ENTITY _ \"\">";
+        break;
+    case XMLNodeKind::AttributeDeclaration:
+        placeholder = "<!ATTLIST _ _ CDATA #IMPLIED>";
+        break;
+    case XMLNodeKind::ElementDeclaration:
+        placeholder = "<!ELEMENT _ ANY>";
+        break;
+    case XMLNodeKind::NotationDeclaration:
+        placeholder = "<!NOTATION _ SYSTEM \"\">";
+        break;
+    default:
+        return {};
+    }
+    XMLRef<XMLDTDNode> node = declarationWithText(QString::fromLatin1(placeholder));
+    xmlNode* decl = XMLTree::xmlNodeOf(node.get());
+    switch (decl->type) {
+    case XML_ATTRIBUTE_DECL:
+        replaceString(reinterpret_cast<xmlAttribute*>(decl)->elem, QByteArray(""));
+        break;
+    case XML_NOTATION_NODE:
+        replaceString(notationOf(decl)->SystemID, QByteArray(""));
+        break;
+    default:
+        break;
+    }
+    setName(decl, QByteArray(""));
+    return node;
+}
+
+XMLRef<XMLDTDNode> XMLDeclarations::copyOf(const XMLNode* declaration)
+{
+    if (XMLRef<XMLDTDNode> copy = declarationWithText(textOf(XMLTree::xmlNodeOf(declaration))))
+        return copy;
+    return declarationWithKind(declaration->kind()); // a declaration whose name was never set
+}
+
+bool XMLDeclarations::replaceWithText(XMLNode* declaration, const QString& declarationText)
+{
+    xmlNode* old = XMLTree::xmlNodeOf(declaration);
+    auto [holder, decl] = parseDeclaration(declarationText);
+    if (!decl)
+        return false;
+    if (decl->type != old->type) {
+        if (decl->type == XML_NOTATION_NODE) {
+            xmlFree(const_cast<xmlChar*>(decl->name));
+            xmlFree(decl);
+        }
+        xmlFreeDtd(holder);
+        return false;
+    }
+    // The new declaration takes the old one's place in its list.
+    decl->parent = old->parent;
+    decl->prev = old->prev;
+    decl->next = old->next;
+    if (old->parent) {
+        if (old->parent->children == old)
+            old->parent->children = decl;
+        if (old->parent->last == old)
+            old->parent->last = decl;
+    }
+    if (old->prev)
+        old->prev->next = decl;
+    if (old->next)
+        old->next->prev = decl;
+    old->parent = old->prev = old->next = nullptr;
+
+    xmlDtd* oldHolder = XMLTree::holderOf(declaration);
+    XMLTree::setObject(declaration, decl);
+    XMLTree::setHolder(declaration, holder);
+    if (old->type == XML_NOTATION_NODE) {
+        xmlFree(const_cast<xmlChar*>(old->name));
+        xmlFree(old);
+    }
+    xmlFreeDtd(oldHolder);
+    return true;
+}
+
+QString XMLDeclarations::textOf(const xmlNode* declaration)
+{
+    switch (declaration->type) {
+    case XML_ENTITY_DECL:
+        return entityText(reinterpret_cast<const xmlEntity*>(declaration));
+    case XML_ATTRIBUTE_DECL:
+        return attributeText(reinterpret_cast<const xmlAttribute*>(declaration));
+    case XML_ELEMENT_DECL:
+        return elementText(reinterpret_cast<const xmlElement*>(declaration));
+    case XML_NOTATION_NODE:
+        return notationText(notationOf(declaration));
+    default:
+        return {};
+    }
+}
+
+QString XMLDeclarations::contentText(const xmlElement* element)
+{
+    switch (element->etype) {
+    case XML_ELEMENT_TYPE_EMPTY:
+        return QStringLiteral("EMPTY");
+    case XML_ELEMENT_TYPE_MIXED:
+    case XML_ELEMENT_TYPE_ELEMENT: {
+        if (!element->content)
+            return element->etype == XML_ELEMENT_TYPE_MIXED ? QStringLiteral("(#PCDATA)") : QStringLiteral("EMPTY");
+        QString out;
+        appendContent(out, element->content, true);
+        return out;
+    }
+    default:
+        return QStringLiteral("ANY");
+    }
+}
+
+xmlDtd* XMLDeclarations::parseDTD(const QByteArray& dtdText, bool detectEncoding)
+{
+    const xmlCharEncoding encoding = detectEncoding ? XML_CHAR_ENCODING_NONE : XML_CHAR_ENCODING_UTF8;
+    xmlParserInputBuffer* input = xmlParserInputBufferCreateMem(dtdText.constData(), dtdText.size(), encoding);
+    if (!input)
+        return nullptr;
+    return xmlIOParseDTD(nullptr, input, encoding); // frees the input
+}
+
+xmlDtd* XMLDeclarations::listFormOf(const xmlDtd* dtd)
+{
+    xmlDtd* list = xmlNewDtd(nullptr, dtd->name, dtd->ExternalID, dtd->SystemID);
+    auto* listNode = reinterpret_cast<xmlNode*>(list);
+    auto append = [&](const QString& declaration) {
+        if (XMLRef<XMLDTDNode> node = declarationWithText(declaration))
+            XMLChildList::appendRaw(listNode, XMLTree::xmlNodeOf(node.get()));
+    };
+    for (const xmlNotation* notation : notationsOf(dtd))
+        append(notationText(notation));
+    for (const xmlNode* c = dtd->children; c; c = c->next) {
+        if (isDeclaration(c))
+            append(textOf(c));
+        else if (c->type == XML_COMMENT_NODE)
+            XMLChildList::appendRaw(listNode, xmlNewDocComment(nullptr, c->content));
+        else if (c->type == XML_PI_NODE)
+            XMLChildList::appendRaw(listNode, xmlNewDocPI(nullptr, c->name, c->content));
+    }
+    return list;
+}
+
+xmlDtd* XMLDeclarations::tableFormOf(const xmlDtd* listForm)
+{
+    QString declarations;
+    for (const xmlNode* c = listForm->children; c; c = c->next) {
+        if (c->type != XML_COMMENT_NODE && c->type != XML_PI_NODE)
+            declarations += textOf(c) + QLatin1Char('\n');
+    }
+    xmlDtd* tables = parseDTD(declarations.toUtf8());
+    if (tables) { // named as the list; no identifiers, so that validation loads nothing
+        replaceField(tables->name, QByteArray(reinterpret_cast<const char*>(listForm->name ? listForm->name : BAD_CAST "")));
+        replaceField(tables->ExternalID, QByteArray());
+        replaceField(tables->SystemID, QByteArray());
+    }
+    return tables;
+}
+
+xmlNotation* XMLDeclarations::notationOf(const xmlNode* declaration)
+{
+    return static_cast<xmlNotation*>(declaration->psvi);
+}
+
+void XMLDeclarations::setName(xmlNode* declaration, const QByteArray& name)
+{
+    const int colon = name.indexOf(':');
+    const QByteArray prefix = colon > 0 ? name.left(colon) : QByteArray();
+    const QByteArray local = colon > 0 ? name.mid(colon + 1) : name;
+    switch (declaration->type) {
+    case XML_ENTITY_DECL:
+        replaceString(declaration->name, name);
+        break;
+    case XML_ELEMENT_DECL: {
+        auto* e = reinterpret_cast<xmlElement*>(declaration);
+        replaceString(e->name, local);
+        if (e->prefix)
+            xmlFree(const_cast<xmlChar*>(e->prefix));
+        e->prefix = prefix.isEmpty() ? nullptr : xmlStrdup(BAD_CAST prefix.constData());
+        break;
+    }
+    case XML_ATTRIBUTE_DECL: {
+        auto* a = reinterpret_cast<xmlAttribute*>(declaration);
+        replaceString(a->name, local);
+        if (a->prefix)
+            xmlFree(const_cast<xmlChar*>(a->prefix));
+        a->prefix = prefix.isEmpty() ? nullptr : xmlStrdup(BAD_CAST prefix.constData());
+        break;
+    }
+    case XML_NOTATION_NODE:
+        replaceString(declaration->name, name);
+        replaceString(notationOf(declaration)->name, name);
+        break;
+    default:
+        break;
+    }
+}
+
+}  // namespace platform::detail
