@@ -1,0 +1,389 @@
+#include "QVXML/Parser/QVParserLibXML.h"
+
+#include "QVServices/QVErrorRecoveryAttempter.h"
+#include "QVServices/QVSEncodingUtils.h"
+#include "QVServices/QVSLog.h"
+#include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDTDNode.h"
+#include "QVXML/Model/QVXMLElement.h"
+#include "platform/libxml/ParserContext.h"
+#include "platform/libxml/XMLDeclaration.h"
+
+#include <unicode/ucnv.h>
+
+using platform::Range;
+using platform::libxml::CallbackTable;
+using platform::libxml::ParserContext;
+
+namespace {
+
+bool isUnicodeEncoding(platform::StringEncoding encoding)
+{
+    using namespace platform;
+    return encoding == UTF8StringEncoding || encoding == UTF16StringEncoding
+        || encoding == UTF16BigEndianStringEncoding || encoding == UTF16LittleEndianStringEncoding
+        || encoding == UTF32StringEncoding || encoding == UTF32BigEndianStringEncoding
+        || encoding == UTF32LittleEndianStringEncoding;
+}
+
+// Whether every character of `text` can be written in `encoding`. The Unicode encodings hold
+// every character but a lone surrogate; others are tried with ICU in slices, so that a
+// large text is never converted as a whole.
+bool canEncodeLosslessly(const QString& text, platform::StringEncoding encoding)
+{
+    if (isUnicodeEncoding(encoding))
+        return QStringView(text).isValidUtf16();
+    const QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
+    if (name.isEmpty())
+        return false;
+    UErrorCode status = U_ZERO_ERROR;
+    UConverter* converter = ucnv_open(name.toLatin1().constData(), &status);
+    if (U_FAILURE(status))
+        return false;
+    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
+    char buffer[16384];
+    const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
+    const UChar* const end = source + text.size();
+    while (U_SUCCESS(status)) {
+        char* target = buffer;
+        ucnv_fromUnicode(converter, &target, buffer + sizeof buffer, &source, end, nullptr, true, &status);
+        if (status == U_BUFFER_OVERFLOW_ERROR)
+            status = U_ZERO_ERROR;
+        else
+            break;
+    }
+    ucnv_close(converter);
+    return U_SUCCESS(status);
+}
+
+QString describeException(const std::exception_ptr& exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}
+
+}  // namespace
+
+QVParserLibXML::QVParserLibXML(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL, qint64 version,
+                               const std::atomic<qint64>* versionCheck)
+    : QVParser(std::move(document), URL, version, versionCheck)
+{
+}
+
+QVParserLibXML::~QVParserLibXML() = default;
+
+const CallbackTable& QVParserLibXML::callbackTable()
+{
+    static const CallbackTable table = [] {
+        CallbackTable t;
+        t.internalSubset = &QVParserLibXML::internal_subset;
+        t.getEntity = &QVParserLibXML::get_entity;
+        t.entityDecl = &QVParserLibXML::entity_declaration;
+        // attributeDecl and elementDecl stay empty until the DTD declaration callbacks land.
+        t.startDocument = &QVParserLibXML::start_document;
+        t.endDocument = &QVParserLibXML::end_document;
+        t.startElement = &QVParserLibXML::start_element;
+        t.endElement = &QVParserLibXML::end_element;
+        t.reference = &QVParserLibXML::entity_reference;
+        t.characters = &QVParserLibXML::characters;
+        // The same function: white space reaches us as character data, decided on at the flush.
+        t.ignorableWhitespace = &QVParserLibXML::characters;
+        t.processingInstruction = &QVParserLibXML::processing_instruction;
+        t.comment = &QVParserLibXML::comment;
+        t.getParameterEntity = &QVParserLibXML::get_parameter_entity;
+        t.cdataBlock = &QVParserLibXML::cdata_block;
+        t.externalSubset = &QVParserLibXML::external_subset;
+        t.initialized = XML_SAX2_MAGIC;
+        t.serror = &QVParserLibXML::parse_error;
+        t.startEntityExpansion = &QVParserLibXML::begin_entity_expansion;
+        t.endEntityExpansion = &QVParserLibXML::end_entity_expansion;
+        return t;
+    }();
+    return table;
+}
+
+// --- The parse ------------------------------------------------------------------------------
+
+bool QVParserLibXML::parseAsDocumentKindOptions(const QString& text, const QVXMLDocumentKind* kind, quint64 options)
+{
+    try {
+        setXMLString(text);
+        setParseError(platform::Error());
+        setParseOptions(options);
+        if (!encodingAllowsText())
+            return false;
+        const CallbackTable callbacks = callbackTable();
+        const qint32 requested = kind ? *kind : QVXMLDocumentKindDetect;
+        switch (requested) {
+        case QVXMLDocumentKindDetect:
+            parseAsDTD(callbacks);
+            if (!DTDHasDeclarations(m_document ? m_document->DTD().get() : nullptr)) {
+                cleanup();
+                parseAsXML(callbacks);
+            }
+            break;
+        case QVXMLDocumentKindDTD:
+            parseAsDTD(callbacks);
+            break;
+        case QVXMLDocumentKindXML:
+            parseAsXML(callbacks);
+            break;
+        default:
+            QVReportInternalError("Unknown QVXMLDocumentKind %u!", static_cast<unsigned>(requested));
+            break;
+        }
+        processIncludes();
+    } catch (...) {
+        const std::exception_ptr exception = std::current_exception();
+        QVLog(QVLogLevelInformation, "caught uncaught exception %@!", describeException(exception));
+        QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
+    }
+    return true;
+}
+
+bool QVParserLibXML::encodingAllowsText()
+{
+    const platform::StringEncoding encoding =
+        QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(m_XMLString,
+                                                                             platform::UTF8StringEncoding);
+    if (canEncodeLosslessly(m_XMLString, encoding))
+        return true;
+    QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
+    if (name.isEmpty())
+        name = platform::libxml::XMLDeclaration::scan(m_XMLString).encoding;
+    QVLog(QVLogLevelInformation, "unable to convert XML string to requested encoding (%@)...", name);
+    addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Encoding Error"), QString(), 1, -1,
+        platform::format("Either the specified encoding \"%@\" is unsupported, or else the document cannot be "
+                         "converted to this encoding without losing data.",
+                         name));
+    return false;
+}
+
+bool QVParserLibXML::parseAsXML(const CallbackTable& callbacks)
+{
+    const QString url = m_URL.absoluteString();
+    const std::unique_ptr<ParserContext> context = ParserContext::createPushParser(callbacks, this, url);
+    if (!context)
+        return false;
+    if (!url.isEmpty())
+        context->setDocumentURL(url);
+    m_context = context.get();
+    context->parse(m_XMLString);
+    m_context = nullptr;
+    m_parent = nullptr;
+    m_elementStack.clear();
+    return true;
+}
+
+bool QVParserLibXML::parseAsDTD(const CallbackTable& callbacks)
+{
+    const std::unique_ptr<ParserContext> context = ParserContext::createDTDParser(callbacks, this);
+    if (!context)
+        return false;
+    const QString url = m_URL.absoluteString();
+    if (!url.isEmpty())
+        context->setDocumentURL(url);
+    context->setText(m_XMLString);
+    m_context = context.get();
+    start_document(this);
+    if (m_document)
+        m_document->setDocumentKind(QVXMLDocumentKindDTD);
+    external_subset(this, nullptr, nullptr, nullptr);
+    if (xmlDtdPtr DTD = context->parseDTD())
+        xmlFreeDtd(DTD);  // the node model keeps its own
+    end_document(this);
+    m_context = nullptr;
+    m_parent = nullptr;
+    m_elementStack.clear();
+    return true;
+}
+
+void QVParserLibXML::cleanup()
+{
+    m_elementStack.clear();
+    m_includes.clear();
+    m_parent = nullptr;
+    QVParser::cleanup();
+}
+
+bool QVParserLibXML::DTDHasDeclarations(const QVXMLDTD* DTD)
+{
+    if (!DTD)
+        return false;
+    for (const QVXMLNodePtr& child : DTD->children().value_or(QVXMLNodeArray())) {
+        if (dynamic_cast<const QVXMLDTDNode*>(child.get()))
+            return true;
+    }
+    return false;
+}
+
+void QVParserLibXML::processIncludes()
+{
+    if (!(m_parseOptions & QVParseOptionAnyInclude))
+        return;
+}
+
+// --- Document-level callbacks ---------------------------------------------------------------
+
+void QVParserLibXML::start_document(void* userData)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        std::shared_ptr<QVXMLDocument> document = QVXMLDocument::document();
+        document->setOriginalURL(parser->m_URL);
+        document->setOriginalXMLString(parser->m_XMLString);
+        document->setDocumentContentKind(platform::XMLDocumentContentKind::XML);
+        parser->setDocument(std::move(document));
+        parser->xmlDeclaration();
+        parser->resetParseState();
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::resetParseState()
+{
+    m_parent = m_document.get();
+    m_elementStack.clear();
+    m_includes.clear();
+    m_subschemas.clear();
+    m_subschemaURLs.clear();
+    m_nodeCount = 1;
+    m_previousParserLocation = -1;
+    m_entityReferenceDepth = 0;
+    m_outerEntityReferenceLocation = platform::NotFound;
+    m_expandedCharacters = 0;
+    dropPendingText();
+}
+
+void QVParserLibXML::external_subset(void* userData, const xmlChar* name, const xmlChar*, const xmlChar*)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        if (dynamic_cast<QVXMLDTD*>(parser->m_parent)) {
+            parser->closeDocumentType();
+            return;
+        }
+        if (!parser->m_document)
+            return;
+        std::shared_ptr<QVXMLDTD> DTD = QVXMLDTD::DTD();
+        DTD->setName(name ? QString::fromUtf8(reinterpret_cast<const char*>(name)) : QString(""));
+        DTD->setRootDocument(parser->m_document.get());
+        parser->m_document->setDTD(DTD);
+        parser->m_parent = DTD.get();
+        ++parser->m_nodeCount;
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::end_document(void* userData)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        const auto open = std::find_if(parser->m_elementStack.rbegin(), parser->m_elementStack.rend(),
+                                       [](const auto& element) { return element != nullptr; });
+        if (open != parser->m_elementStack.rend() && parser->consumedPosition() == parser->m_XMLString.size()) {
+            parser->addParseErrorWithKindMessage(
+                QStringLiteral("Parse Error"),
+                platform::format("Missing closing tag for element %@", (*open)->name()));
+        }
+        parser->m_elementStack.clear();
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+// --- Problems -------------------------------------------------------------------------------
+
+void QVParserLibXML::addParseErrorWithKindMessage(const QString& kind, const QString& message)
+{
+    QString file = m_URL.absoluteString();
+    if (file.isEmpty())
+        file = QString();
+    qint64 line = -1;
+    const xmlParserCtxtPtr context = m_context ? m_context->context() : nullptr;
+    if (context && context->input) {
+        if (context->input->filename && *context->input->filename)
+            file = QString::fromUtf8(context->input->filename);
+        line = context->input->line;
+    }
+    addParseErrorWithKindFileLineColumnMessage(kind, file, line, -1, message);
+}
+
+bool QVParserLibXML::lineColumnForRange(qint64* line, qint64* column, const Range& range) const
+{
+    if (range.isNotFound() || range.location > quint64(m_XMLString.size()))
+        return false;
+    const qint64 location = qint64(range.location);
+    const QChar* text = m_XMLString.constData();
+    qint64 number = 1;
+    qint64 lineStart = 0;
+    for (qint64 i = 0; i < location; ++i) {
+        const char16_t c = text[i].unicode();
+        const bool CRLF = c == u'\r' && i + 1 < m_XMLString.size() && text[i + 1] == u'\n';
+        if (CRLF)
+            ++i;
+        if (CRLF || c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029) {
+            ++number;
+            lineStart = i + 1;
+        }
+    }
+    if (line)
+        *line = number;
+    if (column)
+        *column = location - lineStart + 1;
+    return true;
+}
+
+// --- Shared by the callbacks ----------------------------------------------------------------
+
+void QVParserLibXML::reportException(const char* callback, int line, bool goOn)
+{
+    const std::exception_ptr exception = std::current_exception();
+    quorvel_log_operation(QVLogLevelInformation, QString::fromLatin1(callback), line, this,
+                          platform::format("caught uncaught exception %@!", describeException(exception)));
+    QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
+    if (!goOn && m_context)
+        m_context->stop();
+}
+
+bool QVParserLibXML::versionCheckPasses()
+{
+    if (!versionChanged())
+        return true;
+    if (m_context)
+        m_context->stop();
+    return false;
+}
+
+qint64 QVParserLibXML::consumedPosition() const
+{
+    return m_context ? m_context->characterConsumed() : 0;
+}
+
+Range QVParserLibXML::eventRange() const
+{
+    return m_context ? m_context->eventRange() : Range{};
+}
+
+qint64 QVParserLibXML::lastIndexOfBetween(const QString& needle, qint64 from, qint64 to) const
+{
+    to = qMin<qint64>(to, m_XMLString.size());
+    if (from < 0 || to - from < needle.size())
+        return -1;
+    const qint64 found = QStringView(m_XMLString).mid(from, to - from).lastIndexOf(needle);
+    return found < 0 ? -1 : from + found;
+}
+
+void QVParserLibXML::addChildToParent(const std::shared_ptr<QVXMLNode>& child)
+{
+    if (m_parent)
+        m_parent->addChild(child);
+}

@@ -1,0 +1,157 @@
+// The parser that the QVParser class cluster hands out. It checks that the text can be
+// written in the encoding its XML declaration names, chooses between reading it as an XML
+// document and as a DTD, runs libxml2 through our layer (platform::libxml::ParserContext)
+// with a fixed table of callbacks whose user data is the parser, and the callbacks build the
+// node model with exact ranges.
+//
+// Where the members are defined:
+//   QVParserLibXML.cpp          the driver, the document-level callbacks, problem placement
+//   QVParserLibXMLText.cpp      version check, pending text, CDATA, references, expansions
+//   QVParserLibXMLElements.cpp  start and end tags, attributes, include bookkeeping
+//   QVParserLibXMLMarkup.cpp    comments, processing instructions, the XML declaration, the
+//                               end of the DOCTYPE, libxml2's errors
+//   QVParserLibXMLDTD.cpp       the DOCTYPE, entity declarations and entity lookups
+//
+// Ranges. Every node's range is taken from the positions the layer reports for its event
+// (UTF-16 code units of the parsed text). A text node's range runs from the start of its
+// first chunk to the end of its last one, so it covers the characters as written (CR LF
+// pairs, character and entity references): the ranges of a well-formed document's nodes
+// tile its text, except for white space that makes no node. Nodes that come from an
+// entity's replacement text are placed at the reference ("&name;"); their attributes,
+// comments and CDATA sections have no range.
+//
+// Exceptions never cross libxml2: the element callbacks catch, log and report an exception
+// and let the parse go on; every other callback also stops the parse.
+//
+// Threads: one parse at a time per object, on the caller's thread.
+#pragma once
+
+#include "QVXML/Parser/QVParser.h"
+#include "platform/libxml/CallbackTable.h"
+
+#include <vector>
+
+class QVXMLElement;
+class QVXMLNode;
+
+namespace platform::libxml {
+class ParserContext;
+}
+
+class QVParserLibXML : public QVParser {
+public:
+    QVParserLibXML(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL, qint64 version,
+                   const std::atomic<qint64>* versionCheck);
+    ~QVParserLibXML() override;
+
+    // Answers false only when the text cannot be written in its declared encoding (one
+    // "Encoding Error" problem, no document is made). An unknown kind is an internal error.
+    bool parseAsDocumentKindOptions(const QString& text, const QVXMLDocumentKind* kind, quint64 options) override;
+    void cleanup() override;
+
+    // The 1-based number of the line holding `range`'s location, in `line` (may be null);
+    // the 1-based column of the location in `column` (may be null). False for a range
+    // without a location or beyond the text.
+    bool lineColumnForRange(qint64* line, qint64* column, const platform::Range& range) const;
+    // Adds a problem at the parser's current input: its file name (else the document URL),
+    // its line (else -1); column -1.
+    void addParseErrorWithKindMessage(const QString& kind, const QString& message);
+    // Whether any child of `DTD` is a declaration node.
+    static bool DTDHasDeclarations(const QVXMLDTD* DTD);
+
+    // The elements recorded for include processing (include, import and redefine elements
+    // whose target the resource cache was asked for without an error).
+    const std::vector<std::shared_ptr<QVXMLElement>>& includes() const { return m_includes; }
+    // The include pass that runs after every parse. It parses nothing yet: include
+    // processing is completed separately and plugs in here.
+    void processIncludes();
+
+    // The external DTD of a DOCTYPE: the DTD at `URL`, asked for on behalf of the document at
+    // `referrer`, read through the resource cache without blocking and parsed as a DTD text.
+    // Null while the cache is still loading it (no error), and null with `error` set when it
+    // cannot be read or parsed. Its declarations are bound to no document.
+    static std::shared_ptr<QVXMLDTD> loadExternalDTD(const platform::URL& URL, const platform::URL& referrer,
+                                                     platform::Error* error);
+
+    // The callback table of every parse.
+    static const platform::libxml::CallbackTable& callbackTable();
+
+private:
+    bool parseAsXML(const platform::libxml::CallbackTable& callbacks);
+    bool parseAsDTD(const platform::libxml::CallbackTable& callbacks);
+    bool encodingAllowsText();
+    void resetParseState();
+
+    // --- Callbacks (the user data is the parser) --------------------------------------------
+    static void start_document(void* parser);
+    static void end_document(void* parser);
+    static void external_subset(void* parser, const xmlChar* name, const xmlChar* externalID,
+                                const xmlChar* systemID);
+    static void start_element(void* parser, const xmlChar* name, qint64 tagLocation, qint64 tagLength,
+                              const xmlChar** attributes, const platform::libxml::AttributeRange* attributeRanges);
+    static void end_element(void* parser, const xmlChar* name, qint64 tagLocation, qint64 tagLength);
+    static void characters(void* parser, const xmlChar* chars, int length);
+    static void cdata_block(void* parser, const xmlChar* chars, int length);
+    static void entity_reference(void* parser, const xmlChar* name);
+    static void begin_entity_expansion(void* parser);
+    static void end_entity_expansion(void* parser);
+    static xmlEntityPtr get_parameter_entity(void* parser, const xmlChar* name);
+    static void comment(void* parser, const xmlChar* text, qint64 location, qint64 length);
+    static void processing_instruction(void* parser, const xmlChar* target, const xmlChar* data);
+    static void parse_error(void* parser, xmlErrorPtr error);
+    static void internal_subset(void* parser, const xmlChar* name, const xmlChar* externalID,
+                                const xmlChar* systemID);
+    static xmlEntityPtr get_entity(void* parser, const xmlChar* name);
+    static void entity_declaration(void* parser, const xmlChar* name, int type, const xmlChar* publicID,
+                                   const xmlChar* systemID, xmlChar* content);
+
+    // --- Shared by the callbacks ----------------------------------------------------------
+    // From a catch block of callback `callback`: logs and reports the exception being
+    // handled; unless `goOn`, the parse stops too.
+    void reportException(const char* callback, int line, bool goOn);
+    // The version check: false (and the parse stopped) once the caller's text changed.
+    bool versionCheckPasses();
+    qint64 consumedPosition() const;
+    platform::Range eventRange() const;
+    bool insideExpansion() const { return m_entityReferenceDepth > 0; }
+    // The last `needle` in [from, to) of the text; -1 when none.
+    qint64 lastIndexOfBetween(const QString& needle, qint64 from, qint64 to) const;
+
+    void startElement(const xmlChar* name, qint64 tagLocation, qint64 tagLength, const xmlChar** attributes,
+                      const platform::libxml::AttributeRange* attributeRanges);
+    void endElement(qint64 tagLocation, qint64 tagLength);
+    void reportExcessiveDepth(qint64 tagLocation);
+    void addAttributes(QVXMLElement& element, const xmlChar** attributes,
+                       const platform::libxml::AttributeRange* attributeRanges);
+    void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
+    void setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
+    void noteInclude(const std::shared_ptr<QVXMLElement>& element);
+    void addChildToParent(const std::shared_ptr<QVXMLNode>& child);
+
+    bool flushElementText();
+    void appendElementText(const xmlChar* chars, int length);
+    void extendPendingRange(const platform::Range& source);
+    void limitPendingRange();
+    qint64 expansionLimit() const;
+    void reportExcessiveExpansion();
+
+    void xmlDeclaration();
+    void closeDocumentType();
+    void internalSubset(const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
+    xmlEntityPtr getEntity(const xmlChar* name);
+    void entityDeclaration(const xmlChar* name, int type, const xmlChar* publicID, const xmlChar* systemID,
+                           const xmlChar* content);
+    void registerEntity(const xmlChar* name, int type, const xmlChar* publicID, const xmlChar* systemID,
+                        const QByteArray& content, const platform::URL& absolute);
+    // The context document where entities are registered for libxml2, made with an external
+    // subset of its own when the context has none.
+    xmlDocPtr entityDocument(const QString& publicID, const QString& systemID);
+
+    platform::libxml::ParserContext* m_context = nullptr;  // the running parse's; not owned
+    QVXMLNode* m_parent = nullptr;  // receives new children; not owned (the document holds it)
+    std::vector<std::shared_ptr<QVXMLElement>> m_elementStack;  // open elements, innermost last
+    qint32 m_entityReferenceDepth = 0;
+    quint64 m_outerEntityReferenceLocation = platform::NotFound;
+    std::vector<std::shared_ptr<QVXMLElement>> m_includes;
+    qint64 m_expandedCharacters = 0;  // characters of replacement text in this parse
+};

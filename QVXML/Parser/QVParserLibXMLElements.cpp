@@ -1,0 +1,258 @@
+// Start and end tags: elements with their attributes and namespace declarations, the element
+// range and the ranges of both tags, the self-closing flag, the stack of open elements, and
+// the include, import and redefine elements noted for include processing.
+#include "QVXML/Parser/QVParserLibXML.h"
+
+#include "QVServices/NSURLExtensions.h"
+#include "QVServices/QVSURLCache.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Parser/QVParserResources.h"
+#include "platform/Format.h"
+#include "platform/libxml/ParserContext.h"
+
+#include <libxml/parserInternals.h>
+
+using platform::Range;
+using platform::libxml::AttributeRange;
+
+namespace {
+
+const QString XIncludeNamespace = QStringLiteral("http://www.w3.org/2001/XInclude");
+const QString XMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+
+QString fromUTF8(const xmlChar* text)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+}
+
+bool isNamespaceDeclaration(const QString& name)
+{
+    return name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"));
+}
+
+}  // namespace
+
+void QVParserLibXML::start_element(void* userData, const xmlChar* name, qint64 tagLocation, qint64 tagLength,
+                                   const xmlChar** attributes, const AttributeRange* attributeRanges)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    const size_t depth = parser->m_elementStack.size();
+    try {
+        parser->startElement(name, tagLocation, tagLength, attributes, attributeRanges);
+    } catch (...) {
+        // The end event pops one entry whatever happened here: keep the stack in step.
+        if (parser->m_elementStack.size() == depth && !parser->versionChanged())
+            parser->m_elementStack.push_back(nullptr);
+        parser->reportException(__func__, __LINE__, true);
+    }
+}
+
+void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint64 tagLength,
+                                  const xmlChar** attributes, const AttributeRange* attributeRanges)
+{
+    if (!versionCheckPasses() || !flushElementText())
+        return;
+    if (m_elementStack.size() >= size_t(qMax(xmlParserMaxDepth, 1u))) {
+        reportExcessiveDepth(tagLocation);
+        return;
+    }
+    std::shared_ptr<QVXMLElement> element = QVXMLElement::elementWithName(fromUTF8(name));
+    // An element the tree refuses is left out; its content goes to its parent.
+    m_elementStack.push_back(element);
+    if (!element)
+        return;
+    if (attributes)
+        addAttributes(*element, attributes, attributeRanges);
+    setStartTagRanges(*element, tagLocation, tagLength);
+    noteInclude(element);
+    addChildToParent(element);
+    m_parent = element.get();
+    ++m_nodeCount;
+}
+
+// libxml2 limits the depth of the trees it builds itself (xmlParserMaxDepth); a parse that
+// only reports events has no limit, so the tree built here keeps the same one. The parse
+// stops there: the tree holds what came before.
+void QVParserLibXML::reportExcessiveDepth(qint64 tagLocation)
+{
+    qint64 line = -1;
+    qint64 column = -1;
+    const qint64 location = tagLocation >= 0 ? tagLocation : consumedPosition();
+    if (!lineColumnForRange(&line, &column, Range{quint64(qMax<qint64>(location, 0)), 0}))
+        line = column = -1;
+    const QString file = m_URL.absoluteString();
+    addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), file.isEmpty() ? QString() : file, line,
+                                               column,
+                                               platform::format("Excessive depth in document: %u", xmlParserMaxDepth));
+    if (m_context)
+        m_context->stop();
+}
+
+void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attributes,
+                                   const AttributeRange* attributeRanges)
+{
+    for (int i = 0; attributes[i]; i += 2) {
+        const QString name = fromUTF8(attributes[i]);
+        const QString value = attributes[i + 1] ? fromUTF8(attributes[i + 1]) : QString("");
+        Range range{platform::NotFound, 0};
+        if (!insideExpansion() && attributeRanges) {
+            const AttributeRange& source = attributeRanges[i / 2];
+            if (source.location >= 0)
+                range = Range{quint64(source.location), quint64(qMax<qint64>(source.length, 0))};
+        }
+        if (isNamespaceDeclaration(name)) {
+            const QString prefix = name.size() == 5 ? QString("") : name.mid(6);
+            const QVXMLNodePtr node = QVXMLNode::namespaceWithNameStringValue(prefix, value);
+            if (!range.isNotFound())
+                node->setRangeUnadjustedForDocument(range, m_document.get());
+            element.addNamespace(node);
+        } else {
+            const QVXMLNodePtr node = QVXMLNode::attributeWithNameStringValue(name, value);
+            if (!range.isNotFound())
+                node->setRangeUnadjustedForDocument(range, m_document.get());
+            element.addAttribute(node);
+        }
+    }
+}
+
+// The element's range starts as {"<", 0} and is completed by its end event.
+void QVParserLibXML::setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength)
+{
+    Range range{platform::NotFound, 0};
+    Range openingTag{platform::NotFound, 0};
+    if (insideExpansion()) {
+        // Placed at the reference that brought it in.
+        const quint64 outer = m_outerEntityReferenceLocation;
+        const qint64 consumed = consumedPosition();
+        if (outer != platform::NotFound && consumed >= qint64(outer))
+            range = openingTag = Range{outer, quint64(consumed) - outer};
+    } else if (tagLocation != -1 && tagLength != -1) {
+        range = Range{quint64(tagLocation), 0};
+        openingTag = Range{quint64(tagLocation), quint64(tagLength)};
+    } else {
+        // From the consumed position, which stands at the tag's ">" or at the "/" of "/>".
+        qint64 p = consumedPosition();
+        const qint64 size = m_XMLString.size();
+        if (p >= 0 && p < size && m_XMLString[p] == u'/')
+            ++p;
+        const bool atClose = p >= 0 && p < size && m_XMLString[p] == u'>';
+        const qint64 lt = lastIndexOfBetween(QStringLiteral("<"), 0, p);
+        if (lt >= 0) {
+            range = Range{quint64(lt), 0};
+            openingTag = Range{quint64(lt), quint64((atClose ? p + 1 : p) - lt)};
+        }
+    }
+    element.setRangeUnadjustedForDocument(range, m_document.get());
+    element.setOpeningTagRangeUnadjustedForDocument(openingTag, m_document.get());
+}
+
+void QVParserLibXML::end_element(void* userData, const xmlChar*, qint64 tagLocation, qint64 tagLength)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        parser->endElement(tagLocation, tagLength);
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, true);
+    }
+}
+
+void QVParserLibXML::endElement(qint64 tagLocation, qint64 tagLength)
+{
+    if (!versionCheckPasses() || !flushElementText())
+        return;
+    if (m_elementStack.empty())
+        return;
+    const std::shared_ptr<QVXMLElement> element = std::move(m_elementStack.back());
+    m_elementStack.pop_back();
+    if (!element)
+        return;
+    if (QVXMLNode* parent = element->parentNode())
+        m_parent = parent;
+    setEndTagRanges(*element, tagLocation, tagLength);
+}
+
+void QVParserLibXML::setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength)
+{
+    QVXMLDocument* const document = m_document.get();
+    if (insideExpansion()) {
+        element.setClosingTagRangeUnadjustedForDocument(Range{m_outerEntityReferenceLocation, 0}, document);
+        return;
+    }
+    const Range opening = element.openingTagRangeAdjustedForDocument(nullptr);
+    if (tagLocation != -1 && tagLength != -1) {
+        const Range closing{quint64(tagLocation), quint64(tagLength)};
+        element.setClosingTagRangeUnadjustedForDocument(closing, document);
+        if (!opening.isNotFound() && closing.end() >= opening.location)
+            element.setRangeUnadjustedForDocument(Range{opening.location, closing.end() - opening.location}, document);
+        // The layer reports an empty-element tag with the same range in both events.
+        element.setSelfClosing(opening == closing);
+        return;
+    }
+    // From the consumed position, just after the end tag's ">".
+    const qint64 consumed = consumedPosition();
+    if (consumed < 0 || consumed > m_XMLString.size())
+        return;
+    const Range range = element.rangeAdjustedForDocument(nullptr);
+    if (range.isNotFound() || quint64(consumed) < range.location)
+        return;
+    element.setRangeUnadjustedForDocument(Range{range.location, quint64(consumed) - range.location}, document);
+    const qint64 lt = lastIndexOfBetween(QStringLiteral("<"), qint64(opening.location), consumed);
+    if (lt < 0)
+        return;
+    const Range closing{quint64(lt), quint64(consumed - lt)};
+    element.setClosingTagRangeUnadjustedForDocument(closing, document);
+    element.setSelfClosing(closing == opening);
+}
+
+// Include, import and redefine elements whose target the resource cache can be asked for:
+// the request starts a background load of a target not cached yet; the element is kept for
+// include processing. A target that cannot be had is a problem when an include option is on.
+void QVParserLibXML::noteInclude(const std::shared_ptr<QVXMLElement>& element)
+{
+    const QString localName = element->localName();
+    if (localName != QLatin1String("include") && localName != QLatin1String("import")
+        && localName != QLatin1String("redefine"))
+        return;
+    QString URI;
+    if (const QVXMLNodePtr declaration = element->namespaceForPrefix(element->prefix()))
+        URI = declaration->stringValue();
+    if (URI.isEmpty()) {
+        if (const auto* parent = dynamic_cast<const QVXMLAbstractElement*>(m_parent)) {
+            if (const QVXMLNodePtr declaration = parent->resolveNamespaceForName(element->name()))
+                URI = declaration->stringValue();
+        }
+    }
+    QString attributeName;
+    if (URI == XIncludeNamespace && localName == QLatin1String("include"))
+        attributeName = QStringLiteral("href");
+    else if (URI == XMLSchemaNamespace)
+        attributeName = QStringLiteral("schemaLocation");
+    else
+        return;
+    QVXMLNodePtr attribute = element->attributeForName(attributeName);
+    if (!attribute)
+        attribute = element->attributeForLocalNameURI(attributeName, URI);
+    const QString location = attribute ? attribute->stringValue() : QString();
+    if (location.isEmpty())
+        return;
+    const platform::URL target = QVParserResources::absoluteURL(location, m_URL);
+    if (target.isNull())
+        return;
+    platform::Error error;
+    QVSURLCache::sharedURLCache()->contentsOfURLEncodingUseCatalogBlockError(target, nullptr, true, false, &error,
+                                                                             m_URL);
+    if (error.isNull()) {
+        m_includes.push_back(element);
+        return;
+    }
+    if (!(m_parseOptions & QVParseOptionAnyInclude))
+        return;
+    qint64 line = -1;
+    qint64 column = -1;
+    const Range attributeRange = attribute->rangeAdjustedForDocument(nullptr);
+    if (!lineColumnForRange(&line, &column, attributeRange))
+        line = column = -1;
+    const QString kind = localName.left(1).toUpper() + localName.mid(1) + QStringLiteral(" Error");
+    addParseErrorWithKindFileLineColumnMessage(kind, QString(), line, column, error.localizedDescription());
+}

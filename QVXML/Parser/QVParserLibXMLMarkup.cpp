@@ -1,0 +1,166 @@
+// Comments, processing instructions, the XML declaration, the end of the document type
+// declaration and libxml2's structured errors.
+#include "QVXML/Parser/QVParserLibXML.h"
+
+#include "QVServices/QVSLog.h"
+#include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "platform/libxml/ParserContext.h"
+
+using platform::Range;
+using platform::libxml::ParserContext;
+
+namespace {
+
+QString fromUTF8(const xmlChar* text)
+{
+    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+}
+
+}  // namespace
+
+void QVParserLibXML::comment(void* userData, const xmlChar* text, qint64 location, qint64 length)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        if (!parser->versionCheckPasses() || !parser->flushElementText())
+            return;
+        const QVXMLNodePtr node = QVXMLNode::commentWithStringValue(fromUTF8(text));
+        Range range{platform::NotFound, 0};
+        if (!parser->insideExpansion()) {
+            if (location != -1 && length != -1) {
+                range = Range{quint64(location), quint64(length)};
+            } else {
+                // From its "<!--" to the consumed position, just after its "-->".
+                const qint64 consumed = qMin<qint64>(parser->consumedPosition(), parser->m_XMLString.size());
+                const qint64 start = parser->lastIndexOfBetween(QStringLiteral("<!--"), 0, consumed);
+                if (start >= 0)
+                    range = Range{quint64(start), quint64(consumed - start)};
+            }
+        }
+        node->setRangeUnadjustedForDocument(range, parser->m_document.get());
+        parser->addChildToParent(node);
+        ++parser->m_nodeCount;
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::processing_instruction(void* userData, const xmlChar* target, const xmlChar* data)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        // No version check of its own: after a change the flush stops the parse, and this
+        // one instruction is still recorded.
+        parser->flushElementText();
+        const std::optional<QString> value = data ? std::optional<QString>(fromUTF8(data)) : std::nullopt;
+        const QVXMLNodePtr node =
+            QVXMLNode::processingInstructionWithNameStringValue(fromUTF8(target), value.value_or(QString()));
+        Range range = parser->eventRange();
+        if (range.isNotFound() && !parser->insideExpansion()) {
+            // From its "<?" to the consumed position, just after its "?>".
+            const qint64 consumed = qMin<qint64>(parser->consumedPosition(), parser->m_XMLString.size());
+            const qint64 start = parser->lastIndexOfBetween(QStringLiteral("<?"), 0, consumed);
+            if (start >= 0)
+                range = Range{quint64(start), quint64(consumed - start)};
+        }
+        node->setRangeUnadjustedForDocument(range, parser->m_document.get());
+        ++parser->m_nodeCount;
+        if (const std::optional<QMap<QString, QString>> pairs = parseAttributes(value)) {
+            QVXMLNodeArray attributes;
+            attributes.reserve(pairs->size());
+            for (auto it = pairs->cbegin(); it != pairs->cend(); ++it)
+                attributes.push_back(QVXMLNode::attributeWithNameStringValue(it.key(), it.value()));
+            node->setAttributes(attributes);
+        }
+        parser->addChildToParent(node);
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+// The XML declaration as the document's version, encoding and standalone values, and as a
+// processing instruction outside the tree, over {0, consumed} (the consumed position stands
+// at the declaration's end when the document starts, at 0 without one).
+void QVParserLibXML::xmlDeclaration()
+{
+    const xmlParserCtxtPtr context = m_context ? m_context->context() : nullptr;
+    if (!context || !m_document)
+        return;
+    QString data;
+    if (context->version) {
+        const QString version = fromUTF8(context->version);
+        data += QStringLiteral(" version=\"%1\"").arg(version);
+        m_document->setVersion(version);
+    }
+    if (context->encoding) {
+        const QString encoding = fromUTF8(context->encoding);
+        data += QStringLiteral(" encoding=\"%1\"").arg(encoding);
+        m_document->setCharacterEncoding(encoding);
+    }
+    if (context->standalone != -2) {
+        m_document->setStandalone(context->standalone == 1);
+        data += QStringLiteral(" standalone=\"%1\"").arg(context->standalone == 1 ? "yes" : "no");
+    }
+    const qint64 consumed = consumedPosition();
+    if (consumed <= 0)
+        return;
+    const QVXMLNodePtr declaration = QVXMLNode::processingInstructionWithNameStringValue(QStringLiteral("xml"), data);
+    declaration->setRangeUnadjustedForDocument(Range{0, quint64(consumed)}, m_document.get());
+    m_document->setXMLProcessingInstruction(declaration);
+    QVXMLNode::setDocumentForProcessingInstruction(m_document.get(), declaration.get());
+}
+
+// The end of a DOCTYPE: the DTD node's range runs through the declaration's closing ">",
+// and new children go to the document again.
+void QVParserLibXML::closeDocumentType()
+{
+    auto* DTD = dynamic_cast<QVXMLDTD*>(m_parent);
+    if (!DTD)
+        return;
+    const Range whole = eventRange();
+    if (!whole.isNotFound()) {
+        DTD->setRangeUnadjustedForDocument(whole, m_document.get());
+    } else {
+        const Range range = DTD->rangeAdjustedForDocument(nullptr);
+        const qint64 gt = range.isNotFound() ? -1
+                                             : lastIndexOfBetween(QStringLiteral(">"), qint64(range.location),
+                                                                  consumedPosition());
+        if (gt >= 0)
+            DTD->setRangeUnadjustedForDocument(Range{range.location, quint64(gt) + 1 - range.location},
+                                               m_document.get());
+    }
+    m_parent = m_document.get();
+}
+
+void QVParserLibXML::parse_error(void* userData, xmlErrorPtr error)
+{
+    if (!error) {
+        QVLogFunction(QVLogLevelError, "%s is NULL!", "error");
+        return;
+    }
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    if (!parser) {
+        if (!error->ctxt) {
+            QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt");
+            return;
+        }
+        parser = static_cast<QVParserLibXML*>(ParserContext::userData(error->ctxt));
+        if (!parser) {
+            QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt->userData");
+            return;
+        }
+    }
+    try {
+        QString kind = QStringLiteral("Error");
+        if (error->level == XML_ERR_ERROR || error->level == XML_ERR_FATAL)
+            kind = QStringLiteral("Parse Error");
+        else if (error->level == XML_ERR_WARNING)
+            kind = QStringLiteral("Parse Warning");
+        parser->addParseErrorWithKindFileLineColumnMessage(kind, error->file ? QString::fromUtf8(error->file) : QString(),
+                                                           error->line, error->int2,
+                                                           error->message ? QString::fromUtf8(error->message) : QString());
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}

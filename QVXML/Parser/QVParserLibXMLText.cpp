@@ -1,0 +1,234 @@
+// Character data: text, CDATA sections, entity references and the replacement text of
+// expanded entities are gathered into one pending text with its range, which becomes one
+// text node when the next tag, comment, processing instruction or CDATA section begins.
+#include "QVXML/Parser/QVParserLibXML.h"
+
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLTextNode.h"
+#include "platform/libxml/ParserContext.h"
+
+#include <libxml/SAX2.h>
+
+using platform::Range;
+
+namespace {
+
+QString fromUTF8(const xmlChar* chars, int length)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(chars), length);
+}
+
+}  // namespace
+
+void QVParserLibXML::characters(void* userData, const xmlChar* chars, int length)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        if (parser->versionCheckPasses())
+            parser->appendElementText(chars, length);
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
+{
+    const QString text = fromUTF8(chars, length);
+    if (!m_hasCurrentElementText) {
+        m_hasCurrentElementText = true;
+        m_currentElementText = text;
+        m_currentElementTextRange = Range{platform::NotFound, 0};
+    } else {
+        m_currentElementText += text;
+    }
+    if (insideExpansion()) {
+        // Replacement text adds characters, the reference adds the range.
+        m_expandedCharacters += text.size();
+        if (m_expandedCharacters > expansionLimit())
+            reportExcessiveExpansion();
+        return;
+    }
+    const Range source = eventRange();
+    if (!source.isNotFound()) {
+        extendPendingRange(source);
+    } else {
+        // No source range from the layer: from the position where the chunk was read, as long
+        // as its characters.
+        Range& range = m_currentElementTextRange;
+        if (range.isNotFound())
+            range = Range{quint64(qMax<qint64>(consumedPosition(), 0)), 0};
+        range.length += quint64(text.size());
+    }
+    limitPendingRange();
+}
+
+// libxml2 catches entity loops and the exponential "billion laughs", but not a large entity
+// referenced many times (a 30 KB text can expand to gigabytes). The replacement text of a
+// parse may be ten times the document, and at least ten million characters.
+qint64 QVParserLibXML::expansionLimit() const
+{
+    return qMax<qint64>(10'000'000, qint64(m_XMLString.size()) * 10);
+}
+
+void QVParserLibXML::reportExcessiveExpansion()
+{
+    qint64 line = -1;
+    qint64 column = -1;
+    if (!lineColumnForRange(&line, &column, Range{m_outerEntityReferenceLocation, 0}))
+        line = column = -1;
+    const QString file = m_URL.absoluteString();
+    addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Parse Error"), file.isEmpty() ? QString() : file, line, column,
+        QStringLiteral("Entity expansion stopped: the replacement text exceeds %1 characters").arg(expansionLimit()));
+    dropPendingText();
+    if (m_context)
+        m_context->stop();
+}
+
+// The pending range runs from its first source to the end of `source`: it covers the text
+// as written (CR LF pairs, references), so text ranges meet the ranges of the markup around.
+void QVParserLibXML::extendPendingRange(const Range& source)
+{
+    Range& range = m_currentElementTextRange;
+    if (range.isNotFound())
+        range = source;
+    else if (source.end() > range.location)
+        range.length = source.end() - range.location;
+}
+
+void QVParserLibXML::limitPendingRange()
+{
+    Range& range = m_currentElementTextRange;
+    const quint64 size = quint64(m_XMLString.size());
+    if (range.isNotFound())
+        return;
+    if (range.location > size)
+        range = Range{platform::NotFound, 0};
+    else if (range.end() > size)
+        range.length = 0;
+}
+
+bool QVParserLibXML::flushElementText()
+{
+    if (!versionCheckPasses())
+        return false;
+    if (!m_hasCurrentElementText)
+        return true;
+    QString text = m_currentElementText;
+    const Range range = m_currentElementTextRange;
+    const bool isCDATA = m_currentElementTextIsCDATA;
+    dropPendingText();
+    if (!text.isEmpty() && !(m_parent && m_parent->preservesSpaces()))
+        text = text.trimmed();
+    if (text.isEmpty())
+        return true;
+    // Leading and trailing white space stay in the range: it covers the source.
+    std::shared_ptr<QVXMLTextNode> node = QVXMLNode::textWithStringValueIsCDATA(text, isCDATA);
+    node->setIsCDATA(isCDATA);
+    node->setRangeUnadjustedForDocument(range, m_document.get());
+    addChildToParent(node);
+    ++m_nodeCount;
+    return true;
+}
+
+void QVParserLibXML::cdata_block(void* userData, const xmlChar* chars, int length)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        if (!parser->versionCheckPasses() || !parser->flushElementText())
+            return;
+        // The layer gives the whole section; without it the content starts at the consumed
+        // position and the range grows by "<![CDATA[" and "]]>".
+        const bool wholeSection = !parser->eventRange().isNotFound();
+        parser->appendElementText(chars, length);
+        Range& range = parser->m_currentElementTextRange;
+        if (!parser->insideExpansion() && !wholeSection && !range.isNotFound() && range.location >= 9) {
+            range.location -= 9;
+            range.length += 12;
+            parser->limitPendingRange();
+        }
+        parser->m_currentElementTextIsCDATA = true;
+        parser->flushElementText();
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::entity_reference(void* userData, const xmlChar* name)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        if (!parser->versionCheckPasses())
+            return;
+        if (!parser->m_hasCurrentElementText) {
+            parser->m_hasCurrentElementText = true;
+            parser->m_currentElementText.clear();
+            parser->m_currentElementTextRange = Range{platform::NotFound, 0};
+        }
+        // Only the outermost reference adds to the range, as written ("&name;"); so does a
+        // reference that is not expanded. Its characters reach the text only through the
+        // replacement text's own events.
+        if (parser->m_entityReferenceDepth > 1)
+            return;
+        const Range source = parser->eventRange();
+        if (!source.isNotFound()) {
+            parser->extendPendingRange(source);
+        } else if (parser->m_entityReferenceDepth == 1) {
+            Range& range = parser->m_currentElementTextRange;
+            if (range.isNotFound())
+                range = Range{parser->m_outerEntityReferenceLocation, 0};
+            if (!range.isNotFound())
+                range.length += quint64(QString::fromUtf8(reinterpret_cast<const char*>(name)).size() + 2);
+        }
+        parser->limitPendingRange();
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::begin_entity_expansion(void* userData)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        if (!parser->versionCheckPasses())
+            return;
+        if (++parser->m_entityReferenceDepth == 1) {
+            // The layer stands at the reference's "&" while an outermost expansion begins.
+            const Range reference = parser->eventRange();
+            const qint64 location = reference.isNotFound() ? parser->consumedPosition() : qint64(reference.location);
+            parser->m_outerEntityReferenceLocation = location < 0 ? platform::NotFound : quint64(location);
+        }
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::end_entity_expansion(void* userData)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        if (!parser->versionCheckPasses())
+            return;
+        if (--parser->m_entityReferenceDepth <= 0) {
+            parser->m_entityReferenceDepth = 0;
+            parser->m_outerEntityReferenceLocation = platform::NotFound;
+            // An expansion that gave no characters leaves no pending text behind.
+            if (parser->m_hasCurrentElementText && parser->m_currentElementText.isEmpty())
+                parser->dropPendingText();
+        }
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+xmlEntityPtr QVParserLibXML::get_parameter_entity(void* userData, const xmlChar* name)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        if (parser->m_context)
+            return xmlSAX2GetParameterEntity(parser->m_context->context(), name);
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+    return nullptr;
+}

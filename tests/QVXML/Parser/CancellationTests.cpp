@@ -1,0 +1,66 @@
+// A parse stops at its next event once the caller's version counter differs from the
+// version the parse began with; the counter is raised by another thread.
+#include "ParserTestSupport.h"
+
+#include "QVXML/Model/QVXMLElement.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+QString largeDocument()
+{
+    const QString record = QStringLiteral("<item id=\"%1\" kind='plain'>Some t\u00e9xt &amp; more \U0001F600 words"
+                                          "<!-- note --><sub>x</sub></item>\r\n");
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<list>\n");
+    for (int i = 0; text.size() < 8'000'000; ++i)
+        text += record.arg(i);
+    return text + QStringLiteral("</list>\n");
+}
+
+TEST(Cancellation, ACounterThatDiffersFromTheStartBuildsNoElement)
+{
+    std::atomic<qint64> counter{5};
+    const ParserTest::Parse p = ParserTest::parse(QStringLiteral("<r><a/></r>"), QVXMLDocumentKindXML,
+                                                  platform::URL(), &counter, 4);
+    ASSERT_NE(p.document(), nullptr);
+    EXPECT_EQ(p.document()->rootElement(), nullptr);
+    EXPECT_TRUE(p.parser->parseError().isNull());
+
+    // Without a counter nothing stops the parse.
+    const ParserTest::Parse unchecked = ParserTest::parse(QStringLiteral("<r><a/></r>"));
+    EXPECT_EQ(unchecked.parser->nodeCount(), 3u);
+}
+
+TEST(Cancellation, ACounterRaisedByAnotherThreadAbandonsALargeParse)
+{
+    const QString text = largeDocument();
+    std::atomic<qint64> counter{1};
+    std::atomic<Clock::rep> raisedAt{0};
+    std::thread editor([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(50));
+        raisedAt = Clock::now().time_since_epoch().count();
+        counter.fetch_add(1);
+    });
+    const ParserTest::Parse p = ParserTest::parse(text, QVXMLDocumentKindXML, platform::URL(), &counter, 1);
+    const Clock::time_point returned = Clock::now();
+    editor.join();
+
+    ASSERT_NE(raisedAt.load(), 0);
+    // Generous: the stop comes at the next event; this only guards against a parse that
+    // runs on (the benchmark measures the latency).
+    EXPECT_LT(returned - Clock::time_point(Clock::duration(raisedAt.load())), std::chrono::seconds(5));
+    EXPECT_TRUE(p.parser->parseError().isNull());
+    const std::shared_ptr<QVXMLElement> root = p.document()->rootElement();
+    ASSERT_NE(root, nullptr);
+    const quint64 items = root->childCount();
+    EXPECT_GT(items, 0u);
+    EXPECT_LT(items, quint64(text.count(QStringLiteral("<item "))));
+}
+
+}  // namespace

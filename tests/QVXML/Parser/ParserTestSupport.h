@@ -1,0 +1,63 @@
+// Helpers of the parser tests: inputs with ranges marked inside them, a compact dump of a
+// parsed document with every node's ranges, and the check that the ranges of a document's
+// nodes tile its text.
+#pragma once
+
+#include "QVXML/Parser/QVParser.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+
+#include <memory>
+#include <utility>
+
+class QVXMLNode;
+
+namespace ParserTest {
+
+// A text with ranges marked by "⟦" and "⟧" (numbered by their opening marker, nesting
+// allowed). The markers are removed; positions count UTF-16 units of what is left.
+class MarkedText {
+public:
+    explicit MarkedText(const QString& marked);
+    const QString& text() const { return m_text; }
+    // Replaces "#n" in `expected` by range n as "{location,length}", "$n" by its start and
+    // "%n" by its end.
+    QString expand(const QString& expected) const;
+
+private:
+    QString m_text;
+    QList<std::pair<qint64, qint64>> m_ranges;
+};
+
+// "{location,length}", or "{-}" for no range.
+QString rangeText(const platform::Range& range);
+
+// One line per node in document order, indented by depth: the XML declaration, the DTD and
+// its declarations, then the tree, each element followed by its namespaces and attributes in
+// text order:
+//   xml 'value' {r}             dtd name {r}            entity name 'value' {r}
+//   element name {r} open {r} close {r} [self-closing]
+//   ns prefix='uri' {r}         attr name='value' {r}
+//   text 'value' {r} [cdata]    comment 'text' {r}      pi target 'data' {r}
+// Line ends in values are written as \n and \r.
+QStringList dump(const QVXMLDocument& document);
+
+// Problems found where the ranges of a well-formed document do not tile its text: a node
+// outside its parent's content, nodes that overlap or come out of order, or anything but
+// white space between neighbours. Empty when they tile.
+QStringList tilingProblems(const QVXMLDocument& document);
+
+// The lines of an accumulated error record: "kind line:column message" per problem.
+QStringList problems(const platform::Error& error);
+
+struct Parse {
+    std::unique_ptr<QVParser> parser;
+    const QVXMLDocument* document() const { return parser->document().get(); }
+};
+Parse parse(const QString& text, QVXMLDocumentKind kind = QVXMLDocumentKindXML,
+            const platform::URL& url = platform::URL(), const std::atomic<qint64>* versionCheck = nullptr,
+            qint64 version = 0);
+
+}  // namespace ParserTest

@@ -1,0 +1,107 @@
+// Every node's ranges on small documents, with the expected ranges marked inside the input
+// (see ParserTestSupport.h: "#n" is range n). The documents of the first table are
+// well-formed and the ranges of their nodes must also tile the text.
+#include "ParserTestSupport.h"
+
+#include "QVXML/Model/QVXMLDocument.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ParserTest::MarkedText;
+
+struct Case {
+    const char* name;
+    const char16_t* input;
+    std::vector<const char*> expected;
+};
+
+QString check(const Case& c)
+{
+    const MarkedText marked{QString::fromUtf16(c.input)};
+    const ParserTest::Parse parse = ParserTest::parse(marked.text());
+    EXPECT_TRUE(parse.parser->parseError().isNull()) << ParserTest::problems(parse.parser->parseError()).join(u'\n').toStdString();
+    QStringList expected;
+    for (const char* line : c.expected)
+        expected << marked.expand(QString::fromUtf8(line));
+    EXPECT_EQ(ParserTest::dump(*parse.document()).join(u'\n').toStdString(), expected.join(u'\n').toStdString());
+    return ParserTest::tilingProblems(*parse.document()).join(u'\n');
+}
+
+const Case tilingCases[] = {
+    {"ASCII: declaration, attributes in either quote, text, an empty-element tag",
+     u"⟦<?xml version=\"1.0\" encoding=\"UTF-8\"?>⟧\n⟦⟦<r ⟦a=\"1\"⟧ ⟦b='x'⟧>⟧⟦text⟧⟦<e/>⟧⟦</r>⟧⟧\n",
+     {"xml ' version=\"1.0\" encoding=\"UTF-8\"' #0", "element r #1 open #2 close #7", "  attr a='1' #3",
+      "  attr b='x' #4", "  text 'text' #5", "  element e #6 open #6 close #6 self-closing"}},
+    {"accented and astral characters in names, values and text",
+     u"⟦⟦<é ⟦ä = \"ö😀\"⟧>⟧⟦x😀y é⟧⟦<😀x/>⟧⟦</é>⟧⟧",
+     {"element é #0 open #1 close #5", "  attr ä='ö😀' #2", "  text 'x😀y é' #3",
+      "  element 😀x #4 open #4 close #4 self-closing"}},
+    {"CR LF line ends: the text keeps its source range, the value its normalised line ends",
+     u"⟦⟦<r\r\n ⟦a='1'⟧\r\n>⟧⟦\r\n  a\r\nb\r\n⟧⟦<e\r\n/>⟧⟦\r\n⟧⟦</r\r\n>⟧⟧",
+     {"element r #0 open #1 close #6", "  attr a='1' #2", "  text 'a\\nb' #3",
+      "  element e #4 open #4 close #4 self-closing"}},
+    {"character and predefined references stay inside the text's range as written",
+     u"⟦⟦<r>⟧⟦a&amp;b&#233;c&#x1F600;&lt;&gt;&quot;&apos;&#10;⟧⟦</r>⟧⟧",
+     {"element r #0 open #1 close #3", "  text 'a&béc😀<>\"'' #2"}},
+    {"CDATA sections between texts",
+     u"⟦⟦<r>⟧⟦a⟧⟦<![CDATA[x<y]]>⟧⟦ b ⟧⟦</r>⟧⟧",
+     {"element r #0 open #1 close #5", "  text 'a' #2", "  text 'x<y' #3 cdata", "  text 'b' #4"}},
+    {"comments and processing instructions, in the prolog, the content and after the root",
+     u"⟦<!--c-->⟧\n⟦<?p a=\"1\"?>⟧\n⟦⟦<r>⟧⟦<?q?>⟧⟦<!---->⟧⟦<!-- <a> -->⟧⟦</r>⟧⟧\n⟦<!--end-->⟧",
+     {"comment 'c' #0", "pi p 'a=\"1\"' #1", "element r #2 open #3 close #7", "  pi q '' #4", "  comment '' #5",
+      "  comment ' <a> ' #6", "comment 'end' #8"}},
+    {"namespace declarations and prefixed names; xmlnsx is an attribute",
+     u"⟦⟦<p:r ⟦xmlns:p=\"u\"⟧ ⟦xmlns='d'⟧ ⟦p:a=\"1\"⟧ ⟦xmlnsx=\"2\"⟧>⟧⟦<p:c/>⟧⟦</p:r>⟧⟧",
+     {"element p:r #0 open #1 close #7", "  ns p='u' #2", "  ns ='d' #3", "  attr p:a='1' #4", "  attr xmlnsx='2' #5",
+      "  element p:c #6 open #6 close #6 self-closing"}},
+    {"white space makes no node unless xml:space preserves it",
+     u"⟦⟦<r>⟧ ⟦⟦<a ⟦xml:space=\"preserve\"⟧>⟧⟦ \r\n ⟧⟦⟦<b>⟧⟦</b>⟧⟧⟦\t⟧⟦</a>⟧⟧\n⟦⟦<c>⟧⟦</c>⟧⟧⟦</r>⟧⟧",
+     {"element r #0 open #1 close #14", "  element a #2 open #3 close #10", "    attr xml:space='preserve' #4",
+      "    text ' \\n ' #5", "    element b #6 open #7 close #8", "    text '\t' #9",
+      "  element c #11 open #12 close #13"}},
+    {"DOCTYPE with an internal subset: declarations, comment and processing instruction",
+     u"⟦<?xml version=\"1.0\"?>⟧\n"
+     u"⟦<!DOCTYPE r [\n  ⟦<!ENTITY e \"v>\">⟧\n  ⟦<!-- <!ENTITY -->⟧\n  ⟦<!ENTITY % p 'x'>⟧ ⟦<?t d?>⟧\n]>⟧\n"
+     u"⟦⟦<r>⟧⟦&e;&amp;⟧⟦</r>⟧⟧",
+     {"xml ' version=\"1.0\"' #0", "dtd r #1", "  entity e 'v>' #2", "  comment ' <!ENTITY ' #3",
+      "  entity p 'x' #4", "  pi t 'd' #5", "element r #6 open #7 close #9", "  text 'v>&' #8"}},
+    {"DOCTYPE without an internal subset",
+     u"⟦<!DOCTYPE r>⟧\n⟦<r/>⟧", {"dtd r #0", "element r #1 open #1 close #1 self-closing"}},
+};
+
+TEST(PositionCorpus, WellFormedDocumentsTileTheirText)
+{
+    for (const Case& c : tilingCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(check(c).toStdString(), "");
+    }
+}
+
+// Ranges that the parts of a document do not tile: the replacement text of entities is
+// placed at the reference that brought it in, and empty or blank CDATA sections make no node.
+const Case expansionCases[] = {
+    {"text around a reference, nested and empty entities",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY e \"word\">⟧⟦<!ENTITY n \"a&e;b\">⟧⟦<!ENTITY z \"\">⟧]>⟧"
+     u"⟦⟦<r>⟧⟦x&e;y⟧⟦⟦<s>⟧⟦&n;⟧⟦</s>⟧⟧⟦⟦<s>⟧&z;⟦</s>⟧⟧⟦⟦<s>⟧⟦a&z;⟧⟦</s>⟧⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity e 'word' #1", "  entity n 'a&e;b' #2", "  entity z '' #3", "element r #4 open #5 close #18",
+      "  text 'xwordy' #6", "  element s #7 open #8 close #10", "    text 'awordb' #9",
+      "  element s #11 open #12 close #13", "  element s #14 open #15 close #17", "    text 'a' #16"}},
+    {"an element from replacement text stands at the reference; its attributes and comments have no range",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY m \"x<b c='1'><!--k--></b>y\">⟧]>⟧⟦⟦<r>⟧⟦&m;⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity m 'x<b c='1'><!--k--></b>y' #1", "element r #2 open #3 close #5", "  text 'x' #4",
+      "  element b #4 open #4 close {$4,0}", "    attr c='1' {-}", "    comment 'k' {-}", "  text 'y' {-}"}},
+    {"blank and empty CDATA sections", u"⟦⟦<r>⟧<![CDATA[ ]]><![CDATA[]]>⟦</r>⟧⟧",
+     {"element r #0 open #1 close #2"}},
+};
+
+TEST(PositionCorpus, EntityExpansionsAndSectionsWithoutNodes)
+{
+    for (const Case& c : expansionCases) {
+        SCOPED_TRACE(c.name);
+        check(c);
+    }
+}
+
+}  // namespace

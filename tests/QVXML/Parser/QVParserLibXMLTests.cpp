@@ -1,0 +1,187 @@
+// The parse driver: the encoding check, document kinds, the problems it places itself, the
+// XML declaration, processing-instruction pseudo-attributes, the kinds of libxml2's problems,
+// and the node model's parsing constructor.
+#include "ParserTestSupport.h"
+
+#include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLError.h"
+#include "QVXML/Parser/QVParserLibXML.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+using ParserTest::dump;
+using ParserTest::parse;
+using ParserTest::problems;
+using platform::URL;
+
+TEST(QVParserLibXML, TextTheDeclaredEncodingCannotHoldIsNotParsed)
+{
+    const std::shared_ptr<QVXMLDocument> given = QVXMLDocument::document();
+    const std::unique_ptr<QVParser> parser = QVParser::create(given, URL(), 0, nullptr);
+    const QVXMLDocumentKind kind = QVXMLDocumentKindXML;
+    EXPECT_FALSE(parser->parseAsDocumentKindOptions(
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\u20ac</r>"), &kind, 0));
+    EXPECT_EQ(problems(parser->parseError()),
+              QStringList{"Encoding Error 1:-1 Either the specified encoding \"ISO-8859-1\" is unsupported, or else "
+                          "the document cannot be converted to this encoding without losing data."});
+    EXPECT_EQ(parser->document(), given);
+
+    for (const char* text : {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\u00e9</r>",
+                             "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\u20ac\U0001F600</r>", "<r>\u20ac</r>"}) {
+        SCOPED_TRACE(text);
+        EXPECT_TRUE(parser->parseAsDocumentKindOptions(QString::fromUtf8(text), &kind, 0));
+        EXPECT_TRUE(parser->parseError().isNull());
+        EXPECT_NE(parser->document(), given);
+    }
+    // An encoding nobody knows is named as declared.
+    EXPECT_FALSE(parser->parseAsDocumentKindOptions(QStringLiteral("<?xml version=\"1.0\" encoding=\"x-none\"?><r/>"),
+                                                    &kind, 0));
+    EXPECT_TRUE(problems(parser->parseError()).value(0).contains(QStringLiteral("\"x-none\"")));
+}
+
+TEST(QVParserLibXML, DocumentKinds)
+{
+    const QString DTDText = QStringLiteral("<!ENTITY e \"v\">\n<!-- c -->");
+    const QString XMLText = QStringLiteral("<r>a</r>");
+
+    // Detect: a DTD text with declarations stays a DTD...
+    ParserTest::Parse detected = parse(DTDText, QVXMLDocumentKindDetect);
+    EXPECT_TRUE(detected.parser->parseError().isNull());
+    EXPECT_EQ(dump(*detected.document()), (QStringList{"dtd  {-}", "  entity e 'v' {0,15}", "  comment ' c ' {16,10}"}));
+    EXPECT_TRUE(detected.document()->isDTD());
+
+    // ... an XML text is parsed again as XML, without the problems of the DTD attempt...
+    detected = parse(XMLText, QVXMLDocumentKindDetect);
+    EXPECT_TRUE(detected.parser->parseError().isNull());
+    EXPECT_EQ(dump(*detected.document()), (QStringList{"element r {0,8} open {0,3} close {4,4}", "  text 'a' {3,1}"}));
+
+    // ... and so is a DTD text without declarations, with the XML parse's problems.
+    detected = parse(QStringLiteral("<!-- only a comment -->"), QVXMLDocumentKindDetect);
+    EXPECT_EQ(problems(detected.parser->parseError()).size(), 1);
+    EXPECT_FALSE(detected.document()->DTD());
+
+    // A DTD parse of an XML text: an empty DTD node and the DTD parser's problems.
+    const ParserTest::Parse asDTD = parse(XMLText, QVXMLDocumentKindDTD);
+    EXPECT_FALSE(asDTD.parser->parseError().isNull());
+    EXPECT_EQ(dump(*asDTD.document()), QStringList{"dtd  {-}"});
+
+    // An unknown kind parses nothing.
+    const std::unique_ptr<QVParser> parser = QVParser::create(nullptr, URL(), 0, nullptr);
+    const auto unknown = static_cast<QVXMLDocumentKind>(7);
+    EXPECT_TRUE(parser->parseAsDocumentKindOptions(XMLText, &unknown, 0));
+    EXPECT_EQ(parser->document(), nullptr);
+}
+
+TEST(QVParserLibXML, AnElementOpenAtTheEndIsOneProblem)
+{
+    const ParserTest::Parse p = parse(QStringLiteral("<r>\n<a>\n<b>"));
+    const QStringList found = problems(p.parser->parseError()).filter(QStringLiteral("Missing closing tag"));
+    EXPECT_EQ(found, QStringList{"Parse Error 3:-1 Missing closing tag for element b"});
+}
+
+TEST(QVParserLibXML, LineAndColumnOfARange)
+{
+    const std::unique_ptr<QVParser> parser = QVParser::create(nullptr, URL(), 0, nullptr);
+    parser->setXMLString(QStringLiteral("ab\ncd\r\nef\rgh"));
+    const auto& libxml = static_cast<const QVParserLibXML&>(*parser);
+    const struct {
+        quint64 location;
+        qint64 line, column;
+    } cases[] = {{0, 1, 1}, {1, 1, 2}, {3, 2, 1}, {4, 2, 2}, {7, 3, 1}, {10, 4, 1}, {12, 4, 3}};
+    for (const auto& c : cases) {
+        qint64 line = 0, column = 0;
+        EXPECT_TRUE(libxml.lineColumnForRange(&line, &column, platform::Range{c.location, 0}));
+        EXPECT_EQ(std::make_pair(line, column), std::make_pair(c.line, c.column)) << c.location;
+    }
+    EXPECT_FALSE(libxml.lineColumnForRange(nullptr, nullptr, platform::Range{platform::NotFound, 0}));
+    EXPECT_FALSE(libxml.lineColumnForRange(nullptr, nullptr, platform::Range{13, 0}));
+}
+
+TEST(QVParserLibXML, XMLDeclaration)
+{
+    const struct {
+        const char* text;
+        const char* value;  // null: no declaration node
+        const char* version;
+        const char* encoding;
+        bool standalone;
+    } cases[] = {
+        {"<?xml version=\"1.0\" encoding=\"UTF-8\" standalone='yes'?><r/>",
+         " version=\"1.0\" encoding=\"UTF-8\" standalone=\"yes\"", "1.0", "UTF-8", true},
+        {"<?xml version=\"1.0\" standalone=\"no\"?>\n<r/>", " version=\"1.0\" standalone=\"no\"", "1.0", "", false},
+        {"<?xml version='1.0' encoding='ISO-8859-1'?><r/>", " version=\"1.0\" encoding=\"ISO-8859-1\"", "1.0",
+         "ISO-8859-1", false},
+        {"<r/>", nullptr, "1.0", "", false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QString text = QString::fromUtf8(c.text);
+        const ParserTest::Parse p = parse(text);
+        const QVXMLDocument& document = *p.document();
+        EXPECT_EQ(document.version(), QString::fromUtf8(c.version));
+        EXPECT_EQ(document.characterEncoding(), QString::fromUtf8(c.encoding));
+        EXPECT_EQ(document.isStandalone(), c.standalone);
+        const QVXMLNodePtr declaration = document.XMLProcessingInstruction();
+        ASSERT_EQ(declaration != nullptr, c.value != nullptr);
+        if (!declaration)
+            continue;
+        EXPECT_EQ(declaration->name(), QStringLiteral("xml"));
+        EXPECT_EQ(declaration->stringValue(), QString::fromUtf8(c.value));
+        EXPECT_EQ(declaration->rangeAdjustedForDocument(nullptr),
+                  (platform::Range{0, quint64(text.indexOf(QStringLiteral("?>")) + 2)}));
+        EXPECT_EQ(QVXMLNode::documentForProcessingInstruction(declaration.get()), &document);
+        EXPECT_EQ(declaration->parent(), nullptr);
+    }
+}
+
+TEST(QVParserLibXML, ProcessingInstructionsCarryTheirPseudoAttributes)
+{
+    const ParserTest::Parse p = parse(QStringLiteral("<?p a=\"1\" b='2'?><r><?q?></r>"));
+    const QVXMLNodePtr withData = p.document()->childAtIndex(0);
+    QStringList pairs;
+    for (const QVXMLNodePtr& attribute : withData->attributes().value_or(QVXMLNodeArray()))
+        pairs << attribute->name() + u'=' + attribute->stringValue();
+    EXPECT_EQ(pairs, (QStringList{"a=1", "b=2"}));
+    const QVXMLNodePtr withoutData = p.document()->rootElement()->childAtIndex(0);
+    EXPECT_TRUE(withoutData->attributes().value_or(QVXMLNodeArray()).empty());
+}
+
+TEST(QVParserLibXML, ProblemKindsFollowLibxml2Levels)
+{
+    const ParserTest::Parse warning = parse(QStringLiteral("<?xml version=\"1.1\"?><r/>"));
+    EXPECT_EQ(problems(warning.parser->parseError()).value(0).section(u' ', 0, 2), QStringLiteral("Parse Warning 1:20"));
+    const ParserTest::Parse error = parse(QStringLiteral("<r>\n</s>"));
+    EXPECT_EQ(problems(error.parser->parseError()).value(0).section(u' ', 0, 2), QStringLiteral("Parse Error 2:5"));
+    // A problem names the document it was found in.
+    const ParserTest::Parse named =
+        parse(QStringLiteral("<r>"), QVXMLDocumentKindXML, URL::URLWithString(QStringLiteral("file:///tmp/d.xml")));
+    const auto first = named.parser->parseError().userInfo.value(QVValidationErrorKeyErrors).toList().value(0);
+    EXPECT_EQ(first.value<platform::Error>().userInfo.value(QVValidationErrorKeyURL).value<URL>().absoluteString(),
+              QStringLiteral("file:///tmp/d.xml"));
+}
+
+TEST(QVParserLibXML, TheModelParsesThroughTheParser)
+{
+    QVParser::initialize();
+    platform::Error error;
+    const std::shared_ptr<QVXMLDocument> clean =
+        QVXMLDocument::documentWithXMLStringOptionsError(QStringLiteral("<r>a</r>"), 0, &error);
+    ASSERT_NE(clean, nullptr);
+    EXPECT_TRUE(error.isNull());
+    EXPECT_EQ(clean->rootElement()->rangeAdjustedForDocument(clean.get()), (platform::Range{0, 8}));
+
+    EXPECT_EQ(QVXMLDocument::documentWithXMLStringOptionsError(QStringLiteral("<r><a></r>"), 0, &error), nullptr);
+    EXPECT_FALSE(error.isNull());
+
+    error = platform::Error();
+    const std::shared_ptr<QVXMLDocument> kept = QVXMLDocument::documentWithXMLStringOptionsError(
+        QStringLiteral("<r><a></r>"), QVXMLDocument::OptionKeepOnErrors, &error);
+    ASSERT_NE(kept, nullptr);
+    EXPECT_EQ(kept->rootElement()->name(), QStringLiteral("r"));
+    EXPECT_FALSE(error.isNull());
+}
+
+}  // namespace
