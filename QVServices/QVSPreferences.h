@@ -299,6 +299,8 @@ public:
     // Stores `entries` under QVCatalog, targets inside the resource folder as resource URLs;
     // entries without a type or a URL are left out.
     void setCatalog(const std::vector<std::shared_ptr<QVCatalogEntry>>& entries);
+    // The mappings of the built-in catalog, in the order `registerDefaultCatalog` adds them.
+    static std::vector<std::shared_ptr<QVCatalogEntry>> builtInCatalogEntries();
 
     // Makes the one built-in transformer the configured list when `force` or when the key
     // holds no value (an empty list is a value). The transformer registry then writes the list

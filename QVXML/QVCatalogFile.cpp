@@ -1,4 +1,5 @@
 #include "QVXML/QVCatalogFile.h"
+#include "platform/libxml/Library.h"
 
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "platform/Format.h"
@@ -149,8 +150,7 @@ bool QVCatalogFile::readRules(const platform::URL& fileURL, QVCatalogRuleList* r
 
 void QVCatalogFile::initializeParser()
 {
-    static std::once_flag once;
-    std::call_once(once, [] { xmlInitParser(); });
+    platform::libxml::Library::ensureInitialized();
 }
 
 bool QVCatalogFile::parseRules(const QByteArray& data, const QString& baseURL, QVCatalogRuleList* rules, Error* error)

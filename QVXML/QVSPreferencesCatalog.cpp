@@ -94,6 +94,18 @@ void QVSPreferences::registerDefaultCatalog(bool force)
     }
 }
 
+std::vector<std::shared_ptr<QVCatalogEntry>> QVSPreferences::builtInCatalogEntries()
+{
+    static const char* const types[] = {"Public ID", "System ID", "Rewrite System ID", "External Catalog", "URI",
+                                        "Rewrite URI"};
+    std::vector<std::shared_ptr<QVCatalogEntry>> entries;
+    for (const BuiltInMapping& m : builtInMappings())
+        entries.push_back(QVCatalogEntry::catalogEntryWithTypeFromURL(
+            QString::fromLatin1(types[m.operation]), m.from ? QString::fromLatin1(m.from) : QString(),
+            URL::URLWithString(m.target)));
+    return entries;
+}
+
 std::shared_ptr<QVCatalog> QVSPreferences::catalog()
 {
     auto catalog = std::make_shared<QVCatalog>();

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QColor>
+#include <QMetaType>
 #include <QString>
 
 namespace platform {
@@ -32,3 +33,5 @@ struct Colour {
 };
 
 }  // namespace platform
+
+Q_DECLARE_METATYPE(platform::Colour)

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QFont>
+#include <QMetaType>
 #include <QString>
 #include <optional>
 
@@ -27,3 +28,5 @@ struct Font {
 };
 
 }  // namespace platform
+
+Q_DECLARE_METATYPE(platform::Font)

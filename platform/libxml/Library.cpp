@@ -3,6 +3,8 @@
 #include <libxml/parser.h>
 #include <libxml/xmlversion.h>
 
+#include <mutex>
+
 namespace platform::libxml {
 
 int Library::runtimeVersion()
@@ -18,8 +20,14 @@ bool Library::initialize(QString* problem)
             *problem = QStringLiteral("libxml2 %1 is loaded; 2.9.14 or a later 2.9 release is required").arg(version);
         return false;
     }
-    xmlInitParser();
+    ensureInitialized();
     return true;
+}
+
+void Library::ensureInitialized()
+{
+    static std::once_flag once;
+    std::call_once(once, [] { xmlInitParser(); });
 }
 
 }  // namespace platform::libxml

@@ -1,4 +1,5 @@
 #include "platform/libxml/ParserContext.h"
+#include "platform/libxml/Library.h"
 
 #include "platform/libxml/DTDParser.h"
 #include "platform/libxml/SAXHandler.h"
@@ -91,6 +92,7 @@ std::unique_ptr<ParserContext> ParserContext::createPushParser(const CallbackTab
     const QByteArray name = fileName.toUtf8();
     // No user data: libxml2 then passes its own context to the trampolines, and to the
     // nested contexts of entity expansions, each with our _private.
+    Library::ensureInitialized();
     context->m_context = xmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0,
                                                  name.isEmpty() ? nullptr : name.constData());
     if (!context->m_context)
@@ -103,6 +105,7 @@ std::unique_ptr<ParserContext> ParserContext::createPushParser(const CallbackTab
 std::unique_ptr<ParserContext> ParserContext::createDTDParser(const CallbackTable& callbacks, void* userData)
 {
     std::unique_ptr<ParserContext> context(new ParserContext(Kind::DTD, callbacks, userData));
+    Library::ensureInitialized();
     context->m_context = xmlNewParserCtxt();
     if (!context->m_context)
         return nullptr;
@@ -122,6 +125,7 @@ std::unique_ptr<ParserContext> ParserContext::createHTMLPushParser(const Callbac
 {
     std::unique_ptr<ParserContext> context(new ParserContext(Kind::HTMLDocument, callbacks, userData));
     xmlSAXHandler handler = SAXHandler::build(callbacks, false);
+    Library::ensureInitialized();
     context->m_context = htmlCreatePushParserCtxt(&handler, nullptr, nullptr, 0, nullptr, XML_CHAR_ENCODING_UTF8);
     if (!context->m_context)
         return nullptr;
@@ -133,6 +137,7 @@ std::unique_ptr<ParserContext> ParserContext::createHTMLPushParser(const Callbac
 std::unique_ptr<ParserContext> ParserContext::createReader()
 {
     std::unique_ptr<ParserContext> context(new ParserContext(Kind::Reader, CallbackTable{}, nullptr));
+    Library::ensureInitialized();
     context->m_context = xmlNewParserCtxt();
     if (!context->m_context)
         return nullptr;

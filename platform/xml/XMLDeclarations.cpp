@@ -1,4 +1,5 @@
 #include "platform/xml/XMLDeclarations.h"
+#include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLErrorCapture.h"
@@ -401,6 +402,7 @@ QString XMLDeclarations::contentText(const xmlElement* element)
 xmlDtd* XMLDeclarations::parseDTD(const QByteArray& dtdText, bool detectEncoding)
 {
     const xmlCharEncoding encoding = detectEncoding ? XML_CHAR_ENCODING_NONE : XML_CHAR_ENCODING_UTF8;
+    platform::libxml::Library::ensureInitialized();
     xmlParserInputBuffer* input = xmlParserInputBufferCreateMem(dtdText.constData(), dtdText.size(), encoding);
     if (!input)
         return nullptr;

@@ -1,4 +1,5 @@
 #include "platform/xml/XMLDocument.h"
+#include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDTD.h"
 #include "platform/xml/XMLDeclarations.h"
@@ -100,6 +101,7 @@ XMLRef<XMLDocument> XMLDocument::documentWithDataOptionsError(const QByteArray& 
 {
     XMLErrorCapture capture;
     const bool tidy = options & XMLNodeOptions::TidyXML;
+    platform::libxml::Library::ensureInitialized();
     xmlParserCtxt* context = xmlNewParserCtxt();
     xmlDoc* doc = xmlCtxtReadMemory(context, data.constData(), data.size(), nullptr, nullptr,
                                     XML_PARSE_NONET | (tidy ? XML_PARSE_RECOVER : 0));

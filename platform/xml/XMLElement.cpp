@@ -1,4 +1,5 @@
 #include "platform/xml/XMLElement.h"
+#include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLErrorCapture.h"
@@ -71,6 +72,7 @@ XMLRef<XMLElement> XMLElement::elementWithXMLStringError(const QString& text, Er
 {
     detail::XMLErrorCapture capture;
     const QByteArray utf8 = text.toUtf8();
+    platform::libxml::Library::ensureInitialized();
     xmlParserCtxt* context = xmlNewParserCtxt();
     xmlDoc* doc = xmlCtxtReadMemory(context, utf8.constData(), utf8.size(), nullptr, "UTF-8", XML_PARSE_NONET);
     const bool wellFormed = context->wellFormed;

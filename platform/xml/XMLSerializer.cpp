@@ -1,4 +1,5 @@
 #include "platform/xml/XMLSerializer.h"
+#include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDeclarations.h"
 #include "platform/xml/XMLErrorCapture.h"
@@ -227,6 +228,7 @@ QString XMLSerializer::canonicalString(const XMLNode* node, bool comments)
         return canonicalise(doc, apex, comments);
     // A parentless subtree: lend it a document for the time of the call.
     xmlNode* top = topOf(apex);
+    platform::libxml::Library::ensureInitialized();
     xmlDoc* lender = xmlNewDoc(BAD_CAST "1.0");
     auto* lenderNode = reinterpret_cast<xmlNode*>(lender);
     top->parent = lenderNode;

@@ -1,4 +1,5 @@
 #include "platform/xml/XMLTransform.h"
+#include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLErrorCapture.h"
 #include "platform/xml/XMLTree.h"
@@ -60,6 +61,7 @@ std::optional<XMLTransformResult> XMLTransform::apply(const XMLDocument* input, 
     XMLErrorCapture capture;
 
     const QByteArray base = baseURL.toUtf8();
+    platform::libxml::Library::ensureInitialized();
     xmlDoc* styleDoc = xmlReadMemory(stylesheet.constData(), stylesheet.size(), base.isEmpty() ? nullptr : base.constData(),
                                      nullptr, XML_PARSE_NONET | XML_PARSE_NOENT | XML_PARSE_NOCDATA);
     if (!styleDoc) {

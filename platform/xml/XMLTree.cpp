@@ -1,4 +1,5 @@
 #include "platform/xml/XMLTree.h"
+#include "platform/libxml/Library.h"
 
 #include "platform/SystemLog.h"
 
@@ -546,6 +547,7 @@ void XMLTree::prepareForInsertion(void* object, xmlDoc* doc)
 
 xmlDoc* XMLTree::newDocument()
 {
+    platform::libxml::Library::ensureInitialized();
     xmlDoc* doc = xmlNewDoc(BAD_CAST "1.0");
     doc->dict = xmlDictCreate();
     return doc;

@@ -1,0 +1,314 @@
+#include "QVXML/Model/QVXMLAbstractDocument.h"
+
+#include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLModelReport.h"
+#include "platform/Format.h"
+#include "platform/xml/XMLDTD.h"
+#include "platform/xml/XMLDocument.h"
+#include "platform/xml/XMLElement.h"
+
+#include <stdexcept>
+
+using platform::XMLNodeKind;
+
+namespace {
+
+const QString ChildrenKey = QStringLiteral("children");
+const QString RootElementKey = QStringLiteral("rootElement");
+
+}  // namespace
+
+QVXMLAbstractDocument::QVXMLAbstractDocument(const std::shared_ptr<QVXMLElement>& rootElement)
+{
+    if (rootElement)
+        rootElement->detachCompletely();
+    m_NSXMLNode = platform::XMLDocument::documentWithRootElement(rootElement ? rootElement->NSXMLElement() : nullptr);
+    if (rootElement) {
+        m_children.push_back(rootElement);
+        m_rootElement = rootElement;
+        rootElement->m_parent = this;
+    }
+}
+
+QVXMLAbstractDocument::~QVXMLAbstractDocument()
+{
+    releaseNodes(&m_children, this);
+}
+
+platform::XMLDocument* QVXMLAbstractDocument::NSXMLDocument() const
+{
+    return m_NSXMLNode ? m_NSXMLNode->asDocument() : nullptr;
+}
+
+QVXMLNodePtr QVXMLAbstractDocument::nextNode() const
+{
+    return m_children.empty() ? nullptr : m_children.front();
+}
+
+// --- Forwarded properties -------------------------------------------------------------------------
+
+void QVXMLAbstractDocument::setCharacterEncoding(const QString& encoding)
+{
+    if (auto* d = NSXMLDocument())
+        d->setCharacterEncoding(encoding);
+}
+
+QString QVXMLAbstractDocument::characterEncoding() const
+{
+    return NSXMLDocument() ? NSXMLDocument()->characterEncoding() : QString();
+}
+
+void QVXMLAbstractDocument::setVersion(const QString& version)
+{
+    if (auto* d = NSXMLDocument())
+        d->setVersion(version);
+}
+
+QString QVXMLAbstractDocument::version() const
+{
+    return NSXMLDocument() ? NSXMLDocument()->version() : QString();
+}
+
+void QVXMLAbstractDocument::setStandalone(bool standalone)
+{
+    if (auto* d = NSXMLDocument())
+        d->setStandalone(standalone);
+}
+
+bool QVXMLAbstractDocument::isStandalone() const
+{
+    return NSXMLDocument() && NSXMLDocument()->isStandalone();
+}
+
+void QVXMLAbstractDocument::setDocumentContentKind(platform::XMLDocumentContentKind kind)
+{
+    if (auto* d = NSXMLDocument())
+        d->setDocumentContentKind(kind);
+}
+
+platform::XMLDocumentContentKind QVXMLAbstractDocument::documentContentKind() const
+{
+    return NSXMLDocument() ? NSXMLDocument()->documentContentKind() : platform::XMLDocumentContentKind::XML;
+}
+
+void QVXMLAbstractDocument::setMIMEType(const QString& type)
+{
+    if (auto* d = NSXMLDocument())
+        d->setMIMEType(type);
+}
+
+QString QVXMLAbstractDocument::MIMEType() const
+{
+    return NSXMLDocument() ? NSXMLDocument()->MIMEType() : QString();
+}
+
+QByteArray QVXMLAbstractDocument::XMLData() const
+{
+    return NSXMLDocument() ? NSXMLDocument()->XMLData() : QByteArray();
+}
+
+QByteArray QVXMLAbstractDocument::XMLDataWithOptions(quint64 options) const
+{
+    return NSXMLDocument() ? NSXMLDocument()->XMLDataWithOptions(options) : QByteArray();
+}
+
+bool QVXMLAbstractDocument::validateAndReturnError(platform::Error* error)
+{
+    return NSXMLDocument() && NSXMLDocument()->validateAndReturnError(error);
+}
+
+// --- DTD and root element ---------------------------------------------------------------------------
+
+void QVXMLAbstractDocument::setDTD(const std::shared_ptr<QVXMLDTD>& DTD)
+{
+    if (DTD == m_DTD)
+        return;
+    if (m_DTD)
+        m_DTD->setRootDocument(nullptr);
+    if (DTD)
+        DTD->detachCompletely();
+    if (auto* d = NSXMLDocument())
+        d->setDTD(DTD ? DTD->NSXMLDTD() : nullptr);
+    m_DTD = DTD;
+}
+
+void QVXMLAbstractDocument::setRootElement(const std::shared_ptr<QVXMLElement>& root)
+{
+    if (!root)
+        throw std::invalid_argument("QVXMLAbstractDocument::setRootElement: no element");
+    willChangeValueForKey(RootElementKey);
+    if (root != m_rootElement) {
+        root->detachCompletely();
+        if (auto* d = NSXMLDocument())
+            d->setRootElement(root->NSXMLElement());
+        // The other children leave, in the model as in the platform document.
+        releaseNodes(&m_children, this);
+        m_children = {root};
+        root->m_parent = this;
+        m_rootElement = root;
+    }
+    didChangeValueForKey(RootElementKey);
+}
+
+// --- Children -----------------------------------------------------------------------------------------
+
+QVXMLNodePtr QVXMLAbstractDocument::childAtIndex(quint64 index) const
+{
+    return index < m_children.size() ? m_children[index] : nullptr;
+}
+
+void QVXMLAbstractDocument::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
+{
+    if (!child)
+        return;
+    child->detachCompletely();
+    if (index > m_children.size())
+        throw std::out_of_range("QVXMLAbstractDocument::insertChildAtIndex: index beyond the children");
+    willChangeValueForKey(ChildrenKey);
+    if (auto* d = NSXMLDocument())
+        d->insertChildAtIndex(child->NSXMLNode().get(), index);
+    m_children.insert(m_children.begin() + static_cast<qint64>(index), child);
+    child->m_parent = this;
+    // The newest element is the root element.
+    if (child->kind() == XMLNodeKind::Element && child != m_rootElement)
+        m_rootElement = std::dynamic_pointer_cast<QVXMLElement>(child);
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractDocument::adoptChild(const QVXMLNodePtr& child)
+{
+    m_children.push_back(child);
+    child->m_parent = this;
+    if (child->kind() == XMLNodeKind::Element)
+        m_rootElement = std::dynamic_pointer_cast<QVXMLElement>(child);
+}
+
+void QVXMLAbstractDocument::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
+{
+    willChangeValueForKey(ChildrenKey);
+    for (quint64 i = 0; i < children.size(); ++i)
+        insertChildAtIndex(children[i], index + i);
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractDocument::addChild(const QVXMLNodePtr& child)
+{
+    insertChildAtIndex(child, m_children.size());
+}
+
+void QVXMLAbstractDocument::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
+{
+    willChangeValueForKey(ChildrenKey);
+    removeChildAtIndex(index);
+    insertChildAtIndex(node, index);
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractDocument::removeChildAtIndex(quint64 index)
+{
+    if (index >= m_children.size())
+        throw std::out_of_range("QVXMLAbstractDocument::removeChildAtIndex: index beyond the children");
+    willChangeValueForKey(ChildrenKey);
+    if (auto* d = NSXMLDocument())
+        d->removeChildAtIndex(index);
+    const QVXMLNodePtr removed = m_children[index];
+    removed->m_parent = nullptr;
+    if (removed->kind() == XMLNodeKind::Element)
+        m_rootElement.reset();
+    m_children.erase(m_children.begin() + static_cast<qint64>(index));
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractDocument::setChildren(const std::optional<QVXMLNodeArray>& children)
+{
+    willChangeValueForKey(ChildrenKey);
+    while (!m_children.empty())
+        removeChildAtIndex(0);
+    if (children)
+        insertChildrenAtIndex(*children, 0);
+    didChangeValueForKey(ChildrenKey);
+}
+
+// --- XSLT -----------------------------------------------------------------------------------------------
+
+namespace {
+
+std::shared_ptr<QVXMLDocument> modelOfResult(const std::optional<platform::XMLTransformResult>& result)
+{
+    return result ? QVXMLAbstractDocument::QVXMLDocumentForNSXMLDocument(result->document.get()) : nullptr;
+}
+
+}  // namespace
+
+std::shared_ptr<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTArgumentsError(const QByteArray& xslt,
+                                                                                         const QVariantMap& arguments,
+                                                                                         platform::Error* error) const
+{
+    const auto* d = NSXMLDocument();
+    return d ? modelOfResult(d->objectByApplyingXSLTArgumentsError(xslt, arguments, error)) : nullptr;
+}
+
+std::shared_ptr<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTStringArgumentsError(
+    const QString& xslt, const QVariantMap& arguments, platform::Error* error) const
+{
+    const auto* d = NSXMLDocument();
+    return d ? modelOfResult(d->objectByApplyingXSLTStringArgumentsError(xslt, arguments, error)) : nullptr;
+}
+
+std::shared_ptr<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTAtURLArgumentsError(
+    const QString& url, const QVariantMap& arguments, platform::Error* error) const
+{
+    const auto* d = NSXMLDocument();
+    return d ? modelOfResult(d->objectByApplyingXSLTAtURLArgumentsError(url, arguments, error)) : nullptr;
+}
+
+std::shared_ptr<QVXMLDocument> QVXMLAbstractDocument::QVXMLDocumentForNSXMLDocument(const platform::XMLDocument* document)
+{
+    if (!document)
+        return nullptr;
+    return QVXMLDocument::documentWithXMLStringOptionsError(document->XMLString(), 0, nullptr);
+}
+
+// --- Wrapped node, observation and copies ----------------------------------------------------------------
+
+void QVXMLAbstractDocument::setNSXMLNode(platform::XMLRef<platform::XMLNode> node)
+{
+    if (node && node->kind() != XMLNodeKind::Document)
+        QVXMLModelReport("QVXMLAbstractDocument", __LINE__, "-[QVXMLAbstractDocument setNSXMLNode:]",
+                         platform::format("Passed a node type %lu, expected an NSXMLDocumentKind!",
+                                          static_cast<quint64>(node->kind())));
+    setNSXMLDocument(std::move(node));
+}
+
+void QVXMLAbstractDocument::setNSXMLDocument(platform::XMLRef<platform::XMLNode> document)
+{
+    QVXMLNode::setNSXMLNode(std::move(document));
+}
+
+QVXMLObservationHub* QVXMLAbstractDocument::observationHub(bool create) const
+{
+    if (!m_observationHub && create)
+        m_observationHub = std::make_unique<QVXMLObservationHub>();
+    return m_observationHub.get();
+}
+
+void QVXMLAbstractDocument::copyChildrenTo(QVXMLNode& copy) const
+{
+    auto& target = static_cast<QVXMLAbstractDocument&>(copy);
+    const platform::XMLDocument* source = NSXMLDocument();
+    const platform::XMLDocument* copied = target.NSXMLDocument();
+    const platform::XMLNodeList copies = copied ? copied->children() : platform::XMLNodeList();
+    for (const QVXMLNodePtr& child : m_children) {
+        const platform::XMLNode* original = child->NSXMLNode().get();
+        const bool inPlace = original && copied && original->parent().get() == source && original->index() < copies.size();
+        target.adoptChild(inPlace ? child->copyWrapping(copies[original->index()]) : child->copy());
+    }
+    if (m_DTD) {
+        const platform::XMLRef<platform::XMLDTD> copiedDTD = copied ? copied->DTD() : nullptr;
+        auto DTDCopy = std::static_pointer_cast<QVXMLDTD>(
+            copiedDTD ? m_DTD->copyWrapping(platform::XMLRef<platform::XMLNode>(copiedDTD)) : m_DTD->copy());
+        target.adoptDTD(DTDCopy);
+    }
+}

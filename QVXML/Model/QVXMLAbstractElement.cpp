@@ -1,0 +1,532 @@
+#include "QVXML/Model/QVXMLAbstractElement.h"
+
+#include "QVXML/Model/QVXMLModelReport.h"
+#include "platform/Format.h"
+#include "platform/xml/XMLElement.h"
+
+#include <algorithm>
+#include <stdexcept>
+
+using platform::XMLNodeKind;
+
+namespace {
+
+const QString AttributesKey = QStringLiteral("attributes");
+const QString NamespacesKey = QStringLiteral("namespaces");
+const QString ChildrenKey = QStringLiteral("children");
+
+bool isSpaceAttribute(const QVXMLNode& attribute)
+{
+    return attribute.prefix() == QLatin1String("xml") && attribute.localName() == QLatin1String("space");
+}
+
+}  // namespace
+
+QVXMLAbstractElement::QVXMLAbstractElement(platform::XMLRef<platform::XMLNode> element, WithoutContent)
+    : QVXMLNodeWithFlags(std::move(element))
+{
+    setFlag(QVXMLNodeFlags::exactlyOneChild, true);
+}
+
+QVXMLAbstractElement::QVXMLAbstractElement(platform::XMLRef<platform::XMLNode> element)
+    : QVXMLAbstractElement(std::move(element), WithoutContent())
+{
+    const platform::XMLElement* e = NSXMLElement();
+    if (!e)
+        return;
+    // One level deep, plain nodes without parent.
+    for (const auto& n : e->namespaces()) {
+        if (!m_namespaces)
+            m_namespaces = std::make_unique<QVXMLNodeArray>();
+        m_namespaces->push_back(QVXMLNode::nodeWithNSXMLNode(n));
+    }
+    for (const auto& a : e->attributes()) {
+        if (!m_attributes)
+            m_attributes = std::make_unique<QVXMLNodeArray>();
+        m_attributes->push_back(QVXMLNode::nodeWithNSXMLNode(a));
+    }
+    const platform::XMLNodeList children = e->children();
+    if (children.size() == 1) {
+        m_child = QVXMLNode::nodeWithNSXMLNode(children.front());
+    } else if (children.size() > 1) {
+        setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+        m_childList = std::make_unique<QVXMLNodeArray>();
+        for (const auto& c : children)
+            m_childList->push_back(QVXMLNode::nodeWithNSXMLNode(c));
+    }
+}
+
+QVXMLAbstractElement::~QVXMLAbstractElement()
+{
+    releaseNodes(m_namespaces.get(), this);
+    releaseNodes(m_attributes.get(), this);
+    releaseNodes(m_childList.get(), this);
+    if (m_child && m_child->m_parent == this)
+        m_child->m_parent = nullptr;
+}
+
+platform::XMLElement* QVXMLAbstractElement::NSXMLElement() const
+{
+    return m_NSXMLNode ? m_NSXMLNode->asElement() : nullptr;
+}
+
+// --- Attributes ---------------------------------------------------------------------------------
+
+std::optional<QVXMLNodeArray> QVXMLAbstractElement::attributes() const
+{
+    return m_attributes ? std::optional<QVXMLNodeArray>(*m_attributes) : std::nullopt;
+}
+
+void QVXMLAbstractElement::applySpaceAttribute(const QVXMLNode& attribute)
+{
+    const QString value = attribute.stringValue();
+    if (value == QLatin1String("preserve"))
+        setPreservesSpaces(true);
+    else if (value == QLatin1String("default"))
+        setPreservesSpaces(false);
+    else
+        clearSpaceHandlingSpecification();
+}
+
+void QVXMLAbstractElement::addAttribute(const QVXMLNodePtr& attribute)
+{
+    if (!attribute)
+        return;
+    willChangeValueForKey(AttributesKey);
+    attribute->detachCompletely();
+    if (platform::XMLElement* e = NSXMLElement())
+        e->addAttribute(attribute->NSXMLNode().get());
+    adoptAttribute(attribute);
+    if (isSpaceAttribute(*attribute))
+        applySpaceAttribute(*attribute);
+    didChangeValueForKey(AttributesKey);
+}
+
+void QVXMLAbstractElement::adoptAttribute(const QVXMLNodePtr& attribute)
+{
+    // The list grows from its first entry: most elements have one or two attributes.
+    if (!m_attributes)
+        m_attributes = std::make_unique<QVXMLNodeArray>();
+    m_attributes->push_back(attribute);
+    attribute->m_parent = this;
+}
+
+void QVXMLAbstractElement::removeAttributeForName(const QString& name)
+{
+    willChangeValueForKey(AttributesKey);
+    if (const QVXMLNodePtr attribute = attributeForName(name)) {
+        const auto it = m_attributes ? std::find(m_attributes->begin(), m_attributes->end(), attribute)
+                                     : QVXMLNodeArray::iterator();
+        if (!m_attributes || it == m_attributes->end())
+            QVXMLModelReport("QVXMLAbstractElement", __LINE__, "-[QVXMLAbstractElement removeAttributeForName:]",
+                             QStringLiteral("-attributeForName: returned an QVXMLNode object that isn't in _attributes!"));
+        if (specifiesSpaceHandling() && isSpaceAttribute(*attribute))
+            clearSpaceHandlingSpecification();
+        attribute->m_parent = nullptr;
+        if (m_attributes && it != m_attributes->end())
+            m_attributes->erase(it);
+        if (platform::XMLElement* e = NSXMLElement())
+            e->removeAttributeForName(name);
+    }
+    didChangeValueForKey(AttributesKey);
+}
+
+void QVXMLAbstractElement::setAttributes(const std::optional<QVXMLNodeArray>& attributes)
+{
+    willChangeValueForKey(AttributesKey);
+    releaseNodes(m_attributes.get(), this);
+    if (!attributes || attributes->empty()) {
+        // Only the model's list goes; the platform element keeps its attributes.
+        m_attributes.reset();
+    } else {
+        m_attributes = std::make_unique<QVXMLNodeArray>();
+        m_attributes->reserve(attributes->size());
+        if (platform::XMLElement* e = NSXMLElement())
+            e->setAttributes(platform::XMLNodeList());
+        if (specifiesSpaceHandling())
+            clearSpaceHandlingSpecification();
+        for (const QVXMLNodePtr& attribute : *attributes)
+            addAttribute(attribute);
+    }
+    didChangeValueForKey(AttributesKey);
+}
+
+void QVXMLAbstractElement::setAttributesAsDictionary(const std::vector<std::pair<QString, QString>>& attributes)
+{
+    if (!m_attributes) {
+        m_attributes = std::make_unique<QVXMLNodeArray>();
+        m_attributes->reserve(attributes.size());
+    }
+    for (const auto& [name, value] : attributes)
+        addAttribute(attributeWithNameStringValue(name, value));
+}
+
+QVXMLNodePtr QVXMLAbstractElement::attributeForName(const QString& name) const
+{
+    const QString prefix = prefixForName(name);
+    if (!prefix.isEmpty()) {
+        const QVXMLNodePtr bound = namespaceForPrefix(prefix);
+        const std::optional<QString> URI = bound ? std::optional<QString>(bound->stringValue()) : std::nullopt;
+        if (QVXMLNodePtr found = attributeForLocalNameURI(localNameForName(name).value_or(QString()), URI))
+            return found;
+    }
+    return attributeForLocalNameURI(name, std::nullopt);
+}
+
+QVXMLNodePtr QVXMLAbstractElement::attributeForLocalNameURI(const QString& localName,
+                                                            const std::optional<QString>& URI) const
+{
+    if (!m_attributes)
+        return nullptr;
+    for (const QVXMLNodePtr& attribute : *m_attributes) {
+        const bool matches = URI ? attribute->localName() == localName && attribute->URI() == *URI
+                                 : attribute->name() == localName;
+        if (matches)
+            return attribute;
+    }
+    return nullptr;
+}
+
+// --- Namespaces ---------------------------------------------------------------------------------
+
+std::optional<QVXMLNodeArray> QVXMLAbstractElement::namespaces() const
+{
+    return m_namespaces ? std::optional<QVXMLNodeArray>(*m_namespaces) : std::nullopt;
+}
+
+void QVXMLAbstractElement::addNamespace(const QVXMLNodePtr& aNamespace)
+{
+    if (!aNamespace)
+        return;
+    willChangeValueForKey(NamespacesKey);
+    aNamespace->detachCompletely();
+    if (platform::XMLElement* e = NSXMLElement())
+        e->addNamespace(aNamespace->NSXMLNode().get());
+    adoptNamespace(aNamespace);
+    didChangeValueForKey(NamespacesKey);
+}
+
+void QVXMLAbstractElement::adoptNamespace(const QVXMLNodePtr& aNamespace)
+{
+    if (!m_namespaces)
+        m_namespaces = std::make_unique<QVXMLNodeArray>();
+    m_namespaces->push_back(aNamespace);
+    aNamespace->m_parent = this;
+}
+
+void QVXMLAbstractElement::removeNamespaceForPrefix(const QString& prefix)
+{
+    willChangeValueForKey(NamespacesKey);
+    if (const QVXMLNodePtr aNamespace = namespaceForPrefix(prefix)) {
+        const auto it = m_namespaces ? std::find(m_namespaces->begin(), m_namespaces->end(), aNamespace)
+                                     : QVXMLNodeArray::iterator();
+        const bool own = m_namespaces && it != m_namespaces->end();
+        if (!own)
+            QVXMLModelReport("QVXMLAbstractElement", __LINE__, "-[QVXMLAbstractElement removeNamespaceForPrefix:]",
+                             QStringLiteral("-namespaceForPrefix: returned an QVXMLNode object that isn't in _namespaces!"));
+        // A declaration of an enclosing element keeps its parent: it stays where it is.
+        if (own) {
+            aNamespace->m_parent = nullptr;
+            m_namespaces->erase(it);
+        }
+        if (platform::XMLElement* e = NSXMLElement())
+            e->removeNamespaceForPrefix(prefix);
+    }
+    didChangeValueForKey(NamespacesKey);
+}
+
+void QVXMLAbstractElement::setNamespaces(const std::optional<QVXMLNodeArray>& namespaces)
+{
+    willChangeValueForKey(NamespacesKey);
+    releaseNodes(m_namespaces.get(), this);
+    if (!namespaces || namespaces->empty()) {
+        m_namespaces.reset();  // the platform element keeps its declarations
+    } else {
+        m_namespaces = std::make_unique<QVXMLNodeArray>();
+        if (platform::XMLElement* e = NSXMLElement())
+            e->setNamespaces(platform::XMLNodeList());
+        for (const QVXMLNodePtr& aNamespace : *namespaces)
+            addNamespace(aNamespace);
+    }
+    didChangeValueForKey(NamespacesKey);
+}
+
+QVXMLNodePtr QVXMLAbstractElement::namespaceForPrefix(const QString& prefix) const
+{
+    if (m_namespaces) {
+        for (const QVXMLNodePtr& aNamespace : *m_namespaces) {
+            if (localNameForName(aNamespace->name()).value_or(QString()) == prefix)
+                return aNamespace;
+        }
+    }
+    if (const auto* parent = dynamic_cast<const QVXMLAbstractElement*>(m_parent);
+        parent && parent->kind() == XMLNodeKind::Element)
+        return parent->namespaceForPrefix(prefix);
+    return nullptr;
+}
+
+QVXMLNodePtr QVXMLAbstractElement::resolveNamespaceForName(const QString& name) const
+{
+    if (QVXMLNodePtr found = namespaceForPrefix(prefixForName(name)))
+        return found;
+    const auto* parent = dynamic_cast<const QVXMLAbstractElement*>(m_parent);
+    return parent ? parent->resolveNamespaceForName(name) : nullptr;
+}
+
+std::optional<QString> QVXMLAbstractElement::resolvePrefixForNamespaceURI(const QString& URI) const
+{
+    if (m_namespaces) {
+        for (const QVXMLNodePtr& aNamespace : *m_namespaces) {
+            if (aNamespace->stringValue() == URI)
+                return aNamespace->name();
+        }
+    }
+    if (URI == QLatin1String("http://www.w3.org/XML/1998/namespace"))
+        return QStringLiteral("xml");
+    if (const auto* parent = dynamic_cast<const QVXMLAbstractElement*>(m_parent))
+        return parent->resolvePrefixForNamespaceURI(URI);
+    return std::nullopt;
+}
+
+// --- Children -----------------------------------------------------------------------------------
+
+quint64 QVXMLAbstractElement::childCount() const
+{
+    if (hasSingleChildSlot())
+        return m_child ? 1 : 0;
+    return m_childList ? m_childList->size() : 0;
+}
+
+std::optional<QVXMLNodeArray> QVXMLAbstractElement::children() const
+{
+    if (hasSingleChildSlot())
+        return m_child ? QVXMLNodeArray{m_child} : QVXMLNodeArray();
+    return m_childList ? *m_childList : QVXMLNodeArray();
+}
+
+QVXMLNodePtr QVXMLAbstractElement::childAtIndex(quint64 index) const
+{
+    if (hasSingleChildSlot())
+        return index == 0 ? m_child : nullptr;
+    return m_childList && index < m_childList->size() ? (*m_childList)[index] : nullptr;
+}
+
+void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
+{
+    if (!child)
+        return;
+    // The node leaves its old place first; the index counts after that.
+    child->detachCompletely();
+    if (index > childCount())
+        throw std::out_of_range("QVXMLAbstractElement::insertChildAtIndex: index beyond the children");
+    willChangeValueForKey(ChildrenKey);
+    if (platform::XMLElement* e = NSXMLElement())
+        e->insertChildAtIndex(child->NSXMLNode().get(), index);
+    if (hasSingleChildSlot() && m_child) {
+        m_childList = std::make_unique<QVXMLNodeArray>();
+        m_childList->reserve(3);
+        m_childList->push_back(std::move(m_child));
+        setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+    }
+    if (hasSingleChildSlot()) {
+        m_child = child;
+    } else {
+        if (!m_childList) {
+            m_childList = std::make_unique<QVXMLNodeArray>();
+            m_childList->reserve(3);
+        }
+        m_childList->insert(m_childList->begin() + static_cast<qint64>(index), child);
+    }
+    child->m_parent = this;
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractElement::adoptChild(const QVXMLNodePtr& child)
+{
+    if (hasSingleChildSlot() && !m_child) {
+        m_child = child;
+    } else {
+        if (hasSingleChildSlot()) {
+            m_childList = std::make_unique<QVXMLNodeArray>();
+            m_childList->push_back(std::move(m_child));
+            setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+        } else if (!m_childList) {
+            m_childList = std::make_unique<QVXMLNodeArray>();
+        }
+        m_childList->push_back(child);
+    }
+    child->m_parent = this;
+}
+
+void QVXMLAbstractElement::trimLists()
+{
+    for (QVXMLNodeArray* list : {m_namespaces.get(), m_attributes.get(), m_childList.get()}) {
+        if (list)
+            list->shrink_to_fit();
+    }
+}
+
+void QVXMLAbstractElement::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
+{
+    willChangeValueForKey(ChildrenKey);
+    for (quint64 i = 0; i < children.size(); ++i)
+        insertChildAtIndex(children[i], index + i);
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractElement::addChild(const QVXMLNodePtr& child)
+{
+    insertChildAtIndex(child, childCount());
+}
+
+void QVXMLAbstractElement::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
+{
+    willChangeValueForKey(ChildrenKey);
+    removeChildAtIndex(index);
+    insertChildAtIndex(node, index);
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractElement::removeChildAtIndex(quint64 index)
+{
+    if (index >= childCount())
+        throw std::out_of_range("QVXMLAbstractElement::removeChildAtIndex: index beyond the children");
+    willChangeValueForKey(ChildrenKey);
+    if (platform::XMLElement* e = NSXMLElement())
+        e->removeChildAtIndex(index);
+    QVXMLNodePtr removed;
+    if (hasSingleChildSlot()) {
+        removed = std::move(m_child);  // single-child mode stays
+    } else {
+        removed = (*m_childList)[index];
+        m_childList->erase(m_childList->begin() + static_cast<qint64>(index));
+    }
+    removed->m_parent = nullptr;
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractElement::setChildren(const std::optional<QVXMLNodeArray>& children)
+{
+    willChangeValueForKey(ChildrenKey);
+    const bool none = !children || children->empty();
+    if (hasSingleChildSlot()) {
+        if (m_child)
+            removeChildAtIndex(0);
+        if (!none && children->size() == 1) {
+            insertChildAtIndex(children->front(), 0);
+        } else if (!none) {
+            m_childList = std::make_unique<QVXMLNodeArray>();
+            m_childList->reserve(children->size());
+            setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+            insertChildrenAtIndex(*children, 0);
+        }
+    } else if (!none) {
+        while (childCount() > 0)
+            removeChildAtIndex(0);
+        insertChildrenAtIndex(*children, 0);
+    } else {
+        // Only the model's list goes (the platform element keeps its children), and the
+        // element returns to single-child mode.
+        releaseNodes(m_childList.get(), this);
+        m_childList.reset();
+        setFlag(QVXMLNodeFlags::exactlyOneChild, true);
+    }
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractElement::normalizeAdjacentTextNodesPreservingCDATA(bool)
+{
+    notYetImplemented("QVXMLAbstractElement", __LINE__,
+                      QStringLiteral("-[QVXMLAbstractElement normalizeAdjacentTextNodesPreservingCDATA:]"));
+}
+
+// --- Lookups --------------------------------------------------------------------------------------
+
+QVXMLNodeArray QVXMLAbstractElement::elementsForName(const QString& name) const
+{
+    const QString prefix = prefixForName(name);
+    if (prefix.isEmpty())
+        return elementsForLocalNameURI(name, std::nullopt);
+    const QVXMLNodePtr bound = namespaceForPrefix(prefix);
+    return elementsForLocalNameURI(localNameForName(name).value_or(QString()),
+                                   bound ? std::optional<QString>(bound->stringValue()) : std::nullopt);
+}
+
+QVXMLNodeArray QVXMLAbstractElement::elementsForLocalNameURI(const QString& localName,
+                                                             const std::optional<QString>& URI) const
+{
+    QVXMLNodeArray found;
+    for (const QVXMLNodePtr& child : children().value_or(QVXMLNodeArray())) {
+        if (nodeIsElementForLocalNameURI(child, localName, URI))
+            found.push_back(child);
+    }
+    return found;
+}
+
+bool QVXMLAbstractElement::nodeIsElementForLocalNameURI(const QVXMLNodePtr& node, const QString& localName,
+                                                        const std::optional<QString>& URI)
+{
+    if (!node || node->kind() != XMLNodeKind::Element)
+        return false;
+    if (URI)
+        return node->localName() == localName && node->URI() == *URI;
+    return node->name() == localName && node->URI().isNull();
+}
+
+// --- Wrapped node and space handling -------------------------------------------------------------
+
+void QVXMLAbstractElement::setNSXMLNode(platform::XMLRef<platform::XMLNode> node)
+{
+    if (node && node->kind() != XMLNodeKind::Element)
+        QVXMLModelReport("QVXMLAbstractElement", __LINE__, "-[QVXMLAbstractElement setNSXMLNode:]",
+                         platform::format("Passed a node type %lu, expected an NSXMLElememntKind!",
+                                          static_cast<quint64>(node->kind())));
+    setNSXMLElement(std::move(node));
+}
+
+void QVXMLAbstractElement::setNSXMLElement(platform::XMLRef<platform::XMLNode> element)
+{
+    QVXMLNodeWithFlags::setNSXMLNode(std::move(element));
+}
+
+bool QVXMLAbstractElement::preservesSpaces() const
+{
+    if (flag(QVXMLNodeFlags::isPreserveSpacesSet))
+        return flag(QVXMLNodeFlags::preserveSpaces);
+    return QVXMLNodeWithFlags::preservesSpaces();
+}
+
+void QVXMLAbstractElement::setPreservesSpaces(bool preserve)
+{
+    setFlag(QVXMLNodeFlags::preserveSpaces, preserve);
+    setFlag(QVXMLNodeFlags::isPreserveSpacesSet, true);
+}
+
+// --- Copies ---------------------------------------------------------------------------------------
+
+void QVXMLAbstractElement::copyChildrenTo(QVXMLNode& copy) const
+{
+    auto& target = static_cast<QVXMLAbstractElement&>(copy);
+    const platform::XMLElement* source = NSXMLElement();
+    const platform::XMLElement* copied = target.NSXMLElement();
+    // Each model node is copied around the platform copy's node at the same place, so the
+    // copy's model and platform trees have the same shape.
+    const auto counterpart = [&](const QVXMLNodePtr& node, const platform::XMLNodeList& copies) {
+        const platform::XMLNode* original = node->NSXMLNode().get();
+        const bool inPlace = original && copied && original->parent().get() == source && original->index() < copies.size();
+        return inPlace ? node->copyWrapping(copies[original->index()]) : node->copy();
+    };
+    if (m_namespaces) {
+        const platform::XMLNodeList copies = copied ? copied->namespaces() : platform::XMLNodeList();
+        for (const QVXMLNodePtr& n : *m_namespaces)
+            target.adoptNamespace(counterpart(n, copies));
+    }
+    if (m_attributes) {
+        const platform::XMLNodeList copies = copied ? copied->attributes() : platform::XMLNodeList();
+        for (const QVXMLNodePtr& a : *m_attributes)
+            target.adoptAttribute(counterpart(a, copies));
+    }
+    const platform::XMLNodeList copies = copied ? copied->children() : platform::XMLNodeList();
+    for (const QVXMLNodePtr& c : children().value_or(QVXMLNodeArray()))
+        target.adoptChild(counterpart(c, copies));
+}

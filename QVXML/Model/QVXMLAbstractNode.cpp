@@ -1,0 +1,447 @@
+#include "QVXML/Model/QVXMLAbstractNode.h"
+
+#include "QVServices/QVErrorRecoveryAttempter.h"
+#include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDTDNode.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLModelReport.h"
+#include "QVXML/Model/QVXMLTextNode.h"
+#include "platform/Format.h"
+
+#include <algorithm>
+
+using platform::XMLNodeKind;
+
+// --- Factories ------------------------------------------------------------------------------
+
+std::shared_ptr<QVXMLDocument> QVXMLAbstractNode::document()
+{
+    return QVXMLDocument::document();
+}
+
+std::shared_ptr<QVXMLDocument> QVXMLAbstractNode::documentWithRootElement(const std::shared_ptr<QVXMLElement>& root)
+{
+    auto document = QVXMLDocument::document();
+    if (root)
+        document->setRootElement(root);
+    return document;
+}
+
+std::shared_ptr<QVXMLElement> QVXMLAbstractNode::elementWithName(const QString& name)
+{
+    return QVXMLElement::elementWithName(name);
+}
+
+std::shared_ptr<QVXMLElement> QVXMLAbstractNode::elementWithNameURI(const QString& name, const QString& URI)
+{
+    return QVXMLElement::elementWithNameURI(name, URI);
+}
+
+std::shared_ptr<QVXMLElement> QVXMLAbstractNode::elementWithNameStringValue(const QString& name, const QString& value)
+{
+    return QVXMLElement::elementWithNameStringValue(name, value);
+}
+
+std::shared_ptr<QVXMLElement> QVXMLAbstractNode::elementWithNameChildrenAttributes(const QString& name,
+                                                                                  const QVXMLNodeArray& children,
+                                                                                  const QVXMLNodeArray& attributes)
+{
+    return QVXMLElement::elementWithNameChildrenAttributes(name, children, attributes);
+}
+
+QVXMLNodePtr QVXMLAbstractNode::attributeWithNameStringValue(const QString& name, const QString& value)
+{
+    return attributeWithNameURIStringValue(name, QString(), value);
+}
+
+QVXMLNodePtr QVXMLAbstractNode::attributeWithNameURIStringValue(const QString& name, const QString& URI,
+                                                                const QString& value)
+{
+    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Attribute);
+    if (!node)
+        return nullptr;
+    node->setName(name);
+    node->setURI(URI);
+    node->setStringValue(value);
+    return node;
+}
+
+QVXMLNodePtr QVXMLAbstractNode::namespaceWithNameStringValue(const QString& name, const QString& value)
+{
+    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Namespace);
+    if (!node)
+        return nullptr;
+    node->setName(name);
+    node->setStringValue(value);
+    return node;
+}
+
+QVXMLNodePtr QVXMLAbstractNode::processingInstructionWithNameStringValue(const QString& target, const QString& data)
+{
+    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::ProcessingInstruction);
+    if (!node)
+        return nullptr;
+    node->setName(target);
+    node->setStringValue(data);
+    return node;
+}
+
+QVXMLNodePtr QVXMLAbstractNode::commentWithStringValue(const QString& text)
+{
+    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Comment);
+    if (node)
+        node->setStringValue(text);
+    return node;
+}
+
+std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValue(const QString& text)
+{
+    auto platformText = platform::XMLNode::nodeWithKindOptions(XMLNodeKind::Text);
+    if (!platformText)
+        return nullptr;
+    auto node = std::make_shared<QVXMLTextNode>(std::move(platformText));
+    node->setStringValue(text);
+    return node;
+}
+
+std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValueIsCDATA(const QString& text, bool isCDATA)
+{
+    auto platformText = platform::XMLNode::nodeWithKindOptions(XMLNodeKind::Text);
+    if (!platformText)
+        return nullptr;
+    auto node = std::make_shared<QVXMLTextNode>(std::move(platformText));
+    node->setIsCDATA(isCDATA);
+    node->setStringValue(text);
+    return node;
+}
+
+std::shared_ptr<QVXMLDTDNode> QVXMLAbstractNode::DTDNodeWithXMLString(const QString& text)
+{
+    return QVXMLDTDNode::DTDNodeWithXMLString(text);
+}
+
+// --- Qualified names --------------------------------------------------------------------------
+
+std::optional<QString> QVXMLAbstractNode::localNameForName(const std::optional<QString>& name)
+{
+    if (!name || name->isEmpty())
+        return name;
+    return platform::XMLNode::localNameForName(*name);
+}
+
+QString QVXMLAbstractNode::prefixForName(const std::optional<QString>& name)
+{
+    if (!name || name->isEmpty())
+        return QStringLiteral("");
+    return platform::XMLNode::prefixForName(*name);
+}
+
+QVXMLNodePtr QVXMLAbstractNode::predefinedNamespaceForPrefix(const QString& prefix)
+{
+    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Namespace);
+    if (auto predefined = platform::XMLNode::predefinedNamespaceForPrefix(prefix))
+        node->setNSXMLNode(std::move(predefined));
+    return node;
+}
+
+// --- Wrapped node and forwarded operations --------------------------------------------------------
+
+void QVXMLAbstractNode::setNSXMLNode(platform::XMLRef<platform::XMLNode> node)
+{
+    m_NSXMLNode = std::move(node);
+}
+
+bool QVXMLAbstractNode::isEquivalentTo(const QVXMLAbstractNode& other) const
+{
+    return m_NSXMLNode && other.m_NSXMLNode && m_NSXMLNode->isEqual(*other.m_NSXMLNode);
+}
+
+QVXMLNodeKind QVXMLAbstractNode::kind() const { return m_NSXMLNode ? m_NSXMLNode->kind() : XMLNodeKind::Invalid; }
+QString QVXMLAbstractNode::name() const { return m_NSXMLNode ? m_NSXMLNode->name() : QString(); }
+void QVXMLAbstractNode::setName(const QString& name) { if (m_NSXMLNode) m_NSXMLNode->setName(name); }
+QVariant QVXMLAbstractNode::objectValue() const { return m_NSXMLNode ? m_NSXMLNode->objectValue() : QVariant(); }
+void QVXMLAbstractNode::setObjectValue(const QVariant& value) { if (m_NSXMLNode) m_NSXMLNode->setObjectValue(value); }
+QString QVXMLAbstractNode::stringValue() const { return m_NSXMLNode ? m_NSXMLNode->stringValue() : QString(); }
+quint64 QVXMLAbstractNode::index() const { return m_NSXMLNode ? m_NSXMLNode->index() : 0; }
+quint64 QVXMLAbstractNode::level() const { return m_NSXMLNode ? m_NSXMLNode->level() : 0; }
+QString QVXMLAbstractNode::XPath() const { return m_NSXMLNode ? m_NSXMLNode->XPath() : QString(); }
+QString QVXMLAbstractNode::localName() const { return m_NSXMLNode ? m_NSXMLNode->localName() : QString(); }
+QString QVXMLAbstractNode::prefix() const { return m_NSXMLNode ? m_NSXMLNode->prefix() : QString(); }
+void QVXMLAbstractNode::setURI(const QString& URI) { if (m_NSXMLNode) m_NSXMLNode->setURI(URI); }
+QString QVXMLAbstractNode::description() const { return m_NSXMLNode ? m_NSXMLNode->description() : QString(); }
+QString QVXMLAbstractNode::XMLString() const { return m_NSXMLNode ? m_NSXMLNode->XMLString() : QString(); }
+
+void QVXMLAbstractNode::setStringValueResolvingEntities(const QString& value, bool resolvingEntities)
+{
+    if (m_NSXMLNode)
+        m_NSXMLNode->setStringValueResolvingEntities(value, resolvingEntities);
+}
+
+QString QVXMLAbstractNode::XMLStringWithOptions(quint64 options) const
+{
+    return m_NSXMLNode ? m_NSXMLNode->XMLStringWithOptions(options) : QString();
+}
+
+QString QVXMLAbstractNode::canonicalXMLStringPreservingComments(bool comments) const
+{
+    return m_NSXMLNode ? m_NSXMLNode->canonicalXMLStringPreservingComments(comments) : QString();
+}
+
+// --- Operations with logic of their own --------------------------------------------------------
+
+void QVXMLAbstractNode::setStringValue(const QString& value)
+{
+    if (kind() == XMLNodeKind::Attribute && prefix() == QLatin1String("xml") && localName() == QLatin1String("space")) {
+        const QVXMLNodePtr owner = parent();
+        if (auto* element = dynamic_cast<QVXMLAbstractElement*>(owner.get())) {
+            if (value == QLatin1String("preserve"))
+                element->setPreservesSpaces(true);
+            else if (value == QLatin1String("default"))
+                element->setPreservesSpaces(false);
+            else
+                element->clearSpaceHandlingSpecification();
+        }
+    }
+    if (m_NSXMLNode)
+        m_NSXMLNode->setStringValue(value);
+}
+
+QString QVXMLAbstractNode::stringValueResolvingEntities() const
+{
+    const auto text = textWithStringValue(QStringLiteral(""));
+    text->setStringValueResolvingEntities(stringValue(), true);
+    return text->stringValue();
+}
+
+bool QVXMLAbstractNode::isCDATA() const
+{
+    return kind() == XMLNodeKind::Text && XMLString().startsWith(QLatin1String("<![CDATA["));
+}
+
+QString QVXMLAbstractNode::URI() const
+{
+    const QString own = m_NSXMLNode ? m_NSXMLNode->URI() : QString();
+    if (!own.isNull())
+        return own;
+    const QVXMLNodeKind k = kind();
+    if (k != XMLNodeKind::Element && k != XMLNodeKind::Attribute)
+        return QString();
+    const QVXMLDocument* document = rootDocumentPointer();
+    const std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    if (!DTD)
+        return QString();
+    QString elementName = name();
+    if (k == XMLNodeKind::Attribute) {
+        const QVXMLNodePtr owner = parent();
+        elementName = owner ? owner->name() : QString();
+    }
+    const auto declaration = DTD->attributeDeclarationForNameElementName(QStringLiteral("xmlns"), elementName);
+    return declaration ? declaration->stringValue() : QString();
+}
+
+// --- Tree operations a concrete class supplies ------------------------------------------------------
+
+void QVXMLAbstractNode::overrideMe(const char* operation) const
+{
+    QVXMLModelFatal("QVXMLAbstractNode", __LINE__, operation,
+                    platform::format("Override me (node kind is %lu)!", static_cast<quint64>(kind())));
+}
+
+void QVXMLAbstractNode::notYetImplemented(const char* file, int line, const QString& operation)
+{
+    QVXMLModelFatal(file, line, operation.toUtf8().constData(),
+                    platform::format("%@: is not yet implemented!", operation));
+}
+
+std::shared_ptr<QVXMLDocument> QVXMLAbstractNode::rootDocument() const
+{
+    QVXMLDocument* document = rootDocumentPointer();
+    if (!document)
+        return nullptr;
+    return std::static_pointer_cast<QVXMLDocument>(
+        std::const_pointer_cast<QVXMLAbstractNode>(document->weak_from_this().lock()));
+}
+
+QVXMLDocument* QVXMLAbstractNode::rootDocumentPointer() const { overrideMe("-[QVXMLAbstractNode rootDocument]"); }
+QVXMLNodePtr QVXMLAbstractNode::parent() const { overrideMe("-[QVXMLAbstractNode parent]"); }
+QVXMLNodePtr QVXMLAbstractNode::childAtIndex(quint64) const { overrideMe("-[QVXMLAbstractNode childAtIndex:]"); }
+void QVXMLAbstractNode::insertChildAtIndex(const QVXMLNodePtr&, quint64)
+{
+    overrideMe("-[QVXMLAbstractNode insertChild:atIndex:]");
+}
+void QVXMLAbstractNode::insertChildrenAtIndex(const QVXMLNodeArray&, quint64)
+{
+    overrideMe("-[QVXMLAbstractNode insertChildren:atIndex:]");
+}
+void QVXMLAbstractNode::addChild(const QVXMLNodePtr&) { overrideMe("-[QVXMLAbstractNode addChild:]"); }
+void QVXMLAbstractNode::replaceChildAtIndexWithNode(quint64, const QVXMLNodePtr&)
+{
+    overrideMe("-[QVXMLAbstractNode replaceChildAtIndex:withNode:]");
+}
+void QVXMLAbstractNode::removeChildAtIndex(quint64) { overrideMe("-[QVXMLAbstractNode removeChildAtIndex:]"); }
+QVXMLNodePtr QVXMLAbstractNode::previousSibling() const { overrideMe("-[QVXMLAbstractNode previousSibling]"); }
+QVXMLNodePtr QVXMLAbstractNode::nextSibling() const { overrideMe("-[QVXMLAbstractNode nextSibling]"); }
+QVXMLNodePtr QVXMLAbstractNode::previousNode() const { overrideMe("-[QVXMLAbstractNode previousNode]"); }
+QVXMLNodePtr QVXMLAbstractNode::nextNode() const { overrideMe("-[QVXMLAbstractNode nextNode]"); }
+void QVXMLAbstractNode::detach() { overrideMe("-[QVXMLAbstractNode detach]"); }
+
+// --- Mapping platform results to model nodes -----------------------------------------------------
+
+QVXMLNodePtr QVXMLAbstractNode::QVXMLNodeForNSXMLNode(const platform::XMLNode* node) const
+{
+    const std::shared_ptr<QVXMLDocument> document = rootDocument();
+    if (!node || !document)
+        return nullptr;
+    std::vector<platform::XMLRef<platform::XMLNode>> chain;
+    for (auto step = platform::makeXMLRef(const_cast<platform::XMLNode*>(node)); step; step = step->parent())
+        chain.push_back(step);
+    // The platform root stands for the model document: it must be the document's own node.
+    if (chain.back().get() != document->NSXMLNode().get())
+        return nullptr;
+    QVXMLNodePtr current = document;
+    for (auto it = chain.rbegin() + 1; it != chain.rend() && current; ++it) {
+        const platform::XMLNode& step = **it;
+        auto* element = dynamic_cast<QVXMLAbstractElement*>(current.get());
+        switch (step.kind()) {
+        case XMLNodeKind::Namespace:
+            current = element ? element->namespaceForPrefix(step.name()) : nullptr;
+            break;
+        case XMLNodeKind::Attribute:
+            current = element ? element->attributeForName(step.name()) : nullptr;
+            break;
+        default: {
+            // Only documents, elements and DTDs have children to step into.
+            const QVXMLNodeKind k = current->kind();
+            const bool container = k == XMLNodeKind::Document || k == XMLNodeKind::Element || k == XMLNodeKind::DTD;
+            current = container ? current->childAtIndex(step.index()) : nullptr;
+            break;
+        }
+        }
+    }
+    return current;
+}
+
+std::optional<QVXMLResult> QVXMLAbstractNode::QVXMLResultForNSXMLResult(const platform::XMLQueryValue& value) const
+{
+    return std::visit(
+        [this](const auto& v) -> std::optional<QVXMLResult> {
+            if constexpr (std::is_same_v<std::decay_t<decltype(v)>, platform::XMLRef<platform::XMLNode>>) {
+                QVXMLNodePtr mapped = QVXMLNodeForNSXMLNode(v.get());
+                if (!mapped)
+                    return std::nullopt;
+                return std::make_optional<QVXMLResult>(std::move(mapped));
+            } else {
+                return std::make_optional<QVXMLResult>(v);
+            }
+        },
+        value);
+}
+
+std::optional<std::vector<QVXMLResult>> QVXMLAbstractNode::arrayOfQVXMLResultForArrayOfNSXMLResult(
+    const std::optional<std::vector<platform::XMLQueryValue>>& values) const
+{
+    if (!values)
+        return std::nullopt;
+    std::vector<QVXMLResult> results;
+    results.reserve(values->size());
+    for (const auto& value : *values) {
+        auto mapped = QVXMLResultForNSXMLResult(value);
+        if (!mapped)
+            return std::nullopt;
+        results.push_back(std::move(*mapped));
+    }
+    return results;
+}
+
+namespace {
+
+platform::Error undeterminedValueError(const QString& expression)
+{
+    return platform::Error(QVErrorDomain, 2,
+                           QVariantMap{{platform::LocalizedDescriptionKey,
+                                        platform::format("Unable to determine value of XPath \"%@\"", expression)}});
+}
+
+}  // namespace
+
+std::optional<QVXMLNodeArray> QVXMLAbstractNode::nodesForXPathError(const QString& xpath, platform::Error* error) const
+{
+    if (!m_NSXMLNode)
+        return std::nullopt;
+    try {
+        const auto nodes = m_NSXMLNode->nodesForXPathError(xpath, error);
+        if (!nodes)
+            return std::nullopt;
+        QVXMLNodeArray mapped;
+        mapped.reserve(nodes->size());
+        for (const auto& node : *nodes) {
+            QVXMLNodePtr modelNode = QVXMLNodeForNSXMLNode(node.get());
+            if (!modelNode) {
+                platform::setError(error, undeterminedValueError(xpath));
+                return std::nullopt;
+            }
+            mapped.push_back(std::move(modelNode));
+        }
+        return mapped;
+    } catch (const std::exception&) {
+        platform::setError(error, undeterminedValueError(xpath));
+        return std::nullopt;
+    }
+}
+
+std::optional<std::vector<QVXMLResult>> QVXMLAbstractNode::objectsForXQueryError(const QString& query,
+                                                                                  platform::Error* error) const
+{
+    return objectsForXQueryConstantsError(query, QVariantMap(), error);
+}
+
+std::optional<std::vector<QVXMLResult>> QVXMLAbstractNode::objectsForXQueryConstantsError(const QString& query,
+                                                                                           const QVariantMap& constants,
+                                                                                           platform::Error* error) const
+{
+    if (!m_NSXMLNode)
+        return std::nullopt;
+    const auto values = constants.isEmpty() ? m_NSXMLNode->objectsForXQueryError(query, error)
+                                            : m_NSXMLNode->objectsForXQueryConstantsError(query, constants, error);
+    if (!values)
+        return std::nullopt;
+    auto mapped = arrayOfQVXMLResultForArrayOfNSXMLResult(values);
+    if (!mapped)
+        platform::setError(error, undeterminedValueError(query));
+    return mapped;
+}
+
+// --- Entity names -------------------------------------------------------------------------------------
+
+const QSet<QString>& QVXMLAbstractNode::predefinedEntityNames()
+{
+    static const QSet<QString> names{QStringLiteral("amp"), QStringLiteral("apos"), QStringLiteral("gt"),
+                                     QStringLiteral("lt"), QStringLiteral("quot")};
+    return names;
+}
+
+std::optional<QSet<QString>> QVXMLAbstractNode::generalEntityNames() const
+{
+    return generalEntityNamesIncludingPredefinedEntities(true);
+}
+
+std::optional<QSet<QString>> QVXMLAbstractNode::generalEntityNamesIncludingPredefinedEntities(
+    bool includingPredefined) const
+{
+    const QVXMLDocument* document = rootDocumentPointer();
+    const std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    std::optional<QSet<QString>> names = DTD ? DTD->generalEntityNames() : std::nullopt;
+    if (!includingPredefined)
+        return names;
+    if (names && !names->isEmpty())
+        return names->unite(predefinedEntityNames());
+    return predefinedEntityNames();
+}
+
+std::optional<QSet<QString>> QVXMLAbstractNode::parameterEntityNames() const
+{
+    const QVXMLDocument* document = rootDocumentPointer();
+    const std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    return DTD ? DTD->parameterEntityNames() : std::nullopt;
+}

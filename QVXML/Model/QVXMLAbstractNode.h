@@ -1,0 +1,173 @@
+// The root of the model's node classes. Every model node wraps one node of the platform XML
+// tree and offers that node's operations under the same names, so that code written against
+// the platform tree runs against the model; the model tree and the platform tree have the
+// same shape, and every edit made through the model is made on the platform tree too.
+//
+// This class holds the wrapped node, the factories of every node kind, the forwarded
+// operations and the few with logic of their own (xml:space tracking, entity resolution,
+// CDATA detection, a namespace URI taken from the DTD), the mapping of XPath and XQuery
+// results back to model nodes, the entity name sets, and the tree operations that a
+// concrete class must supply (reaching them here is a programming error that ends the
+// process).
+//
+// Ownership: model nodes are shared (std::shared_ptr); a parent owns its children and
+// points back at nothing it owns. Identity is equality: two nodes are equal only when they
+// are the same object; isEquivalentTo() compares the wrapped platform nodes.
+//
+// Threads: a tree is built on one thread and used afterwards by the thread it is handed to;
+// no operation here runs on one tree from two threads at once.
+#pragma once
+
+#include "QVXML/Model/QVXMLModelTypes.h"
+#include "platform/Error.h"
+
+#include <QSet>
+#include <QVariant>
+
+class QVXMLAbstractNode : public std::enable_shared_from_this<QVXMLAbstractNode> {
+public:
+    // A node without a platform node (until setNSXMLNode).
+    QVXMLAbstractNode() = default;
+    // A node wrapping `node`; no kind check at this level.
+    explicit QVXMLAbstractNode(platform::XMLRef<platform::XMLNode> node) : m_NSXMLNode(std::move(node)) {}
+    QVXMLAbstractNode(const QVXMLAbstractNode&) = delete;
+    QVXMLAbstractNode& operator=(const QVXMLAbstractNode&) = delete;
+    virtual ~QVXMLAbstractNode() = default;
+
+    // Factories: new nodes that no parent holds yet. The class of a result does not depend
+    // on the class the factory is called on.
+    static std::shared_ptr<QVXMLDocument> document();
+    static std::shared_ptr<QVXMLDocument> documentWithRootElement(const std::shared_ptr<QVXMLElement>& rootElement);
+    static std::shared_ptr<QVXMLElement> elementWithName(const QString& name);
+    static std::shared_ptr<QVXMLElement> elementWithNameURI(const QString& name, const QString& URI);
+    static std::shared_ptr<QVXMLElement> elementWithNameStringValue(const QString& name, const QString& value);
+    static std::shared_ptr<QVXMLElement> elementWithNameChildrenAttributes(const QString& name,
+                                                                           const QVXMLNodeArray& children,
+                                                                           const QVXMLNodeArray& attributes);
+    static QVXMLNodePtr attributeWithNameStringValue(const QString& name, const QString& value);
+    static QVXMLNodePtr attributeWithNameURIStringValue(const QString& name, const QString& URI, const QString& value);
+    // `name`: the prefix, "" for the default namespace; `value`: the namespace URI.
+    static QVXMLNodePtr namespaceWithNameStringValue(const QString& name, const QString& value);
+    static QVXMLNodePtr processingInstructionWithNameStringValue(const QString& target, const QString& data);
+    static QVXMLNodePtr commentWithStringValue(const QString& text);
+    static std::shared_ptr<QVXMLTextNode> textWithStringValue(const QString& text);
+    static std::shared_ptr<QVXMLTextNode> textWithStringValueIsCDATA(const QString& text, bool isCDATA);
+    // Null when the text is not one markup declaration.
+    static std::shared_ptr<QVXMLDTDNode> DTDNodeWithXMLString(const QString& text);
+
+    // Qualified names: nullopt for nullopt ("" for "") and the part after the colon; the part
+    // before the colon ("" for none, for a null and for an empty name).
+    static std::optional<QString> localNameForName(const std::optional<QString>& name);
+    static QString prefixForName(const std::optional<QString>& name);
+    // A namespace node wrapping the platform's predefined namespace of `prefix` ("xml",
+    // "xs", "xsi"); for another prefix the node wraps a new empty namespace node.
+    static QVXMLNodePtr predefinedNamespaceForPrefix(const QString& prefix);
+
+    // The wrapped platform node.
+    const platform::XMLRef<platform::XMLNode>& NSXMLNode() const { return m_NSXMLNode; }
+    // Replaces the wrapped node; nothing a subclass derived from the old one is rebuilt.
+    virtual void setNSXMLNode(platform::XMLRef<platform::XMLNode> node);
+
+    // A new node of this node's class around a deep copy of the platform node, without a
+    // parent; subclasses copy their own fields.
+    virtual QVXMLNodePtr copy() const = 0;
+    QVXMLNodePtr mutableCopy() const { return copy(); }
+
+    // Whether the two wrapped platform nodes are equal by value.
+    bool isEquivalentTo(const QVXMLAbstractNode& other) const;
+
+    // Forwarded to the platform node.
+    QVXMLNodeKind kind() const;
+    QString name() const;
+    virtual void setName(const QString& name);
+    QVariant objectValue() const;
+    void setObjectValue(const QVariant& value);
+    QString stringValue() const;
+    void setStringValueResolvingEntities(const QString& value, bool resolvingEntities);
+    quint64 index() const;
+    quint64 level() const;
+    QString XPath() const;
+    QString localName() const;
+    QString prefix() const;
+    void setURI(const QString& URI);
+    QString description() const;
+    QString XMLString() const;
+    QString XMLStringWithOptions(quint64 options) const;
+    QString canonicalXMLStringPreservingComments(bool comments) const;
+
+    // Sets the value; an xml:space attribute first updates its element's space handling.
+    virtual void setStringValue(const QString& value);
+    // The string value with entity references resolved; the node is not changed.
+    QString stringValueResolvingEntities() const;
+    // A text node that serialises as a CDATA section.
+    virtual bool isCDATA() const;
+    // The platform's URI, else for an element or attribute the default or fixed value that
+    // the document's DTD declares for the "xmlns" attribute of the element.
+    QString URI() const;
+
+    // Tree operations. A leaf has no children; the others must be supplied by a subclass:
+    // reached here they report "Override me (node kind is %lu)!" and end the process.
+    virtual quint64 childCount() const { return 0; }
+    virtual std::optional<QVXMLNodeArray> children() const { return std::nullopt; }
+    // The document the node belongs to (the node itself for a document); none outside one.
+    std::shared_ptr<QVXMLDocument> rootDocument() const;
+    // The same without taking a reference, for reads that do not keep it.
+    virtual QVXMLDocument* rootDocumentPointer() const;
+    virtual QVXMLNodePtr parent() const;
+    virtual QVXMLNodePtr childAtIndex(quint64 index) const;
+    virtual void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index);
+    virtual void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index);
+    virtual void addChild(const QVXMLNodePtr& child);
+    virtual void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node);
+    virtual void removeChildAtIndex(quint64 index);
+    virtual QVXMLNodePtr previousSibling() const;
+    virtual QVXMLNodePtr nextSibling() const;
+    virtual QVXMLNodePtr previousNode() const;
+    virtual QVXMLNodePtr nextNode() const;
+    virtual void detach();
+
+    // The model node of a platform node of the same tree, found by walking down from the
+    // root document; null when the model has no counterpart.
+    QVXMLNodePtr QVXMLNodeForNSXMLNode(const platform::XMLNode* node) const;
+    // Query values with platform nodes replaced by model nodes; nullopt when a node has no
+    // counterpart.
+    std::optional<QVXMLResult> QVXMLResultForNSXMLResult(const platform::XMLQueryValue& value) const;
+    std::optional<std::vector<QVXMLResult>> arrayOfQVXMLResultForArrayOfNSXMLResult(
+        const std::optional<std::vector<platform::XMLQueryValue>>& values) const;
+
+    // XPath with this node as context: the model nodes selected, in the platform's order.
+    // Nullopt with the platform's error when the expression fails, with the code-2 error
+    // ("Unable to determine value of XPath ...") when a selected node has no model
+    // counterpart, and nullopt without an error for a number, string or boolean result.
+    std::optional<QVXMLNodeArray> nodesForXPathError(const QString& xpath, platform::Error* error) const;
+    // XQuery (evaluated as XPath 1.0 by the platform) with platform nodes mapped to model
+    // nodes; a node without a model counterpart gives nullopt and the code-2 error.
+    std::optional<std::vector<QVXMLResult>> objectsForXQueryError(const QString& query, platform::Error* error) const;
+    std::optional<std::vector<QVXMLResult>> objectsForXQueryConstantsError(const QString& query,
+                                                                           const QVariantMap& constants,
+                                                                           platform::Error* error) const;
+
+    // "amp", "apos", "gt", "lt", "quot".
+    static const QSet<QString>& predefinedEntityNames();
+    // The root document's DTD's general entity names with the predefined ones; the predefined
+    // ones alone when the DTD declares none. A DTD answers from its own tables.
+    virtual std::optional<QSet<QString>> generalEntityNames() const;
+    // With false: the DTD's general entity names as they are (nullopt without a DTD).
+    std::optional<QSet<QString>> generalEntityNamesIncludingPredefinedEntities(bool includingPredefined) const;
+    virtual std::optional<QSet<QString>> parameterEntityNames() const;
+
+protected:
+    // Reports "Override me (node kind is %lu)!" for `operation` and ends the process.
+    [[noreturn]] void overrideMe(const char* operation) const;
+    // Reports "<operation>: is not yet implemented!" from `file` and ends the process.
+    [[noreturn]] static void notYetImplemented(const char* file, int line, const QString& operation);
+
+    // This node as a shared pointer of its own class; null while it is being destroyed.
+    template <class T>
+    std::shared_ptr<T> self() const
+    {
+        return std::static_pointer_cast<T>(std::const_pointer_cast<QVXMLAbstractNode>(weak_from_this().lock()));
+    }
+
+    platform::XMLRef<platform::XMLNode> m_NSXMLNode;  // owned; null only before it is given one
+};

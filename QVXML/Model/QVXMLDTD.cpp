@@ -1,0 +1,131 @@
+#include "QVXML/Model/QVXMLDTD.h"
+
+#include "QVServices/QVSURLCache.h"
+#include "QVXML/Model/QVXMLDTDNode.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLIdentityMap.h"
+#include "QVXML/QVXMLConstants.h"
+#include "platform/xml/XMLDTD.h"
+
+namespace {
+
+QVXMLIdentityMap<QVXMLDocument*>& documentMap()
+{
+    static auto* map = new QVXMLIdentityMap<QVXMLDocument*>;  // lives until exit
+    return *map;
+}
+
+}  // namespace
+
+QVXMLDTD::QVXMLDTD() : m_link(QVXMLStringAttributeLink::liveStringAttributeLink()) {}
+
+QVXMLDTD::QVXMLDTD(platform::XMLRef<platform::XMLNode> DTD)
+    : QVXMLAbstractDTD(std::move(DTD)), m_link(QVXMLStringAttributeLink::liveStringAttributeLink())
+{
+}
+
+QVXMLDTD::~QVXMLDTD()
+{
+    documentMap().setValue(this, std::nullopt);
+    m_link.setReferencedObjectIsLive(false);
+}
+
+std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithNSXMLNode(platform::XMLRef<platform::XMLNode> DTD)
+{
+    if (!DTD || DTD->kind() != platform::XMLNodeKind::DTD)
+        return nullptr;
+    return std::make_shared<QVXMLDTD>(std::move(DTD));
+}
+
+std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithDataOptionsError(const QByteArray& data, quint64, platform::Error* error)
+{
+    auto DTD = platform::XMLDTD::DTDWithDataError(data, error);
+    return DTD ? std::make_shared<QVXMLDTD>(platform::XMLRef<platform::XMLNode>(DTD)) : nullptr;
+}
+
+std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLOptionsError(const QString& url, quint64,
+                                                                     platform::Error* error)
+{
+    auto DTD = platform::XMLDTD::DTDWithContentsOfURLError(url, error);
+    return DTD ? std::make_shared<QVXMLDTD>(platform::XMLRef<platform::XMLNode>(DTD)) : nullptr;
+}
+
+std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptionsError(const platform::URL& url,
+                                                                                       bool block, quint64,
+                                                                                       platform::Error* error)
+{
+    platform::Error loadError;
+    platform::StringEncoding encoding = platform::UTF8StringEncoding;
+    const QString text =
+        QVSURLCache::sharedURLCache()->contentsOfURLEncodingUseCatalogBlockError(url, &encoding, true, block, &loadError);
+    if (!loadError.isNull())
+        return platform::setError(error, loadError), nullptr;
+    const QVXMLDocument::Parser parse = QVXMLDocument::parser();
+    if (text.isNull() || !parse)
+        return nullptr;
+    platform::Error parseError;
+    const std::shared_ptr<QVXMLDocument> document = parse(text, url, QVXMLDocumentKindDTD, 0, &parseError);
+    if (!parseError.isNull())
+        return platform::setError(error, parseError), nullptr;
+    std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    if (DTD) {
+        for (const QVXMLNodePtr& child : DTD->children().value_or(QVXMLNodeArray())) {
+            if (auto* declaration = dynamic_cast<QVXMLDTDNode*>(child.get()))
+                declaration->setRootDocument(nullptr);
+        }
+    }
+    return DTD;  // the parse's document goes; it unbinds its DTD as it does
+}
+
+QVXMLDocument* QVXMLDTD::rootDocumentPointer() const
+{
+    return documentMap().value(this).value_or(nullptr);
+}
+
+void QVXMLDTD::setRootDocument(QVXMLDocument* document)
+{
+    documentMap().setValue(this, document ? std::optional<QVXMLDocument*>(document) : std::nullopt);
+}
+
+std::optional<platform::AttributedString> QVXMLDTD::attributedExternalIDUsingFont(
+    const std::optional<platform::Font>& font) const
+{
+    return directiveString(publicID(), font);
+}
+
+std::optional<platform::AttributedString> QVXMLDTD::attributedExternalIDUsingUIFont() const
+{
+    return attributedExternalIDUsingFont(QVXMLConstants::UIFont());
+}
+
+std::optional<platform::AttributedString> QVXMLDTD::attributedExternalID() const
+{
+    return attributedExternalIDUsingFont(QVXMLConstants::outlineFont());
+}
+
+std::optional<platform::AttributedString> QVXMLDTD::attributedURIUsingFont(const std::optional<platform::Font>& font) const
+{
+    return directiveString(systemID(), font);
+}
+
+std::optional<platform::AttributedString> QVXMLDTD::attributedURIUsingUIFont() const
+{
+    return attributedURIUsingFont(QVXMLConstants::UIFont());
+}
+
+std::optional<platform::AttributedString> QVXMLDTD::attributedURI() const
+{
+    return attributedURIUsingFont(QVXMLConstants::outlineFont());
+}
+
+void QVXMLDTD::removeRanges()
+{
+    for (const QVXMLNodePtr& child : allChildren())
+        child->removeRange();
+}
+
+void QVXMLDTD::copyFieldsTo(QVXMLNode& copy) const
+{
+    QVXMLAbstractDTD::copyFieldsTo(copy);
+    static_cast<QVXMLDTD&>(copy).m_link = m_link.copy();
+}

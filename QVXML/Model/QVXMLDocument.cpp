@@ -1,0 +1,454 @@
+#include "QVXML/Model/QVXMLDocument.h"
+
+#include "QVServices/QVErrorRecoveryAttempter.h"
+#include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDTDNode.h"
+#include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLSpecification.h"
+#include "QVXML/Model/QVXMLTreeBuilder.h"
+#include "QVXML/QVCatalog.h"
+#include "QVXML/QVXMLConstants.h"
+#include "platform/xml/XMLDocument.h"
+
+#include <QRegularExpression>
+#include <mutex>
+
+using platform::XMLNodeKind;
+
+namespace {
+
+const QString SchemaInstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const QString SchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+
+std::mutex g_parserMutex;  // guards g_parser
+QVXMLDocument::Parser g_parser;
+
+}  // namespace
+
+QVXMLDocument::QVXMLDocument()
+    : m_link(QVXMLStringAttributeLink::liveStringAttributeLink()),
+      m_nodeDisplayNameMaxLength(QVXMLConstants::nodeDisplayNameMaxLength())
+{
+    m_internedStrings.reserve(50);
+    m_internedValues.reserve(100);
+}
+
+QVXMLDocument::QVXMLDocument(platform::XMLRef<platform::XMLNode> document) : QVXMLDocument()
+{
+    m_NSXMLNode = std::move(document);
+}
+
+QVXMLDocument::~QVXMLDocument()
+{
+    if (m_XMLProcessingInstruction) {
+        setDocumentForProcessingInstruction(nullptr, m_XMLProcessingInstruction.get());
+        // Nobody else holds the declaration: its pseudo-attributes go with it.
+        if (m_XMLProcessingInstruction.use_count() == 1)
+            m_XMLProcessingInstruction->setAttributes(std::nullopt);
+    }
+    // The DTD and its declarations may outlive the document: they must not point at it.
+    if (m_DTD && m_DTD->rootDocumentPointer() == this) {
+        for (const QVXMLNodePtr& child : m_DTD->children().value_or(QVXMLNodeArray())) {
+            auto* declaration = dynamic_cast<QVXMLDTDNode*>(child.get());
+            if (declaration && declaration->rootDocumentPointer() == this)
+                declaration->setRootDocument(nullptr);
+        }
+        m_DTD->setRootDocument(nullptr);
+    }
+    m_link.setReferencedObjectIsLive(false);
+}
+
+std::shared_ptr<QVXMLDocument> QVXMLDocument::document()
+{
+    return std::make_shared<QVXMLDocument>();
+}
+
+std::shared_ptr<QVXMLDocument> QVXMLDocument::documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode> document)
+{
+    return QVXMLTreeBuilder::documentWithNSXMLDocument(std::move(document));
+}
+
+QVXMLDocument::Parser QVXMLDocument::parser()
+{
+    std::lock_guard<std::mutex> lock(g_parserMutex);
+    return g_parser;
+}
+
+void QVXMLDocument::setParser(Parser parser)
+{
+    std::lock_guard<std::mutex> lock(g_parserMutex);
+    g_parser = std::move(parser);
+}
+
+std::shared_ptr<QVXMLDocument> QVXMLDocument::documentWithXMLStringOptionsError(const QString& text, quint64 options,
+                                                                                platform::Error* error)
+{
+    const Parser parse = parser();
+    if (!parse) {
+        platform::setError(error, platform::errorWithDescription(QVErrorDomain, -1,
+                                                                 QStringLiteral("No XML parser is available.")));
+        return nullptr;
+    }
+    // Of the caller's option bits only XInclude reaches the parser.
+    platform::Error parseError;
+    auto document = parse(text, platform::URL(), QVXMLDocumentKindXML,
+                          (options & OptionXInclude) ? ParserOptionXInclude : 0, &parseError);
+    if (!parseError.isNull())
+        platform::setError(error, parseError);
+    if ((options & OptionKeepOnErrors) || parseError.isNull())
+        return document;
+    return nullptr;
+}
+
+QString QVXMLDocument::originalXMLStringFallingBackToGeneratedXMLString(bool fallBack) const
+{
+    if (!m_originalXMLString.isNull())
+        return m_originalXMLString;
+    return fallBack ? XMLString() : QString();
+}
+
+platform::StringEncoding QVXMLDocument::stringEncoding() const
+{
+    const QString name = characterEncoding();
+    return name.isEmpty() ? platform::UTF8StringEncoding : platform::stringEncodingForIANACharSetName(name);
+}
+
+// --- Edit log and ranges -----------------------------------------------------------------------------
+
+void QVXMLDocument::addRangeAdjustment(const QVRange& adjustment)
+{
+    if (adjustment.length == 0)
+        return;
+    if (!m_rangeAdjustments)
+        m_rangeAdjustments = std::make_unique<QVRangeAdjustments>();
+    m_rangeAdjustments->addRangeAdjustment(adjustment);
+}
+
+QVRange QVXMLDocument::boundToThisDocument(QVRange range) const
+{
+    if (range.document != this) {
+        range.document = this;
+        range.firstAdjustment = m_rangeAdjustments ? -1 : 0;
+    }
+    return range;
+}
+
+QVRange QVXMLDocument::adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart,
+                                                                                    bool atEnd) const
+{
+    range = boundToThisDocument(range);
+    if (!m_rangeAdjustments)
+        return range;
+    return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
+}
+
+QVRange QVXMLDocument::unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart,
+                                                                                      bool atEnd) const
+{
+    range = boundToThisDocument(range);
+    if (!m_rangeAdjustments)
+        return range;
+    return m_rangeAdjustments->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
+}
+
+quint64 QVXMLDocument::adjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location,
+                                                                                          bool atStart,
+                                                                                          bool atEnd) const
+{
+    QVRange range = QVMakeRange(location, 0);
+    range.document = this;  // unset stamp: the location is in the current text
+    return adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd).location;
+}
+
+quint64 QVXMLDocument::unadjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location,
+                                                                                            bool atStart,
+                                                                                            bool atEnd) const
+{
+    QVRange range = QVMakeRange(location, 0);
+    range.document = this;
+    return unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd).location;
+}
+
+void QVXMLDocument::dumpRangeAdjustments() const
+{
+    if (m_rangeAdjustments)
+        m_rangeAdjustments->dump();
+}
+
+// --- Outline children --------------------------------------------------------------------------------
+
+quint64 QVXMLDocument::allChildCount() const
+{
+    return childCount() + (m_XMLProcessingInstruction ? 1 : 0) + (m_DTD ? 1 : 0);
+}
+
+QVXMLNodeArray QVXMLDocument::allChildren() const
+{
+    QVXMLNodeArray all;
+    all.reserve(allChildCount());
+    if (m_XMLProcessingInstruction)
+        all.push_back(m_XMLProcessingInstruction);
+    if (m_DTD)
+        all.push_back(m_DTD);
+    all.insert(all.end(), m_children.begin(), m_children.end());
+    return all;
+}
+
+QVXMLNodePtr QVXMLDocument::objectInAllChildrenAtIndex(quint64 index) const
+{
+    const quint64 leading = (m_XMLProcessingInstruction ? 1 : 0) + (m_DTD ? 1 : 0);
+    if (index >= leading)
+        return childAtIndex(index - leading);
+    if (m_XMLProcessingInstruction && index == 0)
+        return m_XMLProcessingInstruction;
+    return m_DTD;
+}
+
+void QVXMLDocument::removeObjectFromAllChildrenAtIndex(quint64 index)
+{
+    const quint64 leading = (m_XMLProcessingInstruction ? 1 : 0) + (m_DTD ? 1 : 0);
+    if (index >= leading) {
+        removeChildAtIndex(index - leading);
+    } else if (m_XMLProcessingInstruction && index == 0) {
+        setDocumentForProcessingInstruction(nullptr, m_XMLProcessingInstruction.get());
+        m_XMLProcessingInstruction.reset();
+    } else {
+        setDTD(nullptr);
+    }
+}
+
+void QVXMLDocument::addChild(const QVXMLNodePtr& child)
+{
+    QVXMLAbstractDocument::addChild(child);
+    if (auto* element = dynamic_cast<QVXMLElement*>(child.get()))
+        element->documentDidChangeTo(this);
+}
+
+void QVXMLDocument::setRootElement(const std::shared_ptr<QVXMLElement>& root)
+{
+    QVXMLAbstractDocument::setRootElement(root);
+    root->documentDidChangeTo(this);
+}
+
+// --- Grammar and schema locations ----------------------------------------------------------------------
+
+namespace {
+
+QStringList piecesOf(const QVXMLNode& attribute)
+{
+    static const QRegularExpression blanks(QStringLiteral("\\s+"));
+    return attribute.stringValueResolvingEntities().split(blanks, Qt::SkipEmptyParts);
+}
+
+QVXMLNodePtr locationAttribute(const QVXMLElement& root, const QString& localName)
+{
+    if (QVXMLNodePtr found = root.attributeForLocalNameURI(localName, SchemaInstanceNamespace))
+        return found;
+    return root.attributeForLocalNameURI(localName, SchemaNamespace);
+}
+
+}  // namespace
+
+QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
+{
+    QMap<QString, platform::URL> URLs;
+    if (!m_rootElement)
+        return URLs;
+    // Locations are taken as written, not resolved against the document's URL.
+    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("schemaLocation"))) {
+        const QStringList pieces = piecesOf(*attribute);
+        if (pieces.size() == 1) {
+            const platform::URL url = platform::URL::URLWithString(pieces.front());
+            if (!url.isNull())
+                URLs.insert(QStringLiteral(""), url);
+        } else {
+            for (qsizetype i = 0; i + 1 < pieces.size(); i += 2) {
+                const platform::URL url = platform::URL::URLWithString(pieces[i + 1]);
+                if (!pieces[i].isEmpty() && !url.isNull())
+                    URLs.insert(pieces[i], url);
+            }
+        }
+    }
+    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("noNamespaceSchemaLocation"))) {
+        const QStringList pieces = piecesOf(*attribute);
+        const platform::URL url = pieces.isEmpty() ? platform::URL() : platform::URL::URLWithString(pieces.front());
+        if (!url.isNull())
+            URLs.insert(QStringLiteral(""), url);
+    }
+    // Namespaces without a location: the catalog may know a schema for them.
+    for (const QVXMLNodePtr& aNamespace : m_rootElement->namespaces().value_or(QVXMLNodeArray())) {
+        const QString name = aNamespace->stringValue();
+        if (URLs.contains(name))
+            continue;
+        const platform::URL mapped = QVCatalog::sharedCatalog()->mappingForURI(name);
+        if (!mapped.isNull())
+            URLs.insert(name, mapped);
+    }
+    return URLs;
+}
+
+platform::URL QVXMLDocument::schemaURL() const
+{
+    const QMap<QString, platform::URL> URLs = schemaURLs();
+    const QString rootNamespace = m_rootElement ? m_rootElement->URI() : QString();
+    if (!rootNamespace.isNull() && URLs.contains(rootNamespace))
+        return URLs.value(rootNamespace);
+    return URLs.value(QStringLiteral(""));
+}
+
+std::shared_ptr<QVXMLSpecification> QVXMLDocument::XMLSpecification()
+{
+    if (m_XMLSpecification && m_XMLSpecification->appliesToDocument(*this))
+        return m_XMLSpecification;
+    m_XMLSpecification.reset();
+    m_XMLSpecification = QVXMLSpecification::XMLSpecificationForDocument(*this);
+    return m_XMLSpecification;
+}
+
+std::shared_ptr<QVXMLSpecification> QVXMLDocument::XMLSpecificationIfAvailable()
+{
+    if (m_XMLSpecification && !m_XMLSpecification->appliesToDocument(*this))
+        m_XMLSpecification.reset();
+    return m_XMLSpecification;
+}
+
+std::shared_ptr<QVXMLSpecification> QVXMLDocument::XMLSpecificationWithUpdatedDocumentXMLString(const QString& text)
+{
+    m_originalXMLString = text;
+    return XMLSpecification();
+}
+
+void QVXMLDocument::setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification)
+{
+    // A caller that still holds the old one keeps it alive.
+    m_XMLSpecification = specification;
+}
+
+bool QVXMLDocument::validateAndReturnError(platform::Error* error)
+{
+    const std::shared_ptr<QVXMLSpecification> specification = XMLSpecification();
+    if (!specification) {
+        return platform::setError(error,
+                                  platform::errorWithDescription(
+                                      QVErrorDomain, -1, QStringLiteral("No grammar is available to validate the document.")));
+    }
+    return specification->isValidDocumentError(*this, error);
+}
+
+bool QVXMLDocument::isDTD() const
+{
+    return m_DTD && !m_XMLProcessingInstruction && !m_rootElement;
+}
+
+bool QVXMLDocument::isSchema() const
+{
+    return m_rootElement && m_rootElement->URI() == SchemaNamespace;
+}
+
+bool QVXMLDocument::hasSchema() const
+{
+    return !schemaURL().absoluteURL().absoluteString().isEmpty();
+}
+
+// --- Size measures and interning ----------------------------------------------------------------------
+
+qint64 QVXMLDocument::nodeCount(bool useCached)
+{
+    if (m_nodeCount < 0 || !useCached) {
+        qint64 count = 1;
+        for (QVXMLNodePtr node = nextNode(); node; node = node->nextNode())
+            ++count;
+        m_nodeCount = static_cast<qint32>(count);
+    }
+    return m_nodeCount;
+}
+
+quint64 QVXMLDocument::displayNameMaxLength(bool useStored) const
+{
+    if (m_nodeDisplayNameMaxLength != 0 && useStored)
+        return m_nodeDisplayNameMaxLength;
+    // Each measure that passes a threshold replaces what an earlier one set.
+    quint64 limit = 500;
+    if (m_nodeCount > 100000)
+        limit = 100;
+    else if (m_nodeCount > 25000)
+        limit = 250;
+    else if (m_nodeCount > 10000)
+        limit = 350;
+    const qsizetype textLength = m_originalXMLString.size();
+    if (textLength > 25000000)
+        limit = 100;
+    else if (textLength > 15000000)
+        limit = 250;
+    else if (textLength > 10000000)
+        limit = 350;
+    const quint64 rootChildren = m_rootElement ? m_rootElement->childCount() : 0;
+    if (rootChildren > 5000)
+        limit = 100;
+    else if (rootChildren > 1000)
+        limit = 250;
+    else if (rootChildren > 250)
+        limit = 350;
+    m_nodeDisplayNameMaxLength = limit;
+    return limit;
+}
+
+QString QVXMLDocument::internedStringForString(const QString& string)
+{
+    if (string.isNull())
+        return string;
+    const auto it = m_internedStrings.constFind(string);
+    if (it != m_internedStrings.constEnd())
+        return it.value();
+    m_internedStrings.insert(string, string);
+    return string;
+}
+
+QString QVXMLDocument::internedStringForValue(const QString& value)
+{
+    if (value.isNull() || value.size() > 128)
+        return value;
+    const auto it = m_internedValues.constFind(value);
+    if (it != m_internedValues.constEnd())
+        return it.value();
+    m_internedValues.insert(value, value);
+    return value;
+}
+
+// --- Copies ------------------------------------------------------------------------------------------------
+
+void QVXMLDocument::copyFieldsTo(QVXMLNode& copy) const
+{
+    QVXMLAbstractDocument::copyFieldsTo(copy);
+    auto& target = static_cast<QVXMLDocument&>(copy);
+    target.m_documentKind = m_documentKind;
+    target.m_originalURL = m_originalURL;
+    target.m_originalXMLString = m_originalXMLString;
+    if (m_XMLProcessingInstruction) {
+        target.m_XMLProcessingInstruction = m_XMLProcessingInstruction->copy();
+        if (const auto pseudoAttributes = m_XMLProcessingInstruction->attributes()) {
+            QVXMLNodeArray copies;
+            for (const QVXMLNodePtr& attribute : *pseudoAttributes)
+                copies.push_back(attribute->copy());
+            target.m_XMLProcessingInstruction->setAttributes(copies);
+        }
+        setDocumentForProcessingInstruction(&target, target.m_XMLProcessingInstruction.get());
+    }
+    target.m_XMLSpecification = m_XMLSpecification ? m_XMLSpecification->mutableCopy() : nullptr;
+    target.m_link = m_link.copy();
+    if (m_rangeAdjustments)
+        target.m_rangeAdjustments = std::make_unique<QVRangeAdjustments>(*m_rangeAdjustments);
+    target.m_includes = m_includes;
+    target.m_nodeCount = m_nodeCount;
+    target.m_nodeDisplayNameMaxLength = m_nodeDisplayNameMaxLength;
+    target.m_internedStrings = m_internedStrings;
+    target.m_internedValues = m_internedValues;
+}
+
+void QVXMLDocument::copyChildrenTo(QVXMLNode& copy) const
+{
+    QVXMLAbstractDocument::copyChildrenTo(copy);
+    auto& target = static_cast<QVXMLDocument&>(copy);
+    // The copy's nodes read their ranges through the copy (and its copy of the log).
+    QVXMLTreeBuilder::bindSubtreeToDocument(target, this);
+}

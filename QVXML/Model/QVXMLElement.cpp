@@ -1,0 +1,252 @@
+#include "QVXML/Model/QVXMLElement.h"
+
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLModelReport.h"
+#include "platform/xml/XMLElement.h"
+
+using platform::XMLNodeKind;
+
+namespace {
+
+std::shared_ptr<QVXMLElement> wrap(platform::XMLRef<platform::XMLElement> element)
+{
+    return element ? std::make_shared<QVXMLElement>(platform::XMLRef<platform::XMLNode>(element)) : nullptr;
+}
+
+}  // namespace
+
+// --- Factories ------------------------------------------------------------------------------------
+
+std::shared_ptr<QVXMLElement> QVXMLElement::elementWithName(const QString& name)
+{
+    return wrap(platform::XMLElement::elementWithName(name));
+}
+
+std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNameURI(const QString& name, const QString& URI)
+{
+    if (URI.isNull())
+        return elementWithName(name);
+    return wrap(platform::XMLElement::elementWithNameURI(name, URI));
+}
+
+std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNameStringValue(const QString& name, const QString& value)
+{
+    std::shared_ptr<QVXMLElement> element = elementWithName(name);
+    if (element)
+        element->NSXMLNode()->setStringValue(value);
+    return element;
+}
+
+std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNameChildrenAttributes(const QString& name,
+                                                                             const QVXMLNodeArray& children,
+                                                                             const QVXMLNodeArray& attributes)
+{
+    std::shared_ptr<QVXMLElement> element = elementWithName(name);
+    if (element) {
+        element->setChildren(children);
+        element->setAttributes(attributes);
+    }
+    return element;
+}
+
+std::shared_ptr<QVXMLElement> QVXMLElement::elementWithXMLStringError(const QString& text, platform::Error* error)
+{
+    return wrap(platform::XMLElement::elementWithXMLStringError(text, error));
+}
+
+std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNSXMLNode(platform::XMLRef<platform::XMLNode> element)
+{
+    if (!element || element->kind() != XMLNodeKind::Element)
+        return nullptr;
+    return std::make_shared<QVXMLElement>(std::move(element));
+}
+
+// --- Ranges ---------------------------------------------------------------------------------------
+
+platform::Range QVXMLElement::readRange(QVRange& stored, const QVXMLDocument* document) const
+{
+    QVRange mapped = stored;
+    if (document) {
+        mapped = document->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(stored, false, false);
+        // A record stored without a stamp is taken to be in the text as it stands at its
+        // first read, and follows the edits from then on.
+        if (stored.firstAdjustment < 0)
+            stored = QVRangeWithDocumentOfRange(mapped, stored);
+    }
+    return NSRangeFromQVRange(mapped);
+}
+
+void QVXMLElement::storeRange(QVRange& stored, const platform::Range& range, const QVXMLDocument* document)
+{
+    QVRange record = QVRangeWithDocumentOfRange(stored, QVRangeFromNSRange(range));
+    if (document)
+        record = document->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(record, false, false);
+    stored = record;
+}
+
+platform::Range QVXMLElement::rangeAdjustedForDocument(const QVXMLDocument* document) const
+{
+    const platform::Range result = readRange(m_range, document);
+    QVXMLCheckRange(result, "range after being adjusted for node's document", "-[QVXMLElement rangeAdjustedForDocument:]");
+    return result;
+}
+
+void QVXMLElement::setRangeUnadjustedForDocument(const platform::Range& range, const QVXMLDocument* document)
+{
+    QVXMLCheckRange(range, "range before being adjusted for node's document",
+                    "-[QVXMLElement setRange:unadjustedForDocument:]");
+    storeRange(m_range, range, document);
+}
+
+platform::Range QVXMLElement::openingTagRange() const
+{
+    return openingTagRangeAdjustedForDocument(rootDocumentPointer());
+}
+
+void QVXMLElement::setOpeningTagRange(const platform::Range& range)
+{
+    setOpeningTagRangeUnadjustedForDocument(range, rootDocumentPointer());
+}
+
+platform::Range QVXMLElement::openingTagRangeAdjustedForDocument(const QVXMLDocument* document) const
+{
+    const platform::Range result = readRange(m_openingTagRange, document);
+    QVXMLCheckRange(result, "openingTagRange after being adjusted for node's document",
+                    "-[QVXMLElement openingTagRangeAdjustedForDocument:]");
+    return result;
+}
+
+void QVXMLElement::setOpeningTagRangeUnadjustedForDocument(const platform::Range& range,
+                                                           const QVXMLDocument* document)
+{
+    QVXMLCheckRange(range, "openingTagRange before being adjusted for node's document",
+                    "-[QVXMLElement setOpeningTagRange:unadjustedForDocument:]");
+    storeRange(m_openingTagRange, range, document);
+}
+
+platform::Range QVXMLElement::closingTagRange() const
+{
+    return closingTagRangeAdjustedForDocument(rootDocumentPointer());
+}
+
+void QVXMLElement::setClosingTagRange(const platform::Range& range)
+{
+    setClosingTagRangeUnadjustedForDocument(range, rootDocumentPointer());
+}
+
+platform::Range QVXMLElement::closingTagRangeAdjustedForDocument(const QVXMLDocument* document) const
+{
+    const platform::Range result = readRange(m_closingTagRange, document);
+    QVXMLCheckRange(result, "closingTagRange after being adjusted for node's document",
+                    "-[QVXMLElement closingTagRangeAdjustedForDocument:]");
+    return result;
+}
+
+void QVXMLElement::setClosingTagRangeUnadjustedForDocument(const platform::Range& range,
+                                                           const QVXMLDocument* document)
+{
+    QVXMLCheckRange(range, "closingTagRange before being adjusted for node's document",
+                    "-[QVXMLElement setClosingTagRange:unadjustedForDocument:]");
+    storeRange(m_closingTagRange, range, document);
+}
+
+void QVXMLElement::documentDidChangeTo(const QVXMLDocument* document)
+{
+    const QVRangeAdjustments* log = document ? document->rangeAdjustments() : nullptr;
+    const qint32 stamp = log ? static_cast<qint32>(log->count()) : 0;
+    for (QVRange* record : {&m_range, &m_openingTagRange, &m_closingTagRange}) {
+        record->document = document;
+        record->firstAdjustment = stamp;
+    }
+}
+
+// --- Tags -------------------------------------------------------------------------------------------
+
+namespace {
+
+bool isInside(quint64 location, const platform::Range& tag)
+{
+    if (location == platform::NotFound || tag.location == platform::NotFound)
+        return false;
+    return tag.location < location && location < tag.location + tag.length;
+}
+
+}  // namespace
+
+bool QVXMLElement::locationIsInOpeningTag(quint64 location) const
+{
+    return location != platform::NotFound && isInside(location, openingTagRange());
+}
+
+bool QVXMLElement::locationIsInClosingTag(quint64 location) const
+{
+    return location != platform::NotFound && isInside(location, closingTagRange());
+}
+
+platform::Range QVXMLElement::nameRangeIncludingPrefix(bool includingPrefix) const
+{
+    const platform::Range whole = range();
+    if (whole.location == platform::NotFound || whole.length == 0)
+        return platform::Range{platform::NotFound, 0};
+    if (includingPrefix)
+        return platform::Range{whole.location + 1, static_cast<quint64>(name().size())};
+    quint64 prefixLength = static_cast<quint64>(prefix().size());
+    if (prefixLength > 0)
+        ++prefixLength;  // the colon
+    return platform::Range{whole.location + 1 + prefixLength, static_cast<quint64>(localName().size())};
+}
+
+QVXMLNodeArray QVXMLElement::attributesAndNamespaces() const
+{
+    static const QVXMLNodeArray none;
+    const QVXMLNodeArray& A = attributesInternalAPI() ? *attributesInternalAPI() : none;
+    const QVXMLNodeArray& N = namespacesInternalAPI() ? *namespacesInternalAPI() : none;
+    QVXMLNodeArray ordered;
+    ordered.reserve(A.size() + N.size());
+    size_t i = 0, j = 0;
+    for (size_t step = 0; step < A.size() + N.size(); ++step) {
+        const QVXMLNodePtr a = i < A.size() ? A[i] : nullptr;
+        const QVXMLNodePtr n = j < N.size() ? N[j] : nullptr;
+        if (!a && !n) {
+            QVXMLModelReport("QVXMLElement", __LINE__, "-[QVXMLElement attributesAndNamespaces]",
+                             QStringLiteral("prematurely ran out of attributes & namespaces!"));
+            break;
+        }
+        // On equal locations the namespace comes first; a node without a range comes last.
+        const bool takeAttribute = a && (!n || a->range().location < n->range().location);
+        ordered.push_back(takeAttribute ? a : n);
+        (takeAttribute ? i : j)++;
+    }
+    return ordered;
+}
+
+// --- Children and copies ---------------------------------------------------------------------------
+
+void QVXMLElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
+{
+    QVXMLAbstractElement::insertChildAtIndex(child, index);
+    if (auto* element = dynamic_cast<QVXMLElement*>(child.get()))
+        element->documentDidChangeTo(rootDocumentPointer());
+}
+
+std::shared_ptr<QVXMLNode> QVXMLElement::makeEmptyCopy() const
+{
+    return std::make_shared<QVXMLElement>(platform::XMLRef<platform::XMLNode>(), WithoutContent());
+}
+
+void QVXMLElement::copyFieldsTo(QVXMLNode& copy) const
+{
+    QVXMLAbstractElement::copyFieldsTo(copy);
+    auto& target = static_cast<QVXMLElement&>(copy);
+    target.m_openingTagRange = m_openingTagRange;
+    target.m_closingTagRange = m_closingTagRange;
+}
+
+void QVXMLElement::replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to)
+{
+    QVXMLAbstractElement::replaceRangeDocument(from, to);
+    for (QVRange* record : {&m_openingTagRange, &m_closingTagRange}) {
+        if (record->document == from)
+            record->document = to;
+    }
+}

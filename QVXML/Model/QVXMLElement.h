@@ -1,0 +1,83 @@
+// The parsed element of the editor: an element with three ranges (the whole element, the
+// start tag, the end tag), its incomplete and self-closing flags, its attribute and
+// namespace nodes in text order, and tag tests for the cursor.
+//
+// The three ranges follow the concrete node's rules with two differences: an insertion at
+// a range's edge never widens it (no merging at either end), and a range stored without a
+// stamp binds itself to the document it is first read through.
+#pragma once
+
+#include "QVXML/Model/QVXMLAbstractElement.h"
+
+class QVXMLElement : public QVXMLAbstractElement {
+public:
+    // A new element of that name (and URI); null when the platform refuses the name.
+    static std::shared_ptr<QVXMLElement> elementWithName(const QString& name);
+    static std::shared_ptr<QVXMLElement> elementWithNameURI(const QString& name, const QString& URI);
+    // The text lives in the platform element only: the model has no children.
+    static std::shared_ptr<QVXMLElement> elementWithNameStringValue(const QString& name, const QString& value);
+    static std::shared_ptr<QVXMLElement> elementWithNameChildrenAttributes(const QString& name,
+                                                                           const QVXMLNodeArray& children,
+                                                                           const QVXMLNodeArray& attributes);
+    // The element written in `text`, wrapped one level deep; null and the platform's error
+    // when the text is not one well-formed element.
+    static std::shared_ptr<QVXMLElement> elementWithXMLStringError(const QString& text, platform::Error* error);
+    // Wraps an existing platform element; null for a node that is not an element.
+    static std::shared_ptr<QVXMLElement> elementWithNSXMLNode(platform::XMLRef<platform::XMLNode> element);
+
+    using QVXMLAbstractElement::QVXMLAbstractElement;
+
+    // --- Ranges (UTF-16 code units) -----------------------------------------------------
+    platform::Range rangeAdjustedForDocument(const QVXMLDocument* document) const override;
+    void setRangeUnadjustedForDocument(const platform::Range& range, const QVXMLDocument* document) override;
+    platform::Range openingTagRange() const override;
+    void setOpeningTagRange(const platform::Range& range);
+    platform::Range openingTagRangeAdjustedForDocument(const QVXMLDocument* document) const;
+    void setOpeningTagRangeUnadjustedForDocument(const platform::Range& range, const QVXMLDocument* document);
+    platform::Range closingTagRange() const override;
+    void setClosingTagRange(const platform::Range& range);
+    platform::Range closingTagRangeAdjustedForDocument(const QVXMLDocument* document) const;
+    void setClosingTagRangeUnadjustedForDocument(const platform::Range& range, const QVXMLDocument* document);
+    const QVRange& storedOpeningTagRange() const { return m_openingTagRange; }
+    const QVRange& storedClosingTagRange() const { return m_closingTagRange; }
+
+    // Binds the three ranges to `document`'s current text (stamp: its edit count); the
+    // descendants keep theirs.
+    void documentDidChangeTo(const QVXMLDocument* document);
+
+    // Caret positions strictly inside the tag: after its "<" and before its ">".
+    bool locationIsInOpeningTag(quint64 location) const;
+    bool locationIsInClosingTag(quint64 location) const;
+    // The element's name right after the "<" of its range, with or without the prefix.
+    platform::Range nameRangeIncludingPrefix(bool includingPrefix) const;
+    // Attribute and namespace nodes ordered by their ranges (a namespace first on equal
+    // locations, nodes without a range last).
+    QVXMLNodeArray attributesAndNamespaces() const;
+
+    bool isIncomplete() const { return flag(QVXMLNodeFlags::incomplete); }
+    void setIncomplete(bool incomplete) { setFlag(QVXMLNodeFlags::incomplete, incomplete); }
+    bool isSelfClosing() const { return flag(QVXMLNodeFlags::selfClosing); }
+    void setSelfClosing(bool selfClosing) { setFlag(QVXMLNodeFlags::selfClosing, selfClosing); }
+
+    // The abstract element's insertion; an element child is then bound to this element's
+    // document.
+    void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
+    void insertObjectInAllChildrenAtIndex(const QVXMLNodePtr& child, quint64 index) { insertChildAtIndex(child, index); }
+    void removeObjectFromAllChildrenAtIndex(quint64 index) { removeChildAtIndex(index); }
+
+    void replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to) override;
+
+    const char* className() const override { return "QVXMLElement"; }
+
+protected:
+    std::shared_ptr<QVXMLNode> makeEmptyCopy() const override;
+    void copyFieldsTo(QVXMLNode& copy) const override;
+
+private:
+    // Reads a stored tag or element record through `document`, binding an unstamped record.
+    platform::Range readRange(QVRange& stored, const QVXMLDocument* document) const;
+    void storeRange(QVRange& stored, const platform::Range& range, const QVXMLDocument* document);
+
+    mutable QVRange m_openingTagRange;  // mutable: the first read binds an unstamped record
+    mutable QVRange m_closingTagRange;
+};
