@@ -125,7 +125,7 @@ private:
                        const platform::libxml::AttributeRange* attributeRanges);
     void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
-    void noteInclude(const std::shared_ptr<QVXMLElement>& element);
+    void noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element);
     void addChildToParent(const std::shared_ptr<QVXMLNode>& child);
 
     bool flushElementText();
