@@ -9,7 +9,7 @@
 // model) as a ratio to xmllint's time (best of three, whole process), the growth of the
 // resident memory during the first parse as a multiple of the file's size (text, the
 // parser's UTF-8 copy, the platform tree and the model), and how long a parse takes to give
-// up once the version counter changes. Goals: ratio at most 2.0, memory at most 8 times the
+// up once the version counter changes a third of the way in. Goals: ratio at most 2.0, memory at most 8 times the
 // file. Memory is measured in a process of its own per document (the first parse of the
 // process), so give one file per run for exact figures.
 #include "BenchSupport.h"
@@ -31,6 +31,7 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -64,22 +65,24 @@ double bestParseSeconds(int runs, const QString& text, const platform::URL& url)
     return best;
 }
 
-// Seconds from raising the version counter (100 ms into the parse) to the parse's return.
-double cancellationLatency(const QString& text, const platform::URL& url)
+// Seconds from raising the version counter (a third into the parse) to the parse's
+// return, and the nodes the abandoned parse had made.
+std::pair<double, quint64> cancellationLatency(const QString& text, const platform::URL& url, double parseSeconds)
 {
     std::atomic<qint64> counter{1};
     QElapsedTimer timer;
     std::atomic<qint64> raisedAt{-1};
     timer.start();
     std::thread editor([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+        std::this_thread::sleep_for(std::chrono::duration<double>(parseSeconds / 3));
         raisedAt = timer.nsecsElapsed();
         counter.fetch_add(1);
     });
-    parseOnce(text, url, &counter);
+    const std::unique_ptr<QVParser> parser = parseOnce(text, url, &counter);
     const qint64 returnedAt = timer.nsecsElapsed();
     editor.join();
-    return raisedAt < 0 || returnedAt < raisedAt ? -1 : (returnedAt - raisedAt) / 1e9;
+    const double latency = raisedAt < 0 || returnedAt < raisedAt ? -1 : (returnedAt - raisedAt) / 1e9;
+    return {latency, parser->nodeCount()};
 }
 
 void measure(const QString& path, bool parseOnly)
@@ -121,7 +124,7 @@ void measure(const QString& path, bool parseOnly)
         if (s >= 0 && (lintSeconds < 0 || s < lintSeconds))
             lintSeconds = s;
     }
-    const double latency = cancellationLatency(text, url);
+    const auto [latency, cancelledNodes] = cancellationLatency(text, url, parseSeconds);
 
     const double megabytes = bytes.size() / 1048576.0;
     std::printf("%s\n", qPrintable(path));
@@ -132,7 +135,9 @@ void measure(const QString& path, bool parseOnly)
     std::printf("  ratio             %.2f (goal <= 2.0)\n", lintSeconds > 0 ? parseSeconds / lintSeconds : -1.0);
     std::printf("  memory growth     %.1f MB = %.2f x file (goal <= 8)\n", growth / 1048576.0,
                 double(growth) / double(bytes.size()));
-    std::printf("  cancellation      %.1f ms from the counter change to the parse's return\n", latency * 1000);
+    std::printf("  cancellation      %.2f ms from the counter change to the parse's return (%llu of %llu nodes made)\n",
+                latency * 1000, static_cast<unsigned long long>(cancelledNodes),
+                static_cast<unsigned long long>(result.nodes));
 }
 
 }  // namespace

@@ -67,9 +67,10 @@ public:
     void processIncludes();
 
     // The external DTD of a DOCTYPE: the DTD at `URL`, asked for on behalf of the document at
-    // `referrer`, read through the resource cache without blocking and parsed as a DTD text.
-    // Null while the cache is still loading it (no error), and null with `error` set when it
-    // cannot be read or parsed. Its declarations are bound to no document.
+    // `referrer`, read through the resource cache without blocking and parsed as a DTD text
+    // (QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptionsError). Null while the cache is
+    // still loading it (no error), and null with `error` set when it cannot be read or parsed
+    // or the document may not read it. Its declarations are bound to no document.
     static std::shared_ptr<QVXMLDTD> loadExternalDTD(const platform::URL& URL, const platform::URL& referrer,
                                                      platform::Error* error);
 
