@@ -20,6 +20,11 @@
 // entity's replacement text are placed at the reference ("&name;"); their attributes,
 // comments and CDATA sections have no range.
 //
+// Limits. libxml2 stops entity loops and exponentially growing entities itself. The tree is
+// at most as deep as libxml2 lets its own trees be (xmlParserMaxDepth), and the replacement
+// text of one parse's entity references at most ten times the text (and at least ten
+// million characters): past either, the parse stops with a problem and keeps what it built.
+//
 // Exceptions never cross libxml2: the element callbacks catch, log and report an exception
 // and let the parse go on; every other callback also stops the parse.
 //
