@@ -220,6 +220,8 @@ void QVXMLDocument::removeObjectFromAllChildrenAtIndex(quint64 index)
 void QVXMLDocument::addChild(const QVXMLNodePtr& child)
 {
     QVXMLAbstractDocument::addChild(child);
+    if (!child || child->kind() != XMLNodeKind::Element)
+        return;
     if (auto* element = dynamic_cast<QVXMLElement*>(child.get()))
         element->documentDidChangeTo(this);
 }

@@ -225,6 +225,9 @@ QVXMLNodeArray QVXMLElement::attributesAndNamespaces() const
 void QVXMLElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
 {
     QVXMLAbstractElement::insertChildAtIndex(child, index);
+    // The kind first: a failing cast is costly, and most children are not elements.
+    if (!child || child->kind() != XMLNodeKind::Element)
+        return;
     if (auto* element = dynamic_cast<QVXMLElement*>(child.get()))
         element->documentDidChangeTo(rootDocumentPointer());
 }

@@ -160,4 +160,7 @@ private:
     quint64 m_outerEntityReferenceLocation = platform::NotFound;
     std::vector<std::shared_ptr<QVXMLElement>> m_includes;
     qint64 m_expandedCharacters = 0;  // characters of replacement text in this parse
+    // The pending text's characters in UTF-8 (QVParser's QString is not used): valid while
+    // m_hasCurrentElementText is set; kept between texts for its room.
+    QByteArray m_pendingText;
 };

@@ -7,6 +7,7 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Parser/QVParserResources.h"
 #include "platform/Format.h"
 #include "platform/libxml/ParserContext.h"
@@ -14,6 +15,7 @@
 #include <libxml/parserInternals.h>
 
 #include <cstring>
+#include <optional>
 
 using platform::Range;
 using platform::libxml::AttributeRange;
@@ -28,9 +30,18 @@ QString fromUTF8(const xmlChar* text)
     return QString::fromUtf8(reinterpret_cast<const char*>(text));
 }
 
-bool isNamespaceDeclaration(const QString& name)
+const char* text(const xmlChar* s)
 {
-    return name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"));
+    return reinterpret_cast<const char*>(s);
+}
+
+// The prefix a namespace declaration attribute declares ("" for the default namespace), or
+// null for another attribute.
+const char* declaredPrefix(const char* name)
+{
+    if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':'))
+        return nullptr;
+    return name[5] ? name + 6 : name + 5;
 }
 
 }  // namespace
@@ -59,7 +70,8 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
         reportExcessiveDepth(tagLocation);
         return;
     }
-    std::shared_ptr<QVXMLElement> element = QVXMLElement::elementWithName(fromUTF8(name));
+    std::shared_ptr<QVXMLElement> element = m_document ? QVXMLNodeFactory(*m_document).element(text(name))
+                                                       : QVXMLElement::elementWithName(fromUTF8(name));
     // An element the tree refuses is left out; its content goes to its parent.
     m_elementStack.push_back(element);
     if (!element)
@@ -94,24 +106,31 @@ void QVParserLibXML::reportExcessiveDepth(qint64 tagLocation)
 void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attributes,
                                    const AttributeRange* attributeRanges)
 {
+    // Names and values go to the tree as libxml2 gives them (UTF-8); without a document
+    // (its start failed) the nodes are made on their own.
+    const std::optional<QVXMLNodeFactory> factory =
+        m_document ? std::optional<QVXMLNodeFactory>(*m_document) : std::nullopt;
     for (int i = 0; attributes[i]; i += 2) {
-        const QString name = fromUTF8(attributes[i]);
-        const QString value = attributes[i + 1] ? fromUTF8(attributes[i + 1]) : QString("");
+        const char* const name = text(attributes[i]);
+        const char* const value = attributes[i + 1] ? text(attributes[i + 1]) : "";
         Range range{platform::NotFound, 0};
         if (!insideExpansion() && attributeRanges) {
             const AttributeRange& source = attributeRanges[i / 2];
             if (source.location >= 0)
                 range = Range{quint64(source.location), quint64(qMax<qint64>(source.length, 0))};
         }
-        if (isNamespaceDeclaration(name)) {
-            const QString prefix = name.size() == 5 ? QString("") : name.mid(6);
-            const QVXMLNodePtr node = QVXMLNode::namespaceWithNameStringValue(prefix, value);
-            if (!range.isNotFound())
+        if (const char* const prefix = declaredPrefix(name)) {
+            const QVXMLNodePtr node = factory ? factory->namespaceDeclaration(prefix, value)
+                                              : QVXMLNode::namespaceWithNameStringValue(QString::fromUtf8(prefix),
+                                                                                        QString::fromUtf8(value));
+            if (node && !range.isNotFound())
                 node->setRangeUnadjustedForDocument(range, m_document.get());
             element.addNamespace(node);
         } else {
-            const QVXMLNodePtr node = QVXMLNode::attributeWithNameStringValue(name, value);
-            if (!range.isNotFound())
+            const QVXMLNodePtr node = factory ? factory->attribute(name, value, qsizetype(std::strlen(value)))
+                                              : QVXMLNode::attributeWithNameStringValue(QString::fromUtf8(name),
+                                                                                        QString::fromUtf8(value));
+            if (node && !range.isNotFound())
                 node->setRangeUnadjustedForDocument(range, m_document.get());
             element.addAttribute(node);
         }
