@@ -366,6 +366,19 @@ void QVXMLAbstractElement::trimLists()
     }
 }
 
+void QVXMLAbstractElement::reserveAttributesAndNamespaces(quint64 attributes, quint64 namespaces)
+{
+    const auto reserve = [](std::unique_ptr<QVXMLNodeArray>& list, quint64 more) {
+        if (more == 0)
+            return;
+        if (!list)
+            list = std::make_unique<QVXMLNodeArray>();
+        list->reserve(list->size() + more);
+    };
+    reserve(m_attributes, attributes);
+    reserve(m_namespaces, namespaces);
+}
+
 void QVXMLAbstractElement::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
 {
     willChangeValueForKey(ChildrenKey);

@@ -113,6 +113,9 @@ public:
     void adoptChild(const QVXMLNodePtr& child);
     // Gives the lists no more room than their entries need (a tree built in one go).
     void trimLists();
+    // Makes room for that many more attributes and namespaces before they are added (a
+    // parser knows them from the start tag); a list is made only for a count above 0.
+    void reserveAttributesAndNamespaces(quint64 attributes, quint64 namespaces);
 
 protected:
     void copyChildrenTo(QVXMLNode& copy) const override;

@@ -6,6 +6,7 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLModelReport.h"
+#include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Model/QVXMLTextNode.h"
 #include "platform/Format.h"
 
@@ -58,61 +59,40 @@ QVXMLNodePtr QVXMLAbstractNode::attributeWithNameStringValue(const QString& name
 QVXMLNodePtr QVXMLAbstractNode::attributeWithNameURIStringValue(const QString& name, const QString& URI,
                                                                 const QString& value)
 {
-    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Attribute);
-    if (!node)
-        return nullptr;
-    node->setName(name);
-    node->setURI(URI);
-    node->setStringValue(value);
+    const QByteArray utf8Value = value.toUtf8();
+    QVXMLNodePtr node = QVXMLNodeFactory().attribute(name.toUtf8().constData(), utf8Value.constData(), utf8Value.size());
+    if (node && !URI.isNull())
+        node->setURI(URI);
     return node;
 }
 
 QVXMLNodePtr QVXMLAbstractNode::namespaceWithNameStringValue(const QString& name, const QString& value)
 {
-    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Namespace);
-    if (!node)
-        return nullptr;
-    node->setName(name);
-    node->setStringValue(value);
-    return node;
+    return QVXMLNodeFactory().namespaceDeclaration(name.toUtf8().constData(), value.toUtf8().constData());
 }
 
 QVXMLNodePtr QVXMLAbstractNode::processingInstructionWithNameStringValue(const QString& target, const QString& data)
 {
-    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::ProcessingInstruction);
-    if (!node)
-        return nullptr;
-    node->setName(target);
-    node->setStringValue(data);
-    return node;
+    return QVXMLNodeFactory().processingInstruction(target.toUtf8().constData(), data.toUtf8().constData());
 }
 
 QVXMLNodePtr QVXMLAbstractNode::commentWithStringValue(const QString& text)
 {
-    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Comment);
-    if (node)
-        node->setStringValue(text);
-    return node;
+    return QVXMLNodeFactory().comment(text.toUtf8().constData());
 }
 
 std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValue(const QString& text)
 {
-    auto platformText = platform::XMLNode::nodeWithKindOptions(XMLNodeKind::Text);
-    if (!platformText)
-        return nullptr;
-    auto node = std::make_shared<QVXMLTextNode>(std::move(platformText));
-    node->setStringValue(text);
-    return node;
+    const QByteArray utf8 = text.toUtf8();
+    return QVXMLNodeFactory().text(utf8.constData(), utf8.size());
 }
 
 std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValueIsCDATA(const QString& text, bool isCDATA)
 {
-    auto platformText = platform::XMLNode::nodeWithKindOptions(XMLNodeKind::Text);
-    if (!platformText)
-        return nullptr;
-    auto node = std::make_shared<QVXMLTextNode>(std::move(platformText));
-    node->setIsCDATA(isCDATA);
-    node->setStringValue(text);
+    const QByteArray utf8 = text.toUtf8();
+    std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory().text(utf8.constData(), utf8.size());
+    if (node)
+        node->setIsCDATA(isCDATA);
     return node;
 }
 

@@ -124,33 +124,6 @@ void QVXMLDocument::addRangeAdjustment(const QVRange& adjustment)
     m_rangeAdjustments->addRangeAdjustment(adjustment);
 }
 
-QVRange QVXMLDocument::boundToThisDocument(QVRange range) const
-{
-    if (range.document != this) {
-        range.document = this;
-        range.firstAdjustment = m_rangeAdjustments ? -1 : 0;
-    }
-    return range;
-}
-
-QVRange QVXMLDocument::adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart,
-                                                                                    bool atEnd) const
-{
-    range = boundToThisDocument(range);
-    if (!m_rangeAdjustments)
-        return range;
-    return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
-}
-
-QVRange QVXMLDocument::unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart,
-                                                                                      bool atEnd) const
-{
-    range = boundToThisDocument(range);
-    if (!m_rangeAdjustments)
-        return range;
-    return m_rangeAdjustments->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
-}
-
 quint64 QVXMLDocument::adjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location,
                                                                                           bool atStart,
                                                                                           bool atEnd) const

@@ -93,10 +93,22 @@ public:
     const QVRangeAdjustments* rangeAdjustments() const { return m_rangeAdjustments.get(); }
     // A range of another document (or of none) is first bound to this one (stamp 0 without a
     // log, unset with one), then mapped through the log.
-    QVRange adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart, bool atEnd) const;
-    // The same binding, then stamped with the log's next record number.
-    QVRange unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart,
-                                                                            bool atEnd) const;
+    QVRange adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart, bool atEnd) const
+    {
+        range = boundToThisDocument(range);
+        if (!m_rangeAdjustments)
+            return range;
+        return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
+    }
+    // The same binding, then stamped with the log's next record number (the merge flags
+    // play no part in stamping).
+    QVRange unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool, bool) const
+    {
+        range = boundToThisDocument(range);
+        if (m_rangeAdjustments)
+            range.firstAdjustment = static_cast<qint32>(m_rangeAdjustments->nextAdjustment());
+        return range;
+    }
     quint64 adjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location, bool atStart,
                                                                                 bool atEnd) const;
     quint64 unadjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location, bool atStart,
@@ -158,7 +170,14 @@ protected:
     void copyChildrenTo(QVXMLNode& copy) const override;
 
 private:
-    QVRange boundToThisDocument(QVRange range) const;
+    QVRange boundToThisDocument(QVRange range) const
+    {
+        if (range.document != this) {
+            range.document = this;
+            range.firstAdjustment = m_rangeAdjustments ? -1 : 0;
+        }
+        return range;
+    }
 
     QVXMLDocumentKind m_documentKind = QVXMLDocumentKindXML;
     platform::URL m_originalURL;

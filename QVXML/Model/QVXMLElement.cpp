@@ -10,7 +10,7 @@ namespace {
 
 std::shared_ptr<QVXMLElement> wrap(platform::XMLRef<platform::XMLElement> element)
 {
-    return element ? std::make_shared<QVXMLElement>(platform::XMLRef<platform::XMLNode>(element)) : nullptr;
+    return element ? QVXMLMakeNode<QVXMLElement>(platform::XMLRef<platform::XMLNode>(element)) : nullptr;
 }
 
 }  // namespace
@@ -58,7 +58,7 @@ std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNSXMLNode(platform::XMLRe
 {
     if (!element || element->kind() != XMLNodeKind::Element)
         return nullptr;
-    return std::make_shared<QVXMLElement>(std::move(element));
+    return QVXMLMakeNode<QVXMLElement>(std::move(element));
 }
 
 // --- Ranges ---------------------------------------------------------------------------------------
@@ -234,7 +234,7 @@ void QVXMLElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
 
 std::shared_ptr<QVXMLNode> QVXMLElement::makeEmptyCopy() const
 {
-    return std::make_shared<QVXMLElement>(platform::XMLRef<platform::XMLNode>(), WithoutContent());
+    return QVXMLMakeNode<QVXMLElement>(platform::XMLRef<platform::XMLNode>(), WithoutContent());
 }
 
 void QVXMLElement::copyFieldsTo(QVXMLNode& copy) const

@@ -36,12 +36,12 @@ QVXMLNode::~QVXMLNode()
 QVXMLNodePtr QVXMLNode::nodeWithKindOptions(QVXMLNodeKind kind, quint64 options)
 {
     auto platformNode = platform::XMLNode::nodeWithKindOptions(kind, options);
-    return platformNode ? std::make_shared<QVXMLNode>(std::move(platformNode)) : nullptr;
+    return platformNode ? QVXMLMakeNode<QVXMLNode>(std::move(platformNode)) : nullptr;
 }
 
 QVXMLNodePtr QVXMLNode::nodeWithNSXMLNode(platform::XMLRef<platform::XMLNode> node)
 {
-    return std::make_shared<QVXMLNode>(std::move(node));
+    return QVXMLMakeNode<QVXMLNode>(std::move(node));
 }
 
 // --- Copies ---------------------------------------------------------------------------------------
@@ -62,7 +62,7 @@ QVXMLNodePtr QVXMLNode::copyWrapping(platform::XMLRef<platform::XMLNode> platfor
 
 std::shared_ptr<QVXMLNode> QVXMLNode::makeEmptyCopy() const
 {
-    return std::make_shared<QVXMLNode>();
+    return QVXMLMakeNode<QVXMLNode>();
 }
 
 void QVXMLNode::copyFieldsTo(QVXMLNode& copy) const
@@ -108,9 +108,8 @@ void QVXMLNode::setRangeUnadjustedForDocument(const platform::Range& range, cons
     QVRange record = QVRangeFromNSRange(range);
     if (m_range.location != platform::NotFound)
         record = QVRangeWithDocumentOfRange(m_range, record);
-    if (document)
-        record = document->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(
-            record, mergeOnOverlapAtStart(), mergeOnOverlapAtEnd());
+    if (document)  // stamping does not depend on the merge flags
+        record = document->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(record, false, false);
     m_range = record;
 }
 

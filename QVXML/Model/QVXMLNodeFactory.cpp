@@ -16,19 +16,22 @@ const char* orEmpty(const char* text)
 // A plain model node around `node`; null when the platform made none.
 QVXMLNodePtr plainNode(platform::XMLRef<platform::XMLNode> node)
 {
-    return node ? std::make_shared<QVXMLNode>(std::move(node)) : nullptr;
+    return node ? QVXMLMakeNode<QVXMLNode>(std::move(node)) : nullptr;
 }
 
 }  // namespace
 
-QVXMLNodeFactory::QVXMLNodeFactory(QVXMLDocument& document) : m_platform(document.NSXMLDocument()) {}
+QVXMLNodeFactory::QVXMLNodeFactory(QVXMLDocument* document)
+    : m_platform(document ? document->NSXMLDocument() : nullptr)
+{
+}
 
 std::shared_ptr<QVXMLElement> QVXMLNodeFactory::element(const char* qualifiedName) const
 {
     platform::XMLRef<platform::XMLNode> element(m_platform.element(qualifiedName));
     if (!element)
         return nullptr;
-    return std::make_shared<QVXMLElement>(std::move(element), QVXMLAbstractElement::WithoutContent());
+    return QVXMLMakeNode<QVXMLElement>(std::move(element), QVXMLAbstractElement::WithoutContent());
 }
 
 QVXMLNodePtr QVXMLNodeFactory::attribute(const char* qualifiedName, const char* value, qsizetype length) const
@@ -41,14 +44,10 @@ QVXMLNodePtr QVXMLNodeFactory::namespaceDeclaration(const char* prefix, const ch
     return plainNode(m_platform.namespaceDeclaration(orEmpty(prefix), orEmpty(uri)));
 }
 
-std::shared_ptr<QVXMLTextNode> QVXMLNodeFactory::text(const char* text, qsizetype length, bool isCDATA) const
+std::shared_ptr<QVXMLTextNode> QVXMLNodeFactory::text(const char* text, qsizetype length) const
 {
     platform::XMLRef<platform::XMLNode> platformText = m_platform.text(orEmpty(text), text ? length : 0);
-    if (!platformText)
-        return nullptr;
-    auto node = std::make_shared<QVXMLTextNode>(std::move(platformText));
-    node->setIsCDATA(isCDATA);
-    return node;
+    return platformText ? QVXMLMakeNode<QVXMLTextNode>(std::move(platformText)) : nullptr;
 }
 
 QVXMLNodePtr QVXMLNodeFactory::comment(const char* text) const

@@ -15,7 +15,6 @@
 #include <libxml/parserInternals.h>
 
 #include <cstring>
-#include <optional>
 
 using platform::Range;
 using platform::libxml::AttributeRange;
@@ -24,11 +23,6 @@ namespace {
 
 const QString XIncludeNamespace = QStringLiteral("http://www.w3.org/2001/XInclude");
 const QString XMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
-
-QString fromUTF8(const xmlChar* text)
-{
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
-}
 
 const char* text(const xmlChar* s)
 {
@@ -70,8 +64,7 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
         reportExcessiveDepth(tagLocation);
         return;
     }
-    std::shared_ptr<QVXMLElement> element = m_document ? QVXMLNodeFactory(*m_document).element(text(name))
-                                                       : QVXMLElement::elementWithName(fromUTF8(name));
+    std::shared_ptr<QVXMLElement> element = QVXMLNodeFactory(m_document.get()).element(text(name));
     // An element the tree refuses is left out; its content goes to its parent.
     m_elementStack.push_back(element);
     if (!element)
@@ -106,10 +99,13 @@ void QVParserLibXML::reportExcessiveDepth(qint64 tagLocation)
 void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attributes,
                                    const AttributeRange* attributeRanges)
 {
-    // Names and values go to the tree as libxml2 gives them (UTF-8); without a document
-    // (its start failed) the nodes are made on their own.
-    const std::optional<QVXMLNodeFactory> factory =
-        m_document ? std::optional<QVXMLNodeFactory>(*m_document) : std::nullopt;
+    // Names and values go to the tree as libxml2 gives them (UTF-8).
+    const QVXMLNodeFactory factory(m_document.get());
+    quint64 declarations = 0;
+    quint64 count = 0;
+    for (; attributes[count * 2]; ++count)
+        declarations += declaredPrefix(text(attributes[count * 2])) != nullptr;
+    element.reserveAttributesAndNamespaces(count - declarations, declarations);
     for (int i = 0; attributes[i]; i += 2) {
         const char* const name = text(attributes[i]);
         const char* const value = attributes[i + 1] ? text(attributes[i + 1]) : "";
@@ -120,16 +116,12 @@ void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attrib
                 range = Range{quint64(source.location), quint64(qMax<qint64>(source.length, 0))};
         }
         if (const char* const prefix = declaredPrefix(name)) {
-            const QVXMLNodePtr node = factory ? factory->namespaceDeclaration(prefix, value)
-                                              : QVXMLNode::namespaceWithNameStringValue(QString::fromUtf8(prefix),
-                                                                                        QString::fromUtf8(value));
+            const QVXMLNodePtr node = factory.namespaceDeclaration(prefix, value);
             if (node && !range.isNotFound())
                 node->setRangeUnadjustedForDocument(range, m_document.get());
             element.addNamespace(node);
         } else {
-            const QVXMLNodePtr node = factory ? factory->attribute(name, value, qsizetype(std::strlen(value)))
-                                              : QVXMLNode::attributeWithNameStringValue(QString::fromUtf8(name),
-                                                                                        QString::fromUtf8(value));
+            const QVXMLNodePtr node = factory.attribute(name, value, qsizetype(std::strlen(value)));
             if (node && !range.isNotFound())
                 node->setRangeUnadjustedForDocument(range, m_document.get());
             element.addAttribute(node);

@@ -162,9 +162,7 @@ bool QVParserLibXML::flushElementText()
     if (text.isEmpty())
         return true;
     // Leading and trailing white space stay in the range: it covers the source.
-    std::shared_ptr<QVXMLTextNode> node =
-        m_document ? QVXMLNodeFactory(*m_document).text(text.data(), text.size(), isCDATA)
-                   : QVXMLNode::textWithStringValueIsCDATA(QString::fromUtf8(text), isCDATA);
+    std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory(m_document.get()).text(text.data(), text.size());
     if (!node)
         return true;
     node->setIsCDATA(isCDATA);

@@ -38,6 +38,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/SmallObjectPool.h"
 #include "platform/xml/XMLRef.h"
 #include "platform/xml/XMLTypes.h"
 
@@ -187,6 +188,11 @@ public:
     const XMLDTD* asDTD() const;
     XMLDTDNode* asDTDNode();
     const XMLDTDNode* asDTDNode() const;
+
+    // Wrappers are made by the million: they come from the small-object pool. Only the
+    // tree's own code makes and destroys them, always through their concrete class.
+    static void* operator new(std::size_t size) { return SmallObjectPool::allocateObject(size); }
+    static void operator delete(void* block, std::size_t size) { SmallObjectPool::deallocateObject(block, size); }
 
 protected:
     XMLNode(void* node, XMLNodeKind kind);

@@ -1,24 +1,28 @@
-// Nodes for one document, made straight from UTF-8 text: a parser's way of building a tree.
+// Nodes made straight from UTF-8 text, each in one libxml2 call: a parser's way of building
+// a tree, and the short way of XMLNode::nodeWithKindOptions followed by a setter per field,
+// whose nodes these equal: an attribute always has one text child (empty for an empty
+// value) and the CDATA type, a processing instruction always has content (empty without
+// data), names stay as written until insertion resolves their prefixes.
 //
-// Each node is parentless (as from XMLNode::nodeWithKindOptions and a setter per field) but
-// is made in one libxml2 call, with its names in the document's name dictionary from the
-// start, so that inserting it into that document moves nothing. Inserted elsewhere, it is
-// moved like any node cut out of a document. The nodes equal what the setters would make:
-// an attribute always has one text child (empty for an empty value), a processing
-// instruction always has content (empty without data), names stay as written until
-// insertion resolves their prefixes.
+// With a document, the nodes are parentless nodes of that document: their names go into its
+// name dictionary as they are made, so that inserting them into that document moves
+// nothing (inserted elsewhere, they move like any node cut out of a document). Without one,
+// they belong to no document.
 //
 // Ownership and threads: see XMLNode.h; the factory is used on the document's thread.
 #pragma once
 
 #include "platform/xml/XMLNode.h"
 
+struct _xmlDoc;
+
 namespace platform {
 
 class XMLNodeFactory {
 public:
-    // `document` is not owned and must outlive the factory's calls; its tree must be live.
-    explicit XMLNodeFactory(XMLDocument* document) : m_document(document) {}
+    // `document` (may be null) is not owned and must outlive the factory's calls; its tree
+    // must be live.
+    explicit XMLNodeFactory(XMLDocument* document = nullptr) : m_document(document) {}
 
     // `qualifiedName`, `prefix`, `uri`, `target` and `text` of a comment are NUL-terminated;
     // texts and values are given with their byte lengths.
@@ -32,7 +36,9 @@ public:
     XMLRef<XMLNode> processingInstruction(const char* target, const char* data) const;
 
 private:
-    XMLDocument* m_document;
+    _xmlDoc* document() const;
+
+    XMLDocument* m_document;  // not owned; may be null
 };
 
 }  // namespace platform

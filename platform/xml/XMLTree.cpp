@@ -484,6 +484,7 @@ void XMLTree::adopt(xmlNode* root, xmlDoc* from, xmlDoc* to)
         if (node->content == reinterpret_cast<xmlChar*>(&node->properties)) {
             node->content = xmlStrdup(node->content);
             node->properties = nullptr;
+            node->nsDef = nullptr;
         } else if (fromDict && xmlDictOwns(fromDict, node->content)) {
             node->content = xmlStrdup(node->content);
         }
