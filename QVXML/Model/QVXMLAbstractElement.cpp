@@ -17,7 +17,8 @@ const QString ChildrenKey = QStringLiteral("children");
 
 bool isSpaceAttribute(const QVXMLNode& attribute)
 {
-    return attribute.prefix() == QLatin1String("xml") && attribute.localName() == QLatin1String("space");
+    const auto& node = attribute.NSXMLNode();
+    return node && node->hasPrefixAndLocalName("xml", "space");
 }
 
 }  // namespace

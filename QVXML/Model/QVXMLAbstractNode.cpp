@@ -172,7 +172,7 @@ QString QVXMLAbstractNode::canonicalXMLStringPreservingComments(bool comments) c
 
 void QVXMLAbstractNode::setStringValue(const QString& value)
 {
-    if (kind() == XMLNodeKind::Attribute && prefix() == QLatin1String("xml") && localName() == QLatin1String("space")) {
+    if (kind() == XMLNodeKind::Attribute && m_NSXMLNode->hasPrefixAndLocalName("xml", "space")) {
         const QVXMLNodePtr owner = parent();
         if (auto* element = dynamic_cast<QVXMLAbstractElement*>(owner.get())) {
             if (value == QLatin1String("preserve"))

@@ -104,10 +104,19 @@ public:
     // play no part in stamping).
     QVRange unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool, bool) const
     {
-        range = boundToThisDocument(range);
+        stampRange(range);
+        return range;
+    }
+    // What unadjustedRangeForRange... answers, written into `range` itself (a node storing
+    // its range: no copies of the record on the way).
+    void stampRange(QVRange& range) const
+    {
+        if (range.document != this) {
+            range.document = this;
+            range.firstAdjustment = m_rangeAdjustments ? -1 : 0;
+        }
         if (m_rangeAdjustments)
             range.firstAdjustment = static_cast<qint32>(m_rangeAdjustments->nextAdjustment());
-        return range;
     }
     quint64 adjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location, bool atStart,
                                                                                 bool atEnd) const;

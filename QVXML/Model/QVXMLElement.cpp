@@ -78,10 +78,10 @@ platform::Range QVXMLElement::readRange(QVRange& stored, const QVXMLDocument* do
 
 void QVXMLElement::storeRange(QVRange& stored, const platform::Range& range, const QVXMLDocument* document)
 {
-    QVRange record = QVRangeWithDocumentOfRange(stored, QVRangeFromNSRange(range));
+    // In place: the stored document and stamp stay, the location and length are replaced.
+    storeLocationAndLength(stored, range);
     if (document)
-        record = document->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(record, false, false);
-    stored = record;
+        document->stampRange(stored);
 }
 
 platform::Range QVXMLElement::rangeAdjustedForDocument(const QVXMLDocument* document) const

@@ -105,12 +105,16 @@ void QVXMLNode::setRangeUnadjustedForDocument(const platform::Range& range, cons
 {
     QVXMLCheckRange(range, "range before being adjusted for node's document",
                     "-[QVXMLNode setRange:unadjustedForDocument:]");
-    QVRange record = QVRangeFromNSRange(range);
-    if (m_range.location != platform::NotFound)
-        record = QVRangeWithDocumentOfRange(m_range, record);
-    if (document)  // stamping does not depend on the merge flags
-        record = document->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(record, false, false);
-    m_range = record;
+    // Written field by field into the stored record: the new location and length without
+    // flags, the stored document and stamp kept only when a location was stored, then
+    // bound and stamped (stamping does not depend on the merge flags).
+    if (m_range.location == platform::NotFound) {
+        m_range.document = nullptr;
+        m_range.firstAdjustment = -1;
+    }
+    storeLocationAndLength(m_range, range);
+    if (document)
+        document->stampRange(m_range);
 }
 
 bool QVXMLNode::mergeOnOverlapAtStart() const

@@ -103,6 +103,12 @@ xmlNs* bindingFor(const Prefix& prefix, const xmlChar* href)
         return XMLNamespaces::binding(nullptr, href);
     if (prefix.text[prefix.length] == '\0')
         return XMLNamespaces::binding(prefix.text, href);
+    xmlChar buffer[64];
+    if (prefix.length < int(sizeof buffer)) {
+        std::memcpy(buffer, prefix.text, size_t(prefix.length));
+        buffer[prefix.length] = '\0';
+        return XMLNamespaces::binding(buffer, href);
+    }
     const QByteArray copy(reinterpret_cast<const char*>(prefix.text), prefix.length);
     return XMLNamespaces::binding(BAD_CAST copy.constData(), href);
 }
@@ -190,6 +196,17 @@ void resolveElementAndAttributes(xmlNode* element)
 }  // namespace
 
 xmlNs* XMLNamespaces::binding(const xmlChar* prefix, const xmlChar* href)
+{
+    // A tree asks for the same binding many times in a row: the last answer first.
+    thread_local xmlNs* last = nullptr;
+    if (last && xmlStrEqual(orEmpty(last->href), orEmpty(href))
+        && xmlStrEqual(orEmpty(last->prefix), orEmpty(prefix)))
+        return last;
+    last = lookupBinding(prefix, href);
+    return last;
+}
+
+xmlNs* XMLNamespaces::lookupBinding(const xmlChar* prefix, const xmlChar* href)
 {
     thread_local std::unordered_map<std::string, xmlNs*> cache;
     const std::string& key = bindingKey(prefix, href);

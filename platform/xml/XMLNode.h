@@ -91,6 +91,8 @@ public:
     void setName(const QString& name);
     QString localName() const;
     QString prefix() const;
+    // Whether prefix() and localName() are these (UTF-8) texts, without making strings.
+    bool hasPrefixAndLocalName(const char* prefix, const char* localName) const;
     // The namespace URI of an element or attribute: the one given to it (setURI, or
     // XMLElement::elementWithNameURI), else the one its prefix is bound to by the
     // declarations in scope (unprefixed elements take the default namespace; unprefixed
