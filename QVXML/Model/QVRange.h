@@ -59,17 +59,6 @@ inline platform::Range NSRangeFromQVRange(const QVRange& range)
 qint64 QVMaxRange(const QVRange& range);
 // "{%2lu, %2d, %p, %d}" with ", NeverMergeOnOverlap" etc. for each flag that is set.
 QString NSStringFromQVRange(const QVRange& range);
-// Replaces the location and length of `stored` by those of `range` (its length cut as
-// QVRangeFromNSRange cuts it) and clears its flags; the document and stamp stay.
-inline void storeLocationAndLength(QVRange& stored, const platform::Range& range)
-{
-    stored.location = range.location;
-    stored.length = static_cast<qint32>(static_cast<quint32>(range.length));
-    stored.neverMergeOnOverlap = false;
-    stored.alwaysMergeOnOverlap = false;
-    stored.adjustLocation = false;
-    stored.adjustLength = false;
-}
 // `newRange` with the document and stamp of `oldRange`.
 inline QVRange QVRangeWithDocumentOfRange(const QVRange& oldRange, const QVRange& newRange)
 {

@@ -14,6 +14,62 @@
 
 using platform::XMLNodeKind;
 
+namespace {
+
+// `text` in UTF-8, as QString::toUtf8() writes it, kept on the stack when short: the
+// factories' arguments are mostly names and short values.
+class UTF8 {
+public:
+    explicit UTF8(const QString& text)
+    {
+        if (text.size() <= Capacity / 3 && encodeInline(text))
+            return;
+        m_heap = text.toUtf8();
+        m_data = m_heap.constData();
+        m_size = m_heap.size();
+    }
+    UTF8(const UTF8&) = delete;
+    UTF8& operator=(const UTF8&) = delete;
+
+    const char* data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+
+private:
+    static constexpr qsizetype Capacity = 255;
+
+    // Characters of the Basic Multilingual Plane only: anything with a surrogate (astral
+    // characters, broken pairs) goes through toUtf8().
+    bool encodeInline(const QString& text)
+    {
+        char* out = m_inline;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x80) {
+                *out++ = char(u);
+            } else if (u < 0x800) {
+                *out++ = char(0xC0 | (u >> 6));
+                *out++ = char(0x80 | (u & 0x3F));
+            } else if (u >= 0xD800 && u <= 0xDFFF) {
+                return false;
+            } else {
+                *out++ = char(0xE0 | (u >> 12));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                *out++ = char(0x80 | (u & 0x3F));
+            }
+        }
+        *out = '\0';
+        m_size = out - m_inline;
+        return true;
+    }
+
+    char m_inline[Capacity + 1];
+    const char* m_data = m_inline;
+    qsizetype m_size = 0;
+    QByteArray m_heap;
+};
+
+}  // namespace
+
 // --- Factories ------------------------------------------------------------------------------
 
 std::shared_ptr<QVXMLDocument> QVXMLAbstractNode::document()
@@ -59,8 +115,8 @@ QVXMLNodePtr QVXMLAbstractNode::attributeWithNameStringValue(const QString& name
 QVXMLNodePtr QVXMLAbstractNode::attributeWithNameURIStringValue(const QString& name, const QString& URI,
                                                                 const QString& value)
 {
-    const QByteArray utf8Value = value.toUtf8();
-    QVXMLNodePtr node = QVXMLNodeFactory().attribute(name.toUtf8().constData(), utf8Value.constData(), utf8Value.size());
+    const UTF8 utf8Value(value);
+    QVXMLNodePtr node = QVXMLNodeFactory().attribute(UTF8(name).data(), utf8Value.data(), utf8Value.size());
     if (node && !URI.isNull())
         node->setURI(URI);
     return node;
@@ -68,29 +124,29 @@ QVXMLNodePtr QVXMLAbstractNode::attributeWithNameURIStringValue(const QString& n
 
 QVXMLNodePtr QVXMLAbstractNode::namespaceWithNameStringValue(const QString& name, const QString& value)
 {
-    return QVXMLNodeFactory().namespaceDeclaration(name.toUtf8().constData(), value.toUtf8().constData());
+    return QVXMLNodeFactory().namespaceDeclaration(UTF8(name).data(), UTF8(value).data());
 }
 
 QVXMLNodePtr QVXMLAbstractNode::processingInstructionWithNameStringValue(const QString& target, const QString& data)
 {
-    return QVXMLNodeFactory().processingInstruction(target.toUtf8().constData(), data.toUtf8().constData());
+    return QVXMLNodeFactory().processingInstruction(UTF8(target).data(), UTF8(data).data());
 }
 
 QVXMLNodePtr QVXMLAbstractNode::commentWithStringValue(const QString& text)
 {
-    return QVXMLNodeFactory().comment(text.toUtf8().constData());
+    return QVXMLNodeFactory().comment(UTF8(text).data());
 }
 
 std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValue(const QString& text)
 {
-    const QByteArray utf8 = text.toUtf8();
-    return QVXMLNodeFactory().text(utf8.constData(), utf8.size());
+    const UTF8 utf8(text);
+    return QVXMLNodeFactory().text(utf8.data(), utf8.size());
 }
 
 std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValueIsCDATA(const QString& text, bool isCDATA)
 {
-    const QByteArray utf8 = text.toUtf8();
-    std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory().text(utf8.constData(), utf8.size());
+    const UTF8 utf8(text);
+    std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory().text(utf8.data(), utf8.size());
     if (node)
         node->setIsCDATA(isCDATA);
     return node;

@@ -18,6 +18,7 @@
 #pragma once
 
 #include "QVXML/Model/QVRangeAdjustments.h"
+#include "QVXML/Model/QVStoredRange.h"
 #include "QVXML/Model/QVXMLAbstractDocument.h"
 #include "QVXML/Model/QVXMLStringAttributeLink.h"
 #include "platform/StringEncoding.h"
@@ -104,20 +105,40 @@ public:
     // play no part in stamping).
     QVRange unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool, bool) const
     {
-        stampRange(range);
-        return range;
-    }
-    // What unadjustedRangeForRange... answers, written into `range` itself (a node storing
-    // its range: no copies of the record on the way).
-    void stampRange(QVRange& range) const
-    {
-        if (range.document != this) {
-            range.document = this;
-            range.firstAdjustment = m_rangeAdjustments ? -1 : 0;
-        }
+        range = boundToThisDocument(range);
         if (m_rangeAdjustments)
             range.firstAdjustment = static_cast<qint32>(m_rangeAdjustments->nextAdjustment());
+        return range;
     }
+    // The same two mappings for a node's stored record: the first reads it in the current
+    // text (as adjustedRangeForRange... does with the record as a QVRange); the second binds
+    // and stamps the record in place (as unadjustedRangeForRange... does).
+    QVRange adjustedStoredRange(const QVStoredRange& stored, bool atStart, bool atEnd) const
+    {
+        QVRange range = QVMakeRange(stored.location(), stored.length);
+        range.document = this;
+        range.firstAdjustment =
+            stored.documentSerial == m_serial ? stored.firstAdjustment : (m_rangeAdjustments ? -1 : 0);
+        if (!m_rangeAdjustments)
+            return range;
+        return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
+    }
+    void stampStoredRange(QVStoredRange& stored) const
+    {
+        if (stored.documentSerial != m_serial) {
+            stored.documentSerial = m_serial;
+            stored.firstAdjustment = m_rangeAdjustments ? -1 : 0;
+        }
+        if (m_rangeAdjustments)
+            stored.firstAdjustment = static_cast<qint32>(m_rangeAdjustments->nextAdjustment());
+    }
+
+    // A number no other document of this process has: stored ranges name their document by
+    // it. 0 is none.
+    quint32 serial() const { return m_serial; }
+    static quint32 serialOf(const QVXMLDocument* document) { return document ? document->m_serial : 0; }
+    // The live document of that serial; null for 0 and for a document that went.
+    static QVXMLDocument* documentWithSerial(quint32 serial);
     quint64 adjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location, bool atStart,
                                                                                 bool atEnd) const;
     quint64 unadjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location, bool atStart,
@@ -188,6 +209,7 @@ private:
         return range;
     }
 
+    const quint32 m_serial;
     QVXMLDocumentKind m_documentKind = QVXMLDocumentKindXML;
     platform::URL m_originalURL;
     QString m_originalXMLString;

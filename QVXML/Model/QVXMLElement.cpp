@@ -63,25 +63,26 @@ std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNSXMLNode(platform::XMLRe
 
 // --- Ranges ---------------------------------------------------------------------------------------
 
-platform::Range QVXMLElement::readRange(QVRange& stored, const QVXMLDocument* document) const
+platform::Range QVXMLElement::readRange(QVStoredRange& stored, const QVXMLDocument* document) const
 {
-    QVRange mapped = stored;
-    if (document) {
-        mapped = document->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(stored, false, false);
-        // A record stored without a stamp is taken to be in the text as it stands at its
-        // first read, and follows the edits from then on.
-        if (stored.firstAdjustment < 0)
-            stored = QVRangeWithDocumentOfRange(mapped, stored);
+    if (!document)
+        return NSRangeFromQVRange(QVMakeRange(stored.location(), stored.length));
+    const QVRange mapped = document->adjustedStoredRange(stored, false, false);
+    // A record stored without a stamp is taken to be in the text as it stands at its
+    // first read, and follows the edits from then on.
+    if (stored.firstAdjustment < 0) {
+        stored.documentSerial = document->serial();
+        stored.firstAdjustment = mapped.firstAdjustment;
     }
     return NSRangeFromQVRange(mapped);
 }
 
-void QVXMLElement::storeRange(QVRange& stored, const platform::Range& range, const QVXMLDocument* document)
+void QVXMLElement::storeRange(QVStoredRange& stored, const platform::Range& range, const QVXMLDocument* document)
 {
     // In place: the stored document and stamp stay, the location and length are replaced.
-    storeLocationAndLength(stored, range);
+    stored.store(range);
     if (document)
-        document->stampRange(stored);
+        document->stampStoredRange(stored);
 }
 
 platform::Range QVXMLElement::rangeAdjustedForDocument(const QVXMLDocument* document) const
@@ -154,8 +155,8 @@ void QVXMLElement::documentDidChangeTo(const QVXMLDocument* document)
 {
     const QVRangeAdjustments* log = document ? document->rangeAdjustments() : nullptr;
     const qint32 stamp = log ? static_cast<qint32>(log->count()) : 0;
-    for (QVRange* record : {&m_range, &m_openingTagRange, &m_closingTagRange}) {
-        record->document = document;
+    for (QVStoredRange* record : {&m_range, &m_openingTagRange, &m_closingTagRange}) {
+        record->documentSerial = QVXMLDocument::serialOf(document);
         record->firstAdjustment = stamp;
     }
 }
@@ -225,11 +226,10 @@ QVXMLNodeArray QVXMLElement::attributesAndNamespaces() const
 void QVXMLElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
 {
     QVXMLAbstractElement::insertChildAtIndex(child, index);
-    // The kind first: a failing cast is costly, and most children are not elements.
-    if (!child || child->kind() != XMLNodeKind::Element)
-        return;
-    if (auto* element = dynamic_cast<QVXMLElement*>(child.get()))
-        element->documentDidChangeTo(rootDocumentPointer());
+    // Only an element node binds its ranges (the kind is asked first: most children are
+    // not elements, and the walk to the document is not needed for them).
+    if (child && child->kind() == XMLNodeKind::Element)
+        child->documentDidChangeTo(rootDocumentPointer());
 }
 
 std::shared_ptr<QVXMLNode> QVXMLElement::makeEmptyCopy() const
@@ -248,8 +248,8 @@ void QVXMLElement::copyFieldsTo(QVXMLNode& copy) const
 void QVXMLElement::replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to)
 {
     QVXMLAbstractElement::replaceRangeDocument(from, to);
-    for (QVRange* record : {&m_openingTagRange, &m_closingTagRange}) {
-        if (record->document == from)
-            record->document = to;
+    for (QVStoredRange* record : {&m_openingTagRange, &m_closingTagRange}) {
+        if (record->documentSerial == QVXMLDocument::serialOf(from))
+            record->documentSerial = QVXMLDocument::serialOf(to);
     }
 }

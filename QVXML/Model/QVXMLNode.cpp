@@ -74,8 +74,8 @@ void QVXMLNode::copyChildrenTo(QVXMLNode&) const {}
 
 void QVXMLNode::replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to)
 {
-    if (m_range.document == from)
-        m_range.document = to;
+    if (m_range.documentSerial == QVXMLDocument::serialOf(from))
+        m_range.documentSerial = QVXMLDocument::serialOf(to);
 }
 
 // --- Ranges ----------------------------------------------------------------------------------------
@@ -92,11 +92,9 @@ void QVXMLNode::setRange(const platform::Range& range)
 
 platform::Range QVXMLNode::rangeAdjustedForDocument(const QVXMLDocument* document) const
 {
-    QVRange stored = m_range;
-    if (document)
-        stored = document->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(stored, mergeOnOverlapAtStart(),
-                                                                                         mergeOnOverlapAtEnd());
-    const platform::Range result = NSRangeFromQVRange(stored);
+    const platform::Range result = NSRangeFromQVRange(
+        document ? document->adjustedStoredRange(m_range, mergeOnOverlapAtStart(), mergeOnOverlapAtEnd())
+                 : QVMakeRange(m_range.location(), m_range.length));
     QVXMLCheckRange(result, "range after being adjusted for node's document", "-[QVXMLNode rangeAdjustedForDocument:]");
     return result;
 }
@@ -105,16 +103,14 @@ void QVXMLNode::setRangeUnadjustedForDocument(const platform::Range& range, cons
 {
     QVXMLCheckRange(range, "range before being adjusted for node's document",
                     "-[QVXMLNode setRange:unadjustedForDocument:]");
-    // Written field by field into the stored record: the new location and length without
-    // flags, the stored document and stamp kept only when a location was stored, then
-    // bound and stamped (stamping does not depend on the merge flags).
-    if (m_range.location == platform::NotFound) {
-        m_range.document = nullptr;
+    // The stored document and stamp stay only when a location was stored.
+    if (m_range.location() == platform::NotFound) {
+        m_range.documentSerial = 0;
         m_range.firstAdjustment = -1;
     }
-    storeLocationAndLength(m_range, range);
+    m_range.store(range);
     if (document)
-        document->stampRange(m_range);
+        document->stampStoredRange(m_range);
 }
 
 bool QVXMLNode::mergeOnOverlapAtStart() const
