@@ -261,11 +261,13 @@ int closeNothing(void*)
     return 0;
 }
 
-// Writes `document` through `write` as XML (also when it is an HTML document).
+// Writes `document` through `write` as XML (also when it is an HTML document). Never by
+// libxml2's XHTML rules, which a DOCTYPE naming an XHTML DTD would switch on: they add a
+// <meta> element and can repeat the root's xmlns attribute.
 bool save(xmlDocPtr document, const FormatDump::Writer& write)
 {
     const char* encoding = reinterpret_cast<const char*>(document->encoding);
-    int options = XML_SAVE_AS_XML;
+    int options = XML_SAVE_AS_XML | XML_SAVE_NO_XHTML;
     if (!encoding) {
         const QByteArray line = declaration(document);
         if (!write(line.constData(), int(line.size())))

@@ -14,7 +14,8 @@
 // The indentation is our own, so libxml2's per-thread indent string does not matter here.
 // Format 1 writes a document that declares no encoding in UTF-8 with its characters as they
 // are, and declares none either (libxml2 would write every non-ASCII character as a
-// character reference); an HTML document is written as XML.
+// character reference); an HTML document is written as XML, and so is a document whose
+// DOCTYPE names an XHTML DTD (libxml2's XHTML rules would add a <meta> element).
 #pragma once
 
 #include <functional>

@@ -67,6 +67,15 @@ const Golden goldens[] = {
      "</d:r>\n",
      "<d:r xmlns:d=\"urn:d\" xmlns=\"urn:x\">\n    <a d:k=\"1\">\n        <d:b/>\n    </a>\n    <x:c xmlns:x=\"urn:y\"/>\n"
      "</d:r>\n"},
+    {"a DOCTYPE of an XHTML DTD changes nothing: no <meta> added, empty elements as in XML",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"
+     "<html xmlns='http://www.w3.org/1999/xhtml'><head><title>t</title></head><body><p>a<br/>b</p><p></p></body></html>",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+     "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n    <head>\n        <title>t</title>\n    </head>\n    <body>\n"
+     "        <p>a<br/>b</p>\n        <p/>\n    </body>\n</html>\n",
+     "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+     "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n    <head>\n        <title>t</title>\n    </head>\n    <body>\n"
+     "        <p>\n            a\n            <br/>\n            b\n        </p>\n        <p/>\n    </body>\n</html>\n"},
     {"characters of a document without an encoding declaration are kept as they are",
      "<r><a>\u00e9t\u00e9 \U0001F600</a></r>",
      "<r>\n    <a>\u00e9t\u00e9 \U0001F600</a>\n</r>\n",
