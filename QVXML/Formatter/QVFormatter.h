@@ -25,9 +25,9 @@
 // libxml2's keep-blanks default is set on the calling thread.
 #pragma once
 
-#include "QVXML/Formatter/QVPlaceholderEntities.h"
 #include "QVXML/Parser/QVParser.h"
 #include "platform/libxml/CallbackTable.h"
+#include "platform/libxml/PlaceholderEntities.h"
 
 #include <QString>
 
@@ -121,7 +121,7 @@ private:
 
     bool m_checkForMarkup = true;
     platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
-    QVPlaceholderEntities m_entities;
+    platform::libxml::PlaceholderEntities m_entities;
     struct TreeDeleter {
         void operator()(xmlDocPtr tree) const { xmlFreeDoc(tree); }
     };

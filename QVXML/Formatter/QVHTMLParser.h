@@ -16,9 +16,9 @@
 // keep-blanks default is set on the calling thread.
 #pragma once
 
-#include "QVXML/Formatter/QVPlaceholderEntities.h"
 #include "platform/Error.h"
 #include "platform/libxml/CallbackTable.h"
+#include "platform/libxml/PlaceholderEntities.h"
 
 #include <QString>
 
@@ -82,7 +82,7 @@ private:
 
     platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
     platform::Error m_parseError;                          // null while clean
-    QVPlaceholderEntities m_entities;
+    platform::libxml::PlaceholderEntities m_entities;
     int m_entityReferenceDepth = 0;
     int m_depth = 0;  // open elements
     bool m_parseCompleted = false;

@@ -1,9 +1,11 @@
-#include "QVXML/Formatter/QVPlaceholderEntities.h"
+#include "platform/libxml/PlaceholderEntities.h"
 
 #include <cstring>
 #include <initializer_list>
 
-QVPlaceholderEntities::~QVPlaceholderEntities()
+namespace platform::libxml {
+
+PlaceholderEntities::~PlaceholderEntities()
 {
     for (auto& [name, entity] : m_entities) {
         // libxml2 may hang the declared value (orig) or identifiers on a placeholder.
@@ -14,7 +16,7 @@ QVPlaceholderEntities::~QVPlaceholderEntities()
     }
 }
 
-xmlEntityPtr QVPlaceholderEntities::entityWithName(const xmlChar* name)
+xmlEntityPtr PlaceholderEntities::entityWithName(const xmlChar* name)
 {
     const QByteArray key(reinterpret_cast<const char*>(name));
     const auto found = m_entities.find(key);
@@ -31,3 +33,5 @@ xmlEntityPtr QVPlaceholderEntities::entityWithName(const xmlChar* name)
     m_entities.emplace(key, entity);
     return entity;
 }
+
+}  // namespace platform::libxml
