@@ -84,6 +84,7 @@ TEST(QVParserCFXML, DocumentFromTheDeclaration)
 // The DOCTYPE's DTD is read (here a local file); its declarations take the DOCTYPE's range.
 TEST(QVParserCFXML, DTDFromTheDoctype)
 {
+    QVParser::initialize();  // the node model reads DTDs through the parser, as at launch
     QTemporaryDir folder;
     const QString path = folder.filePath(QStringLiteral("b.dtd"));
     QFile file(path);
