@@ -15,7 +15,6 @@
 #include <libxml/globals.h>
 #include <libxml/parserInternals.h>
 
-
 using platform::libxml::CallbackTable;
 using platform::libxml::ParserContext;
 using platform::libxml::TreeBuilder;
@@ -107,7 +106,7 @@ bool QVFormatter::format(const QString& text)
     // Keep every blank: the dump decides which white space is layout.
     xmlKeepBlanksDefault(1);
     parseXMLDataCallbacks(protectedText, callbackTable());
-    restoreReferences(guard);
+    restoreReferences(guard, text);
     // Last: freeing millions of nodes leaves the allocator work that the next large
     // allocation pays for; none follows here.
     m_tree.reset();
@@ -132,10 +131,22 @@ bool QVFormatter::encodingAllowsText(const QString& text)
 
 // The formatted text keeps the references exactly as written. Should any have gone missing
 // on the way, the text would silently lose data: it is refused with a problem that says so.
-void QVFormatter::restoreReferences(const QVFormatterReferenceGuard& guard)
+void QVFormatter::restoreReferences(const QVFormatterReferenceGuard& guard, const QString& text)
 {
-    if (m_formattedXMLString.isNull() || !guard.isActive())
+    if (m_formattedXMLString.isNull())
         return;
+    if (!guard.isActive()) {
+        // No sentinel was free (the text holds every candidate): after an error libxml2 may
+        // have dropped references.
+        if (m_parseError.isNull() || !text.contains(u'&'))
+            return;
+        m_formattedXMLString = QString();
+        addParseErrorWithKindFileLineColumnMessage(
+            QStringLiteral("Format Error"), QString(), -1, -1,
+            QStringLiteral("The document was not formatted: the references after its first error could have been "
+                           "lost."));
+        return;
+    }
     const qint64 restored = guard.restore(m_formattedXMLString);
     if (restored == guard.protectedCount())
         return;
@@ -166,7 +177,8 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, const CallbackTable
         m_tree.reset();
         std::rethrow_exception(exception);
     }
-    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, true, text.size() + text.size() / 4);
+    const qsizetype expectedLength = text.size() + text.size() / 4;
+    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, true, expectedLength);
     return true;
 }
 

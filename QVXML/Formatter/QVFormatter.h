@@ -85,7 +85,8 @@ private:
     xmlParserCtxtPtr context() const;
     bool encodingAllowsText(const QString& text);
     void reportExcessiveDepth();
-    void restoreReferences(const class QVFormatterReferenceGuard& guard);
+    // `text`: the text before its references were protected.
+    void restoreReferences(const class QVFormatterReferenceGuard& guard, const QString& text);
 
     static void internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
     static int is_standalone(void* userData);

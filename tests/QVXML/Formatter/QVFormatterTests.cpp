@@ -142,6 +142,21 @@ TEST(QVFormatter, RecoverableErrorsKeepTheReferencesThatFollow)
     EXPECT_TRUE(formatted.problems()[0].startsWith(QStringLiteral("Parse Error 1:"))) << formatted.problems()[0].toStdString();
 }
 
+// A text that holds every private-use character leaves no character to protect references
+// with: after an error its formatted text is refused rather than possibly missing some.
+TEST(QVFormatter, UnprotectableReferencesAfterAnErrorAreNotRisked)
+{
+    QString everyPrivateUseCharacter;
+    for (char16_t c = 0xE000; c <= 0xF8FF; ++c)
+        everyPrivateUseCharacter += QChar(c);
+    const QString clean = QStringLiteral("<r><!--") + everyPrivateUseCharacter + QStringLiteral("--><a>&amp;</a></r>");
+    EXPECT_TRUE(format(clean).text.contains(QStringLiteral("<a>&amp;</a>")));
+    const Result withError = format(QStringLiteral("<r a='1' a='2'><!--") + everyPrivateUseCharacter
+                                    + QStringLiteral("--><a>&amp;</a></r>"));
+    EXPECT_TRUE(withError.text.isNull());
+    EXPECT_TRUE(withError.problems().last().startsWith(QStringLiteral("Format Error "))) << withError.problems().join('\n').toStdString();
+}
+
 // Each malformed text gives problems with a line and a column; where the parse broke off
 // before the end (the rest would be missing), there is no formatted text.
 TEST(QVFormatter, MalformedInput)
