@@ -51,7 +51,7 @@ QVMarkedUpText::QVMarkedUpText(const QString& text, const std::optional<platform
     : m_text(text), m_font(font), m_palette{colour}, m_values(std::make_shared<Values>())
 {
     if (!m_text.isEmpty())
-        m_runs.push_back(Run{0, 0, 0});
+        m_runs.push_back(Run{0, 0});
 }
 
 qsizetype QVMarkedUpText::valueCount() const
@@ -150,8 +150,8 @@ quint8 QVMarkedUpText::paletteIndexForColour(const platform::Colour& colour)
     const auto it = std::find(m_palette.begin(), m_palette.end(), colour);
     if (it != m_palette.end())
         return static_cast<quint8>(it - m_palette.begin());
-    if (m_palette.size() > std::numeric_limits<quint8>::max())
-        return std::numeric_limits<quint8>::max();
+    if (m_palette.size() >= PaletteSize)
+        return static_cast<quint8>(PaletteSize - 1);
     m_palette.push_back(colour);
     return static_cast<quint8>(m_palette.size() - 1);
 }
@@ -163,7 +163,7 @@ void QVMarkedUpText::addForegroundColour(const platform::Colour& colour, Range r
 
 void QVMarkedUpText::addForegroundColourIndex(quint8 paletteIndex, Range range)
 {
-    assign(range, [paletteIndex](Run& run) { run.colour = paletteIndex; });
+    assign(range, [paletteIndex](Run& run) { run.setColour(paletteIndex); });
 }
 
 QVMarkedUpText::Values& QVMarkedUpText::ownValues()
@@ -179,7 +179,7 @@ void QVMarkedUpText::addNodeValue(const std::shared_ptr<QVXMLNode>& node, const 
     if (clipped(range).length == 0)
         return;
     Values& values = ownValues();
-    if (values.nodes.size() >= std::numeric_limits<quint32>::max() - 1)
+    if (values.nodes.size() >= SlotMask)
         return;
     values.nodes.push_back(node);
     const quint16 linkIndex = link.isNull() ? 0 : values.linkIndex(link);
@@ -187,7 +187,15 @@ void QVMarkedUpText::addNodeValue(const std::shared_ptr<QVXMLNode>& node, const 
     if (linkIndex == 0 && node)
         values.owned.push_back(node);
     const auto slot = static_cast<quint32>(values.nodes.size());
-    assign(range, [slot](Run& run) { run.slot = slot; });
+    assign(range, [slot](Run& run) { run.setSlot(slot); });
+}
+
+void QVMarkedUpText::reserve(qsizetype runs, qsizetype values)
+{
+    m_runs.reserve(static_cast<size_t>(std::max<qsizetype>(runs, 0)));
+    Values& table = ownValues();
+    table.nodes.reserve(static_cast<size_t>(std::max<qsizetype>(values, 0)));
+    table.linkIndexes.reserve(static_cast<size_t>(std::max<qsizetype>(values, 0)));
 }
 
 void QVMarkedUpText::setInnermostIncompleteValue(const std::shared_ptr<QVXMLStringAttribute>& value)
@@ -210,13 +218,13 @@ platform::Colour QVMarkedUpText::foregroundColourAtIndex(quint64 index, Range* e
         // Neighbouring runs may share the colour and differ in value.
         size_t first = i;
         size_t last = i;
-        while (first > 0 && m_runs[first - 1].colour == m_runs[i].colour)
+        while (first > 0 && m_runs[first - 1].colour() == m_runs[i].colour())
             --first;
-        while (last + 1 < m_runs.size() && m_runs[last + 1].colour == m_runs[i].colour)
+        while (last + 1 < m_runs.size() && m_runs[last + 1].colour() == m_runs[i].colour())
             ++last;
         *effectiveRange = Range{m_runs[first].start, runEnd(last) - m_runs[first].start};
     }
-    return m_palette[m_runs[i].colour];
+    return m_palette[m_runs[i].colour()];
 }
 
 std::shared_ptr<QVXMLStringAttribute> QVMarkedUpText::valueForSlot(quint32 slot) const
@@ -249,20 +257,20 @@ std::shared_ptr<QVXMLStringAttribute> QVMarkedUpText::nodeValueAtIndex(quint64 i
     if (effectiveRange) {
         size_t first = i;
         size_t last = i;
-        while (first > 0 && m_runs[first - 1].slot == m_runs[i].slot)
+        while (first > 0 && m_runs[first - 1].slot() == m_runs[i].slot())
             --first;
-        while (last + 1 < m_runs.size() && m_runs[last + 1].slot == m_runs[i].slot)
+        while (last + 1 < m_runs.size() && m_runs[last + 1].slot() == m_runs[i].slot())
             ++last;
         *effectiveRange = Range{m_runs[first].start, runEnd(last) - m_runs[first].start};
     }
-    return valueForSlot(m_runs[i].slot);
+    return valueForSlot(m_runs[i].slot());
 }
 
 std::shared_ptr<QVXMLNode> QVMarkedUpText::nodeAtIndex(quint64 index) const
 {
     if (index >= length())
         return nullptr;
-    const quint32 slot = m_runs[runIndexAt(index)].slot;
+    const quint32 slot = m_runs[runIndexAt(index)].slot();
     if (slot == 0)
         return nullptr;
     const Values& values = *m_values;
@@ -275,11 +283,11 @@ std::shared_ptr<QVXMLNode> QVMarkedUpText::nodeAtIndex(quint64 index) const
 platform::TextAttributes QVMarkedUpText::attributesOfRun(const Run& run, bool withInnermost) const
 {
     platform::TextAttributes attributes{
-        {platform::ForegroundColourAttributeName, QVariant::fromValue(m_palette[run.colour])}};
+        {platform::ForegroundColourAttributeName, QVariant::fromValue(m_palette[run.colour()])}};
     if (m_font)
         attributes = attributes.withValue(platform::FontAttributeName, QVariant::fromValue(*m_font));
-    if (run.slot != 0)
-        attributes = attributes.withValue(QVXMLNodeAttributeName, QVariant::fromValue(valueForSlot(run.slot)));
+    if (run.slot() != 0)
+        attributes = attributes.withValue(QVXMLNodeAttributeName, QVariant::fromValue(valueForSlot(run.slot())));
     if (withInnermost && m_innermost)
         attributes = attributes.withValue(QVXMLInnermostIncompleteNodeAttributeName, QVariant::fromValue(m_innermost));
     return attributes;

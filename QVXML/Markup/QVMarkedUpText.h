@@ -4,8 +4,11 @@
 // attributeAtIndex, enumerateAttributesInRange, attributedSubstring) and is built like one
 // (addForegroundColour, addNodeValue), but it is made for documents of many megabytes:
 //
-// - Runs, not attribute sets: a run is 12 bytes (start, colour index, value slot); a colour
-//   is an index into a small palette and a node value a slot of the value table.
+// - Runs, not attribute sets: a run is 8 bytes (its start, a palette index and a value slot);
+//   a colour is an index into a palette of at most 32 colours, a node value a slot of the
+//   value table (at most 134,217,727 values; later ones are not laid). A writer that knows
+//   roughly how many it will make reserves room first (reserve), so that the arrays are not
+//   copied as they grow: room reserved and never written costs address space, not memory.
 // - Node values are made when they are read. A slot keeps what an "XML" value holds (the
 //   node, weakly, and the liveness link of its document or DTD, or the node itself when the
 //   value has no link); reading a slot hands out a QVXMLStringAttribute for it, and the same
@@ -90,22 +93,32 @@ public:
     // --- Writing --------------------------------------------------------------------------
     void addForegroundColour(const platform::Colour& colour, platform::Range range);
     // The palette index of `colour` (added when new), for addForegroundColourIndex. At most
-    // 256 colours; further ones share the last index.
+    // 32 colours; further ones share the last index.
     quint8 paletteIndexForColour(const platform::Colour& colour);
     void addForegroundColourIndex(quint8 paletteIndex, platform::Range range);
     // Lays a new "XML" value over `range`, replacing what lay there: it holds `node` weakly
     // guarded by `link`, or owns `node` when `link` is null (QVXMLStringAttribute's rules).
     void addNodeValue(const std::shared_ptr<QVXMLNode>& node, const QVXMLStringAttributeLink& link,
                       platform::Range range);
+    // Room for this many runs and node values in all.
+    void reserve(qsizetype runs, qsizetype values);
     // Sets the "InnermostIncompleteXML" value over (0, 1); nothing on an empty text.
     void setInnermostIncompleteValue(const std::shared_ptr<QVXMLStringAttribute>& value);
 
 private:
+    static constexpr int SlotBits = 27;
+    static constexpr quint32 SlotMask = (1u << SlotBits) - 1;
+    static constexpr quint32 PaletteSize = 1u << (32 - SlotBits);
+
     struct Run {
         quint32 start;
-        quint32 slot;    // node value, 0 for none
-        quint8 colour;   // palette index
-        bool sameAttributes(const Run& other) const { return slot == other.slot && colour == other.colour; }
+        quint32 packed;  // palette index in the top 5 bits, value slot (0: none) in the others
+
+        quint32 slot() const { return packed & SlotMask; }
+        quint8 colour() const { return static_cast<quint8>(packed >> SlotBits); }
+        void setSlot(quint32 slot) { packed = (packed & ~SlotMask) | slot; }
+        void setColour(quint8 colour) { packed = (packed & SlotMask) | (quint32(colour) << SlotBits); }
+        bool sameAttributes(const Run& other) const { return packed == other.packed; }
     };
     struct Values;
 

@@ -150,6 +150,9 @@ void QVXML::markupTree(const std::atomic<qint64>* versionCheck)
     for (DocumentOrder order(m_document); order.current(); order.advance())
         ++count;
     m_document->setNodeCount(count);
+    // Generous room (most documents need about 4 runs and 1.5 values a node): what is never
+    // written stays address space, while growing by copies would need twice the memory.
+    m_string->reserve(8 * count + 64, 3 * count + 64);
     const double nodes = double(std::max<qint64>(1, m_document->nodeCount(true)));
     const double stageCount = stages();
 
