@@ -4,7 +4,10 @@
 // X invalid XML; nodes are numbered by first appearance.
 #include "MarkupTestSupport.h"
 
+#include "../Model/ModelTestSupport.h"
+
 #include "QVXML/Markup/QVAttributedStringExtensions.h"
+#include "QVXML/Model/QVRange.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
@@ -223,4 +226,37 @@ TEST_F(MarkupColouring, AnEmptyTextAndAnUnparsableOne)
               MarkupTest::editorFont());
     EXPECT_EQ(MarkupTest::nodeMap(text).marks, QStringLiteral("..."));
     EXPECT_EQ(text.innermostIncompleteValue(), nullptr);
+}
+
+TEST_F(MarkupColouring, ATagRangeOutsideTheTextIsReportedAndTheWalkGoesOn)
+{
+    // <a><b/>t</a> with b's closing tag placed far outside the text, as an overflowed range.
+    ModelTest::InternalErrors errors;
+    const bool checks = QVXMLRangeChecksEnabled.exchange(true);
+    auto document = QVXMLDocument::document();
+    auto a = QVXMLElement::elementWithName(QStringLiteral("a"));
+    document->addChild(a);
+    a->setRangeUnadjustedForDocument({0, 12}, document.get());
+    a->setOpeningTagRangeUnadjustedForDocument({0, 3}, document.get());
+    a->setClosingTagRangeUnadjustedForDocument({8, 4}, document.get());
+    auto b = QVXMLElement::elementWithName(QStringLiteral("b"));
+    a->addChild(b);
+    b->setRangeUnadjustedForDocument({3, 4}, document.get());
+    b->setOpeningTagRangeUnadjustedForDocument({3, 4}, document.get());
+    b->setClosingTagRangeUnadjustedForDocument({platform::NotFound - 5, 4}, document.get());
+    auto t = QVXMLAbstractNode::textWithStringValue(QStringLiteral("t"));
+    a->addChild(t);
+    t->setRangeUnadjustedForDocument({7, 1}, document.get());
+
+    QVXML markup;
+    markup.setDocument(document);
+    markup.initialiseAttributedStringWithString(QStringLiteral("<a><b/>t</a>"));
+    markup.markup(nullptr);
+    QVXMLRangeChecksEnabled = checks;
+
+    EXPECT_TRUE(errors.reported(QStringLiteral("closing tag range.location appears to have overflowed")));
+    EXPECT_TRUE(errors.reported(QStringLiteral("out of bounds")));
+    // b keeps what was laid before the failure; the text after it is marked up.
+    EXPECT_EQ(MarkupTest::colourMap(*markup.attributedString()), QStringLiteral("EEEEEEETEEEE"));
+    EXPECT_EQ(MarkupTest::nodeMap(*markup.attributedString()).marks, QStringLiteral("011122233111"));
 }
