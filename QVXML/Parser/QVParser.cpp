@@ -27,6 +27,7 @@ std::shared_ptr<QVXMLDocument> parseForModel(const QString& text, const platform
 std::unique_ptr<QVParser> QVParser::create(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL,
                                            qint64 version, const std::atomic<qint64>* versionCheck)
 {
+    initialize();  // external DTDs are read through the model, which parses with us
     return std::make_unique<QVParserLibXML>(std::move(document), URL, version, versionCheck);
 }
 

@@ -56,6 +56,35 @@ bool canEncodeLosslessly(const QString& text, platform::StringEncoding encoding)
     return U_SUCCESS(status);
 }
 
+// Whether the first markup after the prolog's declaration, comments, processing instructions
+// and white space is a DOCTYPE or a start tag: then a DTD parse would stop at once without a
+// declaration, and detection can go straight to the XML parse (saving the DTD attempt's copy
+// of a large text).
+bool startsLikeXMLDocument(const QString& text)
+{
+    qsizetype i = text.startsWith(QChar(0xFEFF)) ? 1 : 0;
+    for (;;) {
+        while (i < text.size() && text[i].isSpace())
+            ++i;
+        const QStringView rest = QStringView(text).mid(i);
+        if (rest.startsWith(u"<?")) {
+            const qsizetype end = text.indexOf(QLatin1String("?>"), i + 2);
+            if (end < 0)
+                return false;
+            i = end + 2;
+        } else if (rest.startsWith(u"<!--")) {
+            const qsizetype end = text.indexOf(QLatin1String("-->"), i + 4);
+            if (end < 0)
+                return false;
+            i = end + 3;
+        } else {
+            if (rest.startsWith(u"<!DOCTYPE"))
+                return true;
+            return rest.size() > 1 && rest[0] == u'<' && (rest[1].isLetter() || rest[1] == u'_' || rest[1] == u':');
+        }
+    }
+}
+
 QString describeException(const std::exception_ptr& exception)
 {
     try {
@@ -121,7 +150,8 @@ bool QVParserLibXML::parseAsDocumentKindOptions(const QString& text, const QVXML
         const qint32 requested = kind ? *kind : QVXMLDocumentKindDetect;
         switch (requested) {
         case QVXMLDocumentKindDetect:
-            parseAsDTD(callbacks);
+            if (!startsLikeXMLDocument(m_XMLString))
+                parseAsDTD(callbacks);
             if (!DTDHasDeclarations(m_document ? m_document->DTD().get() : nullptr)) {
                 cleanup();
                 parseAsXML(callbacks);

@@ -20,6 +20,11 @@
 // entity's replacement text are placed at the reference ("&name;"); their attributes,
 // comments and CDATA sections have no range.
 //
+// Limits. libxml2 stops entity loops and exponentially growing entities itself. The tree is
+// at most as deep as libxml2 lets its own trees be (xmlParserMaxDepth), and the replacement
+// text of one parse's entity references at most ten times the text (and at least ten
+// million characters): past either, the parse stops with a problem and keeps what it built.
+//
 // Exceptions never cross libxml2: the element callbacks catch, log and report an exception
 // and let the parse go on; every other callback also stops the parse.
 //
@@ -67,9 +72,10 @@ public:
     void processIncludes();
 
     // The external DTD of a DOCTYPE: the DTD at `URL`, asked for on behalf of the document at
-    // `referrer`, read through the resource cache without blocking and parsed as a DTD text.
-    // Null while the cache is still loading it (no error), and null with `error` set when it
-    // cannot be read or parsed. Its declarations are bound to no document.
+    // `referrer`, read through the resource cache without blocking and parsed as a DTD text
+    // (QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptionsError). Null while the cache is
+    // still loading it (no error), and null with `error` set when it cannot be read or parsed
+    // or the document may not read it. Its declarations are bound to no document.
     static std::shared_ptr<QVXMLDTD> loadExternalDTD(const platform::URL& URL, const platform::URL& referrer,
                                                      platform::Error* error);
 
@@ -125,7 +131,7 @@ private:
                        const platform::libxml::AttributeRange* attributeRanges);
     void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
-    void noteInclude(const std::shared_ptr<QVXMLElement>& element);
+    void noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element);
     void addChildToParent(const std::shared_ptr<QVXMLNode>& child);
 
     bool flushElementText();

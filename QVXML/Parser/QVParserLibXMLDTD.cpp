@@ -109,33 +109,16 @@ void QVParserLibXML::internalSubset(const xmlChar* name, const xmlChar* external
 std::shared_ptr<QVXMLDTD> QVParserLibXML::loadExternalDTD(const platform::URL& URL, const platform::URL& referrer,
                                                           platform::Error* error)
 {
-    platform::Error fetchError;
-    const QString text = QVSURLCache::sharedURLCache()->contentsOfURLEncodingUseCatalogBlockError(
-        URL, nullptr, true, false, &fetchError, referrer);
-    if (!fetchError.isNull()) {
-        platform::setError(error, fetchError);
+    // Asked first on behalf of the document, so that the cache refuses what that document may
+    // not read (a local file named by a document from the web); the text is cached then.
+    platform::Error refusal;
+    QVSURLCache::sharedURLCache()->contentsOfURLEncodingUseCatalogBlockError(URL, nullptr, true, false, &refusal,
+                                                                             referrer);
+    if (!refusal.isNull()) {
+        platform::setError(error, refusal);
         return nullptr;
     }
-    if (text.isNull())
-        return nullptr;  // loading in the background; a later parse finds it
-    const std::unique_ptr<QVParser> parser = QVParser::create(nullptr, URL, -1, nullptr);
-    const QVXMLDocumentKind kind = QVXMLDocumentKindDTD;
-    parser->parseAsDocumentKindOptions(text, &kind, 0);
-    if (!parser->parseError().isNull()) {
-        platform::setError(error, parser->parseError());
-        return nullptr;
-    }
-    const std::shared_ptr<QVXMLDocument> document = parser->document();
-    std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
-    if (!DTD)
-        return nullptr;
-    document->setDTD(nullptr);
-    DTD->setRootDocument(nullptr);
-    for (const QVXMLNodePtr& child : DTD->children().value_or(QVXMLNodeArray())) {
-        if (auto* declaration = dynamic_cast<QVXMLDTDNode*>(child.get()))
-            declaration->setRootDocument(nullptr);
-    }
-    return DTD;
+    return QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptionsError(URL, false, 0, error);
 }
 
 // --- Entities -------------------------------------------------------------------------------

@@ -13,6 +13,8 @@
 
 #include <libxml/parserInternals.h>
 
+#include <cstring>
+
 using platform::Range;
 using platform::libxml::AttributeRange;
 
@@ -65,7 +67,7 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
     if (attributes)
         addAttributes(*element, attributes, attributeRanges);
     setStartTagRanges(*element, tagLocation, tagLength);
-    noteInclude(element);
+    noteInclude(name, element);
     addChildToParent(element);
     m_parent = element.get();
     ++m_nodeCount;
@@ -208,12 +210,15 @@ void QVParserLibXML::setEndTagRanges(QVXMLElement& element, qint64 tagLocation, 
 // Include, import and redefine elements whose target the resource cache can be asked for:
 // the request starts a background load of a target not cached yet; the element is kept for
 // include processing. A target that cannot be had is a problem when an include option is on.
-void QVParserLibXML::noteInclude(const std::shared_ptr<QVXMLElement>& element)
+void QVParserLibXML::noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element)
 {
-    const QString localName = element->localName();
-    if (localName != QLatin1String("include") && localName != QLatin1String("import")
-        && localName != QLatin1String("redefine"))
+    // Most elements are not includes: decide on libxml2's bytes before asking the element.
+    const char* const qualified = reinterpret_cast<const char*>(name);
+    const char* const colon = std::strchr(qualified, ':');
+    const char* const local = colon ? colon + 1 : qualified;
+    if (std::strcmp(local, "include") != 0 && std::strcmp(local, "import") != 0 && std::strcmp(local, "redefine") != 0)
         return;
+    const QString localName = element->localName();
     QString URI;
     if (const QVXMLNodePtr declaration = element->namespaceForPrefix(element->prefix()))
         URI = declaration->stringValue();

@@ -29,12 +29,12 @@ MarkedText::MarkedText(const QString& marked)
 
 QString MarkedText::expand(const QString& expected) const
 {
-    static const QRegularExpression marker(QStringLiteral("([#$%])(\\d+)"));
+    static const QRegularExpression marker(QStringLiteral("(?<!&)([#$%])(\\d+)"));
     QString result;
     qsizetype last = 0;
     for (auto it = marker.globalMatch(expected); it.hasNext();) {
         const auto match = it.next();
-        const auto range = m_ranges.at(match.captured(2).toInt());
+        const auto range = m_ranges.value(match.captured(2).toInt(), {-1, 0});
         result += expected.mid(last, match.capturedStart() - last);
         if (match.captured(1) == u"#")
             result += rangeText(platform::Range{quint64(range.first), quint64(range.second)});

@@ -23,7 +23,7 @@ public:
     explicit MarkedText(const QString& marked);
     const QString& text() const { return m_text; }
     // Replaces "#n" in `expected` by range n as "{location,length}", "$n" by its start and
-    // "%n" by its end.
+    // "%n" by its end ("&#n" is a character reference and stays).
     QString expand(const QString& expected) const;
 
 private:

@@ -4,6 +4,7 @@
 #include "ParserTestSupport.h"
 
 #include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Parser/QVParserLibXML.h"
@@ -147,6 +148,25 @@ TEST(QVParserLibXML, ProcessingInstructionsCarryTheirPseudoAttributes)
     EXPECT_EQ(pairs, (QStringList{"a=1", "b=2"}));
     const QVXMLNodePtr withoutData = p.document()->rootElement()->childAtIndex(0);
     EXPECT_TRUE(withoutData->attributes().value_or(QVXMLNodeArray()).empty());
+}
+
+TEST(QVParserLibXML, EntityDeclarations)
+{
+    // The first declaration of a name binds, the second still makes a node; an empty entity
+    // is answered from its node; general and parameter entities are names apart.
+    const ParserTest::Parse p = parse(QStringLiteral("<!DOCTYPE r [<!ENTITY e \"first\"><!ENTITY e \"second\">"
+                                                     "<!ENTITY z \"\"><!ENTITY % p \"x\">]><r>&e;&z;</r>"));
+    EXPECT_TRUE(p.parser->parseError().isNull()) << problems(p.parser->parseError()).join(u'\n').toStdString();
+    EXPECT_EQ(dump(*p.document()),
+              (QStringList{"dtd r {0,85}", "  entity e 'first' {13,19}", "  entity e 'second' {32,20}",
+                           "  entity z '' {52,14}", "  entity p 'x' {66,17}", "element r {85,13} open {85,3} close {94,4}",
+                           "  text 'first' {88,6}"}));
+    const std::shared_ptr<QVXMLDTD> DTD = p.document()->DTD();
+    EXPECT_EQ(DTD->entityDeclarationForName(QStringLiteral("e"))->stringValue(), QStringLiteral("first"));
+    EXPECT_TRUE(DTD->entityDeclarationForName(QStringLiteral("e"))->isDeclaredInInternalSubset());
+
+    const ParserTest::Parse parameter = parse(QStringLiteral("<!DOCTYPE r [<!ENTITY % p \"x\">]><r>&p;</r>"));
+    EXPECT_EQ(problems(parameter.parser->parseError()).value(0).section(u' ', 0, 2), QStringLiteral("Parse Error 1:39"));
 }
 
 TEST(QVParserLibXML, ProblemKindsFollowLibxml2Levels)
