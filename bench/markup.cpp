@@ -11,9 +11,11 @@
 // - the parse alone (QVParser into the node model);
 // - parse + markup through the facade (QVXML::markupURLSupplementalDTDVersionVersionCheck),
 //   with the colouring pass timed on its own too.
+// - a markup whose version counter moves on half-way through the colouring pass, timed from
+//   the change to the markup's return.
 // Reported: seconds and peak resident MB of each step, the ratio of parse + markup to xmllint
-// (goal: at most 2.0), peak memory against the file's size (goal: at most 8x), and the runs
-// and node values of the marked-up text.
+// (goal: at most 2.0), peak memory against the file's size (goal: at most 8x), the runs and
+// node values of the marked-up text with the bytes they take, and the abandonment latency.
 #include "BenchSupport.h"
 
 #include "QVXML/Markup/QVMarkedUpText.h"
@@ -25,6 +27,7 @@
 #include <QTemporaryDir>
 
 #include <chrono>
+#include <cmath>
 #include <cstdio>
 #include <functional>
 #include <string>
@@ -136,6 +139,34 @@ void parseAndMarkup(const QString& path, Measure& m)
     }
 }
 
+// Moves the version on when the pass reaches the given stage and notes when.
+class Abandoning : public QVXMLDelegate {
+public:
+    explicit Abandoning(std::atomic<qint64>& version) : m_version(version) {}
+    void XMLDidProgressToStageOf(QVXML*, double stage, double stages) override
+    {
+        // Half-way through a pass of 3 or 5 stages; at its end for 1 or 2.
+        if (changedAt == 0 && stage > 1 && stage >= std::ceil(stages / 2)) {
+            ++m_version;
+            changedAt = now();
+        }
+    }
+    double changedAt = 0;
+
+private:
+    std::atomic<qint64>& m_version;
+};
+
+void abandonedMarkup(const QString& path, Measure& m)
+{
+    const QString text = readText(path);
+    std::atomic<qint64> version = 1;
+    Abandoning delegate(version);
+    QVXML markup(&delegate);
+    markup.markupURLSupplementalDTDVersionVersionCheck(text, platform::URL(), nullptr, 1, &version);
+    m.seconds = delegate.changedAt > 0 ? now() - delegate.changedAt : -1;
+}
+
 void report(const QString& label, const QString& path)
 {
     const double megabytes = double(QFile(path).size()) / 1048576.0;
@@ -143,17 +174,23 @@ void report(const QString& label, const QString& path)
     const Measure lint = xmllint(path);
     const Measure parse = isolated([&](Measure& m) { parseOnly(path, m); });
     const Measure full = isolated([&](Measure& m) { parseAndMarkup(path, m); });
+    const Measure abandoned = isolated([&](Measure& m) { abandonedMarkup(path, m); });
     std::printf("  xmllint --noout        %7.2f s  %8.1f MB peak%s\n", lint.seconds, lint.peakMB,
                 lint.ok ? "" : "  (reported errors)");
     std::printf("  parse (node model)     %7.2f s  %8.1f MB peak%s\n", parse.seconds, parse.peakMB,
                 parse.ok ? "" : "  (no document)");
     std::printf("  parse + markup         %7.2f s  %8.1f MB peak  (colouring pass %.2f s)\n", full.seconds,
                 full.peakMB, full.passSeconds);
-    std::printf("  marked-up text         %.0f runs, %.0f node values\n", full.runs, full.values);
+    // 8 bytes a run; a value slot is a weak node pointer and a link index (18 bytes).
+    const double textMB = (full.runs * 8 + full.values * 18) / 1048576.0;
+    std::printf("  marked-up text         %.0f runs, %.0f node values: %.1f MB (%.1fx the file)\n", full.runs,
+                full.values, textMB, textMB / megabytes);
     std::printf("  ratio to xmllint       %.2f (goal <= 2.0); parse alone %.2f\n", full.seconds / lint.seconds,
                 parse.seconds / lint.seconds);
     std::printf("  peak memory            %.1fx the file (goal <= 8x); markup adds %.1f MB (%.1fx the file)\n",
                 full.peakMB / megabytes, full.peakMB - parse.peakMB, (full.peakMB - parse.peakMB) / megabytes);
+    std::printf("  abandonment            %.3f ms from the version change to the markup's return\n",
+                abandoned.seconds * 1000);
 }
 
 }  // namespace
