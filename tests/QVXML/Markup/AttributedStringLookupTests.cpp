@@ -1,7 +1,9 @@
-// Node and element lookups on a marked-up text: the node at an index and for a character,
-// the cursor, the innermost incomplete node, and the tag-bracket heuristics.
-#include "QVXML/Text/QVAttributedStringExtensions.h"
-#include "QVXML/Text/QVMutableAttributedStringExtensions.h"
+// Node and element lookups on a platform attributed string marked up from a parse: the node
+// at an index and for a character, the cursor, gone documents, the innermost incomplete node
+// and its setter, the tag-bracket heuristics and their internal errors.
+#include "QVXML/Markup/QVAttributedStringExtensions.h"
+#include "QVXML/Markup/QVMutableAttributedStringExtensions.h"
+#include "QVXML/Model/QVXMLElement.h"
 
 #include "../Model/ModelTestSupport.h"
 #include "../Parser/ParserTestSupport.h"
