@@ -113,7 +113,10 @@ const CallbackTable& QVParserLibXML::callbackTable()
         t.internalSubset = &QVParserLibXML::internal_subset;
         t.getEntity = &QVParserLibXML::get_entity;
         t.entityDecl = &QVParserLibXML::entity_declaration;
-        // attributeDecl and elementDecl stay empty until the DTD declaration callbacks land.
+        t.notationDecl = &QVParserLibXML::notation_declaration;
+        t.attributeDecl = &QVParserLibXML::attribute_declaration;
+        t.elementDecl = &QVParserLibXML::element_declaration;
+        t.unparsedEntityDecl = &QVParserLibXML::unparsed_entity_declaration;
         t.startDocument = &QVParserLibXML::start_document;
         t.endDocument = &QVParserLibXML::end_document;
         t.startElement = &QVParserLibXML::start_element;
@@ -251,12 +254,6 @@ bool QVParserLibXML::DTDHasDeclarations(const QVXMLDTD* DTD)
             return true;
     }
     return false;
-}
-
-void QVParserLibXML::processIncludes()
-{
-    if (!(m_parseOptions & QVParseOptionAnyInclude))
-        return;
 }
 
 // --- Document-level callbacks ---------------------------------------------------------------
