@@ -207,7 +207,9 @@ bool QVParserLibXML::parseAsXML(const CallbackTable& callbacks)
     if (!url.isEmpty())
         context->setDocumentURL(url);
     m_context = context.get();
-    context->parse(m_XMLString);
+    // External parameter entities of the internal subset are read too (through the entity
+    // loader); without the option libxml2 2.9 skips their references.
+    context->parse(m_XMLString, XML_PARSE_DTDLOAD);
     m_context = nullptr;
     m_parent = nullptr;
     m_elementStack.clear();

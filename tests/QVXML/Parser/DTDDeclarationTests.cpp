@@ -9,6 +9,7 @@
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/QVCatalog.h"
+#include "common/TestEnvironment.h"
 #include "QVXML/Parser/QVDTDDeclarationText.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "platform/libxml/EntityLoader.h"
@@ -157,8 +158,9 @@ TEST(DTDDeclarations, ADTDWithAnErrorKeepsWhatCameBeforeIt)
     EXPECT_EQ(dump(*p.document()).value(1), QStringLiteral("  decl <!ELEMENT r ANY> {14,16}"));
 }
 
-// Debian's copies of the standard DTDs, through the built-in catalog, as a document names them.
-class StandardDTDs : public ::testing::Test {
+// External DTDs and parameter entities through the entity loader and the resource cache;
+// Debian's copies of the standard DTDs through the built-in catalog.
+class DTDResources : public ::testing::Test {
 protected:
     void SetUp() override
     {
@@ -206,7 +208,7 @@ protected:
     }
 };
 
-TEST_F(StandardDTDs, DocBookFromItsPublicIdentifier)
+TEST_F(DTDResources, DocBookFromItsPublicIdentifier)
 {
     ParserTest::Parse p;
     const std::shared_ptr<QVXMLDTD> DTD =
@@ -249,7 +251,7 @@ TEST_F(StandardDTDs, DocBookFromItsPublicIdentifier)
     EXPECT_TRUE(paraModel.endsWith(QStringLiteral("|informaltable|equation|example|figure|table)*")));
 }
 
-TEST_F(StandardDTDs, XHTMLStrictWithItsEntitySets)
+TEST_F(DTDResources, XHTMLStrictWithItsEntitySets)
 {
     ParserTest::Parse p;
     const std::shared_ptr<QVXMLDTD> DTD =
@@ -274,6 +276,18 @@ TEST_F(StandardDTDs, XHTMLStrictWithItsEntitySets)
         EXPECT_NE(DTD->entityDeclarationForName(QString::fromLatin1(entity)), nullptr);
     }
     EXPECT_EQ(DTD->entityDeclarationForName(QStringLiteral("nbsp"))->stringValue(), QString(QChar(0xA0)));
+}
+
+TEST_F(DTDResources, ParameterEntitiesOfTheInternalSubsetAreRead)
+{
+    // The module's comment holds a lone "&", which must not cost its declarations.
+    const ParserTest::Parse p =
+        parse(QStringLiteral("<!DOCTYPE r [<!ENTITY % m SYSTEM \"modules/notes.ent\"> %m;]><r>&noted;</r>"),
+              QVXMLDocumentKindXML, URL::fileURLWithPath(QuorvelTest::dataPath(QStringLiteral("parser/d.xml"))));
+    EXPECT_TRUE(p.parser->parseError().isNull()) << problems(p.parser->parseError()).join(u'\n').toStdString();
+    EXPECT_EQ(dump(*p.document()).mid(3), (QStringList{"  entity noted 'from a module with notes' {-}",
+                                                       "element r {59,14} open {59,3} close {69,4}",
+                                                       "  text 'from a module with notes' {62,7}"}));
 }
 
 }  // namespace
