@@ -278,6 +278,20 @@ TEST_F(DTDResources, XHTMLStrictWithItsEntitySets)
     EXPECT_EQ(DTD->entityDeclarationForName(QStringLiteral("nbsp"))->stringValue(), QString(QChar(0xA0)));
 }
 
+TEST_F(DTDResources, AnExternalDTDWithAnErrorIsAProblemNamingItsPlace)
+{
+    const ParserTest::Parse p =
+        parse(QStringLiteral("<!DOCTYPE r SYSTEM \"broken.dtd\"><r><a/></r>"), QVXMLDocumentKindXML,
+              URL::fileURLWithPath(QuorvelTest::dataPath(QStringLiteral("parser/d.xml"))));
+    const QStringList found = problems(p.parser->parseError());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("DTD Error -1:-1 Parse Error Line 2:"))) << found[0].toStdString();
+    EXPECT_TRUE(found[0].contains(QStringLiteral("broken.dtd"))) << found[0].toStdString();
+    // The document itself is whole; the DTD node is there, named, without declarations.
+    EXPECT_EQ(dump(*p.document()).mid(1), (QStringList{"element r {32,11} open {32,3} close {39,4}",
+                                                      "  element a {35,4} open {35,4} close {35,4} self-closing"}));
+}
+
 TEST_F(DTDResources, ParameterEntitiesOfTheInternalSubsetAreRead)
 {
     // The module's comment holds a lone "&", which must not cost its declarations.
