@@ -8,14 +8,11 @@
 // parsed at most once per chain, so the nesting is bounded by the number of documents.
 #include "QVXML/Parser/QVParserLibXML.h"
 
-#include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVServices/QVSLog.h"
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Parser/QVParserResources.h"
-
-#include <exception>
 
 using platform::Range;
 
@@ -71,17 +68,6 @@ QString namespaceOf(const QVXMLElement& element)
     return declaration ? declaration->stringValue() : QString();
 }
 
-QString describeException(const std::exception_ptr& exception)
-{
-    try {
-        std::rethrow_exception(exception);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
-
 }  // namespace
 
 QString QVParserLibXML::URIForImportIncludeNode(const QVXMLElement& element)
@@ -119,9 +105,7 @@ void QVParserLibXML::processIncludes()
         try {
             processInclude(*element);
         } catch (...) {
-            const std::exception_ptr exception = std::current_exception();
-            QVLog(QVLogLevelInformation, "caught uncaught exception %@!", describeException(exception));
-            QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
+            reportException(__func__, __LINE__, true);  // and on with the next element
         }
     }
     if (m_document)
