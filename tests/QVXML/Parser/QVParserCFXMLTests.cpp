@@ -59,7 +59,7 @@ TEST(QVParserCFXML, NodesAndRanges)
         {"the DOCTYPE and its element and attribute-list declarations",
          "⟦<!DOCTYPE r [\n⟦<!ELEMENT r (#PCDATA)>⟧\n⟦<!ATTLIST r a CDATA #IMPLIED b CDATA 'x'>⟧\n<!ENTITY e 'v'>\n"
          "⟦<!-- in -->⟧\n]>⟧\n<r/>",
-         "dtd r #0\n  node 11 r #1\n  node 10 a #2\n  comment ' in ' #3\n"
+         "dtd r #0\n  decl <!ELEMENT r (#PCDATA)> #1\n  decl <!ATTLIST r a CDATA #IMPLIED> #2\n  comment ' in ' #3\n"
          "element r {110,4} open {110,4} close {110,4} self-closing"},
     };
     for (const Case& c : cases) {
