@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+using platform::TextAttributes;
+
 namespace {
 
 // The published snapshot; never destroyed at exit, when markup threads may still read it.
@@ -15,12 +17,33 @@ Published& published()
     return *p;
 }
 
-// The scheme colour of each markup kind, in the order of QVXMLMarkupKind.
-constexpr QVSchemeColour MarkupColours[QVXMLMarkupKindCount] = {
+// The scheme colour of each markup kind that is one colour, in the order of QVXMLMarkupKind.
+constexpr QVSchemeColour MarkupColours[] = {
     QVSchemeColour::Element,       QVSchemeColour::AttributeName,         QVSchemeColour::AttributeValue,
     QVSchemeColour::NamespaceName, QVSchemeColour::NamespaceValue,        QVSchemeColour::ProcessingInstruction,
     QVSchemeColour::Comment,       QVSchemeColour::Text,                  QVSchemeColour::Directive,
 };
+
+constexpr int SingleUnderline = 1;
+
+void buildMarkupDictionaries(QVXMLConstants::Snapshot& snapshot)
+{
+    int kind = 0;
+    for (QVSchemeColour colour : MarkupColours)
+        snapshot.markupDictionaries[kind++] = TextAttributes{
+            {platform::ForegroundColourAttributeName, QVariant::fromValue(snapshot.colour(colour))}};
+
+    const QVariant completion = QVariant::fromValue(snapshot.colour(QVSchemeColour::Completion));
+    TextAttributes completionAttributes{{platform::ForegroundColourAttributeName, completion},
+                                        {platform::UnderlineStyleAttributeName, SingleUnderline},
+                                        {platform::UnderlineColourAttributeName, completion}};
+    if (snapshot.editorFont)
+        completionAttributes =
+            completionAttributes.withValue(platform::FontAttributeName, QVariant::fromValue(*snapshot.editorFont));
+    snapshot.markupDictionaries[static_cast<size_t>(QVXMLMarkupKind::Completion)] = completionAttributes;
+    snapshot.markupDictionaries[static_cast<size_t>(QVXMLMarkupKind::Link)] =
+        TextAttributes{{platform::UnderlineStyleAttributeName, SingleUnderline}};
+}
 
 std::shared_ptr<const QVXMLConstants::Snapshot> current()
 {
@@ -34,10 +57,12 @@ void QVXMLConstants::initializeConstants()
 {
     QVSPreferences* preferences = QVSPreferences::sharedPreferences();
     auto snapshot = std::make_shared<Snapshot>();
-    for (int kind = 0; kind < QVXMLMarkupKindCount; ++kind)
-        snapshot->markup[kind].foregroundColour = preferences->schemeColour(MarkupColours[kind]);
+    for (int colour = 0; colour < QVSchemeColourCount; ++colour)
+        snapshot->colours[colour] = preferences->schemeColour(static_cast<QVSchemeColour>(colour));
+    snapshot->editorFont = preferences->editorFont();
     snapshot->outlineFont = preferences->outlineFont();
     snapshot->UIFont = preferences->UIFont();
+    buildMarkupDictionaries(*snapshot);
     snapshot->nodeDisplayNameMaxLength = preferences->nodeDisplayNameMaxLength();
 
     std::lock_guard<std::mutex> lock(published().mutex);
@@ -58,9 +83,4 @@ QStringList QVXMLConstants::observedPreferenceProperties()
         properties << QVSPreferences::colourProperty(static_cast<QVSchemeColour>(colour));
     properties << QStringLiteral("nodeDisplayNameMaxLength");
     return properties;
-}
-
-QVXMLConstants::MarkupAttributes QVXMLConstants::markupDictionary(QVXMLMarkupKind kind)
-{
-    return sharedConstants()->markupAttributes(kind);
 }

@@ -167,6 +167,9 @@ public:
     std::optional<platform::AttributedString> attributedValueUsingFont(const std::optional<platform::Font>& font) const;
     std::optional<platform::AttributedString> attributedValueUsingUIFont() const;
     std::optional<platform::AttributedString> attributedValue() const;
+    // The node's own text in the markup colours (QVXML::markedUpXMLStringForNode); none
+    // when it cannot be made.
+    std::optional<platform::AttributedString> attributedXMLString() const;
     // The node's one-line rendering for the outline, cut to displayNameMaxLength(true).
     virtual std::optional<platform::AttributedString> displayName() const;
     // The user's maximum, else the document's; NotFound (no limit) outside a document.

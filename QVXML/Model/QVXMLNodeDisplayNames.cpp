@@ -1,5 +1,6 @@
 // QVXMLNode: names, XPath names, values and display names as attributed strings in the
 // markup colours, for the outline, the header and the XPath field.
+#include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLAbstractElement.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNode.h"
@@ -8,15 +9,9 @@
 
 using platform::AttributedString;
 using platform::XMLNodeKind;
-using Markup = QVXMLConstants::MarkupAttributes;
+using Markup = platform::TextAttributes;  // a markup dictionary of the constants
 
 namespace {
-
-platform::TextAttributes textAttributes(const Markup& markup)
-{
-    return platform::TextAttributes{
-        {platform::ForegroundColourAttributeName, QVariant::fromValue(markup.foregroundColour)}};
-}
 
 // Lays the name paragraph style and the font (when there is one) over the whole text.
 AttributedString finished(AttributedString text, const std::optional<platform::Font>& font)
@@ -33,12 +28,12 @@ std::optional<AttributedString> styled(const QString& text, const Markup& markup
 {
     if (text.isNull())
         return std::nullopt;
-    return finished(AttributedString(text, textAttributes(markup)), font);
+    return finished(AttributedString(text, markup), font);
 }
 
 void append(AttributedString& text, const QString& piece, const Markup& markup)
 {
-    text.append(AttributedString(piece, textAttributes(markup)));
+    text.append(AttributedString(piece, markup));
 }
 
 // The last step of an XPath: the part after its last slash ("/" for the root).
@@ -248,4 +243,9 @@ quint64 QVXMLNode::displayNameMaxLength(bool useCached) const
     if (const QVXMLDocument* document = rootDocumentPointer())
         return document->displayNameMaxLength(useCached);
     return platform::NotFound;
+}
+
+std::optional<AttributedString> QVXMLNode::attributedXMLString() const
+{
+    return QVXML::markedUpXMLStringForNode(*this);
 }

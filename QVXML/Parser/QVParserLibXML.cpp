@@ -113,7 +113,10 @@ const CallbackTable& QVParserLibXML::callbackTable()
         t.internalSubset = &QVParserLibXML::internal_subset;
         t.getEntity = &QVParserLibXML::get_entity;
         t.entityDecl = &QVParserLibXML::entity_declaration;
-        // attributeDecl and elementDecl stay empty until the DTD declaration callbacks land.
+        t.notationDecl = &QVParserLibXML::notation_declaration;
+        t.attributeDecl = &QVParserLibXML::attribute_declaration;
+        t.elementDecl = &QVParserLibXML::element_declaration;
+        t.unparsedEntityDecl = &QVParserLibXML::unparsed_entity_declaration;
         t.startDocument = &QVParserLibXML::start_document;
         t.endDocument = &QVParserLibXML::end_document;
         t.startElement = &QVParserLibXML::start_element;
@@ -204,7 +207,9 @@ bool QVParserLibXML::parseAsXML(const CallbackTable& callbacks)
     if (!url.isEmpty())
         context->setDocumentURL(url);
     m_context = context.get();
-    context->parse(m_XMLString);
+    // External parameter entities of the internal subset are read too (through the entity
+    // loader); without the option libxml2 2.9 skips their references.
+    context->parse(m_XMLString, XML_PARSE_DTDLOAD);
     m_context = nullptr;
     m_parent = nullptr;
     m_elementStack.clear();
@@ -251,12 +256,6 @@ bool QVParserLibXML::DTDHasDeclarations(const QVXMLDTD* DTD)
             return true;
     }
     return false;
-}
-
-void QVParserLibXML::processIncludes()
-{
-    if (!(m_parseOptions & QVParseOptionAnyInclude))
-        return;
 }
 
 // --- Document-level callbacks ---------------------------------------------------------------

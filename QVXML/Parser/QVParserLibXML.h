@@ -10,7 +10,9 @@
 //   QVParserLibXMLElements.cpp  start and end tags, attributes, include bookkeeping
 //   QVParserLibXMLMarkup.cpp    comments, processing instructions, the XML declaration, the
 //                               end of the DOCTYPE, libxml2's errors
-//   QVParserLibXMLDTD.cpp       the DOCTYPE, entity declarations and entity lookups
+//   QVParserLibXMLDTD.cpp       the DOCTYPE, the markup declarations of a DTD (entities,
+//                               elements, attribute lists, notations), entity lookups
+//   QVParserLibXMLIncludes.cpp  include and import processing after the parse
 //
 // Ranges. Every node's range is taken from the positions the layer reports for its event
 // (UTF-16 code units of the parsed text). A text node's range runs from the start of its
@@ -34,8 +36,11 @@
 #include "QVXML/Parser/QVParser.h"
 #include "platform/libxml/CallbackTable.h"
 
+#include <QStringList>
+
 #include <vector>
 
+class QVXMLDTDNode;
 class QVXMLElement;
 class QVXMLNode;
 
@@ -67,9 +72,23 @@ public:
     // The elements recorded for include processing (include, import and redefine elements
     // whose target the resource cache was asked for without an error).
     const std::vector<std::shared_ptr<QVXMLElement>>& includes() const { return m_includes; }
-    // The include pass that runs after every parse. It parses nothing yet: include
-    // processing is completed separately and plugs in here.
+    // The include pass that runs after every parse when an include option is set: each
+    // recorded target that the resource cache already holds is parsed by a parser of its own
+    // (same options, version and cancellation, the same set of handled targets), its problems
+    // are reported at the include element, and the schema documents reached are collected in
+    // subschemas() and subschemaURLs(). A target is parsed once per chain of parsers: its key
+    // ("<namespace> <absolute URL>") goes into ignoredIncludeSchemaLocations() first. A target
+    // that is the document being parsed, or one whose include led to it, is not parsed again:
+    // for schemas such a cycle is allowed and passes silently, for XInclude it is a problem
+    // (an inclusion loop). XInclude targets included as text (parse="text") are not parsed.
     void processIncludes();
+    // The namespace an include, import or redefine element brings its target in under: its
+    // "namespace" attribute when not empty, else the default namespace in scope; null when
+    // there is none.
+    static QString URIForImportIncludeNode(const QVXMLElement& element);
+    // For each recorded element its namespace (when not empty), then the root element's
+    // "targetNamespace" (when not empty); a namespace may come more than once.
+    QStringList subschemaURIs() const;
 
     // The external DTD of a DOCTYPE: the DTD at `URL`, asked for on behalf of the document at
     // `referrer`, read through the resource cache without blocking and parsed as a DTD text
@@ -87,6 +106,12 @@ private:
     bool parseAsDTD(const platform::libxml::CallbackTable& callbacks);
     bool encodingAllowsText();
     void resetParseState();
+    // One recorded include element of processIncludes().
+    void processInclude(const QVXMLElement& element);
+    // Whether `URL` is the document of this parser or of one whose include processing led
+    // to it: including it again would be a loop.
+    bool isIncludingDocument(const QString& URL) const;
+    void addIncludeProblem(const QString& localName, const QVXMLNodePtr& location, const QString& message);
 
     // --- Callbacks (the user data is the parser) --------------------------------------------
     static void start_document(void* parser);
@@ -110,6 +135,14 @@ private:
     static xmlEntityPtr get_entity(void* parser, const xmlChar* name);
     static void entity_declaration(void* parser, const xmlChar* name, int type, const xmlChar* publicID,
                                    const xmlChar* systemID, xmlChar* content);
+    static void unparsed_entity_declaration(void* parser, const xmlChar* name, const xmlChar* publicID,
+                                            const xmlChar* systemID, const xmlChar* notationName);
+    static void attribute_declaration(void* parser, const xmlChar* elementName, const xmlChar* attributeName,
+                                      int type, int defaultKind, const xmlChar* defaultValue,
+                                      xmlEnumerationPtr enumeration);
+    static void element_declaration(void* parser, const xmlChar* name, int type, xmlElementContentPtr content);
+    static void notation_declaration(void* parser, const xmlChar* name, const xmlChar* publicID,
+                                     const xmlChar* systemID);
 
     // --- Shared by the callbacks ----------------------------------------------------------
     // From a catch block of callback `callback`: logs and reports the exception being
@@ -149,6 +182,19 @@ private:
                            const xmlChar* content);
     void registerEntity(const xmlChar* name, int type, const xmlChar* publicID, const xmlChar* systemID,
                         const QByteArray& content, const platform::URL& absolute);
+    void unparsedEntityDeclaration(const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID,
+                                   const xmlChar* notationName);
+    void attributeDeclaration(const xmlChar* elementName, const xmlChar* attributeName, int type, int defaultKind,
+                              const xmlChar* defaultValue, const xmlEnumeration* enumeration);
+    void elementDeclaration(const xmlChar* name, int type, const xmlElementContent* content);
+    void notationDeclaration(const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID);
+    // The DTD node that receives declarations; null outside a DTD.
+    QVXMLDTD* currentDTD() const;
+    // The source of the declaration being reported: the whole "<!KEYWORD ... >", or none for
+    // one that comes from an entity's replacement text.
+    platform::Range declarationRange() const;
+    // Places `declaration` (range, document, subset) and adds it to `DTD`.
+    void addDeclaration(QVXMLDTD& DTD, const std::shared_ptr<QVXMLDTDNode>& declaration);
     // The context document where entities are registered for libxml2, made with an external
     // subset of its own when the context has none.
     xmlDocPtr entityDocument(const QString& publicID, const QString& systemID);
@@ -159,6 +205,9 @@ private:
     qint32 m_entityReferenceDepth = 0;
     quint64 m_outerEntityReferenceLocation = platform::NotFound;
     std::vector<std::shared_ptr<QVXMLElement>> m_includes;
+    // The parser whose include processing made this one; null for the first of a chain. Not
+    // owned: it outlives this parser.
+    const QVParserLibXML* m_includingParser = nullptr;
     qint64 m_expandedCharacters = 0;  // characters of replacement text in this parse
     // The pending text's characters in UTF-8 (QVParser's QString is not used): valid while
     // m_hasCurrentElementText is set; kept between texts for its room.

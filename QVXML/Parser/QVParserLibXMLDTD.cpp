@@ -1,9 +1,11 @@
 // The document type declaration: the document's DTD node (the external DTD's own node when
-// it can be read), entity declarations as nodes of the DTD and as entities libxml2 expands,
-// and entity lookups that fall back on the model's declarations.
+// it can be read), the markup declarations as nodes of the DTD (entities, also as entities
+// libxml2 expands; element and attribute-list declarations rebuilt as text from libxml2's
+// reading of them; notations), and entity lookups that fall back on the model's declarations.
 //
-// Still to come with the DTD declaration callbacks: element and attribute-list declarations
-// (the table's elementDecl and attributeDecl slots).
+// Every declaration node has the range of its whole "<!KEYWORD ... >" in the parsed text;
+// those that come from an entity's replacement text (a parameter entity, or an external DTD
+// read into the document's DTD) have none.
 #include "QVXML/Parser/QVParserLibXML.h"
 
 #include "QVServices/NSURLExtensions.h"
@@ -14,6 +16,7 @@
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/QVCatalog.h"
+#include "QVXML/Parser/QVDTDDeclarationText.h"
 #include "QVXML/Parser/QVParserResources.h"
 #include "platform/libxml/EntityLoader.h"
 #include "platform/libxml/ParserContext.h"
@@ -229,7 +232,7 @@ void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlC
 
     registerEntity(name, type, publicID, systemID, contentBytes, absolute);
 
-    auto* DTD = dynamic_cast<QVXMLDTD*>(m_parent);
+    QVXMLDTD* DTD = currentDTD();
     if (!DTD)
         return;
     const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::EntityDeclaration);
@@ -242,22 +245,19 @@ void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlC
         node->setSystemID(systemIDString);
     if (content && *content)
         node->setStringValueResolvingEntities(QString::fromUtf8(reinterpret_cast<const char*>(content)), false);
-    // The whole "<!ENTITY ... >"; none inside replacement text, whose position is not the
-    // declaration's.
-    const Range range = insideExpansion() ? Range{platform::NotFound, 0} : eventRange();
-    node->setRangeUnadjustedForDocument(range, m_document.get());
-    node->setRootDocument(m_document.get());
-    node->setIsDeclaredInInternalSubset(context->inSubset == 1);
     if (!fetched.isNull())
         node->setStringValue(fetched);
-    DTD->addChild(node);
-    ++m_nodeCount;
+    addDeclaration(*DTD, node);
 }
 
 // Registers a declared entity with libxml2 where the context's entities live. The first
 // declaration of a name binds. An external parsed entity whose text was fetched is registered
 // with that text as an internal one, so that libxml2 expands its references as it expands
-// those of internal entities.
+// those of internal entities. An external parameter entity is registered without its text,
+// under its absolute URL: libxml2 reads it through the entity loader (from the same cache)
+// when it is referenced. Given the text up front, libxml2 would first decode it as if it were
+// an entity value, and a "&" that stands alone (in a comment, say) would make it blank out
+// the whole module.
 void QVParserLibXML::registerEntity(const xmlChar* name, int type, const xmlChar* publicID, const xmlChar* systemID,
                                     const QByteArray& content, const platform::URL& absolute)
 {
@@ -266,7 +266,8 @@ void QVParserLibXML::registerEntity(const xmlChar* name, int type, const xmlChar
         || type == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY;
     const bool parameter = type == XML_INTERNAL_PARAMETER_ENTITY || type == XML_EXTERNAL_PARAMETER_ENTITY;
     if (!general && !parameter) {
-        QVLogFunction(QVLogLevelInformation, "unhandled entity type: %d", type);
+        quorvel_log_function(QVLogLevelInformation, "entity_declaration", __LINE__,
+                             platform::format("unhandled entity type: %d", type));
         return;
     }
     xmlDocPtr document = entityDocument(identifier(publicID), identifier(systemID));
@@ -282,7 +283,8 @@ void QVParserLibXML::registerEntity(const xmlChar* name, int type, const xmlChar
     } else {
         if (xmlSAX2GetParameterEntity(context, name))
             return;
-        entity = xmlAddDtdEntity(document, name, type, publicID, systemID, utf8(content));
+        const xmlChar* text = type == XML_EXTERNAL_PARAMETER_ENTITY ? nullptr : utf8(content);
+        entity = xmlAddDtdEntity(document, name, type, publicID, systemID, text);
     }
     if (!entity) {
         const char* format = general ? "Could not create entity with name %s" : "Could not create parameter entity with name %s";
@@ -295,4 +297,173 @@ void QVParserLibXML::registerEntity(const xmlChar* name, int type, const xmlChar
             xmlFree(const_cast<xmlChar*>(entity->URI));
         entity->URI = xmlStrdup(utf8(absolute.absoluteString().toUtf8()));
     }
+}
+
+// An unparsed entity ("NDATA"): a declaration node, and an entity libxml2 knows, so that a
+// reference to it in content is reported as the error it is rather than looked up in the
+// model. Its resource is never fetched.
+void QVParserLibXML::unparsed_entity_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
+                                                 const xmlChar* systemID, const xmlChar* notationName)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        parser->unparsedEntityDeclaration(name, publicID, systemID, notationName);
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::unparsedEntityDeclaration(const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID,
+                                               const xmlChar* notationName)
+{
+    if (!m_context || !name)
+        return;
+    const QString notation = notationName ? QString::fromUtf8(reinterpret_cast<const char*>(notationName)) : QString();
+    registerEntity(name, XML_EXTERNAL_GENERAL_UNPARSED_ENTITY, publicID, systemID, notation.toUtf8(), platform::URL());
+    QVXMLDTD* DTD = currentDTD();
+    if (!DTD)
+        return;
+    const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::EntityDeclaration);
+    node->setName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    if (const QString publicIDString = identifier(publicID); !publicIDString.isNull())
+        node->setPublicID(publicIDString);
+    if (const QString systemIDString = identifier(systemID); !systemIDString.isNull())
+        node->setSystemID(systemIDString);
+    node->setNotationName(notation);
+    addDeclaration(*DTD, node);
+}
+
+// --- Element, attribute-list and notation declarations --------------------------------------
+
+void QVParserLibXML::attribute_declaration(void* userData, const xmlChar* elementName, const xmlChar* attributeName,
+                                           int type, int defaultKind, const xmlChar* defaultValue,
+                                           xmlEnumerationPtr enumeration)
+{
+    // The enumeration is ours to free, whatever happens.
+    const std::unique_ptr<xmlEnumeration, void (*)(xmlEnumerationPtr)> owned(enumeration, &xmlFreeEnumeration);
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        parser->attributeDeclaration(elementName, attributeName, type, defaultKind, defaultValue, enumeration);
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+// One attribute definition of an "<!ATTLIST": every definition becomes a node of its own,
+// each with the range of the whole declaration.
+void QVParserLibXML::attributeDeclaration(const xmlChar* elementName, const xmlChar* attributeName, int type,
+                                          int defaultKind, const xmlChar* defaultValue,
+                                          const xmlEnumeration* enumeration)
+{
+    QVXMLDTD* DTD = currentDTD();
+    if (!DTD || !elementName || !attributeName)
+        return;
+    const QString head = platform::format("<!ATTLIST %@ %@ %@ %@", QString::fromUtf8(reinterpret_cast<const char*>(elementName)),
+                                          QString::fromUtf8(reinterpret_cast<const char*>(attributeName)),
+                                          attribute_type_declaration(type, enumeration),
+                                          attribute_default_keyword(defaultKind));
+    const QString text = platform::format("%@ %@>", head, attribute_default_value(defaultValue));
+    std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(text);
+    if (!node && defaultValue) {
+        // A default value that refers to entities the declaration alone does not know: the
+        // declaration with an empty value, then the value as libxml2 gave it.
+        node = QVXMLDTDNode::DTDNodeWithXMLString(head + QStringLiteral(" \"\">"));
+        if (node)
+            node->setStringValue(QString::fromUtf8(reinterpret_cast<const char*>(defaultValue)));
+    }
+    if (!node) {
+        quorvel_log_function(QVLogLevelInformation, "attribute_declaration", __LINE__,
+                             platform::format("no declaration node can be made from %@", text));
+        return;
+    }
+    addDeclaration(*DTD, node);
+}
+
+void QVParserLibXML::element_declaration(void* userData, const xmlChar* name, int type, xmlElementContentPtr content)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        parser->elementDeclaration(name, type, content);
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+// The content model is printed in full by our own printer (libxml2's cuts long models
+// short, and the text would then be no declaration). The text names the element "name"; the
+// node is renamed after it is made.
+void QVParserLibXML::elementDeclaration(const xmlChar* name, int type, const xmlElementContent* content)
+{
+    QVXMLDTD* DTD = currentDTD();
+    if (!DTD || !name)
+        return;
+    QString model;
+    if (type == XML_ELEMENT_TYPE_ANY)
+        model = QStringLiteral("ANY");
+    else if (content)
+        model = QVElementContentText(content);
+    else
+        model = QStringLiteral("EMPTY");
+    const QString text = platform::format("<!ELEMENT name %@>", model);
+    const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(text);
+    if (!node) {
+        quorvel_log_function(QVLogLevelInformation, "element_declaration", __LINE__,
+                             platform::format("no declaration node can be made from %@", text));
+        return;
+    }
+    node->setName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    addDeclaration(*DTD, node);
+}
+
+void QVParserLibXML::notation_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
+                                          const xmlChar* systemID)
+{
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        parser->notationDeclaration(name, publicID, systemID);
+    } catch (...) {
+        parser->reportException(__func__, __LINE__, false);
+    }
+}
+
+void QVParserLibXML::notationDeclaration(const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID)
+{
+    QVXMLDTD* DTD = currentDTD();
+    if (!DTD || !name)
+        return;
+    const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::NotationDeclaration);
+    node->setName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    // A notation has a public or a system identifier or both (an empty literal is kept); the
+    // one it lacks is none, not empty.
+    const auto identifierOrNone = [](const xmlChar* text) {
+        return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+    };
+    node->setPublicID(identifierOrNone(publicID));
+    node->setSystemID(identifierOrNone(systemID));
+    addDeclaration(*DTD, node);
+}
+
+// --- Shared by the declaration callbacks ----------------------------------------------------
+
+QVXMLDTD* QVParserLibXML::currentDTD() const
+{
+    return dynamic_cast<QVXMLDTD*>(m_parent);
+}
+
+Range QVParserLibXML::declarationRange() const
+{
+    if (insideExpansion())
+        return Range{platform::NotFound, 0};
+    const Range range = eventRange();
+    return range.isNotFound() ? Range{platform::NotFound, 0} : range;
+}
+
+void QVParserLibXML::addDeclaration(QVXMLDTD& DTD, const std::shared_ptr<QVXMLDTDNode>& declaration)
+{
+    declaration->setRangeUnadjustedForDocument(declarationRange(), m_document.get());
+    declaration->setRootDocument(m_document.get());
+    const xmlParserCtxtPtr context = m_context ? m_context->context() : nullptr;
+    declaration->setIsDeclaredInInternalSubset(context && context->inSubset == 1);
+    DTD.addChild(declaration);
+    ++m_nodeCount;
 }

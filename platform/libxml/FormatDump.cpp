@@ -2,7 +2,10 @@
 
 #include <QByteArray>
 
+#include <cstring>
 #include <vector>
+
+#include <libxml/xmlsave.h>
 
 namespace platform::libxml {
 
@@ -37,19 +40,26 @@ bool isTextLike(const xmlNode* node)
     return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_ENTITY_REF_NODE;
 }
 
-// 1 for xml:space="preserve", 0 for "default", -1 when the element does not say.
+// 1 for xml:space="preserve", 0 for "default", -1 when the element does not say. Read from
+// the attribute list directly: this runs for every element of large documents.
 int spaceSetting(xmlNodePtr element)
 {
-    xmlChar* value = xmlGetNsProp(element, text("space"), XML_XML_NAMESPACE);
-    if (!value)
-        value = xmlGetNoNsProp(element, text("xml:space"));  // trees built without namespaces
-    int setting = -1;
-    if (value && xmlStrEqual(value, text("preserve")))
-        setting = 1;
-    else if (value && xmlStrEqual(value, text("default")))
-        setting = 0;
-    xmlFree(value);
-    return setting;
+    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
+        const bool inXMLNamespace = attribute->ns && attribute->ns->href
+            && xmlStrEqual(attribute->ns->href, XML_XML_NAMESPACE) && xmlStrEqual(attribute->name, text("space"));
+        // Trees built without namespaces keep the prefix in the name.
+        if (!inXMLNamespace && !(!attribute->ns && xmlStrEqual(attribute->name, text("xml:space"))))
+            continue;
+        xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
+        int setting = -1;
+        if (value && xmlStrEqual(value, text("preserve")))
+            setting = 1;
+        else if (value && xmlStrEqual(value, text("default")))
+            setting = 0;
+        xmlFree(value);
+        return setting;
+    }
+    return -1;
 }
 
 // Removes the white space at the start (or end) of a text node.
@@ -71,10 +81,206 @@ void trimText(xmlNodePtr node, bool atStart)
         xmlNodeSetContent(node, text(content.mid(from, to - from).constData()));
 }
 
-void appendIndentation(xmlNodePtr element, int level)
+bool isEmptyText(const xmlNode* node)
 {
-    const QByteArray line = '\n' + QByteArray(4 * level, ' ');
-    xmlAddChild(element, xmlNewDocText(element->doc, text(line.constData())));
+    return node->type == XML_TEXT_NODE && (!node->content || !*node->content);
+}
+
+// Links `node` into `parent` before `next` (at the end for null). Unlike libxml2's own
+// insertion it never merges neighbouring text nodes, which changes nothing in the output.
+void linkBefore(xmlNodePtr node, xmlNodePtr parent, xmlNodePtr next)
+{
+    node->parent = parent;
+    node->next = next;
+    node->prev = next ? next->prev : parent->last;
+    if (node->prev)
+        node->prev->next = node;
+    else
+        parent->children = node;
+    if (next)
+        next->prev = node;
+    else
+        parent->last = node;
+}
+
+// The text of the line break and indentation of each level ("\n" and four spaces per
+// level). In a document with a name dictionary the texts live in it and text nodes share
+// them, as libxml2's parser does for white space; otherwise each node gets a copy.
+class Indentation {
+public:
+    explicit Indentation(xmlDocPtr document) : m_document(document), m_dictionary(document->dict) {}
+
+    // Makes `node`, a text node, hold the indentation of `level`.
+    void assign(xmlNodePtr node, int level)
+    {
+        if (node->content && node->content != reinterpret_cast<xmlChar*>(&node->properties)
+            && !(m_dictionary && xmlDictOwns(m_dictionary, node->content)))
+            xmlFree(node->content);
+        node->properties = nullptr;  // where compact trees keep short texts
+        node->content = m_dictionary ? const_cast<xmlChar*>(shared(level)) : xmlStrdup(line(level));
+    }
+
+    // A new text node holding the indentation of `level`.
+    xmlNodePtr make(int level)
+    {
+        xmlNodePtr node = xmlNewDocText(m_document, nullptr);
+        if (node)
+            assign(node, level);
+        return node;
+    }
+
+private:
+    const xmlChar* line(int level)
+    {
+        while (int(m_lines.size()) <= level)
+            m_lines.push_back('\n' + QByteArray(4 * int(m_lines.size()), ' '));
+        return text(m_lines[size_t(level)].constData());
+    }
+
+    const xmlChar* shared(int level)
+    {
+        while (int(m_shared.size()) <= level) {
+            const int next = int(m_shared.size());
+            m_shared.push_back(xmlDictLookup(m_dictionary, line(next), -1));
+        }
+        return m_shared[size_t(level)];
+    }
+
+    xmlDocPtr m_document;
+    xmlDictPtr m_dictionary;
+    std::vector<QByteArray> m_lines;
+    std::vector<const xmlChar*> m_shared;
+};
+
+// Puts an indentation of `level` before `next` (at the end for null), unless `placed` (a
+// white-space node already turned into that indentation) stands right there.
+void indentBefore(xmlNodePtr element, xmlNodePtr next, int level, xmlNodePtr placed, Indentation& indentation)
+{
+    if (placed && placed->next == next) {
+        indentation.assign(placed, level);
+        return;
+    }
+    if (xmlNodePtr node = indentation.make(level))
+        linkBefore(node, element, next);
+}
+
+// Each markup child and each run of text-like children on a line of its own, one level in;
+// the runs trimmed at both ends. A run that is only white space becomes the indentation.
+void reindentChildren(xmlNodePtr element, int level, Indentation& indentation)
+{
+    xmlNodePtr placed = nullptr;
+    for (xmlNodePtr child = element->children; child;) {
+        if (!isTextLike(child)) {
+            indentBefore(element, child, level + 1, placed, indentation);
+            placed = nullptr;
+            child = child->next;
+            continue;
+        }
+        xmlNodePtr last = child;
+        while (last->next && isTextLike(last->next))
+            last = last->next;
+        xmlNodePtr const after = last->next;
+        if (child == last && child->type == XML_TEXT_NODE && isBlank(child->content)) {
+            placed = child;  // its content is set once we know what follows
+            child = after;
+            continue;
+        }
+        trimText(child, true);
+        trimText(last, false);
+        xmlNodePtr first = nullptr;
+        for (xmlNodePtr node = child; node != after;) {
+            xmlNodePtr const next = node->next;
+            if (isEmptyText(node)) {
+                xmlUnlinkNode(node);
+                xmlFreeNode(node);
+            } else if (!first) {
+                first = node;
+            }
+            node = next;
+        }
+        if (first) {
+            indentBefore(element, first, level + 1, placed, indentation);
+            placed = nullptr;
+        }
+        child = after;
+    }
+    indentBefore(element, nullptr, level, placed, indentation);
+}
+
+void indent(xmlNodePtr element, int level, bool checkForMarkup, bool preserve, Indentation& indentation)
+{
+    const int setting = spaceSetting(element);
+    if (setting >= 0)
+        preserve = setting == 1;
+    bool hasMarkup = false;
+    bool hasText = false;
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        hasMarkup = hasMarkup || isMarkup(child);
+        hasText = hasText || (isTextLike(child) && !(child->type == XML_TEXT_NODE && isBlank(child->content)));
+    }
+    // Inside xml:space="preserve" only an xml:space="default" further down can allow changes.
+    if (!preserve && (!hasMarkup || (hasText && checkForMarkup)))
+        return;
+    if (!preserve)
+        reindentChildren(element, level, indentation);
+    for (xmlNodePtr child = element->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            indent(child, level + 1, checkForMarkup, preserve, indentation);
+    }
+}
+
+void layOut(xmlDocPtr document, bool checkForMarkup)
+{
+    Indentation indentation(document);
+    for (xmlNodePtr child = document->children; child; child = child->next) {
+        if (child->type == XML_ELEMENT_NODE)
+            indent(child, 0, checkForMarkup, false, indentation);
+    }
+}
+
+// libxml2's XML declaration for a document written in UTF-8 without declaring it.
+QByteArray declaration(xmlDocPtr document)
+{
+    QByteArray text = "<?xml version=\"";
+    text += document->version ? reinterpret_cast<const char*>(document->version) : "1.0";
+    text += '"';
+    if (document->standalone == 0)
+        text += " standalone=\"no\"";
+    else if (document->standalone == 1)
+        text += " standalone=\"yes\"";
+    return text + "?>\n";
+}
+
+int writeTo(void* context, const char* bytes, int length)
+{
+    return (*static_cast<const FormatDump::Writer*>(context))(bytes, length) ? length : -1;
+}
+
+int closeNothing(void*)
+{
+    return 0;
+}
+
+// Writes `document` through `write` as XML (also when it is an HTML document). Never by
+// libxml2's XHTML rules, which a DOCTYPE naming an XHTML DTD would switch on: they add a
+// <meta> element and can repeat the root's xmlns attribute.
+bool save(xmlDocPtr document, const FormatDump::Writer& write)
+{
+    const char* encoding = reinterpret_cast<const char*>(document->encoding);
+    int options = XML_SAVE_AS_XML | XML_SAVE_NO_XHTML;
+    if (!encoding) {
+        const QByteArray line = declaration(document);
+        if (!write(line.constData(), int(line.size())))
+            return false;
+        encoding = "UTF-8";
+        options |= XML_SAVE_NO_DECL;
+    }
+    xmlSaveCtxtPtr context =
+        xmlSaveToIO(&writeTo, &closeNothing, const_cast<FormatDump::Writer*>(&write), encoding, options);
+    if (!context)
+        return false;
+    const bool written = xmlSaveDoc(context, document) >= 0;
+    return xmlSaveClose(context) >= 0 && written;
 }
 
 }  // namespace
@@ -94,77 +300,27 @@ void FormatDump::dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* siz
     xmlDocPtr copy = xmlCopyDoc(document, 1);
     if (!copy)
         return;
-    for (xmlNodePtr child = copy->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE)
-            indent(child, 0, checkForMarkup != 0, false);
-    }
-    xmlDocDumpFormatMemory(copy, buffer, size, 0);
+    QByteArray bytes;
+    const bool written = writeFormattedInPlace(copy, checkForMarkup, [&](const char* data, int length) {
+        bytes.append(data, length);
+        return true;
+    });
     xmlFreeDoc(copy);
-}
-
-void FormatDump::indent(xmlNodePtr element, int level, bool checkForMarkup, bool preserve)
-{
-    const int setting = spaceSetting(element);
-    if (setting >= 0)
-        preserve = setting == 1;
-    bool hasMarkup = false;
-    bool hasText = false;
-    for (xmlNodePtr child = element->children; child; child = child->next) {
-        hasMarkup = hasMarkup || isMarkup(child);
-        hasText = hasText || (isTextLike(child) && !(child->type == XML_TEXT_NODE && isBlank(child->content)));
-    }
-    // Inside xml:space="preserve" only an xml:space="default" further down can allow changes.
-    if (!preserve && (!hasMarkup || (hasText && checkForMarkup)))
+    if (!written || bytes.isEmpty())
         return;
-    if (!preserve)
-        reindentChildren(element, level);
-    for (xmlNodePtr child = element->children; child; child = child->next) {
-        if (child->type == XML_ELEMENT_NODE)
-            indent(child, level + 1, checkForMarkup, preserve);
-    }
+    *buffer = static_cast<xmlChar*>(xmlMalloc(size_t(bytes.size()) + 1));
+    if (!*buffer)
+        return;
+    std::memcpy(*buffer, bytes.constData(), size_t(bytes.size()) + 1);
+    *size = int(bytes.size());
 }
 
-void FormatDump::reindentChildren(xmlNodePtr element, int level)
+bool FormatDump::writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write)
 {
-    // Groups in order: one markup node, or a run of text-like nodes.
-    std::vector<std::vector<xmlNodePtr>> groups;
-    bool inRun = false;
-    for (xmlNodePtr child = element->children; child;) {
-        xmlNodePtr next = child->next;
-        xmlUnlinkNode(child);
-        if (isTextLike(child)) {
-            if (!inRun)
-                groups.emplace_back();
-            groups.back().push_back(child);
-            inRun = true;
-        } else {
-            groups.push_back({child});
-            inRun = false;
-        }
-        child = next;
-    }
-    for (auto& group : groups) {
-        if (!isTextLike(group.front()))
-            continue;
-        trimText(group.front(), true);
-        trimText(group.back(), false);
-        std::vector<xmlNodePtr> kept;
-        for (xmlNodePtr node : group) {
-            if (node->type == XML_TEXT_NODE && (!node->content || !*node->content))
-                xmlFreeNode(node);
-            else
-                kept.push_back(node);
-        }
-        group = std::move(kept);
-    }
-    for (const auto& group : groups) {
-        if (group.empty())
-            continue;
-        appendIndentation(element, level + 1);
-        for (xmlNodePtr node : group)
-            xmlAddChild(element, node);
-    }
-    appendIndentation(element, level);
+    if (!document)
+        return false;
+    layOut(document, checkForMarkup != 0);
+    return save(document, write);
 }
 
 }  // namespace platform::libxml

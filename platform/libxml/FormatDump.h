@@ -11,9 +11,14 @@
 //     text, CDATA and entity references between markup goes on a line of its own with the
 //     white space at its two ends removed. An element holding text only stays on one line.
 // Under xml:space="preserve" (until an xml:space="default" below it) nothing is touched.
-// The document itself is not changed (a copy is formatted). The indentation is our own, so
-// libxml2's per-thread indent string does not matter here.
+// The indentation is our own, so libxml2's per-thread indent string does not matter here.
+// Format 1 writes a document that declares no encoding in UTF-8 with its characters as they
+// are, and declares none either (libxml2 would write every non-ASCII character as a
+// character reference); an HTML document is written as XML, and so is a document whose
+// DOCTYPE names an XHTML DTD (libxml2's XHTML rules would add a <meta> element).
 #pragma once
+
+#include <functional>
 
 #include <libxml/tree.h>
 
@@ -21,13 +26,17 @@ namespace platform::libxml {
 
 class FormatDump {
 public:
-    // As xmlDocDumpFormatMemory: a new buffer (free with xmlFree) and its size in bytes,
-    // encoded as the document's encoding says; null and 0 on failure.
-    static void dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* size, int format, int checkForMarkup);
+    // Receives the bytes of a dump in pieces, in order; answers false to stop the dump.
+    using Writer = std::function<bool(const char* bytes, int length)>;
 
-private:
-    static void indent(xmlNodePtr element, int level, bool checkForMarkup, bool preserve);
-    static void reindentChildren(xmlNodePtr element, int level);
+    // As xmlDocDumpFormatMemory: a new buffer (free with xmlFree) and its size in bytes,
+    // encoded as the document's encoding says; null and 0 on failure. The document itself
+    // is not changed (a copy is laid out).
+    static void dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* size, int format, int checkForMarkup);
+    // Format 1 without the copy, for a caller that frees the document next: the document's
+    // own white space is laid out, and the bytes go to `write`. False when the dump failed
+    // (an encoding libxml2 cannot write, or `write` refused).
+    static bool writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write);
 };
 
 }  // namespace platform::libxml

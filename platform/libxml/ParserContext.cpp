@@ -175,7 +175,7 @@ void ParserContext::setText(const QString& text)
     m_declaration = m_kind == Kind::HTMLDocument ? XMLDeclaration{} : XMLDeclaration::scan(text);
     // libxml2 ignores the declared encoding under XML_PARSE_IGNORE_ENC; keep it where stock
     // libxml2 would, so that readers of the context and the tree builder see it.
-    if (hasPositions() && !m_declaration.encoding.isEmpty()) {
+    if ((m_kind == Kind::XMLDocument || m_kind == Kind::DTD) && !m_declaration.encoding.isEmpty()) {
         if (m_context->encoding)
             xmlFree(const_cast<xmlChar*>(m_context->encoding));
         m_context->encoding = xmlStrdup(reinterpret_cast<const xmlChar*>(m_declaration.encoding.toUtf8().constData()));

@@ -136,6 +136,13 @@ public:
     // Open entity expansions at the current event: 0 at the document level.
     int expansionDepth() const { return m_expansions.depth(); }
 
+    // Whether events report source positions and entity expansions, true by default. A parse
+    // that only builds a tree (the formatter) switches it off before parse(), which makes the
+    // parse cheaper: every range is then {NotFound, 0} (-1 arguments), and a reference
+    // reaches `reference` once, after its replacement text's events, as stock libxml2 reports
+    // it (no begin or end expansion events).
+    void setReportsPositions(bool reports) { m_reportsPositions = reports; }
+
     // Stops the parse, also while an entity's replacement text is being parsed.
     void stop();
     bool isStopped() const { return m_stopped; }
@@ -167,7 +174,7 @@ private:
     qint64 documentOffset(const xmlChar* chars, int length) const;
     // Whether an event from `context` reports positions in the text.
     bool atDocumentLevel(xmlParserCtxtPtr context) const;
-    bool hasPositions() const { return m_kind == Kind::XMLDocument || m_kind == Kind::DTD; }
+    bool hasPositions() const { return (m_kind == Kind::XMLDocument || m_kind == Kind::DTD) && m_reportsPositions; }
     void* userDataFor(void* libxmlContext) const { return m_userData ? m_userData : (libxmlContext ? libxmlContext : m_context); }
 
     // Runs `call` for callback `slot` with the event's range and consumed override in place,
@@ -183,6 +190,7 @@ private:
     void* m_userData = nullptr;
     xmlParserCtxtPtr m_context = nullptr;
     bool m_sax1 = false;  // element events through SAX1 with errors via a per-thread handler
+    bool m_reportsPositions = true;
 
     QString m_text;
     XMLDeclaration m_declaration;

@@ -49,16 +49,16 @@ protected:
 
 TEST_F(XMLConstants, SnapshotIsRebuiltWhenAnObservedPreferenceChanges)
 {
-    EXPECT_EQ(QVXMLConstants::elementMarkupDictionary().foregroundColour, Red);
-    EXPECT_EQ(QVXMLConstants::textMarkupDictionary().foregroundColour, m_preferences->defaultTextColor());
-    EXPECT_EQ(QVXMLConstants::commentMarkupDictionary().foregroundColour, m_preferences->defaultCommentColor());
+    EXPECT_EQ(QVXMLConstants::elementColour(), Red);
+    EXPECT_EQ(QVXMLConstants::textColour(), m_preferences->defaultTextColor());
+    EXPECT_EQ(QVXMLConstants::commentColour(), m_preferences->defaultCommentColor());
     EXPECT_EQ(QVXMLConstants::nodeDisplayNameMaxLength(), 0u);
     const auto before = QVXMLConstants::sharedConstants();
 
     m_preferences->setElementColour(Blue);
     EXPECT_EQ(generation(), before->generation + 1);
-    EXPECT_EQ(QVXMLConstants::elementMarkupDictionary().foregroundColour, Blue);
-    EXPECT_EQ(before->markupAttributes(QVXMLMarkupKind::Element).foregroundColour, Red);  // never changed in place
+    EXPECT_EQ(QVXMLConstants::elementColour(), Blue);
+    EXPECT_EQ(before->colour(QVSchemeColour::Element), Red);  // never changed in place
 
     m_preferences->setElementColour(Blue);  // no change, no rebuild
     EXPECT_EQ(generation(), before->generation + 1);
@@ -73,25 +73,66 @@ TEST_F(XMLConstants, SnapshotIsRebuiltWhenAnObservedPreferenceChanges)
     EXPECT_EQ(generation(), before->generation + 3);
 }
 
+TEST_F(XMLConstants, MarkupDictionariesFollowTheirColoursAndTheEditorFont)
+{
+    const QString family = QFontDatabase::families().value(0);
+    m_preferences->setEditorFont({family, 11});
+    m_preferences->setCompletionColour(Blue);
+    m_preferences->setCommentColour(Red);
+
+    const platform::TextAttributes completion = QVXMLConstants::completionMarkupDictionary();
+    EXPECT_EQ(completion.valueAs<Colour>(platform::ForegroundColourAttributeName), Blue);
+    EXPECT_EQ(completion.valueAs<Colour>(platform::UnderlineColourAttributeName), Blue);
+    EXPECT_EQ(completion.value(platform::UnderlineStyleAttributeName).toInt(), 1);
+    EXPECT_EQ(completion.valueAs<platform::Font>(platform::FontAttributeName), platform::Font({family, 11}));
+    EXPECT_EQ(QVXMLConstants::commentMarkupDictionary(),
+              platform::TextAttributes({{platform::ForegroundColourAttributeName, QVariant::fromValue(Red)}}));
+    EXPECT_EQ(QVXMLConstants::linkMarkupDictionary(),
+              platform::TextAttributes({{platform::UnderlineStyleAttributeName, 1}}));
+    EXPECT_EQ(QVXMLConstants::editorFont(), platform::Font({family, 11}));
+
+    m_preferences->setEditorFont({family, 15});
+    EXPECT_EQ(QVXMLConstants::completionMarkupDictionary().valueAs<platform::Font>(platform::FontAttributeName),
+              platform::Font({family, 15}));
+}
+
+TEST_F(XMLConstants, OnlyOpaqueWhiteIsWhiteAndAlternatesTableRows)
+{
+    const struct {
+        Colour colour;
+        bool white;
+    } cases[] = {{Colour::rgba(1, 1, 1, 1), true},
+                 {Colour::rgba(1, 1, 1, 0.99), false},
+                 {Colour::rgba(0.99, 1, 1, 1), false},
+                 {Colour::rgba(0, 0, 0, 1), false}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.colour.description().toStdString());
+        EXPECT_EQ(QVXMLConstants::colourIsWhite(c.colour), c.white);
+        m_preferences->setBackgroundColour(c.colour);
+        EXPECT_EQ(QVXMLConstants::backgroundColour(), c.colour);
+        EXPECT_EQ(QVXMLConstants::tablesShouldUseAlternatingRowBackgroundColors(), c.white);
+    }
+}
+
 TEST_F(XMLConstants, ASchemeSwitchRebuildsOnce)
 {
     const quint64 before = generation();
     switchScheme("Blue");
     EXPECT_EQ(generation(), before + 1);
-    EXPECT_EQ(QVXMLConstants::elementMarkupDictionary().foregroundColour, Blue);
-    EXPECT_EQ(QVXMLConstants::attributeNameMarkupDictionary().foregroundColour, Blue);
+    EXPECT_EQ(QVXMLConstants::elementColour(), Blue);
+    EXPECT_EQ(QVXMLConstants::attributeNameColour(), Blue);
 }
 
 TEST_F(XMLConstants, FollowsAReplacedSharedInstance)
 {
     auto replacement = installPreferences(testSuiteName() + ".replacement");
-    EXPECT_EQ(QVXMLConstants::elementMarkupDictionary().foregroundColour, replacement->defaultElementColor());
+    EXPECT_EQ(QVXMLConstants::elementColour(), replacement->defaultElementColor());
     replacement->setColourSchemes({scheme("Blue", Blue)});
     replacement->setCurrentColourScheme("Blue");
     replacement->setAttributeValueColour(Red);
-    EXPECT_EQ(QVXMLConstants::attributeValueMarkupDictionary().foregroundColour, Red);
+    EXPECT_EQ(QVXMLConstants::attributeValueColour(), Red);
     m_preferences->setAttributeValueColour(Blue);  // the retired instance no longer counts
-    EXPECT_EQ(QVXMLConstants::attributeValueMarkupDictionary().foregroundColour, Red);
+    EXPECT_EQ(QVXMLConstants::attributeValueColour(), Red);
 }
 
 TEST_F(XMLConstants, OtherThreadsReadWholeSnapshotsWhileTheMainThreadRebuilds)
@@ -102,8 +143,8 @@ TEST_F(XMLConstants, OtherThreadsReadWholeSnapshotsWhileTheMainThreadRebuilds)
     std::thread reader([&] {
         while (!stop) {
             const auto constants = QVXMLConstants::sharedConstants();
-            const Colour element = constants->markupAttributes(QVXMLMarkupKind::Element).foregroundColour;
-            const Colour name = constants->markupAttributes(QVXMLMarkupKind::AttributeName).foregroundColour;
+            const Colour element = constants->colour(QVSchemeColour::Element);
+            const Colour name = constants->colour(QVSchemeColour::AttributeName);
             if (element != name || (element != Red && element != Blue))
                 ++torn;
             ++reads;

@@ -126,7 +126,7 @@ TEST(BuiltInColourSchemes, RevertingTheColoursGivesTheDefaultsInOneRebuild)
     preferences->revertToDefaultColours();
     EXPECT_EQ(withoutName(preferences->colourSchemeForName("Umbra")), withoutName(preferences->quorvelColourScheme()));
     EXPECT_EQ(QVXMLConstants::sharedConstants()->generation, before + 1);
-    EXPECT_EQ(QVXMLConstants::elementMarkupDictionary().foregroundColour,
+    EXPECT_EQ(QVXMLConstants::elementColour(),
               preferences->colourForRGBA("0.035294 0.062745 0.501961 1.000000"));
 }
 

@@ -21,7 +21,10 @@ std::vector<std::pair<QString, platform::Colour>> pieces(const AttributedString&
     return list;
 }
 
-platform::Colour colourOf(QVXMLConstants::MarkupAttributes markup) { return markup.foregroundColour; }
+platform::Colour colourOf(const platform::TextAttributes& markup)
+{
+    return markup.valueAs<platform::Colour>(platform::ForegroundColourAttributeName);
+}
 
 }  // namespace
 

@@ -40,10 +40,17 @@ struct FakeParser {
     }
 };
 
+// Puts back the parser installed before the test (other tests in the process parse with it).
+struct RestoreParser {
+    QVXMLDocument::Parser previous = QVXMLDocument::parser();
+    ~RestoreParser() { QVXMLDocument::setParser(previous); }
+};
+
 }  // namespace
 
 TEST(QVXMLParserSeam, ParsingATextThroughTheInstalledParser)
 {
+    const RestoreParser restore;
     platform::Error error;
     QVXMLDocument::setParser(nullptr);
     EXPECT_FALSE(QVXMLDocument::documentWithXMLStringOptionsError("<r/>", 0, &error));
@@ -77,6 +84,7 @@ TEST(QVXMLParserSeam, ParsingATextThroughTheInstalledParser)
 
 TEST(QVXMLParserSeam, ExternalDTDsThroughTheResourceCache)
 {
+    const RestoreParser restore;
     QTemporaryDir folder;
     const QString path = folder.filePath("x.dtd");
     QFile file(path);

@@ -88,6 +88,10 @@ QString nodeLine(const QVXMLNode& node)
         return QStringLiteral("dtd %1 %2").arg(node.name(), range);
     case QVXMLNodeKind::EntityDeclaration:
         return QStringLiteral("entity %1 %2 %3").arg(node.name(), quoted(node.stringValue()), range);
+    case QVXMLNodeKind::ElementDeclaration:
+    case QVXMLNodeKind::AttributeDeclaration:
+    case QVXMLNodeKind::NotationDeclaration:
+        return QStringLiteral("decl %1 %2").arg(node.XMLString(), range);
     default:
         return QStringLiteral("node %1 %2 %3").arg(int(node.kind())).arg(node.name(), range);
     }

@@ -38,6 +38,7 @@ QString rangeText(const platform::Range& range);
 // its declarations, then the tree, each element followed by its namespaces and attributes in
 // text order:
 //   xml 'value' {r}             dtd name {r}            entity name 'value' {r}
+//   decl <!ELEMENT ...> {r}     (element, attribute-list and notation declarations)
 //   element name {r} open {r} close {r} [self-closing]
 //   ns prefix='uri' {r}         attr name='value' {r}
 //   text 'value' {r} [cdata]    comment 'text' {r}      pi target 'data' {r}

@@ -144,3 +144,17 @@ TEST(FormatDump, HTMLDocumentsDumpAsIndentedXML)
 }
 
 }  // namespace
+
+namespace {
+
+// libxml2 writes every non-ASCII character of a document without a declared encoding as a
+// character reference; formatting keeps the characters (in UTF-8, still without declaring it).
+TEST(FormatDump, UndeclaredEncodingKeepsItsCharacters)
+{
+    EXPECT_EQ(dump("<r><a>\xc3\xa9 \xf0\x9f\x98\x80</a></r>", 1, 1),
+              QByteArray("<?xml version=\"1.0\"?>\n<r>\n    <a>\xc3\xa9 \xf0\x9f\x98\x80</a>\n</r>\n"));
+    EXPECT_EQ(dump("<?xml version='1.1' standalone='yes'?><r/>", 1, 0),
+              QByteArray("<?xml version=\"1.1\" standalone=\"yes\"?>\n<r/>\n"));
+}
+
+}  // namespace

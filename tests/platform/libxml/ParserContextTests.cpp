@@ -288,3 +288,29 @@ TEST(ParserContext, LibraryIsAcceptedAtStartUp)
 }
 
 }  // namespace
+
+namespace {
+
+// Without positions: no ranges, the declared encoding still kept, and a reference reported
+// once, after its (here empty) replacement text, as stock libxml2 reports it.
+TEST(ParserContext, ParseWithoutPositions)
+{
+    EventRecorder recorder;
+    recorder.owned = ParserContext::createPushParser(EventRecorder::table(), &recorder);
+    recorder.context = recorder.owned.get();
+    recorder.context->setReportsPositions(false);
+    recorder.context->parse(QStringLiteral("<?xml version='1.0' encoding='ISO-8859-1'?>"
+                                           "<!DOCTYPE r [<!ENTITY e ''>]><r a='1'>x&e;<!--c--></r>"));
+    EXPECT_STREQ(reinterpret_cast<const char*>(recorder.context->context()->encoding), "ISO-8859-1");
+    const QString events = recorder.lines.join('\n');
+    EXPECT_FALSE(events.contains(QStringLiteral("begin"))) << events.toStdString();
+    EXPECT_TRUE(events.contains(QStringLiteral("<r"))) << events.toStdString();
+    EXPECT_EQ(events.count(QStringLiteral("ref e")), 1) << events.toStdString();
+    for (const QString& line : recorder.lines) {
+        if (line.startsWith(u'<') || line.startsWith(QStringLiteral("text")) || line.startsWith(QStringLiteral("comment"))) {
+            EXPECT_TRUE(line.contains(QStringLiteral("{-}"))) << line.toStdString();
+        }
+    }
+}
+
+}  // namespace

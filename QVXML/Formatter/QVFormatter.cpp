@@ -1,0 +1,399 @@
+#include "QVXML/Formatter/QVFormatter.h"
+
+#include "QVServices/QVSEncodingUtils.h"
+#include "QVServices/QVSLog.h"
+#include "QVXML/Formatter/QVFormatterDumpText.h"
+#include "QVXML/Formatter/QVFormatterReferenceGuard.h"
+#include "platform/Format.h"
+#include "platform/StringEncoder.h"
+#include "platform/libxml/FormatDump.h"
+#include "platform/libxml/ParserContext.h"
+#include "platform/libxml/TreeBuilder.h"
+#include "platform/libxml/XMLDeclaration.h"
+
+#include <libxml/SAX2.h>
+#include <libxml/globals.h>
+#include <libxml/parserInternals.h>
+
+using platform::libxml::CallbackTable;
+using platform::libxml::ParserContext;
+using platform::libxml::TreeBuilder;
+
+namespace {
+
+// Recovery, no size limits. (The tree shares the context's name dictionary, which it keeps
+// alive as long as it needs it.)
+constexpr int ParseOptions = XML_PARSE_RECOVER | XML_PARSE_HUGE;
+
+// The name libxml2 would report for the declared encoding: our IANA name, else the text of
+// the declaration itself (an encoding nobody knows).
+QString encodingName(platform::StringEncoding encoding, const QString& text)
+{
+    const QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
+    return name.isEmpty() ? platform::libxml::XMLDeclaration::scan(text).encoding : name;
+}
+
+}  // namespace
+
+// --- Class operations ------------------------------------------------------------------------
+
+QString QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(const QString& text, bool checkForMarkup,
+                                                                      platform::Error* error)
+{
+    QVFormatter formatter(checkForMarkup);
+    formatter.format(text);
+    if (error)
+        *error = formatter.parseError();
+    return formatter.parseCompleted() ? formatter.formattedXMLString() : QString();
+}
+
+QString QVFormatter::formattedXMLStringForDocumentCheckForMarkup(xmlDocPtr document, bool checkForMarkup)
+{
+    return formattedXMLStringForDocument(document, checkForMarkup, false, 0);
+}
+
+QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
+                                                   qsizetype expectedLength)
+{
+    if (!document)
+        return QString();
+    if (inPlace) {
+        QVFormatterDumpText text(document->encoding, expectedLength);
+        const bool written = platform::libxml::FormatDump::writeFormattedInPlace(
+            document, checkForMarkup ? 1 : 0,
+            [&text](const char* data, int length) { return text.append(data, length); });
+        return written ? text.take() : QString();
+    }
+    xmlChar* buffer = nullptr;
+    int size = 0;
+    platform::libxml::FormatDump::dumpFormatMemory(document, &buffer, &size, 1, checkForMarkup ? 1 : 0);
+    QVFormatterDumpText text(document->encoding, size);
+    const bool decoded = buffer && size > 0 && text.append(reinterpret_cast<const char*>(buffer), size);
+    xmlFree(buffer);
+    return decoded ? text.take() : QString();
+}
+
+// --- Life ------------------------------------------------------------------------------------
+
+QVFormatter::QVFormatter(bool checkForMarkup)
+    : QVParser(nullptr, platform::URL(), -1, nullptr), m_checkForMarkup(checkForMarkup)
+{
+}
+
+QVFormatter::~QVFormatter() = default;
+
+xmlEntityPtr QVFormatter::entityWithName(const xmlChar* name)
+{
+    return m_entities.entityWithName(name);
+}
+
+xmlParserCtxtPtr QVFormatter::context() const
+{
+    return m_context ? m_context->context() : nullptr;
+}
+
+// --- Formatting ------------------------------------------------------------------------------
+
+bool QVFormatter::format(const QString& text)
+{
+    setParseError(platform::Error());
+    m_formattedXMLString = QString();
+    m_parseCompleted = false;
+    if (!encodingAllowsText(text))
+        return false;
+    QString protectedText = text;
+    const QVFormatterReferenceGuard guard(protectedText);
+    // Keep every blank: the dump decides which white space is layout.
+    xmlKeepBlanksDefault(1);
+    parseXMLDataCallbacks(protectedText, callbackTable());
+    restoreReferences(guard, text);
+    // Last: freeing millions of nodes leaves the allocator work that the next large
+    // allocation pays for; none follows here.
+    m_tree.reset();
+    return true;
+}
+
+bool QVFormatter::encodingAllowsText(const QString& text)
+{
+    const platform::StringEncoding encoding =
+        QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(text, platform::UTF8StringEncoding);
+    if (platform::canEncodeStrictly(text, encoding))
+        return true;
+    const QString name = encodingName(encoding, text);
+    QVLog(QVLogLevelInformation, "unable to convert xml string to requested encoding (%@)...", name);
+    addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Encoding Error"), QString(), 1, -1,
+        platform::format("Either the specified encoding \"%@\" is unsupported, or else the document cannot be "
+                         "converted to this encoding without losing data.",
+                         name));
+    return false;
+}
+
+// The formatted text keeps the references exactly as written. Should any have gone missing
+// on the way, the text would silently lose data: it is refused with a problem that says so.
+void QVFormatter::restoreReferences(const QVFormatterReferenceGuard& guard, const QString& text)
+{
+    if (m_formattedXMLString.isNull())
+        return;
+    if (!guard.isActive()) {
+        // No sentinel was free (the text holds every candidate): after an error libxml2 may
+        // have dropped references.
+        if (m_parseError.isNull() || !text.contains(u'&'))
+            return;
+        m_formattedXMLString = QString();
+        addParseErrorWithKindFileLineColumnMessage(
+            QStringLiteral("Format Error"), QString(), -1, -1,
+            QStringLiteral("The document was not formatted: the references after its first error could have been "
+                           "lost."));
+        return;
+    }
+    const qint64 restored = guard.restore(m_formattedXMLString);
+    if (restored == guard.protectedCount())
+        return;
+    m_formattedXMLString = QString();
+    addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Format Error"), QString(), -1, -1,
+        platform::format("The document was not formatted: %ld of its %ld entity and character references "
+                         "would have been lost.",
+                         long(guard.protectedCount() - restored), long(guard.protectedCount())));
+}
+
+bool QVFormatter::parseXMLDataCallbacks(const QString& text, const CallbackTable& callbacks)
+{
+    std::unique_ptr<ParserContext> parser = ParserContext::createPushParser(callbacks, this);
+    if (!parser)
+        return false;
+    parser->setReportsPositions(false);
+    m_context = parser.get();
+    m_entityReferenceDepth = 0;
+    m_depth = 0;
+    parser->parse(text, ParseOptions);
+    m_context = nullptr;
+    const std::exception_ptr exception = parser->exception();
+    // The tree outlives the context (it keeps the context's name dictionary alive).
+    m_tree.reset(parser->takeDocument());
+    parser.reset();
+    if (exception) {
+        m_tree.reset();
+        std::rethrow_exception(exception);
+    }
+    const qsizetype expectedLength = text.size() + text.size() / 4;
+    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, true, expectedLength);
+    return true;
+}
+
+void QVFormatter::reportExcessiveDepth()
+{
+    const xmlParserCtxtPtr ctxt = context();
+    const qint64 line = ctxt && ctxt->input ? ctxt->input->line : -1;
+    const qint64 column = ctxt && ctxt->input ? ctxt->input->col : -1;
+    addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), line, column,
+                                               platform::format("Excessive depth in document: %d", MaximumDepth));
+    m_context->stop();
+}
+
+// --- The callback table ----------------------------------------------------------------------
+
+const CallbackTable& QVFormatter::callbackTable()
+{
+    static const CallbackTable table = [] {
+        CallbackTable t;
+        t.internalSubset = &QVFormatter::internal_subset;
+        t.isStandalone = &QVFormatter::is_standalone;
+        t.hasInternalSubset = &QVFormatter::has_internal_subset;
+        t.hasExternalSubset = &QVFormatter::has_external_subset;
+        t.resolveEntity = &QVFormatter::resolve_entity;
+        t.getEntity = &QVFormatter::get_entity;
+        t.entityDecl = &QVFormatter::entity_declaration;
+        t.notationDecl = &QVFormatter::notation_declaration;
+        t.attributeDecl = &QVFormatter::attribute_declaration;
+        t.elementDecl = &QVFormatter::element_declaration;
+        t.unparsedEntityDecl = &QVFormatter::unparsed_entity_declaration;
+        t.startDocument = &QVFormatter::start_document;
+        t.endDocument = &QVFormatter::end_document;
+        t.reference = &QVFormatter::entity_reference;
+        t.characters = &QVFormatter::characters;
+        // The same function: white space is never dropped as ignorable (an element declared
+        // with element content would lose it otherwise, xml:space="preserve" or not).
+        t.ignorableWhitespace = &QVFormatter::characters;
+        t.processingInstruction = &QVFormatter::processing_instruction;
+        t.comment = &QVFormatter::comment;
+        t.getParameterEntity = &QVFormatter::get_parameter_entity;
+        t.cdataBlock = &QVFormatter::cdata_block;
+        t.initialized = XML_SAX2_MAGIC;
+        t.startElementNs = &QVFormatter::start_element_ns;
+        t.endElementNs = &QVFormatter::end_element_ns;
+        t.serror = &QVFormatter::parse_error;
+        t.startEntityExpansion = &QVFormatter::begin_entity_expansion;
+        t.endEntityExpansion = &QVFormatter::end_entity_expansion;
+        return t;
+    }();
+    return table;
+}
+
+void QVFormatter::internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
+                                  const xmlChar* systemID)
+{
+    xmlSAX2InternalSubset(formatter(userData)->context(), name, externalID, systemID);
+}
+
+int QVFormatter::is_standalone(void* userData)
+{
+    return xmlSAX2IsStandalone(formatter(userData)->context());
+}
+
+int QVFormatter::has_internal_subset(void* userData)
+{
+    return xmlSAX2HasInternalSubset(formatter(userData)->context());
+}
+
+int QVFormatter::has_external_subset(void* userData)
+{
+    return xmlSAX2HasExternalSubset(formatter(userData)->context());
+}
+
+xmlParserInputPtr QVFormatter::resolve_entity(void*, const xmlChar*, const xmlChar*)
+{
+    return nullptr;
+}
+
+xmlEntityPtr QVFormatter::get_entity(void* userData, const xmlChar* name)
+{
+    return formatter(userData)->entityWithName(name);
+}
+
+void QVFormatter::entity_declaration(void* userData, const xmlChar* name, int type, const xmlChar* publicID,
+                                     const xmlChar* systemID, xmlChar* content)
+{
+    xmlSAX2EntityDecl(formatter(userData)->context(), name, type, publicID, systemID, content);
+}
+
+void QVFormatter::notation_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
+                                       const xmlChar* systemID)
+{
+    xmlSAX2NotationDecl(formatter(userData)->context(), name, publicID, systemID);
+}
+
+void QVFormatter::attribute_declaration(void* userData, const xmlChar* element, const xmlChar* name, int type,
+                                        int def, const xmlChar* defaultValue, xmlEnumerationPtr tree)
+{
+    xmlSAX2AttributeDecl(formatter(userData)->context(), element, name, type, def, defaultValue, tree);
+}
+
+void QVFormatter::element_declaration(void* userData, const xmlChar* name, int type, xmlElementContentPtr content)
+{
+    xmlSAX2ElementDecl(formatter(userData)->context(), name, type, content);
+}
+
+void QVFormatter::unparsed_entity_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
+                                              const xmlChar* systemID, const xmlChar* notationName)
+{
+    xmlSAX2UnparsedEntityDecl(formatter(userData)->context(), name, publicID, systemID, notationName);
+}
+
+void QVFormatter::start_document(void* userData)
+{
+    xmlSAX2StartDocument(formatter(userData)->context());
+}
+
+// libxml2 also reports the end of the document when it gives up early (content after the
+// root element, an empty text); the rest of the text would be missing from the tree then.
+void QVFormatter::end_document(void* userData)
+{
+    QVFormatter* self = formatter(userData);
+    const xmlParserCtxtPtr ctxt = self->context();
+    xmlSAX2EndDocument(ctxt);
+    if (ctxt->instate != XML_PARSER_EOF) {
+        self->m_parseCompleted = true;
+        return;
+    }
+    const qint64 line = ctxt->input ? ctxt->input->line : -1;
+    const qint64 column = ctxt->input ? ctxt->input->col : -1;
+    self->addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Format Error"), QString(), line, column,
+        QStringLiteral("The document was not formatted: the parse stopped before the end of the text."));
+}
+
+void QVFormatter::entity_reference(void* userData, const xmlChar* name)
+{
+    xmlSAX2Reference(formatter(userData)->context(), name);
+}
+
+void QVFormatter::characters(void* userData, const xmlChar* chars, int length)
+{
+    QVFormatter* self = formatter(userData);
+    if (self->m_entityReferenceDepth == 0)
+        xmlSAX2Characters(self->context(), chars, length);
+}
+
+void QVFormatter::processing_instruction(void* userData, const xmlChar* target, const xmlChar* data)
+{
+    xmlSAX2ProcessingInstruction(formatter(userData)->context(), target, data);
+}
+
+void QVFormatter::comment(void* userData, const xmlChar* text, qint64, qint64)
+{
+    xmlSAX2Comment(formatter(userData)->context(), text);
+}
+
+xmlEntityPtr QVFormatter::get_parameter_entity(void* userData, const xmlChar* name)
+{
+    return xmlSAX2GetParameterEntity(formatter(userData)->context(), name);
+}
+
+void QVFormatter::cdata_block(void* userData, const xmlChar* chars, int length)
+{
+    xmlSAX2CDataBlock(formatter(userData)->context(), chars, length);
+}
+
+void QVFormatter::start_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                                   const xmlChar* URI, qint64 tagLocation, qint64 tagLength, int namespaceCount,
+                                   const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                                   const xmlChar** attributes)
+{
+    QVFormatter* self = formatter(userData);
+    if (++self->m_depth > MaximumDepth) {
+        self->reportExcessiveDepth();
+        return;
+    }
+    TreeBuilder::startElementNs(self->context(), localName, prefix, URI, tagLocation, tagLength, namespaceCount,
+                                namespaces, attributeCount, defaultedCount, attributes);
+}
+
+void QVFormatter::end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
+                                 qint64 tagLocation, qint64 tagLength)
+{
+    QVFormatter* self = formatter(userData);
+    --self->m_depth;
+    TreeBuilder::endElementNs(self->context(), localName, prefix, URI, tagLocation, tagLength);
+}
+
+void QVFormatter::parse_error(void* userData, xmlErrorPtr error)
+{
+    if (!error) {
+        QVLogFunction(QVLogLevelError, "%s is NULL!", "error");
+        return;
+    }
+    if (!error->ctxt) {
+        QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt");
+        return;
+    }
+    QVFormatter* self = userData ? formatter(userData) : static_cast<QVFormatter*>(ParserContext::userData(error->ctxt));
+    if (!self) {
+        QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt->userData");
+        return;
+    }
+    self->addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Parse Error"), error->file ? QString::fromUtf8(error->file) : QString(), error->line,
+        error->int2, error->message ? QString::fromUtf8(error->message) : QString());
+}
+
+void QVFormatter::begin_entity_expansion(void* userData)
+{
+    ++formatter(userData)->m_entityReferenceDepth;
+}
+
+void QVFormatter::end_entity_expansion(void* userData)
+{
+    --formatter(userData)->m_entityReferenceDepth;
+}

@@ -1,0 +1,134 @@
+// Pretty-prints XML text: a recovery-mode parse into a libxml2 tree, written back by the
+// formatted dump (platform::libxml::FormatDump) with four spaces per level.
+//
+// The parse goes through a callback table of our own that hands each event to libxml2's tree
+// builder, with these changes:
+//   - every entity reference stays a reference: references are kept out of libxml2's sight
+//     (QVFormatterReferenceGuard), and any name it still asks for gets an empty placeholder
+//     entity, so nothing is expanded;
+//   - nothing external is read: no external entity, no external DTD subset;
+//   - problems are collected into one accumulated error (the base class's) instead of
+//     stopping the parse.
+// libxml2's size limits are lifted (nothing is expanded, so this opens no entity bomb); the
+// depth of the tree is limited to MaximumDepth instead.
+//
+// "Format" (checkForMarkup true) re-indents element-only content and leaves any element that
+// holds text exactly as it stands; "Force format" (false) also lays out elements with text.
+// xml:space="preserve" is always respected (see FormatDump.h).
+//
+// Loss of data is never silent: a text whose parse broke off (the end of the document was
+// never reached) gives no formatted text, and neither does one whose dump lost references;
+// the error says why. A text that parsed with recoverable errors is formatted and comes back
+// together with the error.
+//
+// A formatter serves one format() call. Threads: any thread, one formatter per thread;
+// libxml2's keep-blanks default is set on the calling thread.
+#pragma once
+
+#include "QVXML/Parser/QVParser.h"
+#include "platform/libxml/CallbackTable.h"
+#include "platform/libxml/PlaceholderEntities.h"
+
+#include <QString>
+
+#include <memory>
+
+#include <libxml/tree.h>
+
+namespace platform::libxml {
+class ParserContext;
+}
+
+class QVFormatter : public QVParser {
+public:
+    // Deeper elements stop the parse with an error: the tree's copy and dump recurse.
+    static constexpr int MaximumDepth = 2048;
+
+    // The formatted text of `text`, or a null string. `error` (may be null) receives the
+    // accumulated error, null when the parse was clean: a text and an error can come back
+    // together when the text parsed with recoverable errors.
+    static QString formattedXMLStringForXMLStringCheckForMarkupError(const QString& text, bool checkForMarkup,
+                                                                     platform::Error* error);
+    // The formatted text of a libxml2 tree, decoded from the dump's own bytes (so its XML
+    // declaration names the document's encoding); null when there is no tree or the dump
+    // fails. The tree is not changed or freed.
+    static QString formattedXMLStringForDocumentCheckForMarkup(xmlDocPtr document, bool checkForMarkup);
+
+    explicit QVFormatter(bool checkForMarkup);
+    ~QVFormatter() override;
+
+    // Parses and formats `text`. False only when the text cannot be written in the encoding
+    // its XML declaration names (an "Encoding Error" problem); the result is then in
+    // formattedXMLString() (null when there is none) and parseError().
+    bool format(const QString& text);
+    // Runs the push parser over `text` with `callbacks` and dumps the tree. False when no
+    // parser context could be made. A callback's exception passes on to the caller after the
+    // tree and the context are freed.
+    bool parseXMLDataCallbacks(const QString& text, const platform::libxml::CallbackTable& callbacks);
+    // The empty internal general entity standing for `name`, made on first request and owned
+    // by the formatter.
+    xmlEntityPtr entityWithName(const xmlChar* name);
+
+    bool checkForMarkup() const { return m_checkForMarkup; }
+    bool parseCompleted() const { return m_parseCompleted; }
+    const QString& formattedXMLString() const { return m_formattedXMLString; }
+
+    // The callback table of every parse.
+    static const platform::libxml::CallbackTable& callbackTable();
+
+private:
+    static QVFormatter* formatter(void* userData) { return static_cast<QVFormatter*>(userData); }
+    // `inPlace`: the caller frees the tree next, so it is laid out without a copy;
+    // `expectedLength` guesses the text's length (0: no guess).
+    static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
+                                                 qsizetype expectedLength);
+    xmlParserCtxtPtr context() const;
+    bool encodingAllowsText(const QString& text);
+    void reportExcessiveDepth();
+    // `text`: the text before its references were protected.
+    void restoreReferences(const class QVFormatterReferenceGuard& guard, const QString& text);
+
+    static void internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
+    static int is_standalone(void* userData);
+    static int has_internal_subset(void* userData);
+    static int has_external_subset(void* userData);
+    static xmlParserInputPtr resolve_entity(void* userData, const xmlChar* publicID, const xmlChar* systemID);
+    static xmlEntityPtr get_entity(void* userData, const xmlChar* name);
+    static void entity_declaration(void* userData, const xmlChar* name, int type, const xmlChar* publicID,
+                                   const xmlChar* systemID, xmlChar* content);
+    static void notation_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
+                                     const xmlChar* systemID);
+    static void attribute_declaration(void* userData, const xmlChar* element, const xmlChar* name, int type,
+                                      int def, const xmlChar* defaultValue, xmlEnumerationPtr tree);
+    static void element_declaration(void* userData, const xmlChar* name, int type, xmlElementContentPtr content);
+    static void unparsed_entity_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
+                                            const xmlChar* systemID, const xmlChar* notationName);
+    static void start_document(void* userData);
+    static void end_document(void* userData);
+    static void entity_reference(void* userData, const xmlChar* name);
+    static void characters(void* userData, const xmlChar* chars, int length);
+    static void processing_instruction(void* userData, const xmlChar* target, const xmlChar* data);
+    static void comment(void* userData, const xmlChar* text, qint64 location, qint64 length);
+    static xmlEntityPtr get_parameter_entity(void* userData, const xmlChar* name);
+    static void cdata_block(void* userData, const xmlChar* chars, int length);
+    static void start_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
+                                 qint64 tagLocation, qint64 tagLength, int namespaceCount, const xmlChar** namespaces,
+                                 int attributeCount, int defaultedCount, const xmlChar** attributes);
+    static void end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
+                               qint64 tagLocation, qint64 tagLength);
+    static void parse_error(void* userData, xmlErrorPtr error);
+    static void begin_entity_expansion(void* userData);
+    static void end_entity_expansion(void* userData);
+
+    bool m_checkForMarkup = true;
+    platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
+    platform::libxml::PlaceholderEntities m_entities;
+    struct TreeDeleter {
+        void operator()(xmlDocPtr tree) const { xmlFreeDoc(tree); }
+    };
+    std::unique_ptr<xmlDoc, TreeDeleter> m_tree;  // the parsed tree, between parse and the end of format()
+    int m_entityReferenceDepth = 0;
+    int m_depth = 0;  // open elements
+    bool m_parseCompleted = false;
+    QString m_formattedXMLString;
+};

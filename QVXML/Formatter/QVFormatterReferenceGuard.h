@@ -1,0 +1,31 @@
+// Keeps the references of a text through the formatter's recovery-mode parse. After the first
+// error libxml2 silently drops every entity and predefined-entity reference that follows, and
+// a clean parse turns character references into characters. So before the parse the "&" of
+// every well-formed reference ("&name;", "&#n;", "&#xh;") is replaced by a private-use
+// character that the text does not hold (the sentinel), which libxml2 keeps as a plain
+// character; after the dump the sentinel is turned back into "&". Each reference thus comes
+// out exactly as written, in content, attribute values, comments and the DOCTYPE alike.
+//
+// The dump writes the sentinel as itself or, in an encoding that cannot hold it, as a
+// character reference ("&#57344;", "&#xE000;"); restore() accepts every form.
+#pragma once
+
+#include <QString>
+
+class QVFormatterReferenceGuard {
+public:
+    // Protects the references of `text` in place. When the text already holds every
+    // candidate sentinel, nothing is protected and isActive() is false.
+    explicit QVFormatterReferenceGuard(QString& text);
+
+    bool isActive() const { return m_sentinel != 0; }
+    // How many references were protected.
+    qint64 protectedCount() const { return m_protectedCount; }
+    // Turns every form of the sentinel in `text` back into "&"; answers how many were found
+    // (fewer than protectedCount() means references were lost).
+    qint64 restore(QString& text) const;
+
+private:
+    char16_t m_sentinel = 0;
+    qint64 m_protectedCount = 0;
+};

@@ -1,0 +1,296 @@
+#include "QVXML/Formatter/QVHTMLParser.h"
+
+#include "QVServices/QVSEncodingUtils.h"
+#include "QVServices/QVSLog.h"
+#include "QVXML/Formatter/QVFormatter.h"
+#include "QVXML/Model/QVXMLError.h"
+#include "platform/Format.h"
+#include "platform/StringEncoder.h"
+#include "platform/libxml/ParserContext.h"
+#include "platform/libxml/TreeBuilder.h"
+#include "platform/libxml/XMLDeclaration.h"
+
+#include <libxml/HTMLparser.h>
+#include <libxml/SAX2.h>
+#include <libxml/globals.h>
+
+#include <cstring>
+
+using platform::libxml::AttributeRange;
+using platform::libxml::CallbackTable;
+using platform::libxml::ParserContext;
+using platform::libxml::TreeBuilder;
+
+namespace {
+
+// Recovery, no network, no invented DOCTYPE, no size limits (nothing is expanded).
+constexpr int ParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | XML_PARSE_HUGE;
+
+const char* text(const xmlChar* s)
+{
+    return reinterpret_cast<const char*>(s);
+}
+
+}  // namespace
+
+// --- Class operations ------------------------------------------------------------------------
+
+QString QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(const QString& html, bool checkForMarkup,
+                                                                        platform::Error* error)
+{
+    xmlDocPtr document = parseError(html, error);
+    const QString xml = QVFormatter::formattedXMLStringForDocumentCheckForMarkup(document, checkForMarkup);
+    if (!xml.isNull() && error)
+        *error = platform::Error();
+    xmlFreeDoc(document);
+    return xml;
+}
+
+xmlDocPtr QVHTMLParser::parseError(const QString& html, platform::Error* error)
+{
+    QVHTMLParser parser;
+    xmlDocPtr document = parser.parse(html);
+    if (!parser.parseCompleted()) {
+        xmlFreeDoc(document);
+        document = nullptr;
+    }
+    if (error)
+        *error = parser.parseError();
+    return document;
+}
+
+// --- Life ------------------------------------------------------------------------------------
+
+QVHTMLParser::~QVHTMLParser() = default;
+
+xmlParserCtxtPtr QVHTMLParser::context() const
+{
+    return m_context ? m_context->context() : nullptr;
+}
+
+void QVHTMLParser::addParseErrorWithKindFileLineColumnMessage(const QString& kind, const QString& file, qint64 line,
+                                                             qint64 column, const QString& message)
+{
+    const QByteArray kindBytes = kind.toUtf8();
+    const QByteArray fileBytes = file.toUtf8();
+    const QByteArray messageBytes = message.toUtf8();
+    QVXMLError::XMLErrorWithKindFileLineColMessageError(kind.isNull() ? nullptr : kindBytes.constData(),
+                                                        file.isNull() ? nullptr : fileBytes.constData(), line,
+                                                        column, message.isNull() ? nullptr : messageBytes.constData(),
+                                                        &m_parseError);
+}
+
+// --- Parsing ---------------------------------------------------------------------------------
+
+xmlDocPtr QVHTMLParser::parse(const QString& html)
+{
+    setParseError(platform::Error());
+    m_parseCompleted = false;
+    if (!encodingAllowsText(html))
+        return nullptr;
+    xmlKeepBlanksDefault(1);
+    const std::unique_ptr<ParserContext> parser = ParserContext::createHTMLPushParser(callbackTable(), this);
+    if (!parser)
+        return nullptr;
+    m_context = parser.get();
+    m_entityReferenceDepth = 0;
+    m_depth = 0;
+    parser->parse(html, ParseOptions);
+    m_context = nullptr;
+    xmlDocPtr document = parser->takeDocument();
+    if (const std::exception_ptr exception = parser->exception()) {
+        xmlFreeDoc(document);
+        std::rethrow_exception(exception);
+    }
+    return document;
+}
+
+bool QVHTMLParser::encodingAllowsText(const QString& html)
+{
+    const platform::StringEncoding encoding =
+        QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(html, platform::UTF8StringEncoding);
+    if (platform::canEncodeStrictly(html, encoding))
+        return true;
+    QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
+    if (name.isEmpty())
+        name = platform::libxml::XMLDeclaration::scan(html).encoding;
+    QVLogFunction(QVLogLevelInformation, "unable to convert HTML string to requested encoding (%@)...", name);
+    addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Encoding Error"), QString(), 1, -1,
+        platform::format("Either the specified encoding \"%@\" is unsupported, or else the document cannot be "
+                         "converted to this encoding without losing data.",
+                         name));
+    return false;
+}
+
+// The encoding and standalone values of an XML declaration ("version=... encoding=\"...\"
+// standalone=\"...\"" as the data of an "xml" instruction) go to the document. Only double
+// quotes are read.
+void QVHTMLParser::foldXMLDeclaration(const xmlChar* data)
+{
+    const xmlDocPtr document = context() ? context()->myDoc : nullptr;
+    if (!document || !data)
+        return;
+    const char* encoding = std::strstr(text(data), "encoding=\"");
+    if (encoding) {
+        const char* open = std::strchr(encoding, '"');
+        const char* close = open ? std::strchr(open + 1, '"') : nullptr;
+        if (close) {
+            xmlFree(const_cast<xmlChar*>(document->encoding));
+            document->encoding = xmlStrndup(reinterpret_cast<const xmlChar*>(open + 1), int(close - open - 1));
+        }
+    }
+    if (std::strstr(text(data), "standalone=\"yes\""))
+        document->standalone = 1;
+    else if (std::strstr(text(data), "standalone=\"no\""))
+        document->standalone = 0;
+}
+
+// --- The callback table ----------------------------------------------------------------------
+
+const CallbackTable& QVHTMLParser::callbackTable()
+{
+    static const CallbackTable table = [] {
+        CallbackTable t;
+        t.internalSubset = &QVHTMLParser::internal_subset;
+        t.getEntity = &QVHTMLParser::get_entity;
+        t.setDocumentLocator = &QVHTMLParser::set_document_locator;
+        t.startDocument = &QVHTMLParser::start_document;
+        t.endDocument = &QVHTMLParser::end_document;
+        t.startElement = &QVHTMLParser::start_element;
+        t.endElement = &QVHTMLParser::end_element;
+        t.characters = &QVHTMLParser::characters;
+        t.processingInstruction = &QVHTMLParser::processing_instruction;
+        t.comment = &QVHTMLParser::comment;
+        t.cdataBlock = &QVHTMLParser::cdata_block;
+        t.initialized = XML_SAX2_MAGIC;
+        t.serror = &QVHTMLParser::parse_error;
+        t.startEntityExpansion = &QVHTMLParser::begin_entity_expansion;
+        t.endEntityExpansion = &QVHTMLParser::end_entity_expansion;
+        return t;
+    }();
+    return table;
+}
+
+void QVHTMLParser::internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
+                                   const xmlChar* systemID)
+{
+    xmlSAX2InternalSubset(parser(userData)->context(), name, externalID, systemID);
+}
+
+xmlEntityPtr QVHTMLParser::get_entity(void* userData, const xmlChar* name)
+{
+    return parser(userData)->entityWithName(name);
+}
+
+void QVHTMLParser::set_document_locator(void* userData, xmlSAXLocatorPtr locator)
+{
+    xmlSAX2SetDocumentLocator(parser(userData)->context(), locator);
+}
+
+// A new HTML document says it is standalone; the XML written from it should not, unless an
+// XML declaration says so.
+void QVHTMLParser::start_document(void* userData)
+{
+    const xmlParserCtxtPtr ctxt = parser(userData)->context();
+    xmlSAX2StartDocument(ctxt);
+    if (ctxt->myDoc && ctxt->myDoc->standalone >= 0)
+        ctxt->myDoc->standalone = -1;
+}
+
+void QVHTMLParser::end_document(void* userData)
+{
+    QVHTMLParser* self = parser(userData);
+    xmlSAX2EndDocument(self->context());
+    self->m_parseCompleted = true;
+}
+
+void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tagLocation, qint64 tagLength,
+                                 const xmlChar** attributes, const AttributeRange* attributeRanges)
+{
+    QVHTMLParser* self = parser(userData);
+    // The tree's copy and dump recurse: a deeper page stops the parse and gives no text.
+    if (++self->m_depth > QVFormatter::MaximumDepth) {
+        const xmlParserCtxtPtr ctxt = self->context();
+        self->addParseErrorWithKindFileLineColumnMessage(
+            QStringLiteral("Parse Error"), QString(), ctxt->input ? ctxt->input->line : -1,
+            ctxt->input ? ctxt->input->col : -1,
+            platform::format("Excessive depth in document: %d", QVFormatter::MaximumDepth));
+        self->m_context->stop();
+        return;
+    }
+    TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, attributes, attributeRanges);
+}
+
+void QVHTMLParser::end_element(void* userData, const xmlChar* name, qint64 tagLocation, qint64 tagLength)
+{
+    QVHTMLParser* self = parser(userData);
+    --self->m_depth;
+    TreeBuilder::endElement(self->context(), name, tagLocation, tagLength);
+}
+
+void QVHTMLParser::characters(void* userData, const xmlChar* chars, int length)
+{
+    QVHTMLParser* self = parser(userData);
+    if (self->m_entityReferenceDepth == 0)
+        xmlSAX2Characters(self->context(), chars, length);
+}
+
+// HTML ends an instruction at its first ">", so the "?" of an XML-style "?>" arrives as the
+// last character of the data; written back as XML it would read "??>".
+void QVHTMLParser::processing_instruction(void* userData, const xmlChar* target, const xmlChar* data)
+{
+    QVHTMLParser* self = parser(userData);
+    if (target && xmlStrEqual(target, reinterpret_cast<const xmlChar*>("xml"))) {
+        self->foldXMLDeclaration(data);
+        return;
+    }
+    const int length = xmlStrlen(data);
+    if (length == 0 || data[length - 1] != '?') {
+        xmlSAX2ProcessingInstruction(self->context(), target, data);
+        return;
+    }
+    xmlChar* trimmed = xmlStrndup(data, length - 1);
+    xmlSAX2ProcessingInstruction(self->context(), target, trimmed);
+    xmlFree(trimmed);
+}
+
+void QVHTMLParser::comment(void* userData, const xmlChar* text, qint64, qint64)
+{
+    xmlSAX2Comment(parser(userData)->context(), text);
+}
+
+void QVHTMLParser::cdata_block(void* userData, const xmlChar* chars, int length)
+{
+    xmlSAX2CDataBlock(parser(userData)->context(), chars, length);
+}
+
+void QVHTMLParser::parse_error(void* userData, xmlErrorPtr error)
+{
+    if (!error) {
+        QVLogFunction(QVLogLevelError, "%s is NULL!", "error");
+        return;
+    }
+    if (!error->ctxt) {
+        QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt");
+        return;
+    }
+    QVHTMLParser* self = userData ? parser(userData) : static_cast<QVHTMLParser*>(ParserContext::userData(error->ctxt));
+    if (!self) {
+        QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt->userData");
+        return;
+    }
+    self->addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Parse Error"), error->file ? QString::fromUtf8(error->file) : QString(), error->line,
+        error->int2, error->message ? QString::fromUtf8(error->message) : QString());
+}
+
+void QVHTMLParser::begin_entity_expansion(void* userData)
+{
+    ++parser(userData)->m_entityReferenceDepth;
+}
+
+void QVHTMLParser::end_entity_expansion(void* userData)
+{
+    --parser(userData)->m_entityReferenceDepth;
+}

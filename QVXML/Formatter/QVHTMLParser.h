@@ -1,0 +1,89 @@
+// Turns HTML text into well-formed XML text: libxml2's HTML push parser, in recovery mode,
+// builds a libxml2 tree through a callback table of our own, and the formatter's dump writes
+// it as formatted XML.
+//
+// Encoding: libxml2 always reads the text's UTF-8 (the page's own encoding declarations, XML
+// or meta, are ignored), so a page that declares another encoding is never garbled. An XML
+// declaration at the start of the text (XHTML) makes no processing instruction: its encoding
+// and standalone values are folded into the tree's document, so the XML that comes out
+// declares them and is written in that encoding. The text must be writable in the encoding
+// its XML declaration names, else an "Encoding Error" and no tree.
+//
+// No DOCTYPE is invented for a page without one (libxml2 would add one naming the HTML 4.0
+// SGML DTD, which no XML parser can read); nothing is read from the network.
+//
+// A parser serves one parse() call. Threads: any thread, one parser per thread; libxml2's
+// keep-blanks default is set on the calling thread.
+#pragma once
+
+#include "platform/Error.h"
+#include "platform/libxml/CallbackTable.h"
+#include "platform/libxml/PlaceholderEntities.h"
+
+#include <QString>
+
+#include <libxml/tree.h>
+
+namespace platform::libxml {
+class ParserContext;
+}
+
+class QVHTMLParser {
+public:
+    // The formatted XML of `html`, or a null string. `error` (may be null) receives the
+    // parse's problems only when no text comes back: a successful conversion reports no
+    // error, even when the HTML had recoverable problems.
+    static QString formattedXMLStringForHTMLStringCheckForMarkupError(const QString& html, bool checkForMarkup,
+                                                                      platform::Error* error);
+    // The tree of `html`, which the caller frees (xmlFreeDoc), or null when the parse did not
+    // reach the end of the text. `error` (may be null) receives the accumulated problems.
+    static xmlDocPtr parseError(const QString& html, platform::Error* error);
+
+    QVHTMLParser() = default;
+    ~QVHTMLParser();
+    QVHTMLParser(const QVHTMLParser&) = delete;
+    QVHTMLParser& operator=(const QVHTMLParser&) = delete;
+
+    const platform::Error& parseError() const { return m_parseError; }
+    void setParseError(const platform::Error& error) { m_parseError = error; }
+    // Adds one problem to the accumulated record; `file` may be null, -1 for an unknown line
+    // or column.
+    void addParseErrorWithKindFileLineColumnMessage(const QString& kind, const QString& file, qint64 line,
+                                                    qint64 column, const QString& message);
+    xmlEntityPtr entityWithName(const xmlChar* name) { return m_entities.entityWithName(name); }
+    // The tree built from `html` (the caller frees it), or null when no tree was made.
+    xmlDocPtr parse(const QString& html);
+    bool parseCompleted() const { return m_parseCompleted; }
+
+    // The callback table of every parse.
+    static const platform::libxml::CallbackTable& callbackTable();
+
+private:
+    static QVHTMLParser* parser(void* userData) { return static_cast<QVHTMLParser*>(userData); }
+    xmlParserCtxtPtr context() const;
+    bool encodingAllowsText(const QString& html);
+    void foldXMLDeclaration(const xmlChar* data);
+
+    static void internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
+    static xmlEntityPtr get_entity(void* userData, const xmlChar* name);
+    static void set_document_locator(void* userData, xmlSAXLocatorPtr locator);
+    static void start_document(void* userData);
+    static void end_document(void* userData);
+    static void start_element(void* userData, const xmlChar* name, qint64 tagLocation, qint64 tagLength,
+                              const xmlChar** attributes, const platform::libxml::AttributeRange* attributeRanges);
+    static void end_element(void* userData, const xmlChar* name, qint64 tagLocation, qint64 tagLength);
+    static void characters(void* userData, const xmlChar* chars, int length);
+    static void processing_instruction(void* userData, const xmlChar* target, const xmlChar* data);
+    static void comment(void* userData, const xmlChar* text, qint64 location, qint64 length);
+    static void cdata_block(void* userData, const xmlChar* chars, int length);
+    static void parse_error(void* userData, xmlErrorPtr error);
+    static void begin_entity_expansion(void* userData);
+    static void end_entity_expansion(void* userData);
+
+    platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
+    platform::Error m_parseError;                          // null while clean
+    platform::libxml::PlaceholderEntities m_entities;
+    int m_entityReferenceDepth = 0;
+    int m_depth = 0;  // open elements
+    bool m_parseCompleted = false;
+};

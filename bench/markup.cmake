@@ -1,0 +1,1 @@
+quorvel_add_bench(markup ${CMAKE_CURRENT_SOURCE_DIR}/markup.cpp qvxml Qt6::Gui)

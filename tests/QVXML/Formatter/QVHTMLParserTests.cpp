@@ -1,0 +1,166 @@
+// HTML to XML: fixtures and real pages come out as well-formed XML that our parser reads
+// again, pages in other encodings are not garbled, and the XML declaration folding.
+#include "QVXML/Formatter/QVHTMLParser.h"
+
+#include "../Parser/ParserTestSupport.h"
+#include "QVServices/QVSEncodingUtils.h"
+#include "QVServices/QVSURLCache.h"
+#include "QVServices/QVSURLCacheDelegate.h"
+#include "common/TestEnvironment.h"
+
+#include <gtest/gtest.h>
+
+#include <QDirIterator>
+#include <QFile>
+
+namespace {
+
+struct Result {
+    QString xml;
+    platform::Error error;
+};
+
+Result convert(const QString& html)
+{
+    Result result;
+    result.xml = QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(html, true, &result.error);
+    return result;
+}
+
+// A page's text as the editor decodes it from its file.
+QString pageText(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr);
+}
+
+// Answers every web resource with an empty text, so that re-reading a page with a DOCTYPE
+// never goes to the network; remembers what was asked for.
+class OfflineDelegate : public QVSURLCacheDelegate {
+public:
+    QString contentsOfURLEncodingAddToCache(const platform::URL& url, platform::StringEncoding*, bool*) override
+    {
+        if (url.scheme() == QLatin1String("file"))
+            return QString();
+        asked << url.absoluteString();
+        return QStringLiteral("");
+    }
+    void willRevertDocumentWithURL(const platform::URL&) override {}
+    void didRevertDocumentWithURL(const platform::URL&) override {}
+    QStringList asked;
+};
+
+QStringList reparseProblems(const QString& xml)
+{
+    static const auto delegate = [] {
+        auto d = std::make_shared<OfflineDelegate>();
+        QVSURLCache::sharedURLCache()->setDelegate(d);
+        return d;
+    }();
+    const ParserTest::Parse parse = ParserTest::parse(xml);
+    return ParserTest::problems(parse.parser->parseError());
+}
+
+TEST(QVHTMLParser, FixturePagesBecomeWellFormedXMLWithTheirCharacters)
+{
+    struct Case {
+        const char* file;
+        const char* declaration;
+        QStringList fragments;
+    };
+    const Case cases[] = {
+        {"html/latin1-xhtml.html", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n",
+         {QStringLiteral("<title>\u00c9l\u00e8ve</title>"), QStringLiteral("<p>Un \u00e9t\u00e9 \u00e0 No\u00ebl &amp; caf\u00e9.</p>")}},
+        {"html/tag-soup.html", "<?xml version=\"1.0\"?>\n",
+         {QStringLiteral("<title>Gr\u00fc\u00dfe</title>"), QStringLiteral("<h1>M\u00e4rchen \u00fcber \u00a0B\u00e4ren</h1>"),
+          QStringLiteral("Erste Zeile<br/>zweite Zeile"), QStringLiteral("<li>eins</li>"),
+          QStringLiteral("<p class=\"note\" hidden=\"\">"),
+          QStringLiteral("<input type=\"checkbox\" checked=\"checked\" disabled=\"disabled\"/>"), QStringLiteral("<!-- Kommentar -->")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        const Result result = convert(pageText(QuorvelTest::dataPath(QString::fromUtf8(c.file))));
+        ASSERT_FALSE(result.xml.isNull());
+        EXPECT_TRUE(result.error.isNull());
+        EXPECT_TRUE(result.xml.startsWith(QString::fromUtf8(c.declaration))) << result.xml.toStdString();
+        for (const QString& fragment : c.fragments)
+            EXPECT_TRUE(result.xml.contains(fragment)) << fragment.toStdString() << "\n" << result.xml.toStdString();
+        EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
+    }
+}
+
+// Pages from the system's documentation, when there are any.
+TEST(QVHTMLParser, RealPagesBecomeWellFormedXML)
+{
+    QStringList pages;
+    QDirIterator it(QStringLiteral("/usr/share/doc"), {QStringLiteral("*.html")}, QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).size() < 200'000)
+            pages << path;
+    }
+    if (pages.isEmpty())
+        GTEST_SKIP() << "no HTML pages under /usr/share/doc";
+    pages.sort();
+    const qsizetype step = qMax<qsizetype>(1, pages.size() / 30);
+    for (qsizetype i = 0; i < pages.size(); i += step) {
+        SCOPED_TRACE(pages[i].toStdString());
+        const Result result = convert(pageText(pages[i]));
+        ASSERT_FALSE(result.xml.isNull()) << ParserTest::problems(result.error).join('\n').toStdString();
+        EXPECT_EQ(reparseProblems(result.xml), QStringList());
+    }
+}
+
+TEST(QVHTMLParser, XMLDeclarationIsFolded)
+{
+    struct Case {
+        const char* name;
+        const char* html;
+        const char* declaration;
+    };
+    const Case cases[] = {
+        {"no declaration: no standalone", "<p>x</p>", "<?xml version=\"1.0\"?>\n"},
+        {"encoding and standalone yes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><p>x</p>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n"},
+        {"standalone no", "<?xml version=\"1.0\" standalone=\"no\"?><p>x</p>", "<?xml version=\"1.0\" standalone=\"no\"?>\n"},
+        {"single quotes are not read", "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?><p>x</p>",
+         "<?xml version=\"1.0\"?>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = convert(QString::fromUtf8(c.html));
+        EXPECT_TRUE(result.xml.startsWith(QString::fromUtf8(c.declaration))) << result.xml.toStdString();
+        EXPECT_EQ(result.xml.count(QStringLiteral("<?xml ")), 1) << result.xml.toStdString();
+    }
+    const Result other = convert(QStringLiteral("<?xml-stylesheet href=\"s.css\"?><p>x<?php run(); ?></p>"));
+    EXPECT_TRUE(other.xml.contains(QStringLiteral("<?xml-stylesheet href=\"s.css\"?>"))) << other.xml.toStdString();
+    EXPECT_TRUE(other.xml.contains(QStringLiteral("<?php run(); ?>"))) << other.xml.toStdString();
+}
+
+TEST(QVHTMLParser, RecoverableProblemsGiveNoError)
+{
+    platform::Error error;
+    const QString xml = QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(
+        QStringLiteral("<p>open <b>bold <i>both</b></nonsense> & stray"), true, &error);
+    EXPECT_FALSE(xml.isNull());
+    EXPECT_TRUE(error.isNull());
+    EXPECT_EQ(reparseProblems(xml), QStringList());
+    // The problems are there for a caller that parses only.
+    xmlDocPtr document = QVHTMLParser::parseError(QStringLiteral("<p>open</nonsense>"), &error);
+    ASSERT_TRUE(document);
+    xmlFreeDoc(document);
+    EXPECT_FALSE(ParserTest::problems(error).isEmpty());
+}
+
+TEST(QVHTMLParser, TextTheDeclaredEncodingCannotHoldIsAnEncodingError)
+{
+    const Result result = convert(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u20ac</p>"));
+    EXPECT_TRUE(result.xml.isNull());
+    const QStringList problems = ParserTest::problems(result.error);
+    ASSERT_EQ(problems.size(), 1);
+    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("Encoding Error 1:-1 "))) << problems[0].toStdString();
+}
+
+}  // namespace

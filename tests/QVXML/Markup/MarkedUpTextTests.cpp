@@ -1,0 +1,125 @@
+// The compact marked-up text against the platform attributed string as a reference: the
+// same writes must give the same colour, node and runs on every character.
+#include "QVXML/Markup/QVMarkedUpText.h"
+#include "QVXML/Markup/QVXMLNodeTextAttributes.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
+
+#include <gtest/gtest.h>
+
+#include <random>
+
+namespace {
+
+using platform::Colour;
+using platform::Range;
+
+std::shared_ptr<QVXMLNode> nodeOf(const platform::AttributedString& text, quint64 index)
+{
+    const auto value = text.attributeAtIndex(QVXMLNodeAttributeName, index).value<std::shared_ptr<QVXMLStringAttribute>>();
+    return value ? value->node() : nullptr;
+}
+
+void expectSame(const QVMarkedUpText& compact, const platform::AttributedString& reference)
+{
+    ASSERT_EQ(compact.length(), reference.length());
+    for (quint64 i = 0; i < compact.length(); ++i) {
+        Range compactRun;
+        Range referenceRun;
+        const platform::TextAttributes attributes = compact.attributesAtIndex(i, &compactRun);
+        reference.attributesAtIndex(i, &referenceRun);
+        ASSERT_EQ(compactRun, referenceRun) << i;
+        ASSERT_EQ(compact.foregroundColourAtIndex(i),
+                  reference.attributeAtIndex(platform::ForegroundColourAttributeName, i).value<Colour>())
+            << i;
+        ASSERT_EQ(compact.nodeAtIndex(i), nodeOf(reference, i)) << i;
+        const auto value = attributes.value(QVXMLNodeAttributeName).value<std::shared_ptr<QVXMLStringAttribute>>();
+        ASSERT_EQ(value ? value->node() : nullptr, nodeOf(reference, i)) << i;
+    }
+    EXPECT_EQ(compact.runCount(), reference.runCount());
+}
+
+class MarkedUpText : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        m_document = QVXMLDocument::document();
+        auto root = QVXMLElement::elementWithName(QStringLiteral("r"));
+        m_document->addChild(root);
+        for (int i = 0; i < 12; ++i) {
+            auto child = QVXMLElement::elementWithName(QStringLiteral("e%1").arg(i));
+            root->addChild(child);
+            m_nodes.push_back(child);
+        }
+    }
+
+    // `writes` random writes of colours and node values on both texts, ranges from `pick`.
+    void writeBoth(QVMarkedUpText& compact, platform::AttributedString& reference, int writes,
+                   const std::function<Range(std::mt19937&)>& pick, std::mt19937& random)
+    {
+        const Colour colours[] = {Colour::rgba(1, 0, 0), Colour::rgba(0, 1, 0), Colour::rgba(0, 0, 1),
+                                  Colour::black()};
+        for (int w = 0; w < writes; ++w) {
+            const Range range = pick(random);
+            if (random() % 2) {
+                const Colour& colour = colours[random() % 4];
+                compact.addForegroundColour(colour, range);
+                reference.addAttribute(platform::ForegroundColourAttributeName, QVariant::fromValue(colour), range);
+            } else {
+                const auto& node = m_nodes[random() % m_nodes.size()];
+                add_xml_node_attribute(compact, node, range, m_document.get());
+                add_xml_node_attribute(reference, node, range, m_document.get());
+            }
+        }
+    }
+
+    std::shared_ptr<QVXMLDocument> m_document;
+    std::vector<std::shared_ptr<QVXMLNode>> m_nodes;
+};
+
+}  // namespace
+
+TEST_F(MarkedUpText, RandomWritesMatchThePlatformString)
+{
+    const QString text(300, u'x');
+    std::mt19937 random(17);
+    const auto anywhere = [&](std::mt19937& r) {
+        const quint64 location = r() % 320;  // some past the end: cut to it
+        return Range{location, r() % 40};
+    };
+    // Mostly forwards, as the markup writes, with jumps back and far writes ahead.
+    quint64 cursor = 0;
+    const auto forwards = [&](std::mt19937& r) {
+        cursor = r() % 10 == 0 ? r() % 300 : (cursor + r() % 7) % 300;
+        return Range{cursor, r() % 12};
+    };
+    for (const auto& pick : {std::function<Range(std::mt19937&)>(anywhere), std::function<Range(std::mt19937&)>(forwards)}) {
+        QVMarkedUpText compact(text, std::nullopt, Colour::white());
+        platform::AttributedString reference(
+            text, {{platform::ForegroundColourAttributeName, QVariant::fromValue(Colour::white())}});
+        for (int round = 0; round < 10; ++round) {
+            writeBoth(compact, reference, 200, pick, random);
+            expectSame(compact, reference);
+        }
+    }
+}
+
+TEST_F(MarkedUpText, CopiesAreIndependentAndShareTheirValues)
+{
+    const QString text(20, u'x');
+    QVMarkedUpText original(text, std::nullopt, Colour::white());
+    add_xml_node_attribute(original, m_nodes[0], {0, 10}, m_document.get());
+    const auto value = original.nodeValueAtIndex(3);
+
+    QVMarkedUpText copy = original;
+    EXPECT_EQ(copy.nodeValueAtIndex(3), value);
+    add_xml_node_attribute(copy, m_nodes[1], {5, 10}, m_document.get());
+    copy.addForegroundColour(Colour::black(), {0, 20});
+    EXPECT_EQ(copy.nodeAtIndex(7), m_nodes[1]);
+    EXPECT_EQ(original.nodeAtIndex(7), m_nodes[0]);
+    EXPECT_EQ(original.nodeAtIndex(12), nullptr);
+    EXPECT_EQ(original.foregroundColourAtIndex(0), Colour::white());
+    EXPECT_EQ(copy.nodeValueAtIndex(3), value);  // still shared after the copy wrote
+    EXPECT_EQ(original.runCount(), 2);
+    EXPECT_EQ(copy.runCount(), 3);
+}

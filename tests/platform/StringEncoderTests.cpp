@@ -1,0 +1,46 @@
+// Strict encoding: a text is written only when every character has a form in the encoding.
+#include "platform/StringEncoder.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(StringEncoder, EncodesOnlyWhatTheEncodingHolds)
+{
+    using namespace platform;
+    struct Case {
+        QString text;
+        StringEncoding encoding;
+        bool encodable;
+        QByteArray bytes;
+    };
+    const Case cases[] = {
+        {QStringLiteral("\u00e9t\u00e9"), ISOLatin1StringEncoding, true, QByteArray("\xe9t\xe9")},
+        {QStringLiteral("\u20ac"), ISOLatin1StringEncoding, false, QByteArray()},
+        {QStringLiteral("\u20ac"), WindowsCP1252StringEncoding, true, QByteArray("\x80")},
+        {QStringLiteral("a\U0001F600"), UTF8StringEncoding, true, QByteArray("a\xf0\x9f\x98\x80")},
+        {QStringLiteral("a"), UTF16StringEncoding, true, QByteArray("\0a", 2)},
+        {QStringLiteral("a"), UTF16LittleEndianStringEncoding, true, QByteArray("a\0", 2)},
+        {QString(QChar(0xD800)), UTF8StringEncoding, false, QByteArray()},
+        {QStringLiteral("x"), InvalidStringEncoding, false, QByteArray()},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString() + " in " + IANACharSetNameForStringEncoding(c.encoding).toStdString());
+        EXPECT_EQ(canEncodeStrictly(c.text, c.encoding), c.encodable);
+        QByteArray bytes = "left over";
+        EXPECT_EQ(encodeStrictly(c.text, c.encoding, &bytes), c.encodable);
+        EXPECT_EQ(bytes, c.bytes);
+    }
+}
+
+// Slices of the conversion meet inside the text without losing or doubling a character.
+TEST(StringEncoder, LargeTextsConvertWhole)
+{
+    const QString text = QStringLiteral("\u00e9abc").repeated(20000) + QStringLiteral("\u20ac");
+    QByteArray bytes;
+    EXPECT_FALSE(platform::canEncodeStrictly(text, platform::ISOLatin1StringEncoding));
+    ASSERT_TRUE(platform::encodeStrictly(text.chopped(1), platform::ISOLatin1StringEncoding, &bytes));
+    EXPECT_EQ(bytes.size(), 80000);
+}
+
+}  // namespace
