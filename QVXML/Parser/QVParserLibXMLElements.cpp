@@ -227,7 +227,9 @@ void QVParserLibXML::noteInclude(const xmlChar* name, const std::shared_ptr<QVXM
     const char* const qualified = reinterpret_cast<const char*>(name);
     const char* const colon = std::strchr(qualified, ':');
     const char* const local = colon ? colon + 1 : qualified;
-    if (std::strcmp(local, "include") != 0 && std::strcmp(local, "import") != 0 && std::strcmp(local, "redefine") != 0)
+    if ((*local != 'i' && *local != 'r')
+        || (std::strcmp(local, "include") != 0 && std::strcmp(local, "import") != 0
+            && std::strcmp(local, "redefine") != 0))
         return;
     const QString localName = element->localName();
     QString URI;
