@@ -134,6 +134,21 @@ void deallocateRetired(Block* block, std::size_t sizeClass)
     s.filled[sizeClass].store(true, std::memory_order_relaxed);
 }
 
+// The slow way to a block: the lists of threads that ended, else a new slab (or, for a
+// thread past its end, the shared lists under the lock).
+void* refill(std::size_t sizeClass)
+{
+    ThreadCache& cache = t_cache;
+    if (cache.retired)
+        return allocateRetired(sizeClass);
+    arm();
+    if (Block* list = takeShared(sizeClass)) {
+        cache.lists[sizeClass] = list->next;
+        return list;
+    }
+    return carve(blockSize(sizeClass));
+}
+
 }  // namespace
 
 void* SmallObjectPool::allocate(std::size_t size)
@@ -144,14 +159,13 @@ void* SmallObjectPool::allocate(std::size_t size)
         cache.lists[sizeClass] = block->next;
         return block;
     }
-    if (cache.retired)
-        return allocateRetired(sizeClass);
-    arm();
-    if (Block* list = takeShared(sizeClass)) {
-        cache.lists[sizeClass] = list->next;
-        return list;
+    const std::size_t bytes = blockSize(sizeClass);
+    if (std::size_t(cache.slabEnd - cache.slab) >= bytes) {
+        void* block = cache.slab;
+        cache.slab += bytes;
+        return block;
     }
-    return carve(blockSize(sizeClass));
+    return refill(sizeClass);
 }
 
 void SmallObjectPool::deallocate(void* block, std::size_t size) noexcept

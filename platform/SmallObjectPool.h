@@ -6,9 +6,9 @@
 // Blocks come in size classes of 8 bytes up to MaxSize, aligned to 8 bytes. Each thread
 // keeps a free list per class and carves new blocks from slabs of its own; a block freed on
 // another thread joins that thread's list, and the lists of a thread that ends go to a
-// shared list that the next thread short of blocks takes over. Slabs are never given back:
-// freed blocks wait in their class for the next objects of that size (as malloc keeps most of
-// what it frees), and a slab stays reachable so leak checkers do not report it.
+// shared list that the next thread whose slab runs out takes over. Slabs are never given
+// back: freed blocks wait in their class for the next objects of that size (as malloc keeps
+// most of what it frees), and a slab stays reachable so leak checkers do not report it.
 //
 // Under AddressSanitizer PoolAllocator and the pooled operator new go to the global
 // operator new instead, so that the sanitizer keeps watching every object; the pool itself

@@ -48,7 +48,11 @@ TEST(SmallObjectPool, BlocksCrossThreadsAndOutliveTheirThread)
         for (void* block : leftBehind)
             SmallObjectPool::deallocate(block, Size);
     }).join();
-    // This thread has no free block of that size of its own: it takes the ended thread's.
+    // Once this thread has used up its own blocks of that size (its slab holds at most 64 KB
+    // of them), it takes the ended thread's.
     const std::set<void*> candidates(leftBehind.begin(), leftBehind.end());
-    EXPECT_TRUE(candidates.count(SmallObjectPool::allocate(Size)));
+    bool tookOver = false;
+    for (int i = 0; i < 1000 && !tookOver; ++i)
+        tookOver = candidates.count(SmallObjectPool::allocate(Size)) > 0;
+    EXPECT_TRUE(tookOver);
 }
