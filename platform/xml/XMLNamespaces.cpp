@@ -163,7 +163,8 @@ void resolveNode(xmlNode* node)
     // binding, which is what is being decided); an attribute starts at its element.
     Binding found;
     if (prefix == xmlPrefix) {
-        found.href = XMLNamespaces::XMLNamespaceURI;
+        static xmlNs* const xmlBinding = XMLNamespaces::binding(BAD_CAST "xml", XMLNamespaces::XMLNamespaceURI);
+        found = Binding{XMLNamespaces::XMLNamespaceURI, xmlBinding};
     } else if (isAttribute) {
         if (!prefix.isEmpty())
             found = lookupFrom(node->parent, prefix);
