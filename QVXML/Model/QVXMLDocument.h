@@ -193,6 +193,8 @@ public:
     QString internedStringForValue(const QString& value);
 
     const char* className() const override { return "QVXMLDocument"; }
+    // The document itself (what QVXMLNode finds with a cast, without one).
+    QVXMLDocument* rootDocumentPointer() const override { return const_cast<QVXMLDocument*>(this); }
 
 protected:
     std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return std::make_shared<QVXMLDocument>(); }

@@ -38,20 +38,32 @@ char32_t characterAt(QByteArrayView text, qsizetype i, qsizetype* length)
     return c;
 }
 
+// Whether the character of valid UTF-8 `text` that starts at `i` is white space as
+// QChar::isSpace() has it, and its byte length.
+bool isSpaceAt(QByteArrayView text, qsizetype i, qsizetype* length)
+{
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {  // most texts: no decoding
+        *length = 1;
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    }
+    return QChar::isSpace(characterAt(text, i, length));
+}
+
 // `text` without the white space QString::trimmed() removes at either end (every character
 // that QChar::isSpace() calls white space).
 QByteArrayView trimmed(QByteArrayView text)
 {
     qsizetype start = 0;
     qsizetype length = 0;
-    while (start < text.size() && QChar::isSpace(characterAt(text, start, &length)))
+    while (start < text.size() && isSpaceAt(text, start, &length))
         start += length;
     qsizetype end = text.size();
     while (end > start) {
         qsizetype lead = end - 1;
         while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
             --lead;
-        if (!QChar::isSpace(characterAt(text, lead, &length)))
+        if (!isSpaceAt(text, lead, &length))
             break;
         end = lead;
     }
