@@ -103,6 +103,21 @@ void QVXMLAbstractElement::addAttribute(const QVXMLNodePtr& attribute)
     didChangeValueForKey(AttributesKey);
 }
 
+void QVXMLAbstractElement::appendNewAttribute(const QVXMLNodePtr& attribute)
+{
+    platform::XMLElement* e = NSXMLElement();
+    if (!attribute || attribute->m_parent || !e || !attribute->NSXMLNode() || attribute->NSXMLNode()->parent()) {
+        addAttribute(attribute);
+        return;
+    }
+    willChangeValueForKey(AttributesKey);
+    e->addAttribute(attribute->NSXMLNode().get());
+    adoptAttribute(attribute);
+    if (isSpaceAttribute(*attribute))
+        applySpaceAttribute(*attribute);
+    didChangeValueForKey(AttributesKey);
+}
+
 void QVXMLAbstractElement::adoptAttribute(const QVXMLNodePtr& attribute)
 {
     // The list grows from its first entry: most elements have one or two attributes.
@@ -337,6 +352,33 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
             m_childList->reserve(3);
         }
         m_childList->insert(m_childList->begin() + static_cast<qint64>(index), child);
+    }
+    child->m_parent = this;
+    didChangeValueForKey(ChildrenKey);
+}
+
+void QVXMLAbstractElement::appendNewChild(const QVXMLNodePtr& child)
+{
+    platform::XMLElement* e = NSXMLElement();
+    if (!child || child->m_parent || !e || !child->NSXMLNode() || child->NSXMLNode()->parent()) {
+        addChild(child);
+        return;
+    }
+    willChangeValueForKey(ChildrenKey);
+    e->appendChild(child->NSXMLNode().get());
+    if (hasSingleChildSlot() && !m_child) {
+        m_child = child;
+    } else {
+        if (hasSingleChildSlot()) {
+            m_childList = std::make_unique<QVXMLNodeArray>();
+            m_childList->reserve(3);
+            m_childList->push_back(std::move(m_child));
+            setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+        } else if (!m_childList) {
+            m_childList = std::make_unique<QVXMLNodeArray>();
+            m_childList->reserve(3);
+        }
+        m_childList->push_back(child);
     }
     child->m_parent = this;
     didChangeValueForKey(ChildrenKey);

@@ -232,6 +232,13 @@ void QVXMLElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
         child->documentDidChangeTo(rootDocumentPointer());
 }
 
+void QVXMLElement::appendNewChild(const QVXMLNodePtr& child)
+{
+    QVXMLAbstractElement::appendNewChild(child);
+    if (child && child->kind() == XMLNodeKind::Element)
+        child->documentDidChangeTo(rootDocumentPointer());
+}
+
 std::shared_ptr<QVXMLNode> QVXMLElement::makeEmptyCopy() const
 {
     return QVXMLMakeNode<QVXMLElement>(platform::XMLRef<platform::XMLNode>(), WithoutContent());

@@ -62,6 +62,7 @@ public:
     // The abstract element's insertion; an element child is then bound to this element's
     // document.
     void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
+    void appendNewChild(const QVXMLNodePtr& child) override;
     void insertObjectInAllChildrenAtIndex(const QVXMLNodePtr& child, quint64 index) { insertChildAtIndex(child, index); }
     void removeObjectFromAllChildrenAtIndex(quint64 index) { removeChildAtIndex(index); }
 

@@ -73,7 +73,8 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
         addAttributes(*element, attributes, attributeRanges);
     setStartTagRanges(*element, tagLocation, tagLength);
     noteInclude(name, element);
-    addChildToParent(element);
+    if (m_parent)
+        m_parent->appendNewChild(element);
     m_parent = element.get();
     ++m_nodeCount;
 }
@@ -124,7 +125,7 @@ void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attrib
             const QVXMLNodePtr node = factory.attribute(name, value, qsizetype(std::strlen(value)));
             if (node && !range.isNotFound())
                 node->setRangeUnadjustedForDocument(range, m_document.get());
-            element.addAttribute(node);
+            element.appendNewAttribute(node);
         }
     }
 }

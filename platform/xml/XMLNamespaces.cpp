@@ -55,6 +55,13 @@ xmlNs* newBindingRecord(const xmlChar* prefix, const xmlChar* href)
     return ns;
 }
 
+// The first colon of a name, or null: strchr (vectorised by the C library) rather than
+// libxml2's byte loop, since every inserted element and attribute asks.
+const xmlChar* colonIn(const xmlChar* name)
+{
+    return name ? reinterpret_cast<const xmlChar*>(std::strchr(reinterpret_cast<const char*>(name), ':')) : nullptr;
+}
+
 bool isStaticName(const xmlChar* name)
 {
     return name == xmlStringText || name == xmlStringTextNoenc || name == xmlStringComment;
@@ -63,7 +70,7 @@ bool isStaticName(const xmlChar* name)
 // The part of a qualified name after the first colon (the name itself without one).
 const xmlChar* localPart(const xmlChar* name)
 {
-    const xmlChar* colon = name ? xmlStrchr(name, ':') : nullptr;
+    const xmlChar* colon = colonIn(name);
     return colon ? colon + 1 : name;
 }
 
@@ -91,7 +98,7 @@ Prefix prefixOfNode(const xmlNode* node)
 {
     if (node->ns)
         return prefixOfText(node->ns->prefix);
-    const xmlChar* colon = node->name ? xmlStrchr(node->name, ':') : nullptr;
+    const xmlChar* colon = colonIn(node->name);
     return colon ? Prefix{node->name, int(colon - node->name)} : Prefix{};
 }
 
@@ -321,7 +328,7 @@ QByteArray XMLNamespaces::prefixOf(const xmlNode* node)
 {
     if (node->ns)
         return QByteArray(reinterpret_cast<const char*>(node->ns->prefix));
-    const xmlChar* colon = node->name ? xmlStrchr(node->name, ':') : nullptr;
+    const xmlChar* colon = colonIn(node->name);
     if (!colon)
         return {};
     return QByteArray(reinterpret_cast<const char*>(node->name), int(colon - node->name));

@@ -95,6 +95,9 @@ public:
     static void freeSubtree(void* object);
     // Counts a new parentless subtree (a copy) against the document whose dictionary it uses.
     static void registerParentless(void* object);
+    // Adds `delta` to the count of `doc`'s parentless subtrees (nothing for null); the
+    // document's record goes when the count drops to 0 after its tree was freed.
+    static void noteParentless(xmlDoc* doc, int delta);
 
     // Moves the parentless subtree at `object` into `doc`'s dictionary (null: none) and
     // settles the foreign-subtree count of the document it leaves.
@@ -110,7 +113,6 @@ public:
 private:
     static XMLNode* makeWrapper(void* object, XMLNodeKind kind);
     static void destroyWrapper(XMLNode* node);
-    static void noteParentless(xmlDoc* doc, int delta);
     static void freeDocumentShell(XMLDocument* document);
     static void releaseDocumentTree(XMLDocument* document);
     static void rescue(void* object, xmlNode* parent);
