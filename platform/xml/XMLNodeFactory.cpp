@@ -59,7 +59,14 @@ xmlDoc* XMLNodeFactory::document() const
 
 XMLRef<XMLElement> XMLNodeFactory::element(const char* qualifiedName) const
 {
-    xmlNode* element = xmlNewDocNode(document(), nullptr, utf8(qualifiedName), nullptr);
+    xmlNode* element = nullptr;
+    if (const xmlChar* name = m_document ? m_document->internedName(qualifiedName) : nullptr) {
+        element = xmlNewNodeEatName(nullptr, const_cast<xmlChar*>(name));  // as xmlNewDocNode does
+        if (element)
+            element->doc = document();
+    } else {
+        element = xmlNewDocNode(document(), nullptr, utf8(qualifiedName), nullptr);
+    }
     const XMLRef<XMLNode> node = adoptInDocument(element);
     return node ? XMLRef<XMLElement>(node->asElement()) : XMLRef<XMLElement>();
 }
@@ -67,7 +74,15 @@ XMLRef<XMLElement> XMLNodeFactory::element(const char* qualifiedName) const
 XMLRef<XMLNode> XMLNodeFactory::attribute(const char* qualifiedName, const char* value, qsizetype length) const
 {
     xmlDoc* const doc = document();
-    xmlAttr* attribute = xmlNewDocProp(doc, utf8(qualifiedName), nullptr);
+    xmlAttr* attribute = nullptr;
+    if (const xmlChar* name = m_document ? m_document->internedName(qualifiedName) : nullptr) {
+        // As xmlNewDocProp does, with the name already in the dictionary.
+        attribute = xmlNewNsPropEatName(nullptr, nullptr, const_cast<xmlChar*>(name), nullptr);
+        if (attribute)
+            attribute->doc = doc;
+    } else {
+        attribute = xmlNewDocProp(doc, utf8(qualifiedName), nullptr);
+    }
     if (!attribute)
         return {};
     attribute->atype = XML_ATTRIBUTE_CDATA;

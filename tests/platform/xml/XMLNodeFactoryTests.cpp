@@ -90,3 +90,17 @@ TEST(XMLNodeFactory, NodesOfADocumentMoveAndChangeLikeOthers)
               QStringLiteral("<p:e p:a=\"sixteen bytes!!!\" b=\"sixteen bytes!!!\">newsixteen bytes!!!</p:e>"));
     EXPECT_TRUE(element->copy()->isEqual(*element));
 }
+
+// Names of a document's nodes are remembered by the address they were given at; a different
+// name given at the same address is still the name given.
+TEST(XMLNodeFactory, ANameAtAnAddressSeenBeforeIsReadAgain)
+{
+    XMLRef<XMLDocument> document = XMLDocument::documentWithRootElement(nullptr);
+    const XMLNodeFactory factory(document.get());
+    char name[] = "first";
+    EXPECT_EQ(factory.element(name)->name(), QStringLiteral("first"));
+    EXPECT_EQ(factory.attribute(name, "v", 1)->name(), QStringLiteral("first"));
+    std::strcpy(name, "other");
+    EXPECT_EQ(factory.element(name)->name(), QStringLiteral("other"));
+    EXPECT_EQ(factory.attribute(name, "v", 1)->name(), QStringLiteral("other"));
+}
