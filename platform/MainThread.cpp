@@ -4,6 +4,8 @@
 #include <QMetaObject>
 #include <QThread>
 #include <deque>
+#include <future>
+#include <memory>
 #include <mutex>
 
 namespace platform {
@@ -62,10 +64,23 @@ void performOnMainThread(std::function<void()> work, bool waitUntilDone)
         work();
         return;
     }
-    if (waitUntilDone)
-        QMetaObject::invokeMethod(app, std::move(work), Qt::BlockingQueuedConnection);
-    else
+    if (!waitUntilDone) {
         enqueue(app, std::move(work));
+        return;
+    }
+    // Wait through our own promise, so the hand-back is as visible to race checkers as the
+    // hand-over; an exception thrown by the work reaches the waiting caller.
+    auto done = std::make_shared<std::promise<void>>();
+    std::future<void> finished = done->get_future();
+    enqueue(app, [work = std::move(work), done] {
+        try {
+            work();
+            done->set_value();
+        } catch (...) {
+            done->set_exception(std::current_exception());
+        }
+    });
+    finished.get();
 }
 
 void performOnMainThreadLater(std::function<void()> work)

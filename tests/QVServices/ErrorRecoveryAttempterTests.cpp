@@ -9,6 +9,7 @@
 
 #include <QRegularExpression>
 #include <QThread>
+#include <atomic>
 #include <thread>
 
 namespace {
@@ -128,13 +129,13 @@ TEST_F(Reporter, HeadlessExceptionLogsAndRecordsButShowsNothing)
 
 TEST_F(Reporter, AWorkerWaitsForThePresentationOnTheMainThread)
 {
-    bool returned = false;
+    std::atomic<bool> returned = false;
     std::thread worker([&] {
         QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationError(QStringLiteral("from a worker"));
         returned = true;
         EXPECT_EQ(g_presented.size(), 1);  // presented before the worker went on
     });
-    ASSERT_TRUE(QuorvelTest::processEventsUntil([&] { return returned; }));
+    ASSERT_TRUE(QuorvelTest::processEventsUntil([&] { return returned.load(); }));
     worker.join();
     EXPECT_EQ(g_presentedOn, QThread::currentThread());
 }

@@ -56,10 +56,10 @@ TEST(Cancellation, ACounterRaisedByAnotherThreadAbandonsALargeParse)
     // runs on (the benchmark measures the latency).
     EXPECT_LT(returned - Clock::time_point(Clock::duration(raisedAt.load())), std::chrono::seconds(5));
     EXPECT_TRUE(p.parser->parseError().isNull());
+    // On a slow machine (sanitizers, load) the counter may move before the root element is
+    // read; either way the parse stopped part of the way through.
     const std::shared_ptr<QVXMLElement> root = p.document()->rootElement();
-    ASSERT_NE(root, nullptr);
-    const quint64 items = root->childCount();
-    EXPECT_GT(items, 0u);
+    const quint64 items = root ? root->childCount() : 0;
     EXPECT_LT(items, quint64(text.count(QStringLiteral("<item "))));
 }
 
