@@ -4,6 +4,7 @@
 //   parse [file.xml ...]     real documents (e.g. /usr/share/vulkan/registry/vk.xml)
 //   parse --size MB          a generated document of that size (default: 50 MB)
 //   parse --parse-only ...   one parse of each document and nothing else (for a profiler)
+//   parse --repeat N ...     with --parse-only: N parses of each document, none freed
 //
 // For each document: the parse time (best of three, from the decoded text to the finished
 // model) as a ratio to xmllint's time (best of three, whole process), the growth of the
@@ -32,6 +33,7 @@
 #include <cstdio>
 #include <thread>
 #include <utility>
+#include <vector>
 
 namespace {
 
@@ -85,7 +87,7 @@ std::pair<double, quint64> cancellationLatency(const QString& text, const platfo
     return {latency, parser->nodeCount()};
 }
 
-void measure(const QString& path, bool parseOnly)
+void measure(const QString& path, bool parseOnly, int repeat)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly)) {
@@ -110,6 +112,9 @@ void measure(const QString& path, bool parseOnly)
     const Result result{parser->nodeCount(),
                         qint64(parser->parseError().userInfo.value(QVValidationErrorKeyErrors).toList().size())};
     if (parseOnly) {
+        std::vector<std::unique_ptr<QVParser>> kept;  // freeing is not part of the parse either
+        for (int i = 1; i < repeat; ++i)
+            kept.push_back(parseOnce(text, url));
         std::printf("%s: parsed in %.3f s, %llu nodes\n", qPrintable(path), firstSeconds,
                     static_cast<unsigned long long>(result.nodes));
         std::fflush(stdout);
@@ -151,6 +156,11 @@ int main(int argc, char** argv)
 
     QStringList paths = application.arguments().mid(1);
     const bool parseOnly = paths.removeAll(QStringLiteral("--parse-only")) > 0;
+    int repeat = 1;
+    if (const qsizetype at = paths.indexOf(QStringLiteral("--repeat")); at >= 0 && at + 1 < paths.size()) {
+        repeat = qMax(1, paths.at(at + 1).toInt());
+        paths.remove(at, 2);
+    }
     qint64 megabytes = 50;
     if (paths.size() == 2 && paths.first() == QLatin1String("--size")) {
         megabytes = paths.last().toLongLong();
@@ -160,6 +170,6 @@ int main(int argc, char** argv)
         paths << QuorvelBench::writeTemporaryFile(QStringLiteral("quorvel-parse-bench.xml"),
                                                   QuorvelBench::generatedDocument(megabytes * 1024 * 1024));
     for (const QString& path : paths)
-        measure(path, parseOnly);
+        measure(path, parseOnly, repeat);
     return 0;
 }

@@ -28,7 +28,6 @@
 #include <cstdio>
 #include <cstring>
 #include <functional>
-#include <malloc.h>
 #include <string>
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -135,9 +134,11 @@ size_t wrapAll(XMLNode* root, size_t& bytes)
 {
     size_t count = 0;
     std::vector<XMLRef<XMLNode>> work{XMLRef<XMLNode>(root)};
+    // Wrappers come from the small-object pool: a block of the wrapper's size rounded to 8 bytes.
     auto account = [&](XMLNode* node) {
         ++count;
-        bytes += malloc_usable_size(node) + sizeof(size_t); // the chunk header
+        const size_t size = node->asElement() ? sizeof(XMLElement) : sizeof(XMLNode);
+        bytes += (size + 7) / 8 * 8;
     };
     while (!work.empty()) {
         XMLRef<XMLNode> node = std::move(work.back());
@@ -362,7 +363,7 @@ int main(int argc, char** argv)
     std::printf("\nwrapper size: XMLNode %zu bytes, XMLElement %zu, XMLDocument %zu, XMLDTDNode %zu\n",
                 sizeof(XMLNode), sizeof(XMLElement), sizeof(XMLDocument), sizeof(XMLDTDNode));
     if (wrapped.ok)
-        std::printf("allocated per wrapped node (chunk and header, averaged over the file): %.1f bytes\n", wrapped.extra);
+        std::printf("pooled bytes per wrapped node (averaged over the file): %.1f bytes\n", wrapped.extra);
 
     const double small = indexWalk(100000);
     const double large = indexWalk(200000);

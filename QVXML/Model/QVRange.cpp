@@ -5,26 +5,6 @@
 
 std::atomic<bool> QVXMLRangeChecksEnabled{false};
 
-QVRange QVMakeRange(quint64 location, qint32 length)
-{
-    QVRange range;
-    range.location = location;
-    range.length = length;
-    return range;
-}
-
-QVRange QVRangeFromNSRange(const platform::Range& range)
-{
-    return QVMakeRange(range.location, static_cast<qint32>(static_cast<quint32>(range.length)));
-}
-
-platform::Range NSRangeFromQVRange(const QVRange& range)
-{
-    if (range.length < 0)
-        return platform::Range{platform::NotFound, 0};
-    return platform::Range{range.location, static_cast<quint64>(range.length)};
-}
-
 qint64 QVMaxRange(const QVRange& range)
 {
     return static_cast<qint64>(range.location) + range.length;
@@ -40,14 +20,6 @@ QString NSStringFromQVRange(const QVRange& range)
                             flag(range.alwaysMergeOnOverlap, QStringLiteral(", AlwaysMergeOnOverlap")),
                             flag(range.adjustLocation, QStringLiteral(", AdjustLocation")),
                             flag(range.adjustLength, QStringLiteral(", AdjustLength")));
-}
-
-QVRange QVRangeWithDocumentOfRange(const QVRange& oldRange, const QVRange& newRange)
-{
-    QVRange range = newRange;
-    range.document = oldRange.document;
-    range.firstAdjustment = oldRange.firstAdjustment;
-    return range;
 }
 
 namespace {

@@ -36,17 +36,37 @@ struct QVRange {
 };
 
 // {no document, location, length, stamp -1, no flags}.
-QVRange QVMakeRange(quint64 location, qint32 length);
+inline QVRange QVMakeRange(quint64 location, qint32 length)
+{
+    QVRange range;
+    range.location = location;
+    range.length = length;
+    return range;
+}
 // The platform range with its length cut to its low 32 bits read as signed.
-QVRange QVRangeFromNSRange(const platform::Range& range);
+inline QVRange QVRangeFromNSRange(const platform::Range& range)
+{
+    return QVMakeRange(range.location, static_cast<qint32>(static_cast<quint32>(range.length)));
+}
 // {NotFound, 0} for a negative length, else {location, length}.
-platform::Range NSRangeFromQVRange(const QVRange& range);
+inline platform::Range NSRangeFromQVRange(const QVRange& range)
+{
+    if (range.length < 0)
+        return platform::Range{platform::NotFound, 0};
+    return platform::Range{range.location, static_cast<quint64>(range.length)};
+}
 // location + length (sign-extended), as a signed 64-bit number.
 qint64 QVMaxRange(const QVRange& range);
 // "{%2lu, %2d, %p, %d}" with ", NeverMergeOnOverlap" etc. for each flag that is set.
 QString NSStringFromQVRange(const QVRange& range);
 // `newRange` with the document and stamp of `oldRange`.
-QVRange QVRangeWithDocumentOfRange(const QVRange& oldRange, const QVRange& newRange);
+inline QVRange QVRangeWithDocumentOfRange(const QVRange& oldRange, const QVRange& newRange)
+{
+    QVRange range = newRange;
+    range.document = oldRange.document;
+    range.firstAdjustment = oldRange.firstAdjustment;
+    return range;
+}
 
 // The range overflow check. Off at start; the application switches it on once during
 // start-up. Read on every thread without a lock, hence atomic.

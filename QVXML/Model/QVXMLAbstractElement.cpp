@@ -17,7 +17,8 @@ const QString ChildrenKey = QStringLiteral("children");
 
 bool isSpaceAttribute(const QVXMLNode& attribute)
 {
-    return attribute.prefix() == QLatin1String("xml") && attribute.localName() == QLatin1String("space");
+    const auto& node = attribute.NSXMLNode();
+    return node && node->hasPrefixAndLocalName("xml", "space");
 }
 
 }  // namespace
@@ -96,6 +97,21 @@ void QVXMLAbstractElement::addAttribute(const QVXMLNodePtr& attribute)
     attribute->detachCompletely();
     if (platform::XMLElement* e = NSXMLElement())
         e->addAttribute(attribute->NSXMLNode().get());
+    adoptAttribute(attribute);
+    if (isSpaceAttribute(*attribute))
+        applySpaceAttribute(*attribute);
+    didChangeValueForKey(AttributesKey);
+}
+
+void QVXMLAbstractElement::appendNewAttribute(const QVXMLNodePtr& attribute)
+{
+    platform::XMLElement* e = NSXMLElement();
+    if (!attribute || attribute->m_parent || !e || !attribute->NSXMLNode() || attribute->NSXMLNode()->parent()) {
+        addAttribute(attribute);
+        return;
+    }
+    willChangeValueForKey(AttributesKey);
+    e->addAttribute(attribute->NSXMLNode().get());
     adoptAttribute(attribute);
     if (isSpaceAttribute(*attribute))
         applySpaceAttribute(*attribute);
@@ -341,6 +357,33 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
     didChangeValueForKey(ChildrenKey);
 }
 
+void QVXMLAbstractElement::appendNewChild(const QVXMLNodePtr& child)
+{
+    platform::XMLElement* e = NSXMLElement();
+    if (!child || child->m_parent || !e || !child->NSXMLNode() || child->NSXMLNode()->parent()) {
+        addChild(child);
+        return;
+    }
+    willChangeValueForKey(ChildrenKey);
+    e->appendChild(child->NSXMLNode().get());
+    if (hasSingleChildSlot() && !m_child) {
+        m_child = child;
+    } else {
+        if (hasSingleChildSlot()) {
+            m_childList = std::make_unique<QVXMLNodeArray>();
+            m_childList->reserve(3);
+            m_childList->push_back(std::move(m_child));
+            setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+        } else if (!m_childList) {
+            m_childList = std::make_unique<QVXMLNodeArray>();
+            m_childList->reserve(3);
+        }
+        m_childList->push_back(child);
+    }
+    child->m_parent = this;
+    didChangeValueForKey(ChildrenKey);
+}
+
 void QVXMLAbstractElement::adoptChild(const QVXMLNodePtr& child)
 {
     if (hasSingleChildSlot() && !m_child) {
@@ -364,6 +407,19 @@ void QVXMLAbstractElement::trimLists()
         if (list)
             list->shrink_to_fit();
     }
+}
+
+void QVXMLAbstractElement::reserveAttributesAndNamespaces(quint64 attributes, quint64 namespaces)
+{
+    const auto reserve = [](std::unique_ptr<QVXMLNodeArray>& list, quint64 more) {
+        if (more == 0)
+            return;
+        if (!list)
+            list = std::make_unique<QVXMLNodeArray>();
+        list->reserve(list->size() + more);
+    };
+    reserve(m_attributes, attributes);
+    reserve(m_namespaces, namespaces);
 }
 
 void QVXMLAbstractElement::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)

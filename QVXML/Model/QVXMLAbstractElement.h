@@ -38,6 +38,9 @@ public:
     // Appends; a second attribute of the same name is not looked for. An xml:space
     // attribute sets the element's space handling.
     void addAttribute(const QVXMLNodePtr& attribute);
+    // addAttribute for an attribute a parser has just made (without an element in the model
+    // or the platform tree), without the detaching; any other node takes addAttribute's way.
+    void appendNewAttribute(const QVXMLNodePtr& attribute);
     void removeAttributeForName(const QString& name);
     // Replaces the attributes; with none or an empty list only the model's list is dropped
     // (the platform element keeps its attributes).
@@ -75,6 +78,7 @@ public:
     void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
     void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index) override;
     void addChild(const QVXMLNodePtr& child) override;
+    void appendNewChild(const QVXMLNodePtr& child) override;
     void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node) override;
     // std::out_of_range for an index not below the count.
     void removeChildAtIndex(quint64 index) override;
@@ -113,6 +117,9 @@ public:
     void adoptChild(const QVXMLNodePtr& child);
     // Gives the lists no more room than their entries need (a tree built in one go).
     void trimLists();
+    // Makes room for that many more attributes and namespaces before they are added (a
+    // parser knows them from the start tag); a list is made only for a count above 0.
+    void reserveAttributesAndNamespaces(quint64 attributes, quint64 namespaces);
 
 protected:
     void copyChildrenTo(QVXMLNode& copy) const override;

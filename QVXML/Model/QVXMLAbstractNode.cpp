@@ -6,12 +6,69 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLModelReport.h"
+#include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Model/QVXMLTextNode.h"
 #include "platform/Format.h"
 
 #include <algorithm>
 
 using platform::XMLNodeKind;
+
+namespace {
+
+// `text` in UTF-8, as QString::toUtf8() writes it, kept on the stack when short: the
+// factories' arguments are mostly names and short values.
+class UTF8 {
+public:
+    explicit UTF8(const QString& text)
+    {
+        if (text.size() <= Capacity / 3 && encodeInline(text))
+            return;
+        m_heap = text.toUtf8();
+        m_data = m_heap.constData();
+        m_size = m_heap.size();
+    }
+    UTF8(const UTF8&) = delete;
+    UTF8& operator=(const UTF8&) = delete;
+
+    const char* data() const { return m_data; }
+    qsizetype size() const { return m_size; }
+
+private:
+    static constexpr qsizetype Capacity = 255;
+
+    // Characters of the Basic Multilingual Plane only: anything with a surrogate (astral
+    // characters, broken pairs) goes through toUtf8().
+    bool encodeInline(const QString& text)
+    {
+        char* out = m_inline;
+        for (const QChar c : text) {
+            const char16_t u = c.unicode();
+            if (u < 0x80) {
+                *out++ = char(u);
+            } else if (u < 0x800) {
+                *out++ = char(0xC0 | (u >> 6));
+                *out++ = char(0x80 | (u & 0x3F));
+            } else if (u >= 0xD800 && u <= 0xDFFF) {
+                return false;
+            } else {
+                *out++ = char(0xE0 | (u >> 12));
+                *out++ = char(0x80 | ((u >> 6) & 0x3F));
+                *out++ = char(0x80 | (u & 0x3F));
+            }
+        }
+        *out = '\0';
+        m_size = out - m_inline;
+        return true;
+    }
+
+    char m_inline[Capacity + 1];
+    const char* m_data = m_inline;
+    qsizetype m_size = 0;
+    QByteArray m_heap;
+};
+
+}  // namespace
 
 // --- Factories ------------------------------------------------------------------------------
 
@@ -58,61 +115,40 @@ QVXMLNodePtr QVXMLAbstractNode::attributeWithNameStringValue(const QString& name
 QVXMLNodePtr QVXMLAbstractNode::attributeWithNameURIStringValue(const QString& name, const QString& URI,
                                                                 const QString& value)
 {
-    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Attribute);
-    if (!node)
-        return nullptr;
-    node->setName(name);
-    node->setURI(URI);
-    node->setStringValue(value);
+    const UTF8 utf8Value(value);
+    QVXMLNodePtr node = QVXMLNodeFactory().attribute(UTF8(name).data(), utf8Value.data(), utf8Value.size());
+    if (node && !URI.isNull())
+        node->setURI(URI);
     return node;
 }
 
 QVXMLNodePtr QVXMLAbstractNode::namespaceWithNameStringValue(const QString& name, const QString& value)
 {
-    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Namespace);
-    if (!node)
-        return nullptr;
-    node->setName(name);
-    node->setStringValue(value);
-    return node;
+    return QVXMLNodeFactory().namespaceDeclaration(UTF8(name).data(), UTF8(value).data());
 }
 
 QVXMLNodePtr QVXMLAbstractNode::processingInstructionWithNameStringValue(const QString& target, const QString& data)
 {
-    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::ProcessingInstruction);
-    if (!node)
-        return nullptr;
-    node->setName(target);
-    node->setStringValue(data);
-    return node;
+    return QVXMLNodeFactory().processingInstruction(UTF8(target).data(), UTF8(data).data());
 }
 
 QVXMLNodePtr QVXMLAbstractNode::commentWithStringValue(const QString& text)
 {
-    QVXMLNodePtr node = QVXMLNode::nodeWithKindOptions(XMLNodeKind::Comment);
-    if (node)
-        node->setStringValue(text);
-    return node;
+    return QVXMLNodeFactory().comment(UTF8(text).data());
 }
 
 std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValue(const QString& text)
 {
-    auto platformText = platform::XMLNode::nodeWithKindOptions(XMLNodeKind::Text);
-    if (!platformText)
-        return nullptr;
-    auto node = std::make_shared<QVXMLTextNode>(std::move(platformText));
-    node->setStringValue(text);
-    return node;
+    const UTF8 utf8(text);
+    return QVXMLNodeFactory().text(utf8.data(), utf8.size());
 }
 
 std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValueIsCDATA(const QString& text, bool isCDATA)
 {
-    auto platformText = platform::XMLNode::nodeWithKindOptions(XMLNodeKind::Text);
-    if (!platformText)
-        return nullptr;
-    auto node = std::make_shared<QVXMLTextNode>(std::move(platformText));
-    node->setIsCDATA(isCDATA);
-    node->setStringValue(text);
+    const UTF8 utf8(text);
+    std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory().text(utf8.data(), utf8.size());
+    if (node)
+        node->setIsCDATA(isCDATA);
     return node;
 }
 
@@ -192,7 +228,7 @@ QString QVXMLAbstractNode::canonicalXMLStringPreservingComments(bool comments) c
 
 void QVXMLAbstractNode::setStringValue(const QString& value)
 {
-    if (kind() == XMLNodeKind::Attribute && prefix() == QLatin1String("xml") && localName() == QLatin1String("space")) {
+    if (kind() == XMLNodeKind::Attribute && m_NSXMLNode->hasPrefixAndLocalName("xml", "space")) {
         const QVXMLNodePtr owner = parent();
         if (auto* element = dynamic_cast<QVXMLAbstractElement*>(owner.get())) {
             if (value == QLatin1String("preserve"))

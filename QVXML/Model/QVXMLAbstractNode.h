@@ -118,6 +118,10 @@ public:
     virtual void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index);
     virtual void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index);
     virtual void addChild(const QVXMLNodePtr& child);
+    // Appends `child`, a node a parser has just made (without a parent in the model or the
+    // platform tree), as the last child: what addChild does, without the detaching only a
+    // node from elsewhere needs. Any other node takes addChild's way.
+    virtual void appendNewChild(const QVXMLNodePtr& child) { addChild(child); }
     virtual void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node);
     virtual void removeChildAtIndex(quint64 index);
     virtual QVXMLNodePtr previousSibling() const;

@@ -11,6 +11,7 @@
 #include "platform/xml/XMLDocument.h"
 
 #include <QRegularExpression>
+#include <atomic>
 #include <mutex>
 
 using platform::XMLNodeKind;
@@ -23,10 +24,35 @@ const QString SchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema
 std::mutex g_parserMutex;  // guards g_parser
 QVXMLDocument::Parser g_parser;
 
+// Live documents by serial number.
+struct DocumentRegistry {
+    std::mutex mutex;
+    std::atomic<quint32> lastSerial{0};
+    QHash<quint32, QVXMLDocument*> documents;  // guarded by mutex
+};
+
+DocumentRegistry& registry()
+{
+    static auto* documents = new DocumentRegistry;  // lives until exit: documents may go that late
+    return *documents;
+}
+
+quint32 registerDocument(QVXMLDocument* document)
+{
+    DocumentRegistry& r = registry();
+    quint32 serial = r.lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    if (serial == 0)  // wrapped after four billion documents: 0 means none
+        serial = r.lastSerial.fetch_add(1, std::memory_order_relaxed) + 1;
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    r.documents.insert(serial, document);
+    return serial;
+}
+
 }  // namespace
 
 QVXMLDocument::QVXMLDocument()
-    : m_link(QVXMLStringAttributeLink::liveStringAttributeLink()),
+    : m_serial(registerDocument(this)),
+      m_link(QVXMLStringAttributeLink::liveStringAttributeLink()),
       m_nodeDisplayNameMaxLength(QVXMLConstants::nodeDisplayNameMaxLength())
 {
     m_internedStrings.reserve(50);
@@ -40,6 +66,11 @@ QVXMLDocument::QVXMLDocument(platform::XMLRef<platform::XMLNode> document) : QVX
 
 QVXMLDocument::~QVXMLDocument()
 {
+    {
+        DocumentRegistry& r = registry();
+        const std::lock_guard<std::mutex> lock(r.mutex);
+        r.documents.remove(m_serial);
+    }
     if (m_XMLProcessingInstruction) {
         setDocumentForProcessingInstruction(nullptr, m_XMLProcessingInstruction.get());
         // Nobody else holds the declaration: its pseudo-attributes go with it.
@@ -56,6 +87,15 @@ QVXMLDocument::~QVXMLDocument()
         m_DTD->setRootDocument(nullptr);
     }
     m_link.setReferencedObjectIsLive(false);
+}
+
+QVXMLDocument* QVXMLDocument::documentWithSerial(quint32 serial)
+{
+    if (serial == 0)
+        return nullptr;
+    DocumentRegistry& r = registry();
+    const std::lock_guard<std::mutex> lock(r.mutex);
+    return r.documents.value(serial, nullptr);
 }
 
 std::shared_ptr<QVXMLDocument> QVXMLDocument::document()
@@ -122,33 +162,6 @@ void QVXMLDocument::addRangeAdjustment(const QVRange& adjustment)
     if (!m_rangeAdjustments)
         m_rangeAdjustments = std::make_unique<QVRangeAdjustments>();
     m_rangeAdjustments->addRangeAdjustment(adjustment);
-}
-
-QVRange QVXMLDocument::boundToThisDocument(QVRange range) const
-{
-    if (range.document != this) {
-        range.document = this;
-        range.firstAdjustment = m_rangeAdjustments ? -1 : 0;
-    }
-    return range;
-}
-
-QVRange QVXMLDocument::adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart,
-                                                                                    bool atEnd) const
-{
-    range = boundToThisDocument(range);
-    if (!m_rangeAdjustments)
-        return range;
-    return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
-}
-
-QVRange QVXMLDocument::unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart,
-                                                                                      bool atEnd) const
-{
-    range = boundToThisDocument(range);
-    if (!m_rangeAdjustments)
-        return range;
-    return m_rangeAdjustments->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
 }
 
 quint64 QVXMLDocument::adjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location,
@@ -220,8 +233,8 @@ void QVXMLDocument::removeObjectFromAllChildrenAtIndex(quint64 index)
 void QVXMLDocument::addChild(const QVXMLNodePtr& child)
 {
     QVXMLAbstractDocument::addChild(child);
-    if (auto* element = dynamic_cast<QVXMLElement*>(child.get()))
-        element->documentDidChangeTo(this);
+    if (child && child->kind() == XMLNodeKind::Element)
+        child->documentDidChangeTo(this);
 }
 
 void QVXMLDocument::setRootElement(const std::shared_ptr<QVXMLElement>& root)

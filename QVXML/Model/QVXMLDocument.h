@@ -18,6 +18,7 @@
 #pragma once
 
 #include "QVXML/Model/QVRangeAdjustments.h"
+#include "QVXML/Model/QVStoredRange.h"
 #include "QVXML/Model/QVXMLAbstractDocument.h"
 #include "QVXML/Model/QVXMLStringAttributeLink.h"
 #include "platform/StringEncoding.h"
@@ -93,10 +94,51 @@ public:
     const QVRangeAdjustments* rangeAdjustments() const { return m_rangeAdjustments.get(); }
     // A range of another document (or of none) is first bound to this one (stamp 0 without a
     // log, unset with one), then mapped through the log.
-    QVRange adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart, bool atEnd) const;
-    // The same binding, then stamped with the log's next record number.
-    QVRange unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart,
-                                                                            bool atEnd) const;
+    QVRange adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool atStart, bool atEnd) const
+    {
+        range = boundToThisDocument(range);
+        if (!m_rangeAdjustments)
+            return range;
+        return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
+    }
+    // The same binding, then stamped with the log's next record number (the merge flags
+    // play no part in stamping).
+    QVRange unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(QVRange range, bool, bool) const
+    {
+        range = boundToThisDocument(range);
+        if (m_rangeAdjustments)
+            range.firstAdjustment = static_cast<qint32>(m_rangeAdjustments->nextAdjustment());
+        return range;
+    }
+    // The same two mappings for a node's stored record: the first reads it in the current
+    // text (as adjustedRangeForRange... does with the record as a QVRange); the second binds
+    // and stamps the record in place (as unadjustedRangeForRange... does).
+    QVRange adjustedStoredRange(const QVStoredRange& stored, bool atStart, bool atEnd) const
+    {
+        QVRange range = QVMakeRange(stored.location(), stored.length);
+        range.document = this;
+        range.firstAdjustment =
+            stored.documentSerial == m_serial ? stored.firstAdjustment : (m_rangeAdjustments ? -1 : 0);
+        if (!m_rangeAdjustments)
+            return range;
+        return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
+    }
+    void stampStoredRange(QVStoredRange& stored) const
+    {
+        if (stored.documentSerial != m_serial) {
+            stored.documentSerial = m_serial;
+            stored.firstAdjustment = m_rangeAdjustments ? -1 : 0;
+        }
+        if (m_rangeAdjustments)
+            stored.firstAdjustment = static_cast<qint32>(m_rangeAdjustments->nextAdjustment());
+    }
+
+    // A number no other document of this process has: stored ranges name their document by
+    // it. 0 is none.
+    quint32 serial() const { return m_serial; }
+    static quint32 serialOf(const QVXMLDocument* document) { return document ? document->m_serial : 0; }
+    // The live document of that serial; null for 0 and for a document that went.
+    static QVXMLDocument* documentWithSerial(quint32 serial);
     quint64 adjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location, bool atStart,
                                                                                 bool atEnd) const;
     quint64 unadjustedLocationForLocationMergeOnOverlapAtStartMergeOnOverlapAtEnd(quint64 location, bool atStart,
@@ -151,6 +193,8 @@ public:
     QString internedStringForValue(const QString& value);
 
     const char* className() const override { return "QVXMLDocument"; }
+    // The document itself (what QVXMLNode finds with a cast, without one).
+    QVXMLDocument* rootDocumentPointer() const override { return const_cast<QVXMLDocument*>(this); }
 
 protected:
     std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return std::make_shared<QVXMLDocument>(); }
@@ -158,8 +202,16 @@ protected:
     void copyChildrenTo(QVXMLNode& copy) const override;
 
 private:
-    QVRange boundToThisDocument(QVRange range) const;
+    QVRange boundToThisDocument(QVRange range) const
+    {
+        if (range.document != this) {
+            range.document = this;
+            range.firstAdjustment = m_rangeAdjustments ? -1 : 0;
+        }
+        return range;
+    }
 
+    const quint32 m_serial;
     QVXMLDocumentKind m_documentKind = QVXMLDocumentKindXML;
     platform::URL m_originalURL;
     QString m_originalXMLString;

@@ -10,7 +10,7 @@ namespace {
 
 std::shared_ptr<QVXMLElement> wrap(platform::XMLRef<platform::XMLElement> element)
 {
-    return element ? std::make_shared<QVXMLElement>(platform::XMLRef<platform::XMLNode>(element)) : nullptr;
+    return element ? QVXMLMakeNode<QVXMLElement>(platform::XMLRef<platform::XMLNode>(element)) : nullptr;
 }
 
 }  // namespace
@@ -58,30 +58,31 @@ std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNSXMLNode(platform::XMLRe
 {
     if (!element || element->kind() != XMLNodeKind::Element)
         return nullptr;
-    return std::make_shared<QVXMLElement>(std::move(element));
+    return QVXMLMakeNode<QVXMLElement>(std::move(element));
 }
 
 // --- Ranges ---------------------------------------------------------------------------------------
 
-platform::Range QVXMLElement::readRange(QVRange& stored, const QVXMLDocument* document) const
+platform::Range QVXMLElement::readRange(QVStoredRange& stored, const QVXMLDocument* document) const
 {
-    QVRange mapped = stored;
-    if (document) {
-        mapped = document->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(stored, false, false);
-        // A record stored without a stamp is taken to be in the text as it stands at its
-        // first read, and follows the edits from then on.
-        if (stored.firstAdjustment < 0)
-            stored = QVRangeWithDocumentOfRange(mapped, stored);
+    if (!document)
+        return NSRangeFromQVRange(QVMakeRange(stored.location(), stored.length));
+    const QVRange mapped = document->adjustedStoredRange(stored, false, false);
+    // A record stored without a stamp is taken to be in the text as it stands at its
+    // first read, and follows the edits from then on.
+    if (stored.firstAdjustment < 0) {
+        stored.documentSerial = document->serial();
+        stored.firstAdjustment = mapped.firstAdjustment;
     }
     return NSRangeFromQVRange(mapped);
 }
 
-void QVXMLElement::storeRange(QVRange& stored, const platform::Range& range, const QVXMLDocument* document)
+void QVXMLElement::storeRange(QVStoredRange& stored, const platform::Range& range, const QVXMLDocument* document)
 {
-    QVRange record = QVRangeWithDocumentOfRange(stored, QVRangeFromNSRange(range));
+    // In place: the stored document and stamp stay, the location and length are replaced.
+    stored.store(range);
     if (document)
-        record = document->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(record, false, false);
-    stored = record;
+        document->stampStoredRange(stored);
 }
 
 platform::Range QVXMLElement::rangeAdjustedForDocument(const QVXMLDocument* document) const
@@ -154,8 +155,8 @@ void QVXMLElement::documentDidChangeTo(const QVXMLDocument* document)
 {
     const QVRangeAdjustments* log = document ? document->rangeAdjustments() : nullptr;
     const qint32 stamp = log ? static_cast<qint32>(log->count()) : 0;
-    for (QVRange* record : {&m_range, &m_openingTagRange, &m_closingTagRange}) {
-        record->document = document;
+    for (QVStoredRange* record : {&m_range, &m_openingTagRange, &m_closingTagRange}) {
+        record->documentSerial = QVXMLDocument::serialOf(document);
         record->firstAdjustment = stamp;
     }
 }
@@ -225,13 +226,22 @@ QVXMLNodeArray QVXMLElement::attributesAndNamespaces() const
 void QVXMLElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
 {
     QVXMLAbstractElement::insertChildAtIndex(child, index);
-    if (auto* element = dynamic_cast<QVXMLElement*>(child.get()))
-        element->documentDidChangeTo(rootDocumentPointer());
+    // Only an element node binds its ranges (the kind is asked first: most children are
+    // not elements, and the walk to the document is not needed for them).
+    if (child && child->kind() == XMLNodeKind::Element)
+        child->documentDidChangeTo(rootDocumentPointer());
+}
+
+void QVXMLElement::appendNewChild(const QVXMLNodePtr& child)
+{
+    QVXMLAbstractElement::appendNewChild(child);
+    if (child && child->kind() == XMLNodeKind::Element)
+        child->documentDidChangeTo(rootDocumentPointer());
 }
 
 std::shared_ptr<QVXMLNode> QVXMLElement::makeEmptyCopy() const
 {
-    return std::make_shared<QVXMLElement>(platform::XMLRef<platform::XMLNode>(), WithoutContent());
+    return QVXMLMakeNode<QVXMLElement>(platform::XMLRef<platform::XMLNode>(), WithoutContent());
 }
 
 void QVXMLElement::copyFieldsTo(QVXMLNode& copy) const
@@ -245,8 +255,8 @@ void QVXMLElement::copyFieldsTo(QVXMLNode& copy) const
 void QVXMLElement::replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to)
 {
     QVXMLAbstractElement::replaceRangeDocument(from, to);
-    for (QVRange* record : {&m_openingTagRange, &m_closingTagRange}) {
-        if (record->document == from)
-            record->document = to;
+    for (QVStoredRange* record : {&m_openingTagRange, &m_closingTagRange}) {
+        if (record->documentSerial == QVXMLDocument::serialOf(from))
+            record->documentSerial = QVXMLDocument::serialOf(to);
     }
 }

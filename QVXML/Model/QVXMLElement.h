@@ -38,12 +38,12 @@ public:
     void setClosingTagRange(const platform::Range& range);
     platform::Range closingTagRangeAdjustedForDocument(const QVXMLDocument* document) const;
     void setClosingTagRangeUnadjustedForDocument(const platform::Range& range, const QVXMLDocument* document);
-    const QVRange& storedOpeningTagRange() const { return m_openingTagRange; }
-    const QVRange& storedClosingTagRange() const { return m_closingTagRange; }
+    QVRange storedOpeningTagRange() const { return m_openingTagRange.toQVRange(); }
+    QVRange storedClosingTagRange() const { return m_closingTagRange.toQVRange(); }
 
     // Binds the three ranges to `document`'s current text (stamp: its edit count); the
     // descendants keep theirs.
-    void documentDidChangeTo(const QVXMLDocument* document);
+    void documentDidChangeTo(const QVXMLDocument* document) override;
 
     // Caret positions strictly inside the tag: after its "<" and before its ">".
     bool locationIsInOpeningTag(quint64 location) const;
@@ -62,6 +62,7 @@ public:
     // The abstract element's insertion; an element child is then bound to this element's
     // document.
     void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
+    void appendNewChild(const QVXMLNodePtr& child) override;
     void insertObjectInAllChildrenAtIndex(const QVXMLNodePtr& child, quint64 index) { insertChildAtIndex(child, index); }
     void removeObjectFromAllChildrenAtIndex(quint64 index) { removeChildAtIndex(index); }
 
@@ -75,9 +76,9 @@ protected:
 
 private:
     // Reads a stored tag or element record through `document`, binding an unstamped record.
-    platform::Range readRange(QVRange& stored, const QVXMLDocument* document) const;
-    void storeRange(QVRange& stored, const platform::Range& range, const QVXMLDocument* document);
+    platform::Range readRange(QVStoredRange& stored, const QVXMLDocument* document) const;
+    void storeRange(QVStoredRange& stored, const platform::Range& range, const QVXMLDocument* document);
 
-    mutable QVRange m_openingTagRange;  // mutable: the first read binds an unstamped record
-    mutable QVRange m_closingTagRange;
+    mutable QVStoredRange m_openingTagRange;  // mutable: the first read binds an unstamped record
+    mutable QVStoredRange m_closingTagRange;
 };

@@ -1,11 +1,14 @@
 // A class-wide map from an object's identity (its address) to a value, guarded by a
 // recursive lock held for one map operation at a time. The key object is not retained:
-// its owner removes the entry before it goes.
+// its owner removes the entry before it goes. A QHash: a parse may add an entry per
+// processing instruction, and QHash keeps its entries in blocks instead of one allocation
+// each.
 #pragma once
+
+#include <QHash>
 
 #include <mutex>
 #include <optional>
-#include <unordered_map>
 
 template <class Value>
 class QVXMLIdentityMap {
@@ -13,25 +16,25 @@ public:
     std::optional<Value> value(const void* key) const
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        const auto it = m_map.find(key);
-        return it == m_map.end() ? std::nullopt : std::optional<Value>(it->second);
+        const auto it = m_map.constFind(key);
+        return it == m_map.constEnd() ? std::nullopt : std::optional<Value>(it.value());
     }
     // Nullopt removes the entry.
     void setValue(const void* key, const std::optional<Value>& value)
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
         if (value)
-            m_map[key] = *value;
+            m_map.insert(key, *value);
         else
-            m_map.erase(key);
+            m_map.remove(key);
     }
     bool contains(const void* key) const
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);
-        return m_map.count(key) != 0;
+        return m_map.contains(key);
     }
 
 private:
     mutable std::recursive_mutex m_mutex;
-    std::unordered_map<const void*, Value> m_map;
+    QHash<const void*, Value> m_map;
 };

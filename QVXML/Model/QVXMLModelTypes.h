@@ -1,6 +1,7 @@
 // Types shared by the node classes of the document model.
 #pragma once
 
+#include "platform/SmallObjectPool.h"
 #include "platform/xml/XMLNode.h"
 
 #include <QString>
@@ -27,6 +28,14 @@ using QVXMLNodeKind = platform::XMLNodeKind;
 
 using QVXMLNodePtr = std::shared_ptr<QVXMLNode>;
 using QVXMLNodeArray = std::vector<QVXMLNodePtr>;
+
+// A new model node of class T (and its shared-pointer count) in one block of the
+// small-object pool: a parse makes nodes by the million (see platform/SmallObjectPool.h).
+template <class T, class... Arguments>
+std::shared_ptr<T> QVXMLMakeNode(Arguments&&... arguments)
+{
+    return std::allocate_shared<T>(platform::PoolAllocator<T>(), std::forward<Arguments>(arguments)...);
+}
 
 // A position in the outline's tree: index i is the node's position among the outline
 // children of its ancestor at depth i (index 0 belongs to the document).

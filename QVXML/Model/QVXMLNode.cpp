@@ -36,12 +36,12 @@ QVXMLNode::~QVXMLNode()
 QVXMLNodePtr QVXMLNode::nodeWithKindOptions(QVXMLNodeKind kind, quint64 options)
 {
     auto platformNode = platform::XMLNode::nodeWithKindOptions(kind, options);
-    return platformNode ? std::make_shared<QVXMLNode>(std::move(platformNode)) : nullptr;
+    return platformNode ? QVXMLMakeNode<QVXMLNode>(std::move(platformNode)) : nullptr;
 }
 
 QVXMLNodePtr QVXMLNode::nodeWithNSXMLNode(platform::XMLRef<platform::XMLNode> node)
 {
-    return std::make_shared<QVXMLNode>(std::move(node));
+    return QVXMLMakeNode<QVXMLNode>(std::move(node));
 }
 
 // --- Copies ---------------------------------------------------------------------------------------
@@ -62,7 +62,7 @@ QVXMLNodePtr QVXMLNode::copyWrapping(platform::XMLRef<platform::XMLNode> platfor
 
 std::shared_ptr<QVXMLNode> QVXMLNode::makeEmptyCopy() const
 {
-    return std::make_shared<QVXMLNode>();
+    return QVXMLMakeNode<QVXMLNode>();
 }
 
 void QVXMLNode::copyFieldsTo(QVXMLNode& copy) const
@@ -74,8 +74,8 @@ void QVXMLNode::copyChildrenTo(QVXMLNode&) const {}
 
 void QVXMLNode::replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to)
 {
-    if (m_range.document == from)
-        m_range.document = to;
+    if (m_range.documentSerial == QVXMLDocument::serialOf(from))
+        m_range.documentSerial = QVXMLDocument::serialOf(to);
 }
 
 // --- Ranges ----------------------------------------------------------------------------------------
@@ -92,11 +92,9 @@ void QVXMLNode::setRange(const platform::Range& range)
 
 platform::Range QVXMLNode::rangeAdjustedForDocument(const QVXMLDocument* document) const
 {
-    QVRange stored = m_range;
-    if (document)
-        stored = document->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(stored, mergeOnOverlapAtStart(),
-                                                                                         mergeOnOverlapAtEnd());
-    const platform::Range result = NSRangeFromQVRange(stored);
+    const platform::Range result = NSRangeFromQVRange(
+        document ? document->adjustedStoredRange(m_range, mergeOnOverlapAtStart(), mergeOnOverlapAtEnd())
+                 : QVMakeRange(m_range.location(), m_range.length));
     QVXMLCheckRange(result, "range after being adjusted for node's document", "-[QVXMLNode rangeAdjustedForDocument:]");
     return result;
 }
@@ -105,13 +103,14 @@ void QVXMLNode::setRangeUnadjustedForDocument(const platform::Range& range, cons
 {
     QVXMLCheckRange(range, "range before being adjusted for node's document",
                     "-[QVXMLNode setRange:unadjustedForDocument:]");
-    QVRange record = QVRangeFromNSRange(range);
-    if (m_range.location != platform::NotFound)
-        record = QVRangeWithDocumentOfRange(m_range, record);
+    // The stored document and stamp stay only when a location was stored.
+    if (m_range.location() == platform::NotFound) {
+        m_range.documentSerial = 0;
+        m_range.firstAdjustment = -1;
+    }
+    m_range.store(range);
     if (document)
-        record = document->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(
-            record, mergeOnOverlapAtStart(), mergeOnOverlapAtEnd());
-    m_range = record;
+        document->stampStoredRange(m_range);
 }
 
 bool QVXMLNode::mergeOnOverlapAtStart() const

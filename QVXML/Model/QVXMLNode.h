@@ -15,7 +15,7 @@
 // class-wide maps have their own locks and are used from any thread.
 #pragma once
 
-#include "QVXML/Model/QVRange.h"
+#include "QVXML/Model/QVStoredRange.h"
 #include "QVXML/Model/QVXMLAbstractNode.h"
 #include "QVXML/Model/QVXMLStringAttributeLink.h"
 #include "platform/AttributedString.h"
@@ -59,7 +59,7 @@ public:
     virtual platform::Range openingTagRange() const { return platform::Range{platform::NotFound, 0}; }
     virtual platform::Range closingTagRange() const { return platform::Range{platform::NotFound, 0}; }
     // The stored record (document, stamp and all), for copies and the parser.
-    const QVRange& storedRange() const { return m_range; }
+    QVRange storedRange() const { return m_range.toQVRange(); }
 
     // --- Navigation ---------------------------------------------------------------------
     // The node itself for a document; else the topmost ancestor when that is a document (or
@@ -216,9 +216,12 @@ public:
     // Moves the ranges stored for document `from` to document `to` (a document's copy binds
     // its nodes to itself); stamps are kept.
     virtual void replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to);
+    // Called on an element node that was inserted under `document` (null outside one);
+    // nothing here (QVXMLElement binds its ranges).
+    virtual void documentDidChangeTo(const QVXMLDocument*) {}
 protected:
 
     QVXMLNode* m_parent = nullptr;  // not owned; set by the parent's child operations
     // Last member: a subclass's first small field may sit in its tail padding.
-    [[no_unique_address]] mutable QVRange m_range;  // mutable: an element binds an unstamped record on its first read
+    [[no_unique_address]] mutable QVStoredRange m_range;  // mutable: an element binds an unstamped record on its first read
 };

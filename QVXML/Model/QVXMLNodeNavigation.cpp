@@ -65,7 +65,7 @@ QVXMLDocument* QVXMLNode::rootDocumentPointer() const
         top = top->m_parent;
     if (top != this) {
         if (top->kind() == XMLNodeKind::Document)
-            return const_cast<QVXMLDocument*>(dynamic_cast<const QVXMLDocument*>(top));
+            return top->rootDocumentPointer();  // itself when it is a QVXMLDocument
         // A comment or processing instruction of a DTD belongs to the DTD's document.
         if (top->kind() == XMLNodeKind::DTD)
             return top->rootDocumentPointer();

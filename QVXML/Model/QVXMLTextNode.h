@@ -19,5 +19,5 @@ public:
     const char* className() const override { return "QVXMLTextNode"; }
 
 protected:
-    std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return std::make_shared<QVXMLTextNode>(); }
+    std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return QVXMLMakeNode<QVXMLTextNode>(); }
 };

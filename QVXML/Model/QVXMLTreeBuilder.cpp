@@ -36,7 +36,7 @@ QVXMLNodePtr QVXMLTreeBuilder::nodeWithSubtree(const platform::XMLRef<platform::
 {
     switch (node->kind()) {
     case XMLNodeKind::Element: {
-        auto element = std::make_shared<QVXMLElement>(node, QVXMLAbstractElement::WithoutContent());
+        auto element = QVXMLMakeNode<QVXMLElement>(node, QVXMLAbstractElement::WithoutContent());
         const platform::XMLElement* platformElement = node->asElement();
         for (const auto& n : platformElement->namespaces())
             element->adoptNamespace(QVXMLNode::nodeWithNSXMLNode(n));
@@ -48,7 +48,7 @@ QVXMLNodePtr QVXMLTreeBuilder::nodeWithSubtree(const platform::XMLRef<platform::
         return element;
     }
     case XMLNodeKind::Text:
-        return std::make_shared<QVXMLTextNode>(node);
+        return QVXMLMakeNode<QVXMLTextNode>(node);
     case XMLNodeKind::DTD:
         return DTDWithDeclarations(node);
     case XMLNodeKind::EntityDeclaration:

@@ -209,4 +209,7 @@ private:
     // owned: it outlives this parser.
     const QVParserLibXML* m_includingParser = nullptr;
     qint64 m_expandedCharacters = 0;  // characters of replacement text in this parse
+    // The pending text's characters in UTF-8 (QVParser's QString is not used): valid while
+    // m_hasCurrentElementText is set; kept between texts for its room.
+    QByteArray m_pendingText;
 };

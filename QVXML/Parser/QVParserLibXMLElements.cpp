@@ -7,6 +7,7 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Parser/QVParserResources.h"
 #include "platform/Format.h"
 #include "platform/libxml/ParserContext.h"
@@ -23,14 +24,18 @@ namespace {
 const QString XIncludeNamespace = QStringLiteral("http://www.w3.org/2001/XInclude");
 const QString XMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 
-QString fromUTF8(const xmlChar* text)
+const char* text(const xmlChar* s)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+    return reinterpret_cast<const char*>(s);
 }
 
-bool isNamespaceDeclaration(const QString& name)
+// The prefix a namespace declaration attribute declares ("" for the default namespace), or
+// null for another attribute.
+const char* declaredPrefix(const char* name)
 {
-    return name == QLatin1String("xmlns") || name.startsWith(QLatin1String("xmlns:"));
+    if (std::strncmp(name, "xmlns", 5) != 0 || (name[5] != '\0' && name[5] != ':'))
+        return nullptr;
+    return name[5] ? name + 6 : name + 5;
 }
 
 }  // namespace
@@ -59,7 +64,7 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
         reportExcessiveDepth(tagLocation);
         return;
     }
-    std::shared_ptr<QVXMLElement> element = QVXMLElement::elementWithName(fromUTF8(name));
+    std::shared_ptr<QVXMLElement> element = QVXMLNodeFactory(m_document.get()).element(text(name));
     // An element the tree refuses is left out; its content goes to its parent.
     m_elementStack.push_back(element);
     if (!element)
@@ -68,7 +73,8 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
         addAttributes(*element, attributes, attributeRanges);
     setStartTagRanges(*element, tagLocation, tagLength);
     noteInclude(name, element);
-    addChildToParent(element);
+    if (m_parent)
+        m_parent->appendNewChild(element);
     m_parent = element.get();
     ++m_nodeCount;
 }
@@ -94,26 +100,32 @@ void QVParserLibXML::reportExcessiveDepth(qint64 tagLocation)
 void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attributes,
                                    const AttributeRange* attributeRanges)
 {
+    // Names and values go to the tree as libxml2 gives them (UTF-8).
+    const QVXMLNodeFactory factory(m_document.get());
+    quint64 declarations = 0;
+    quint64 count = 0;
+    for (; attributes[count * 2]; ++count)
+        declarations += declaredPrefix(text(attributes[count * 2])) != nullptr;
+    element.reserveAttributesAndNamespaces(count - declarations, declarations);
     for (int i = 0; attributes[i]; i += 2) {
-        const QString name = fromUTF8(attributes[i]);
-        const QString value = attributes[i + 1] ? fromUTF8(attributes[i + 1]) : QString("");
+        const char* const name = text(attributes[i]);
+        const char* const value = attributes[i + 1] ? text(attributes[i + 1]) : "";
         Range range{platform::NotFound, 0};
         if (!insideExpansion() && attributeRanges) {
             const AttributeRange& source = attributeRanges[i / 2];
             if (source.location >= 0)
                 range = Range{quint64(source.location), quint64(qMax<qint64>(source.length, 0))};
         }
-        if (isNamespaceDeclaration(name)) {
-            const QString prefix = name.size() == 5 ? QString("") : name.mid(6);
-            const QVXMLNodePtr node = QVXMLNode::namespaceWithNameStringValue(prefix, value);
-            if (!range.isNotFound())
+        if (const char* const prefix = declaredPrefix(name)) {
+            const QVXMLNodePtr node = factory.namespaceDeclaration(prefix, value);
+            if (node && !range.isNotFound())
                 node->setRangeUnadjustedForDocument(range, m_document.get());
             element.addNamespace(node);
         } else {
-            const QVXMLNodePtr node = QVXMLNode::attributeWithNameStringValue(name, value);
-            if (!range.isNotFound())
+            const QVXMLNodePtr node = factory.attribute(name, value, qsizetype(std::strlen(value)));
+            if (node && !range.isNotFound())
                 node->setRangeUnadjustedForDocument(range, m_document.get());
-            element.addAttribute(node);
+            element.appendNewAttribute(node);
         }
     }
 }
@@ -216,7 +228,9 @@ void QVParserLibXML::noteInclude(const xmlChar* name, const std::shared_ptr<QVXM
     const char* const qualified = reinterpret_cast<const char*>(name);
     const char* const colon = std::strchr(qualified, ':');
     const char* const local = colon ? colon + 1 : qualified;
-    if (std::strcmp(local, "include") != 0 && std::strcmp(local, "import") != 0 && std::strcmp(local, "redefine") != 0)
+    if ((*local != 'i' && *local != 'r')
+        || (std::strcmp(local, "include") != 0 && std::strcmp(local, "import") != 0
+            && std::strcmp(local, "redefine") != 0))
         return;
     const QString localName = element->localName();
     QString URI;

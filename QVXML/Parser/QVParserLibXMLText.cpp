@@ -4,6 +4,7 @@
 #include "QVXML/Parser/QVParserLibXML.h"
 
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Model/QVXMLTextNode.h"
 #include "platform/libxml/ParserContext.h"
 
@@ -13,9 +14,63 @@ using platform::Range;
 
 namespace {
 
-QString fromUTF8(const xmlChar* chars, int length)
+// UTF-16 code units of valid UTF-8 text: one per character, two for a 4-byte sequence.
+qint64 utf16Length(QByteArrayView text)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(chars), length);
+    qint64 units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        units += (byte & 0xC0) != 0x80;
+        units += byte >= 0xF0;
+    }
+    return units;
+}
+
+// The character of valid UTF-8 `text` that starts at `i`, and its byte length.
+char32_t characterAt(QByteArrayView text, qsizetype i, qsizetype* length)
+{
+    const auto lead = static_cast<unsigned char>(text[i]);
+    const qsizetype n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
+    for (qsizetype k = 1; k < n && i + k < text.size(); ++k)
+        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
+    *length = n;
+    return c;
+}
+
+// Whether the character of valid UTF-8 `text` that starts at `i` is white space as
+// QChar::isSpace() has it, and its byte length.
+bool isSpaceAt(QByteArrayView text, qsizetype i, qsizetype* length)
+{
+    const auto byte = static_cast<unsigned char>(text[i]);
+    if (byte < 0x80) {  // most texts: no decoding
+        *length = 1;
+        return byte == ' ' || (byte >= '\t' && byte <= '\r');
+    }
+    return QChar::isSpace(characterAt(text, i, length));
+}
+
+// `text` without the white space QString::trimmed() removes at either end (every character
+// that QChar::isSpace() calls white space).
+QByteArrayView trimmed(QByteArrayView text)
+{
+    const auto isASCIISpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    qsizetype start = 0;
+    while (start < text.size() && isASCIISpace(text[start]))  // indentation: the common case
+        ++start;
+    qsizetype length = 0;
+    while (start < text.size() && isSpaceAt(text, start, &length))
+        start += length;
+    qsizetype end = text.size();
+    while (end > start) {
+        qsizetype lead = end - 1;
+        while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
+            --lead;
+        if (!isSpaceAt(text, lead, &length))
+            break;
+        end = lead;
+    }
+    return text.sliced(start, end - start);
 }
 
 }  // namespace
@@ -33,17 +88,16 @@ void QVParserLibXML::characters(void* userData, const xmlChar* chars, int length
 
 void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
 {
-    const QString text = fromUTF8(chars, length);
+    const QByteArrayView text(reinterpret_cast<const char*>(chars), length);
     if (!m_hasCurrentElementText) {
         m_hasCurrentElementText = true;
-        m_currentElementText = text;
+        m_pendingText.truncate(0);  // keeps its room for the next text
         m_currentElementTextRange = Range{platform::NotFound, 0};
-    } else {
-        m_currentElementText += text;
     }
+    m_pendingText.append(text);
     if (insideExpansion()) {
         // Replacement text adds characters, the reference adds the range.
-        m_expandedCharacters += text.size();
+        m_expandedCharacters += utf16Length(text);
         if (m_expandedCharacters > expansionLimit())
             reportExcessiveExpansion();
         return;
@@ -57,7 +111,7 @@ void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
         Range& range = m_currentElementTextRange;
         if (range.isNotFound())
             range = Range{quint64(qMax<qint64>(consumedPosition(), 0)), 0};
-        range.length += quint64(text.size());
+        range.length += quint64(utf16Length(text));
     }
     limitPendingRange();
 }
@@ -114,19 +168,22 @@ bool QVParserLibXML::flushElementText()
         return false;
     if (!m_hasCurrentElementText)
         return true;
-    QString text = m_currentElementText;
     const Range range = m_currentElementTextRange;
     const bool isCDATA = m_currentElementTextIsCDATA;
-    dropPendingText();
+    dropPendingText();  // the characters stay in m_pendingText until the next text starts
+    QByteArrayView text(m_pendingText);
     if (!text.isEmpty() && !(m_parent && m_parent->preservesSpaces()))
-        text = text.trimmed();
+        text = trimmed(text);
     if (text.isEmpty())
         return true;
     // Leading and trailing white space stay in the range: it covers the source.
-    std::shared_ptr<QVXMLTextNode> node = QVXMLNode::textWithStringValueIsCDATA(text, isCDATA);
+    std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory(m_document.get()).text(text.data(), text.size());
+    if (!node)
+        return true;
     node->setIsCDATA(isCDATA);
     node->setRangeUnadjustedForDocument(range, m_document.get());
-    addChildToParent(node);
+    if (m_parent)
+        m_parent->appendNewChild(node);
     ++m_nodeCount;
     return true;
 }
@@ -162,7 +219,7 @@ void QVParserLibXML::entity_reference(void* userData, const xmlChar* name)
             return;
         if (!parser->m_hasCurrentElementText) {
             parser->m_hasCurrentElementText = true;
-            parser->m_currentElementText.clear();
+            parser->m_pendingText.truncate(0);
             parser->m_currentElementTextRange = Range{platform::NotFound, 0};
         }
         // Only the outermost reference adds to the range, as written ("&name;"); so does a
@@ -213,7 +270,7 @@ void QVParserLibXML::end_entity_expansion(void* userData)
             parser->m_entityReferenceDepth = 0;
             parser->m_outerEntityReferenceLocation = platform::NotFound;
             // An expansion that gave no characters leaves no pending text behind.
-            if (parser->m_hasCurrentElementText && parser->m_currentElementText.isEmpty())
+            if (parser->m_hasCurrentElementText && parser->m_pendingText.isEmpty())
                 parser->dropPendingText();
         }
     } catch (...) {

@@ -1,6 +1,5 @@
 #include "platform/libxml/CharacterCursor.h"
 
-#include <bit>
 #include <cstring>
 
 namespace platform::libxml {
@@ -8,6 +7,14 @@ namespace platform::libxml {
 namespace {
 
 constexpr quint64 highBits = 0x8080808080808080ULL;
+constexpr quint64 lowBits = 0x0101010101010101ULL;
+
+// How many bytes of `flags` (each 0x80 or 0) are set: the multiplication sums the bytes into
+// the top one. Cheaper than std::popcount where the CPU is not known to have the instruction.
+int countFlags(quint64 flags)
+{
+    return int(((flags >> 7) * lowBits) >> 56);
+}
 
 // UTF-16 units in eight bytes: bytes 10xxxxxx continue a sequence and count nothing,
 // bytes 11110xxx begin a 4-byte sequence, which needs a surrogate pair.
@@ -17,7 +24,7 @@ int unitsInWord(quint64 word)
         return 8;
     const quint64 continuation = word & ~(word << 1) & highBits;
     const quint64 fourByteLead = word & (word << 1) & (word << 2) & (word << 3) & highBits;
-    return 8 - std::popcount(continuation) + std::popcount(fourByteLead);
+    return 8 - countFlags(continuation) + countFlags(fourByteLead);
 }
 
 int unitsInByte(unsigned char byte)

@@ -319,6 +319,36 @@ void XMLChildList::insertChild(XMLNode* parent, XMLNode* child, quint64 position
         XMLNamespaces::resolveSubtree(c);
 }
 
+void XMLChildList::appendChild(XMLNode* parent, XMLNode* child)
+{
+    xmlNode* p = XMLTree::xmlNodeOf(parent);
+    xmlNode* c = child ? XMLTree::xmlNodeOf(child) : nullptr;
+    XMLChildIndex* index = childIndexOf(parent);
+    if (!index->counted && !p->children) {  // an element's first child: nothing to count
+        index->count = 0;
+        index->counted = 1;
+    }
+    const bool sameDocument = parent->kind() == XMLNodeKind::Element && c && !c->children
+                           && XMLTree::dictionaryDocument(c) == p->doc && p->doc && index->counted;
+    if (!sameDocument) {
+        insertChild(parent, child, childCount(parent));
+        return;
+    }
+    if (!canHoldChild(parent->kind(), child->kind()))
+        checkInsertable(parent, child);  // throws the message for the kinds
+    if (!XMLTree::isParentless(child))
+        throw std::invalid_argument("platform::XMLNode: the node to insert already has a parent");
+    // What prepareForInsertion does for a node of this document: it is no longer parentless.
+    XMLTree::noteParentless(p->doc, -1);
+    appendRaw(p, c);
+    child->m_index = index->count;
+    index->cursor = c;
+    index->cursorIndex = index->count;
+    index->count = index->count + 1;
+    if (c->type == XML_ELEMENT_NODE)
+        XMLNamespaces::resolveSubtree(c);
+}
+
 void XMLChildList::removeChild(XMLNode* parent, quint64 position)
 {
     const std::uint32_t count = childCount(parent);

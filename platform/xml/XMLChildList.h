@@ -27,6 +27,9 @@ public:
     // hold and that is not an ancestor of `parent`.
     static void checkInsertable(const XMLNode* parent, const XMLNode* child);
     static void insertChild(XMLNode* parent, XMLNode* child, quint64 index);
+    // insertChild at the end, with a short way for a node that uses the parent's document
+    // dictionary already (made by XMLNodeFactory for that document): a parser's common case.
+    static void appendChild(XMLNode* parent, XMLNode* child);
     static void removeChild(XMLNode* parent, quint64 index);
     // removeChild then insertChild, checked before anything changes.
     static void replaceChild(XMLNode* parent, quint64 index, XMLNode* child);

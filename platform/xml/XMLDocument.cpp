@@ -12,11 +12,14 @@
 #include <QFile>
 #include <QUrl>
 
+#include <libxml/dict.h>
 #include <libxml/parser.h>
 #include <libxml/valid.h>
 #include <unicode/ucnv.h>
 #include <unicode/ucnv_cb.h>
 
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 namespace platform {
@@ -87,6 +90,35 @@ std::vector<xmlAttr*> registerIDs(xmlDoc* doc)
 }
 
 }  // namespace
+
+struct XMLDocument::NameCache {
+    struct Entry {
+        const char* given = nullptr;
+        const xmlChar* interned = nullptr;
+    };
+    static constexpr std::size_t Size = 512;  // a power of two
+    Entry entries[Size];
+};
+
+XMLDocument::XMLDocument(void* node) : XMLNode(node, XMLNodeKind::Document) {}
+
+XMLDocument::~XMLDocument() = default;
+
+const xmlChar* XMLDocument::internedName(const char* name)
+{
+    xmlDict* dict = XMLTree::xmlDocOf(this)->dict;
+    if (!dict)
+        return nullptr;
+    if (!m_nameCache)
+        m_nameCache = std::make_unique<NameCache>();
+    NameCache::Entry& entry = m_nameCache->entries[(reinterpret_cast<std::uintptr_t>(name) >> 3) & (NameCache::Size - 1)];
+    if (entry.given == name && std::strcmp(reinterpret_cast<const char*>(entry.interned), name) == 0)
+        return entry.interned;
+    const xmlChar* interned = xmlDictLookup(dict, BAD_CAST name, -1);
+    if (interned)
+        entry = NameCache::Entry{name, interned};
+    return interned;
+}
 
 XMLRef<XMLDocument> XMLDocument::documentWithRootElement(XMLElement* rootElement)
 {

@@ -8,6 +8,8 @@
 
 #include <QByteArray>
 
+#include <memory>
+
 namespace platform {
 
 // What a transformation produced: the result tree, and its serialisation as the
@@ -82,10 +84,17 @@ public:
 private:
     friend class detail::XMLTree;
     friend class detail::XMLChildList;
-    explicit XMLDocument(void* node) : XMLNode(node, XMLNodeKind::Document) {}
-    ~XMLDocument() = default;
+    friend class XMLNodeFactory;
+    explicit XMLDocument(void* node);
+    ~XMLDocument();
 
     XMLChildIndex m_childIndex;
+    // `name` in this document's dictionary. A parser gives the same name at the same address
+    // again and again (its own dictionary's): the last answers are kept by that address, and
+    // checked against the text, so that most names are not hashed a second time.
+    const unsigned char* internedName(const char* name);
+    struct NameCache;
+    std::unique_ptr<NameCache> m_nameCache;  // made on first use
     QString m_MIMEType;
     XMLDocumentContentKind m_contentKind = XMLDocumentContentKind::XML;
     // Parentless subtrees whose nodes still belong to this xmlDoc (they use its name

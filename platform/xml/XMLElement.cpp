@@ -213,6 +213,11 @@ void XMLElement::insertChildAtIndex(XMLNode* child, quint64 index)
     XMLChildList::insertChild(this, child, index);
 }
 
+void XMLElement::appendChild(XMLNode* child)
+{
+    XMLChildList::appendChild(this, child);
+}
+
 void XMLElement::removeChildAtIndex(quint64 index)
 {
     XMLChildList::removeChild(this, index);

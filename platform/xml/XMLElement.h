@@ -47,6 +47,9 @@ public:
     // Inserts a parentless node (element, text, comment or processing instruction) so that
     // it has `index` (0 to childCount()).
     void insertChildAtIndex(XMLNode* child, quint64 index);
+    // insertChildAtIndex(child, childCount()), shorter for a node XMLNodeFactory made for this
+    // element's document.
+    void appendChild(XMLNode* child);
     void removeChildAtIndex(quint64 index);
     void replaceChildAtIndexWithNode(quint64 index, XMLNode* node);
 

@@ -5,6 +5,7 @@
 #include <libxml/dict.h>
 #include <libxml/parserInternals.h>
 
+#include <cstring>
 #include <mutex>
 #include <string>
 #include <unordered_map>
@@ -54,6 +55,13 @@ xmlNs* newBindingRecord(const xmlChar* prefix, const xmlChar* href)
     return ns;
 }
 
+// The first colon of a name, or null: strchr (vectorised by the C library) rather than
+// libxml2's byte loop, since every inserted element and attribute asks.
+const xmlChar* colonIn(const xmlChar* name)
+{
+    return name ? reinterpret_cast<const xmlChar*>(std::strchr(reinterpret_cast<const char*>(name), ':')) : nullptr;
+}
+
 bool isStaticName(const xmlChar* name)
 {
     return name == xmlStringText || name == xmlStringTextNoenc || name == xmlStringComment;
@@ -62,40 +70,92 @@ bool isStaticName(const xmlChar* name)
 // The part of a qualified name after the first colon (the name itself without one).
 const xmlChar* localPart(const xmlChar* name)
 {
-    const xmlChar* colon = name ? xmlStrchr(name, ':') : nullptr;
+    const xmlChar* colon = colonIn(name);
     return colon ? colon + 1 : name;
 }
 
-bool samePrefix(const xmlChar* a, const xmlChar* b)
+// A prefix as written in a name or kept in a binding record, without copying it; empty
+// (length 0) for none.
+struct Prefix {
+    const xmlChar* text = nullptr;
+    int length = 0;
+
+    bool isEmpty() const { return length == 0; }
+    bool operator==(const Prefix& other) const
+    {
+        return length == other.length && (length == 0 || std::memcmp(text, other.text, size_t(length)) == 0);
+    }
+};
+
+Prefix prefixOfText(const xmlChar* prefix)
 {
-    const bool aEmpty = !a || !*a;
-    const bool bEmpty = !b || !*b;
-    return (aEmpty && bEmpty) || (!aEmpty && !bEmpty && xmlStrEqual(a, b));
+    return Prefix{prefix, prefix ? int(std::strlen(reinterpret_cast<const char*>(prefix))) : 0};
+}
+
+// The prefix of an element or attribute: its binding's, else the part of its name before a
+// colon.
+Prefix prefixOfNode(const xmlNode* node)
+{
+    if (node->ns)
+        return prefixOfText(node->ns->prefix);
+    const xmlChar* colon = colonIn(node->name);
+    return colon ? Prefix{node->name, int(colon - node->name)} : Prefix{};
+}
+
+// The binding record of `prefix` and `href`; the prefix is copied out of a name when it is not
+// NUL-terminated there.
+xmlNs* bindingFor(const Prefix& prefix, const xmlChar* href)
+{
+    if (prefix.isEmpty())
+        return XMLNamespaces::binding(nullptr, href);
+    if (prefix.text[prefix.length] == '\0')
+        return XMLNamespaces::binding(prefix.text, href);
+    xmlChar buffer[64];
+    if (prefix.length < int(sizeof buffer)) {
+        std::memcpy(buffer, prefix.text, size_t(prefix.length));
+        buffer[prefix.length] = '\0';
+        return XMLNamespaces::binding(buffer, href);
+    }
+    const QByteArray copy(reinterpret_cast<const char*>(prefix.text), prefix.length);
+    return XMLNamespaces::binding(BAD_CAST copy.constData(), href);
 }
 
 // The declaration of `prefix` among an element's own, or null.
-const xmlNs* ownDeclaration(const xmlNode* element, const xmlChar* prefix)
+const xmlNs* ownDeclaration(const xmlNode* element, const Prefix& prefix)
 {
     for (const xmlNs* ns = element->nsDef; ns; ns = ns->next) {
-        if (samePrefix(ns->prefix, prefix))
+        if (prefixOfText(ns->prefix) == prefix)
             return ns;
     }
     return nullptr;
 }
 
+// Where a prefix is bound: the URI (null when unbound), and the binding record when one with
+// the same prefix and URI is already at hand.
+struct Binding {
+    const xmlChar* href = nullptr;
+    xmlNs* record = nullptr;
+};
+
+Binding declared(const xmlNs* declaration)
+{
+    return Binding{(declaration->href && *declaration->href) ? declaration->href : nullptr, nullptr};
+}
+
 // Looks `prefix` up from `element` upwards. An element on the way that uses the same prefix
 // and has no URI of its own already holds the answer for its place (bindings are resolved
-// from the top down), so deep trees are not walked to the top for every node. The top of a
-// parentless subtree passes on the binding it kept.
-const xmlChar* lookupFrom(const xmlNode* element, const xmlChar* prefix)
+// from the top down), so deep trees are not walked to the top for every node; its binding
+// record is the one for the prefix there. The top of a parentless subtree passes on the
+// binding it kept.
+Binding lookupFrom(const xmlNode* element, const Prefix& prefix)
 {
     for (const xmlNode* e = element; e && e->type == XML_ELEMENT_NODE; e = e->parent) {
-        if (const xmlNs* declaration = ownDeclaration(e, prefix))
-            return (declaration->href && *declaration->href) ? declaration->href : nullptr;
-        if (!XMLTree::hasExplicitURI(e) && samePrefix(BAD_CAST XMLNamespaces::prefixOf(e).constData(), prefix))
-            return e->ns ? e->ns->href : nullptr;
+        if (const xmlNs* declaration = e->nsDef ? ownDeclaration(e, prefix) : nullptr)
+            return declared(declaration);
+        if (prefixOfNode(e) == prefix && !XMLTree::hasExplicitURI(e))
+            return e->ns ? Binding{e->ns->href, e->ns} : Binding{};
     }
-    return nullptr;
+    return {};
 }
 
 void resolveNode(xmlNode* node)
@@ -103,30 +163,32 @@ void resolveNode(xmlNode* node)
     if (XMLTree::hasExplicitURI(node))
         return;
     const bool isAttribute = node->type == XML_ATTRIBUTE_NODE;
-    const QByteArray prefix = XMLNamespaces::prefixOf(node);
-    const xmlChar* p = prefix.isEmpty() ? nullptr : BAD_CAST prefix.constData();
+    const Prefix prefix = prefixOfNode(node);
+    static const Prefix xmlPrefix{BAD_CAST "xml", 3};
 
     // An element looks at its own declarations, then above itself (not at its own
     // binding, which is what is being decided); an attribute starts at its element.
-    const xmlChar* href = nullptr;
-    if (p && xmlStrEqual(p, BAD_CAST "xml")) {
-        href = XMLNamespaces::XMLNamespaceURI;
+    Binding found;
+    if (prefix == xmlPrefix) {
+        static xmlNs* const xmlBinding = XMLNamespaces::binding(BAD_CAST "xml", XMLNamespaces::XMLNamespaceURI);
+        found = Binding{XMLNamespaces::XMLNamespaceURI, xmlBinding};
     } else if (isAttribute) {
-        href = p ? lookupFrom(node->parent, p) : nullptr;
-    } else if (const xmlNs* declaration = ownDeclaration(node, p)) {
-        href = (declaration->href && *declaration->href) ? declaration->href : nullptr;
+        if (!prefix.isEmpty())
+            found = lookupFrom(node->parent, prefix);
+    } else if (const xmlNs* declaration = node->nsDef ? ownDeclaration(node, prefix) : nullptr) {
+        found = declared(declaration);
     } else {
-        href = lookupFrom(node->parent, p);
+        found = lookupFrom(node->parent, prefix);
     }
-    xmlNs* target = href ? XMLNamespaces::binding(p, href) : nullptr;
+    xmlNs* target = found.record ? found.record : found.href ? bindingFor(prefix, found.href) : nullptr;
     if (target == node->ns)
         return;
 
-    if (target && !node->ns && p) {
-        const QByteArray local(reinterpret_cast<const char*>(localPart(node->name)));
-        XMLNamespaces::setNodeName(node, BAD_CAST local.constData());
-    } else if (!target && node->ns && p) {
-        const QByteArray qualified = prefix + ':' + reinterpret_cast<const char*>(node->name);
+    if (target && !node->ns && !prefix.isEmpty()) {
+        XMLNamespaces::setNodeName(node, localPart(node->name));
+    } else if (!target && node->ns && !prefix.isEmpty()) {
+        const QByteArray qualified = QByteArray(reinterpret_cast<const char*>(prefix.text), prefix.length) + ':'
+                                   + reinterpret_cast<const char*>(node->name);
         XMLNamespaces::setNodeName(node, BAD_CAST qualified.constData());
     }
     node->ns = target;
@@ -142,6 +204,17 @@ void resolveElementAndAttributes(xmlNode* element)
 }  // namespace
 
 xmlNs* XMLNamespaces::binding(const xmlChar* prefix, const xmlChar* href)
+{
+    // A tree asks for the same binding many times in a row: the last answer first.
+    thread_local xmlNs* last = nullptr;
+    if (last && xmlStrEqual(orEmpty(last->href), orEmpty(href))
+        && xmlStrEqual(orEmpty(last->prefix), orEmpty(prefix)))
+        return last;
+    last = lookupBinding(prefix, href);
+    return last;
+}
+
+xmlNs* XMLNamespaces::lookupBinding(const xmlChar* prefix, const xmlChar* href)
 {
     thread_local std::unordered_map<std::string, xmlNs*> cache;
     const std::string& key = bindingKey(prefix, href);
@@ -160,7 +233,7 @@ const xmlChar* XMLNamespaces::lookup(const xmlNode* element, const xmlChar* pref
 {
     if (prefix && xmlStrEqual(prefix, BAD_CAST "xml"))
         return XMLNamespaceURI;
-    return lookupFrom(element, prefix);
+    return lookupFrom(element, prefixOfText(prefix)).href;
 }
 
 void XMLNamespaces::resolveOne(xmlNode* node)
@@ -255,7 +328,7 @@ QByteArray XMLNamespaces::prefixOf(const xmlNode* node)
 {
     if (node->ns)
         return QByteArray(reinterpret_cast<const char*>(node->ns->prefix));
-    const xmlChar* colon = node->name ? xmlStrchr(node->name, ':') : nullptr;
+    const xmlChar* colon = colonIn(node->name);
     if (!colon)
         return {};
     return QByteArray(reinterpret_cast<const char*>(node->name), int(colon - node->name));

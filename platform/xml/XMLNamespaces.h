@@ -47,6 +47,9 @@ public:
     static QString qualifiedName(const xmlNode* node);
     // The prefix of an element or attribute (from its binding or its name); may be null.
     static QByteArray prefixOf(const xmlNode* node);
+
+private:
+    static xmlNs* lookupBinding(const xmlChar* prefix, const xmlChar* href);
 };
 
 }  // namespace platform::detail

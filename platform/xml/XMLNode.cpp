@@ -13,6 +13,7 @@
 #include "platform/xml/XMLTreeCopier.h"
 
 #include <libxml/dict.h>
+#include <cstring>
 #include <libxml/parserInternals.h>
 #include <libxml/entities.h>
 #include <libxml/valid.h>
@@ -278,6 +279,24 @@ QString XMLNode::prefix() const
     if (kind() == XMLNodeKind::Namespace)
         return QString(QLatin1String(""));
     return prefixForName(name());
+}
+
+bool XMLNode::hasPrefixAndLocalName(const char* prefix, const char* localName) const
+{
+    if (kind() != XMLNodeKind::Element && kind() != XMLNodeKind::Attribute)
+        return this->prefix() == QString::fromUtf8(prefix) && this->localName() == QString::fromUtf8(localName);
+    const xmlNode* node = XMLTree::xmlNodeOf(this);
+    const char* name = node->name ? reinterpret_cast<const char*>(node->name) : "";
+    if (node->ns) {
+        const char* bound = node->ns->prefix ? reinterpret_cast<const char*>(node->ns->prefix) : "";
+        return std::strcmp(bound, prefix) == 0 && std::strcmp(name, localName) == 0;
+    }
+    const char* colon = std::strchr(name, ':');
+    if (!colon)
+        return *prefix == '\0' && std::strcmp(name, localName) == 0;
+    const size_t prefixLength = size_t(colon - name);
+    return std::strlen(prefix) == prefixLength && std::memcmp(name, prefix, prefixLength) == 0
+        && std::strcmp(colon + 1, localName) == 0;
 }
 
 QString XMLNode::URI() const

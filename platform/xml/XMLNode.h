@@ -38,6 +38,7 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/SmallObjectPool.h"
 #include "platform/xml/XMLRef.h"
 #include "platform/xml/XMLTypes.h"
 
@@ -90,6 +91,8 @@ public:
     void setName(const QString& name);
     QString localName() const;
     QString prefix() const;
+    // Whether prefix() and localName() are these (UTF-8) texts, without making strings.
+    bool hasPrefixAndLocalName(const char* prefix, const char* localName) const;
     // The namespace URI of an element or attribute: the one given to it (setURI, or
     // XMLElement::elementWithNameURI), else the one its prefix is bound to by the
     // declarations in scope (unprefixed elements take the default namespace; unprefixed
@@ -187,6 +190,11 @@ public:
     const XMLDTD* asDTD() const;
     XMLDTDNode* asDTDNode();
     const XMLDTDNode* asDTDNode() const;
+
+    // Wrappers are made by the million: they come from the small-object pool. Only the
+    // tree's own code makes and destroys them, always through their concrete class.
+    static void* operator new(std::size_t size) { return SmallObjectPool::allocateObject(size); }
+    static void operator delete(void* block, std::size_t size) { SmallObjectPool::deallocateObject(block, size); }
 
 protected:
     XMLNode(void* node, XMLNodeKind kind);

@@ -147,13 +147,6 @@ void XMLTree::destroyWrapper(XMLNode* node)
     }
 }
 
-XMLNode* XMLTree::existingWrapper(const void* object)
-{
-    if (!object)
-        return nullptr;
-    return static_cast<XMLNode*>(*privateSlot(const_cast<void*>(object)));
-}
-
 XMLNode* XMLTree::wrap(void* object)
 {
     if (!object)
@@ -213,12 +206,6 @@ xmlDtd* XMLTree::holderOf(const XMLNode* declaration)
 void XMLTree::setHolder(XMLNode* declaration, xmlDtd* holder)
 {
     static_cast<XMLDTDNode*>(declaration)->m_holder = holder;
-}
-
-bool XMLTree::hasExplicitURI(const xmlNode* node)
-{
-    const XMLNode* wrapper = existingWrapper(node);
-    return wrapper && (wrapper->m_flags & XMLNode::ExplicitURI);
 }
 
 void XMLTree::setExplicitURI(XMLNode* node, bool on)
@@ -484,6 +471,7 @@ void XMLTree::adopt(xmlNode* root, xmlDoc* from, xmlDoc* to)
         if (node->content == reinterpret_cast<xmlChar*>(&node->properties)) {
             node->content = xmlStrdup(node->content);
             node->properties = nullptr;
+            node->nsDef = nullptr;
         } else if (fromDict && xmlDictOwns(fromDict, node->content)) {
             node->content = xmlStrdup(node->content);
         }

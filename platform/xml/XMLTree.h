@@ -46,7 +46,15 @@ public:
     // declarations go through wrapNamespace, which needs the owning element.
     static XMLNode* wrap(void* object);
     static XMLNode* wrapNamespace(xmlNs* ns, xmlNode* owner);
-    static XMLNode* existingWrapper(const void* object);
+    static XMLNode* existingWrapper(const void* object)
+    {
+        if (!object)
+            return nullptr;
+        // A namespace declaration keeps `_private` elsewhere than the other libxml2 objects.
+        auto* node = static_cast<const xmlNode*>(object);
+        return static_cast<XMLNode*>(node->type == XML_NAMESPACE_DECL ? static_cast<const xmlNs*>(object)->_private
+                                                                        : node->_private);
+    }
     // A wrapped object made by us: wraps it and hands back the first reference.
     static XMLRef<XMLNode> adoptNew(void* object);
 
@@ -62,7 +70,11 @@ public:
     static xmlDtd* holderOf(const XMLNode* declaration);
     static void setHolder(XMLNode* declaration, xmlDtd* holder);
 
-    static bool hasExplicitURI(const xmlNode* node);
+    static bool hasExplicitURI(const xmlNode* node)
+    {
+        const XMLNode* wrapper = existingWrapper(node);
+        return wrapper && (wrapper->m_flags & XMLNode::ExplicitURI);
+    }
     static void setExplicitURI(XMLNode* node, bool on);
     static std::uint32_t refCount(const XMLNode* node) { return node->m_refs; }
 
@@ -83,6 +95,9 @@ public:
     static void freeSubtree(void* object);
     // Counts a new parentless subtree (a copy) against the document whose dictionary it uses.
     static void registerParentless(void* object);
+    // Adds `delta` to the count of `doc`'s parentless subtrees (nothing for null); the
+    // document's record goes when the count drops to 0 after its tree was freed.
+    static void noteParentless(xmlDoc* doc, int delta);
 
     // Moves the parentless subtree at `object` into `doc`'s dictionary (null: none) and
     // settles the foreign-subtree count of the document it leaves.
@@ -98,7 +113,6 @@ public:
 private:
     static XMLNode* makeWrapper(void* object, XMLNodeKind kind);
     static void destroyWrapper(XMLNode* node);
-    static void noteParentless(xmlDoc* doc, int delta);
     static void freeDocumentShell(XMLDocument* document);
     static void releaseDocumentTree(XMLDocument* document);
     static void rescue(void* object, xmlNode* parent);

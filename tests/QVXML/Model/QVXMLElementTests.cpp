@@ -1,5 +1,7 @@
 #include "ModelTestSupport.h"
 
+#include "QVXML/Model/QVXMLNodeFactory.h"
+#include "QVXML/Model/QVXMLTextNode.h"
 #include "platform/xml/XMLElement.h"
 
 namespace {
@@ -176,4 +178,51 @@ TEST(QVXMLElement, ChangesAreAnnouncedThroughTheDocumentsHub)
     root->removeObserverForKeyPath(token, "children");
     root->removeChildAtIndex(0);
     EXPECT_EQ(heard.size(), 2);
+}
+
+// The parser's way of appending (appendNewChild, appendNewAttribute) gives what addChild and
+// addAttribute give, for the new nodes it is made for and for every other node, which takes
+// the long way: one already in the tree, one around a node of another platform tree, one
+// made for another document.
+TEST(QVXMLElement, AppendingNewNodesMatchesAddChild)
+{
+    enum class Way { Add, Append };
+    const auto build = [](Way way) {
+        auto document = QVXMLDocument::document();
+        auto other = ModelTest::parse("<o xmlns:p='urn:o'><kept/></o>");
+        const QVXMLNodeFactory factory(document.get());
+        auto root = factory.element("p:root");
+        document->addChild(root);
+        root->addNamespace(factory.namespaceDeclaration("p", "urn:p"));
+        const auto append = [&](const std::shared_ptr<QVXMLElement>& parent, const QVXMLNodePtr& child) {
+            way == Way::Add ? parent->addChild(child) : parent->appendNewChild(child);
+        };
+        auto a = factory.element("p:a");
+        append(root, a);
+        const auto attribute = factory.attribute("xml:space", "preserve", 8);
+        way == Way::Add ? a->addAttribute(attribute) : a->appendNewAttribute(attribute);
+        append(a, factory.text("t", 1));
+        append(a, factory.element("b"));
+        append(root, QVXMLNodeFactory(other.get()).element("p:c"));  // made for another document
+        append(root, QVXMLElement::elementWithNSXMLNode(                // in another platform tree
+                         other->rootElement()->NSXMLElement()->childAtIndex(0)));
+        append(root, a->childAtIndex(0));                            // already here: moves
+        return std::pair(document, root);
+    };
+    const auto [added, addedRoot] = build(Way::Add);
+    const auto [appended, appendedRoot] = build(Way::Append);
+    EXPECT_EQ(appended->XMLString(), added->XMLString());
+    EXPECT_EQ(appended->XMLString(),
+              QStringLiteral("<?xml version=\"1.0\"?>\n<p:root xmlns:p=\"urn:p\"><p:a xml:space=\"preserve\"><b/></p:a>"
+                             "<p:c/><kept/>t</p:root>\n"));
+    ASSERT_EQ(appendedRoot->childCount(), addedRoot->childCount());
+    for (quint64 i = 0; i < appendedRoot->childCount(); ++i) {
+        SCOPED_TRACE(i);
+        const QVXMLNodePtr child = appendedRoot->childAtIndex(i);
+        EXPECT_EQ(child->parentNode(), appendedRoot.get());
+        EXPECT_EQ(child->index(), i);
+        EXPECT_EQ(child->URI(), addedRoot->childAtIndex(i)->URI());
+        EXPECT_EQ(child->storedRange().document, child->kind() == platform::XMLNodeKind::Element ? appended.get() : nullptr);
+    }
+    EXPECT_TRUE(ModelTest::element(appendedRoot->childAtIndex(0))->preservesSpaces());
 }

@@ -79,6 +79,33 @@ TEST(QVXMLNodeRanges, StampsAndDocuments)
               0);  // no log: stamp 0
 }
 
+// A record names its document by serial number: once that document goes, the record has
+// no document, and no later document (wherever it is made) takes its edits for its own.
+TEST(QVXMLNodeRanges, ARecordOutlivesItsDocumentUnbound)
+{
+    auto text = QVXMLAbstractNode::textWithStringValue(QStringLiteral("t"));
+    auto element = QVXMLElement::elementWithName("e");
+    {
+        auto gone = QVXMLDocument::document();
+        for (int i = 0; i < 3; ++i)
+            gone->addRangeAdjustment(insertion(0, 1));
+        text->setRangeUnadjustedForDocument(Range{10, 2}, gone.get());
+        element->setOpeningTagRangeUnadjustedForDocument(Range{20, 3}, gone.get());
+        EXPECT_EQ(text->storedRange().document, gone.get());
+    }
+    EXPECT_EQ(text->storedRange().document, nullptr);
+    EXPECT_EQ(text->storedRange().firstAdjustment, 3);
+    EXPECT_EQ(element->storedOpeningTagRange().document, nullptr);
+
+    // Read through a new document with a log of its own: taken as standing in its current
+    // text, not shifted by the new log's first records.
+    auto later = QVXMLDocument::document();
+    for (int i = 0; i < 5; ++i)
+        later->addRangeAdjustment(insertion(0, 1));
+    EXPECT_EQ(text->rangeAdjustedForDocument(later.get()), (Range{10, 2}));
+    EXPECT_EQ(element->openingTagRangeAdjustedForDocument(later.get()), (Range{20, 3}));
+}
+
 TEST(QVXMLNodeRanges, OverflowChecksReportButNeverChangeTheRange)
 {
     ModelTest::InternalErrors errors;

@@ -43,6 +43,35 @@ TEST(QVParserLibXML, TextTheDeclaredEncodingCannotHoldIsNotParsed)
     EXPECT_TRUE(problems(parser->parseError()).value(0).contains(QStringLiteral("\"x-none\"")));
 }
 
+// A Unicode encoding holds every character, but not a broken surrogate pair: the check looks
+// at the text four code units at a time, so the cases put the surrogates on both sides of
+// such a block's edges.
+TEST(QVParserLibXML, BrokenSurrogatePairsAreNotParsed)
+{
+    const char16_t high = 0xD83D;
+    const char16_t low = 0xDE00;
+    struct Case {
+        QString text;
+        bool parsed;
+    } cases[] = {
+        {QStringLiteral("<r>") + QChar(high) + QChar(low) + QStringLiteral("</r>"), true},
+        {QStringLiteral("<r>ab") + QChar(high) + QChar(low) + QStringLiteral("</r>"), true},
+        {QStringLiteral("<r>") + QChar(high) + QStringLiteral("</r>"), false},
+        {QStringLiteral("<r>") + QChar(low) + QStringLiteral("</r>"), false},
+        {QStringLiteral("<r>") + QChar(low) + QChar(high) + QStringLiteral("</r>"), false},
+        {QStringLiteral("<r>") + QChar(high) + QChar(high) + QChar(low) + QStringLiteral("</r>"), false},
+        {QStringLiteral("<r></r>") + QChar(high), false},
+        {QStringLiteral("<r></r>") + QChar(high) + QChar(low), true},
+    };
+    const QVXMLDocumentKind kind = QVXMLDocumentKindXML;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdU16String().size());
+        const std::unique_ptr<QVParser> parser = QVParser::create(nullptr, URL(), 0, nullptr);
+        EXPECT_EQ(parser->parseAsDocumentKindOptions(c.text, &kind, 0), c.parsed);
+        EXPECT_EQ(problems(parser->parseError()).value(0).startsWith(QStringLiteral("Encoding Error")), !c.parsed);
+    }
+}
+
 TEST(QVParserLibXML, DocumentKinds)
 {
     const QString DTDText = QStringLiteral("<!ENTITY e \"v\">\n<!-- c -->");
