@@ -95,7 +95,8 @@ void SourcePositions::attributeRanges(const xmlChar** names, const std::vector<S
     ranges.clear();
     if (!names)
         return;
-    std::vector<bool> used(lexed.size(), false);
+    std::vector<char>& used = m_attributeUsed;  // kept between tags: no allocation per element
+    used.assign(lexed.size(), 0);
     size_t next = 0;  // attributes usually come in source order
     for (int i = 0; names[i]; i += 2) {
         const auto* name = reinterpret_cast<const char*>(names[i]);
@@ -107,7 +108,7 @@ void SourcePositions::attributeRanges(const xmlChar** names, const std::vector<S
             if (used[j] || a.nameEnd - a.nameStart != nameLength
                 || std::memcmp(m_utf8.constData() + a.nameStart, name, size_t(nameLength)) != 0)
                 continue;
-            used[j] = true;
+            used[j] = 1;
             next = j + 1;
             const qint64 start = utf16Index(a.nameStart);
             range = {start, utf16Index(a.end) - start};

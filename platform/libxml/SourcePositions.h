@@ -95,6 +95,7 @@ private:
     Span m_declaration;
     QByteArray m_declarationKeyword;
     qint64 m_doctype = -1;
+    std::vector<char> m_attributeUsed;  // attributeRanges(): which lexed attributes are matched
 };
 
 }  // namespace platform::libxml
