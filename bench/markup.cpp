@@ -26,77 +26,19 @@
 #include <QGuiApplication>
 #include <QTemporaryDir>
 
-#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <functional>
-#include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-struct Measure {
-    double seconds = 0;
-    double peakMB = 0;
+using QuorvelBench::now;
+
+struct Measure : QuorvelBench::ProcessMeasure {
     double passSeconds = 0;  // the colouring pass alone
     double runs = 0;
     double values = 0;
-    bool ok = false;
 };
-
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
-
-// Runs `step` in a child process, which reports its figures and its peak memory.
-Measure isolated(const std::function<void(Measure&)>& step)
-{
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Measure m;
-        step(m);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        m.peakMB = double(usage.ru_maxrss) / 1024.0;
-        [[maybe_unused]] const ssize_t written = write(fds[1], &m, sizeof m);
-        _exit(0);
-    }
-    close(fds[1]);
-    Measure m;
-    if (read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
-        m = Measure();
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return m;
-}
-
-Measure xmllint(const QString& path)
-{
-    std::fflush(stdout);
-    const std::string file = path.toStdString();
-    const double start = now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execlp("xmllint", "xmllint", "--noout", file.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Measure m;
-    m.seconds = now() - start;
-    m.peakMB = double(usage.ru_maxrss) / 1024.0;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
-}
 
 // The file as the editor holds it: decoded into UTF-16 (time not counted: xmllint reads
 // bytes, the editor has its text before any markup).
@@ -171,10 +113,10 @@ void report(const QString& label, const QString& path)
 {
     const double megabytes = double(QFile(path).size()) / 1048576.0;
     std::printf("\n%s: %.1f MB\n", qPrintable(label), megabytes);
-    const Measure lint = xmllint(path);
-    const Measure parse = isolated([&](Measure& m) { parseOnly(path, m); });
-    const Measure full = isolated([&](Measure& m) { parseAndMarkup(path, m); });
-    const Measure abandoned = isolated([&](Measure& m) { abandonedMarkup(path, m); });
+    const QuorvelBench::ProcessMeasure lint = QuorvelBench::xmllintNoout(path);
+    const Measure parse = QuorvelBench::isolated<Measure>([&](Measure& m) { parseOnly(path, m); });
+    const Measure full = QuorvelBench::isolated<Measure>([&](Measure& m) { parseAndMarkup(path, m); });
+    const Measure abandoned = QuorvelBench::isolated<Measure>([&](Measure& m) { abandonedMarkup(path, m); });
     std::printf("  xmllint --noout        %7.2f s  %8.1f MB peak%s\n", lint.seconds, lint.peakMB,
                 lint.ok ? "" : "  (reported errors)");
     std::printf("  parse (node model)     %7.2f s  %8.1f MB peak%s\n", parse.seconds, parse.peakMB,

@@ -13,6 +13,8 @@
 //   (parentless nodes made and inserted one by one from libxml2's SAX events);
 // - the bytes each wrapper takes, and positions over a parent with 100,000 and 200,000
 //   children (linear when `index` is amortised O(1)).
+#include "BenchSupport.h"
+
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
@@ -24,78 +26,29 @@
 #include <libxml/SAX2.h>
 #include <libxml/parser.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <functional>
 #include <string>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 #include <vector>
 
 using namespace platform;
 
 namespace {
 
-struct Measure {
-    double seconds = 0;
-    double peakMB = 0;
-    double extra = 0; // a step's own figure (node count, bytes per node)
-    bool ok = false;
-};
+using QuorvelBench::now;
 
-double now()
-{
-    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
-}
+struct Measure : QuorvelBench::ProcessMeasure {
+    double extra = 0; // a step's own figure (node count, bytes per node)
+};
 
 // Runs `step` in a child process; the child reports its time, peak memory and figure.
 Measure isolated(const std::function<double(double& extra)>& step)
 {
-    int fds[2];
-    if (pipe(fds) != 0)
-        return {};
-    std::fflush(stdout);
-    const pid_t pid = fork();
-    if (pid == 0) {
-        close(fds[0]);
-        Measure m;
+    return QuorvelBench::isolated<Measure>([&](Measure& m) {
         m.seconds = step(m.extra);
-        rusage usage{};
-        getrusage(RUSAGE_SELF, &usage);
-        m.peakMB = double(usage.ru_maxrss) / 1024.0;
         m.ok = true;
-        [[maybe_unused]] const ssize_t written = write(fds[1], &m, sizeof m);
-        _exit(0);
-    }
-    close(fds[1]);
-    Measure m;
-    if (read(fds[0], &m, sizeof m) != ssize_t(sizeof m))
-        m = Measure();
-    close(fds[0]);
-    waitpid(pid, nullptr, 0);
-    return m;
-}
-
-// `xmllint --noout file` as a child process, timed, with its peak memory.
-Measure xmllint(const std::string& path)
-{
-    std::fflush(stdout);
-    const double start = now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        execlp("xmllint", "xmllint", "--noout", path.c_str(), static_cast<char*>(nullptr));
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    Measure m;
-    m.seconds = now() - start;
-    m.peakMB = double(usage.ru_maxrss) / 1024.0;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
+    });
 }
 
 // A document of about `megabytes` MB: records with attributes, text, a namespaced child,
@@ -281,7 +234,7 @@ double deepChain(int depth)
     return now() - start;
 }
 
-void row(const char* label, const Measure& m, double reference)
+void row(const char* label, const QuorvelBench::ProcessMeasure& m, double reference)
 {
     if (!m.ok) {
         std::printf("%-44s failed\n", label);
@@ -320,7 +273,7 @@ int main(int argc, char** argv)
         return 0;
     }
 
-    const Measure lint = xmllint(path);
+    const QuorvelBench::ProcessMeasure lint = QuorvelBench::xmllintNoout(QString::fromStdString(path));
     row("xmllint --noout (child process)", lint, 0);
     const double reference = lint.ok ? lint.seconds : 0;
 

@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <cstring>
 #include <memory>
 
 namespace platform {
@@ -62,12 +63,44 @@ bool isUnicode(StringEncoding encoding)
         || encoding == UTF32LittleEndianStringEncoding;
 }
 
+// Whether every surrogate of `text` is in a pair (what QStringView::isValidUtf16 answers),
+// skipping four code units at a time where there is none: a lane of
+// (units & 0xF800) ^ 0xD800 is 0 exactly for a surrogate.
+bool surrogatesArePaired(QStringView text)
+{
+    constexpr quint64 Mask = 0xF800F800F800F800ULL;
+    constexpr quint64 Surrogate = 0xD800D800D800D800ULL;
+    constexpr quint64 Ones = 0x0001000100010001ULL;
+    constexpr quint64 Highs = 0x8000800080008000ULL;
+    const char16_t* p = text.utf16();
+    const char16_t* const end = p + text.size();
+    while (p < end) {
+        if (end - p >= 4) {
+            quint64 units;
+            std::memcpy(&units, p, sizeof units);
+            const quint64 lanes = (units & Mask) ^ Surrogate;
+            if (!((lanes - Ones) & ~lanes & Highs)) {
+                p += 4;
+                continue;
+            }
+        }
+        const char16_t unit = *p++;
+        if ((unit & 0xF800) != 0xD800)
+            continue;
+        // A high surrogate followed by a low one; anything else is broken.
+        if (unit >= 0xDC00 || p == end || (*p & 0xFC00) != 0xDC00)
+            return false;
+        ++p;
+    }
+    return true;
+}
+
 }  // namespace
 
 bool canEncodeStrictly(const QString& text, StringEncoding encoding)
 {
     if (isUnicode(encoding))
-        return QStringView(text).isValidUtf16();
+        return surrogatesArePaired(text);
     const Converter converter = strictConverter(encoding);
     return converter && convert(converter.get(), text, [](const char*, qsizetype) {});
 }
@@ -75,7 +108,7 @@ bool canEncodeStrictly(const QString& text, StringEncoding encoding)
 bool encodeStrictly(const QString& text, StringEncoding encoding, QByteArray* bytes)
 {
     bytes->clear();
-    if (isUnicode(encoding) && !QStringView(text).isValidUtf16())
+    if (isUnicode(encoding) && !surrogatesArePaired(text))
         return false;
     if (encoding == UTF8StringEncoding) {
         *bytes = text.toUtf8();

@@ -1,15 +1,12 @@
 #include "QVXML/Formatter/QVFormatter.h"
 
-#include "QVServices/QVSEncodingUtils.h"
-#include "QVServices/QVSLog.h"
 #include "QVXML/Formatter/QVFormatterDumpText.h"
 #include "QVXML/Formatter/QVFormatterReferenceGuard.h"
+#include "QVXML/Parser/QVParseErrors.h"
 #include "platform/Format.h"
-#include "platform/StringEncoder.h"
 #include "platform/libxml/FormatDump.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/TreeBuilder.h"
-#include "platform/libxml/XMLDeclaration.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/globals.h>
@@ -24,14 +21,6 @@ namespace {
 // Recovery, no size limits. (The tree shares the context's name dictionary, which it keeps
 // alive as long as it needs it.)
 constexpr int ParseOptions = XML_PARSE_RECOVER | XML_PARSE_HUGE;
-
-// The name libxml2 would report for the declared encoding: our IANA name, else the text of
-// the declaration itself (an encoding nobody knows).
-QString encodingName(platform::StringEncoding encoding, const QString& text)
-{
-    const QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
-    return name.isEmpty() ? platform::libxml::XMLDeclaration::scan(text).encoding : name;
-}
 
 }  // namespace
 
@@ -99,7 +88,7 @@ bool QVFormatter::format(const QString& text)
     setParseError(platform::Error());
     m_formattedXMLString = QString();
     m_parseCompleted = false;
-    if (!encodingAllowsText(text))
+    if (!QVParseErrors::checkDeclaredEncoding(m_parseError, text, "xml"))
         return false;
     QString protectedText = text;
     const QVFormatterReferenceGuard guard(protectedText);
@@ -111,22 +100,6 @@ bool QVFormatter::format(const QString& text)
     // allocation pays for; none follows here.
     m_tree.reset();
     return true;
-}
-
-bool QVFormatter::encodingAllowsText(const QString& text)
-{
-    const platform::StringEncoding encoding =
-        QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(text, platform::UTF8StringEncoding);
-    if (platform::canEncodeStrictly(text, encoding))
-        return true;
-    const QString name = encodingName(encoding, text);
-    QVLog(QVLogLevelInformation, "unable to convert xml string to requested encoding (%@)...", name);
-    addParseErrorWithKindFileLineColumnMessage(
-        QStringLiteral("Encoding Error"), QString(), 1, -1,
-        platform::format("Either the specified encoding \"%@\" is unsupported, or else the document cannot be "
-                         "converted to this encoding without losing data.",
-                         name));
-    return false;
 }
 
 // The formatted text keeps the references exactly as written. Should any have gone missing
@@ -182,14 +155,17 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, const CallbackTable
     return true;
 }
 
-void QVFormatter::reportExcessiveDepth()
+bool QVFormatter::enterElement(int& depth, ParserContext& context, platform::Error& record)
 {
-    const xmlParserCtxtPtr ctxt = context();
+    if (++depth <= MaximumDepth)
+        return true;
+    const xmlParserCtxtPtr ctxt = context.context();
     const qint64 line = ctxt && ctxt->input ? ctxt->input->line : -1;
     const qint64 column = ctxt && ctxt->input ? ctxt->input->col : -1;
-    addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), line, column,
-                                               platform::format("Excessive depth in document: %d", MaximumDepth));
-    m_context->stop();
+    QVParseErrors::addProblem(record, QStringLiteral("Parse Error"), QString(), line, column,
+                              platform::format("Excessive depth in document: %d", MaximumDepth));
+    context.stop();
+    return false;
 }
 
 // --- The callback table ----------------------------------------------------------------------
@@ -352,10 +328,8 @@ void QVFormatter::start_element_ns(void* userData, const xmlChar* localName, con
                                    const xmlChar** attributes)
 {
     QVFormatter* self = formatter(userData);
-    if (++self->m_depth > MaximumDepth) {
-        self->reportExcessiveDepth();
+    if (!enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
-    }
     TreeBuilder::startElementNs(self->context(), localName, prefix, URI, tagLocation, tagLength, namespaceCount,
                                 namespaces, attributeCount, defaultedCount, attributes);
 }
@@ -370,22 +344,8 @@ void QVFormatter::end_element_ns(void* userData, const xmlChar* localName, const
 
 void QVFormatter::parse_error(void* userData, xmlErrorPtr error)
 {
-    if (!error) {
-        QVLogFunction(QVLogLevelError, "%s is NULL!", "error");
-        return;
-    }
-    if (!error->ctxt) {
-        QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt");
-        return;
-    }
-    QVFormatter* self = userData ? formatter(userData) : static_cast<QVFormatter*>(ParserContext::userData(error->ctxt));
-    if (!self) {
-        QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt->userData");
-        return;
-    }
-    self->addParseErrorWithKindFileLineColumnMessage(
-        QStringLiteral("Parse Error"), error->file ? QString::fromUtf8(error->file) : QString(), error->line,
-        error->int2, error->message ? QString::fromUtf8(error->message) : QString());
+    if (void* receiver = QVParseErrors::receiverOfLibXMLError(userData, error))
+        QVParseErrors::addLibXMLError(formatter(receiver)->m_parseError, QStringLiteral("Parse Error"), *error);
 }
 
 void QVFormatter::begin_entity_expansion(void* userData)

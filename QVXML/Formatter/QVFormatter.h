@@ -75,6 +75,10 @@ public:
 
     // The callback table of every parse.
     static const platform::libxml::CallbackTable& callbackTable();
+    // Counts an element opened in the parse `context` runs. Past MaximumDepth: adds the
+    // problem ("Excessive depth in document") to `record`, stops the parse and answers false.
+    // The HTML converter's trees are held to the same limit.
+    static bool enterElement(int& depth, platform::libxml::ParserContext& context, platform::Error& record);
 
 private:
     static QVFormatter* formatter(void* userData) { return static_cast<QVFormatter*>(userData); }
@@ -83,8 +87,6 @@ private:
     static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
                                                  qsizetype expectedLength);
     xmlParserCtxtPtr context() const;
-    bool encodingAllowsText(const QString& text);
-    void reportExcessiveDepth();
     // `text`: the text before its references were protected.
     void restoreReferences(const class QVFormatterReferenceGuard& guard, const QString& text);
 

@@ -1,14 +1,9 @@
 #include "QVXML/Formatter/QVHTMLParser.h"
 
-#include "QVServices/QVSEncodingUtils.h"
-#include "QVServices/QVSLog.h"
 #include "QVXML/Formatter/QVFormatter.h"
-#include "QVXML/Model/QVXMLError.h"
-#include "platform/Format.h"
-#include "platform/StringEncoder.h"
+#include "QVXML/Parser/QVParseErrors.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/TreeBuilder.h"
-#include "platform/libxml/XMLDeclaration.h"
 
 #include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
@@ -71,13 +66,7 @@ xmlParserCtxtPtr QVHTMLParser::context() const
 void QVHTMLParser::addParseErrorWithKindFileLineColumnMessage(const QString& kind, const QString& file, qint64 line,
                                                              qint64 column, const QString& message)
 {
-    const QByteArray kindBytes = kind.toUtf8();
-    const QByteArray fileBytes = file.toUtf8();
-    const QByteArray messageBytes = message.toUtf8();
-    QVXMLError::XMLErrorWithKindFileLineColMessageError(kind.isNull() ? nullptr : kindBytes.constData(),
-                                                        file.isNull() ? nullptr : fileBytes.constData(), line,
-                                                        column, message.isNull() ? nullptr : messageBytes.constData(),
-                                                        &m_parseError);
+    QVParseErrors::addProblem(m_parseError, kind, file, line, column, message);
 }
 
 // --- Parsing ---------------------------------------------------------------------------------
@@ -86,7 +75,7 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
 {
     setParseError(platform::Error());
     m_parseCompleted = false;
-    if (!encodingAllowsText(html))
+    if (!QVParseErrors::checkDeclaredEncoding(m_parseError, html, "HTML"))
         return nullptr;
     xmlKeepBlanksDefault(1);
     const std::unique_ptr<ParserContext> parser = ParserContext::createHTMLPushParser(callbackTable(), this);
@@ -103,24 +92,6 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
         std::rethrow_exception(exception);
     }
     return document;
-}
-
-bool QVHTMLParser::encodingAllowsText(const QString& html)
-{
-    const platform::StringEncoding encoding =
-        QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(html, platform::UTF8StringEncoding);
-    if (platform::canEncodeStrictly(html, encoding))
-        return true;
-    QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
-    if (name.isEmpty())
-        name = platform::libxml::XMLDeclaration::scan(html).encoding;
-    QVLogFunction(QVLogLevelInformation, "unable to convert HTML string to requested encoding (%@)...", name);
-    addParseErrorWithKindFileLineColumnMessage(
-        QStringLiteral("Encoding Error"), QString(), 1, -1,
-        platform::format("Either the specified encoding \"%@\" is unsupported, or else the document cannot be "
-                         "converted to this encoding without losing data.",
-                         name));
-    return false;
 }
 
 // The encoding and standalone values of an XML declaration ("version=... encoding=\"...\"
@@ -210,15 +181,8 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
 {
     QVHTMLParser* self = parser(userData);
     // The tree's copy and dump recurse: a deeper page stops the parse and gives no text.
-    if (++self->m_depth > QVFormatter::MaximumDepth) {
-        const xmlParserCtxtPtr ctxt = self->context();
-        self->addParseErrorWithKindFileLineColumnMessage(
-            QStringLiteral("Parse Error"), QString(), ctxt->input ? ctxt->input->line : -1,
-            ctxt->input ? ctxt->input->col : -1,
-            platform::format("Excessive depth in document: %d", QVFormatter::MaximumDepth));
-        self->m_context->stop();
+    if (!QVFormatter::enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
-    }
     TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, attributes, attributeRanges);
 }
 
@@ -267,22 +231,8 @@ void QVHTMLParser::cdata_block(void* userData, const xmlChar* chars, int length)
 
 void QVHTMLParser::parse_error(void* userData, xmlErrorPtr error)
 {
-    if (!error) {
-        QVLogFunction(QVLogLevelError, "%s is NULL!", "error");
-        return;
-    }
-    if (!error->ctxt) {
-        QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt");
-        return;
-    }
-    QVHTMLParser* self = userData ? parser(userData) : static_cast<QVHTMLParser*>(ParserContext::userData(error->ctxt));
-    if (!self) {
-        QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt->userData");
-        return;
-    }
-    self->addParseErrorWithKindFileLineColumnMessage(
-        QStringLiteral("Parse Error"), error->file ? QString::fromUtf8(error->file) : QString(), error->line,
-        error->int2, error->message ? QString::fromUtf8(error->message) : QString());
+    if (void* receiver = QVParseErrors::receiverOfLibXMLError(userData, error))
+        QVParseErrors::addLibXMLError(parser(receiver)->m_parseError, QStringLiteral("Parse Error"), *error);
 }
 
 void QVHTMLParser::begin_entity_expansion(void* userData)

@@ -61,7 +61,6 @@ public:
 private:
     static QVHTMLParser* parser(void* userData) { return static_cast<QVHTMLParser*>(userData); }
     xmlParserCtxtPtr context() const;
-    bool encodingAllowsText(const QString& html);
     void foldXMLDeclaration(const xmlChar* data);
 
     static void internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);

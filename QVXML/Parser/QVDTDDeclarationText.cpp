@@ -1,6 +1,7 @@
 #include "QVXML/Parser/QVDTDDeclarationText.h"
 
 #include "QVServices/QVSLog.h"
+#include "platform/xml/XMLDTDSyntax.h"
 
 namespace {
 
@@ -40,23 +41,6 @@ void appendMembers(QString& out, const xmlElementContent* group)
     }
 }
 
-void appendOccurrence(QString& out, int occurrence)
-{
-    switch (occurrence) {
-    case XML_ELEMENT_CONTENT_OPT:
-        out += QLatin1Char('?');
-        break;
-    case XML_ELEMENT_CONTENT_MULT:
-        out += QLatin1Char('*');
-        break;
-    case XML_ELEMENT_CONTENT_PLUS:
-        out += QLatin1Char('+');
-        break;
-    default:
-        break;
-    }
-}
-
 void appendContent(QString& out, const xmlElementContent* content, bool parenthesised)
 {
     if (parenthesised)
@@ -78,7 +62,7 @@ void appendContent(QString& out, const xmlElementContent* content, bool parenthe
     }
     if (parenthesised)
         out += QLatin1Char(')');
-    appendOccurrence(out, content->ocur);
+    out += platform::occurrenceSign(content->ocur);
 }
 
 }  // namespace
@@ -93,42 +77,17 @@ QString QVElementContentText(const xmlElementContent* content)
 
 QString attribute_enumeration(const xmlEnumeration* list)
 {
-    QString text;
-    for (const xmlEnumeration* entry = list; entry && entry->name; entry = entry->next) {
-        if (entry != list)
-            text += QLatin1Char('|');
-        text += fromUTF8(entry->name);
-    }
-    return text;
+    return platform::attributeEnumerationText(list);
 }
 
 QString attribute_type_declaration(int type, const xmlEnumeration* list)
 {
-    switch (type) {
-    case XML_ATTRIBUTE_CDATA:
-        return QStringLiteral("CDATA");
-    case XML_ATTRIBUTE_ID:
-        return QStringLiteral("ID");
-    case XML_ATTRIBUTE_IDREF:
-        return QStringLiteral("IDREF");
-    case XML_ATTRIBUTE_IDREFS:
-        return QStringLiteral("IDREFS");
-    case XML_ATTRIBUTE_ENTITY:
-        return QStringLiteral("ENTITY");
-    case XML_ATTRIBUTE_ENTITIES:
-        return QStringLiteral("ENTITIES");
-    case XML_ATTRIBUTE_NMTOKEN:
-        return QStringLiteral("NMTOKEN");
-    case XML_ATTRIBUTE_NMTOKENS:
-        return QStringLiteral("NMTOKENS");
-    case XML_ATTRIBUTE_ENUMERATION:
-        return platform::format("(%@)", attribute_enumeration(list));
-    case XML_ATTRIBUTE_NOTATION:
-        return platform::format("NOTATION (%@)", attribute_enumeration(list));
-    default:
+    const QString text = platform::attributeTypeText(type, list);
+    if (text.isNull()) {
         QVLogFunction(QVLogLevelInformation, "unhandled attribute type: %d", type);
         return QString("");
     }
+    return text;
 }
 
 QString attribute_default_keyword(int kind)
@@ -151,9 +110,5 @@ QString attribute_default_value(const xmlChar* value)
         return QString("");
     QString text = fromUTF8(value);
     text.replace(QLatin1Char('<'), QLatin1String("&#60;"));
-    if (!text.contains(QLatin1Char('"')))
-        return QLatin1Char('"') + text + QLatin1Char('"');
-    if (!text.contains(QLatin1Char('\'')))
-        return QLatin1Char('\'') + text + QLatin1Char('\'');
-    return QLatin1Char('"') + text.replace(QLatin1Char('"'), QLatin1String("&#34;")) + QLatin1Char('"');
+    return platform::quotedLiteral(text);
 }

@@ -2,7 +2,7 @@
 
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVXML/Model/QVXMLDTD.h"
-#include "QVXML/Model/QVXMLError.h"
+#include "QVXML/Parser/QVParseErrors.h"
 #include "QVXML/Parser/QVParserLibXML.h"
 
 #include <mutex>
@@ -78,13 +78,7 @@ void QVParser::setURL(const platform::URL& URL)
 void QVParser::addParseErrorWithKindFileLineColumnMessage(const QString& kind, const QString& file, qint64 line,
                                                           qint64 column, const QString& message)
 {
-    const QByteArray kindBytes = kind.toUtf8();
-    const QByteArray fileBytes = file.toUtf8();
-    const QByteArray messageBytes = message.toUtf8();
-    QVXMLError::XMLErrorWithKindFileLineColMessageError(kind.isNull() ? nullptr : kindBytes.constData(),
-                                                        file.isNull() ? nullptr : fileBytes.constData(), line,
-                                                        column, message.isNull() ? nullptr : messageBytes.constData(),
-                                                        &m_parseError);
+    QVParseErrors::addProblem(m_parseError, kind, file, line, column, message);
 }
 
 void QVParser::setIgnoredIncludeSchemaLocations(std::shared_ptr<QSet<QString>> locations)

@@ -7,11 +7,11 @@
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLTextNode.h"
+#include "QVXML/Parser/QVParseErrors.h"
 #include "QVXML/Parser/QVParserConstants.h"
 #include "QVXML/Parser/QVParserLibXML.h"
 #include "QVXML/Parser/QVParserResources.h"
 #include "platform/StringEncoder.h"
-#include "platform/libxml/XMLDeclaration.h"
 
 using platform::Range;
 using platform::XMLEventNode;
@@ -54,15 +54,7 @@ bool QVParserCFXML::encodeText(const QString& text, platform::StringEncoding enc
 {
     if (platform::encodeStrictly(text + QLatin1Char(' '), encoding, bytes))
         return true;
-    QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
-    if (name.isEmpty())
-        name = platform::libxml::XMLDeclaration::scan(text).encoding;
-    QVLog(QVLogLevelInformation, "unable to convert xml string to requested encoding (%@)...", name);
-    addParseErrorWithKindFileLineColumnMessage(
-        QStringLiteral("Encoding Error"), QString(), 1, -1,
-        platform::format("Either the specified encoding \"%@\" is unsupported, or else the document cannot be "
-                         "converted to this encoding without losing data.",
-                         name));
+    QVParseErrors::addEncodingError(m_parseError, text, encoding, "xml");
     return false;
 }
 

@@ -1,94 +1,18 @@
 #include "QVXML/Parser/QVParserLibXML.h"
 
 #include "QVServices/QVErrorRecoveryAttempter.h"
-#include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSLog.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Parser/QVParseErrors.h"
 #include "platform/libxml/ParserContext.h"
-#include "platform/libxml/XMLDeclaration.h"
-
-#include <unicode/ucnv.h>
-
-#include <cstring>
 
 using platform::Range;
 using platform::libxml::CallbackTable;
 using platform::libxml::ParserContext;
 
 namespace {
-
-bool isUnicodeEncoding(platform::StringEncoding encoding)
-{
-    using namespace platform;
-    return encoding == UTF8StringEncoding || encoding == UTF16StringEncoding
-        || encoding == UTF16BigEndianStringEncoding || encoding == UTF16LittleEndianStringEncoding
-        || encoding == UTF32StringEncoding || encoding == UTF32BigEndianStringEncoding
-        || encoding == UTF32LittleEndianStringEncoding;
-}
-
-// Whether every character of `text` can be written in `encoding`. The Unicode encodings hold
-// every character but a lone surrogate; others are tried with ICU in slices, so that a
-// large text is never converted as a whole.
-// Whether every surrogate of `text` is in a pair (what QStringView::isValidUtf16 answers),
-// skipping four code units at a time where there is none: a lane of
-// (units & 0xF800) ^ 0xD800 is 0 exactly for a surrogate.
-bool surrogatesArePaired(QStringView text)
-{
-    constexpr quint64 Mask = 0xF800F800F800F800ULL;
-    constexpr quint64 Surrogate = 0xD800D800D800D800ULL;
-    constexpr quint64 Ones = 0x0001000100010001ULL;
-    constexpr quint64 Highs = 0x8000800080008000ULL;
-    const char16_t* p = text.utf16();
-    const char16_t* const end = p + text.size();
-    while (p < end) {
-        if (end - p >= 4) {
-            quint64 units;
-            std::memcpy(&units, p, sizeof units);
-            const quint64 lanes = (units & Mask) ^ Surrogate;
-            if (!((lanes - Ones) & ~lanes & Highs)) {
-                p += 4;
-                continue;
-            }
-        }
-        const char16_t unit = *p++;
-        if ((unit & 0xF800) != 0xD800)
-            continue;
-        // A high surrogate followed by a low one; anything else is broken.
-        if (unit >= 0xDC00 || p == end || (*p & 0xFC00) != 0xDC00)
-            return false;
-        ++p;
-    }
-    return true;
-}
-
-bool canEncodeLosslessly(const QString& text, platform::StringEncoding encoding)
-{
-    if (isUnicodeEncoding(encoding))
-        return surrogatesArePaired(text);
-    const QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
-    if (name.isEmpty())
-        return false;
-    UErrorCode status = U_ZERO_ERROR;
-    UConverter* converter = ucnv_open(name.toLatin1().constData(), &status);
-    if (U_FAILURE(status))
-        return false;
-    ucnv_setFromUCallBack(converter, UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    char buffer[16384];
-    const UChar* source = reinterpret_cast<const UChar*>(text.utf16());
-    const UChar* const end = source + text.size();
-    while (U_SUCCESS(status)) {
-        char* target = buffer;
-        ucnv_fromUnicode(converter, &target, buffer + sizeof buffer, &source, end, nullptr, true, &status);
-        if (status == U_BUFFER_OVERFLOW_ERROR)
-            status = U_ZERO_ERROR;
-        else
-            break;
-    }
-    ucnv_close(converter);
-    return U_SUCCESS(status);
-}
 
 // Whether the first markup after the prolog's declaration, comments, processing instructions
 // and white space is a DOCTYPE or a start tag: then a DTD parse would stop at once without a
@@ -181,7 +105,7 @@ bool QVParserLibXML::parseAsDocumentKindOptions(const QString& text, const QVXML
         setXMLString(text);
         setParseError(platform::Error());
         setParseOptions(options);
-        if (!encodingAllowsText())
+        if (!QVParseErrors::checkDeclaredEncoding(m_parseError, m_XMLString, "XML"))
             return false;
         const CallbackTable callbacks = callbackTable();
         const qint32 requested = kind ? *kind : QVXMLDocumentKindDetect;
@@ -211,25 +135,6 @@ bool QVParserLibXML::parseAsDocumentKindOptions(const QString& text, const QVXML
         QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
     }
     return true;
-}
-
-bool QVParserLibXML::encodingAllowsText()
-{
-    const platform::StringEncoding encoding =
-        QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(m_XMLString,
-                                                                             platform::UTF8StringEncoding);
-    if (canEncodeLosslessly(m_XMLString, encoding))
-        return true;
-    QString name = QVSEncodingUtils::charSetNameForNSStringEncoding(encoding);
-    if (name.isEmpty())
-        name = platform::libxml::XMLDeclaration::scan(m_XMLString).encoding;
-    QVLog(QVLogLevelInformation, "unable to convert XML string to requested encoding (%@)...", name);
-    addParseErrorWithKindFileLineColumnMessage(
-        QStringLiteral("Encoding Error"), QString(), 1, -1,
-        platform::format("Either the specified encoding \"%@\" is unsupported, or else the document cannot be "
-                         "converted to this encoding without losing data.",
-                         name));
-    return false;
 }
 
 bool QVParserLibXML::parseAsXML(const CallbackTable& callbacks)

@@ -104,7 +104,6 @@ public:
 private:
     bool parseAsXML(const platform::libxml::CallbackTable& callbacks);
     bool parseAsDTD(const platform::libxml::CallbackTable& callbacks);
-    bool encodingAllowsText();
     void resetParseState();
     // One recorded include element of processIncludes().
     void processInclude(const QVXMLElement& element);

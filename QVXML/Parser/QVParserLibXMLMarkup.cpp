@@ -2,14 +2,13 @@
 // declaration and libxml2's structured errors.
 #include "QVXML/Parser/QVParserLibXML.h"
 
-#include "QVServices/QVSLog.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNodeFactory.h"
+#include "QVXML/Parser/QVParseErrors.h"
 #include "platform/libxml/ParserContext.h"
 
 using platform::Range;
-using platform::libxml::ParserContext;
 
 namespace {
 
@@ -138,31 +137,11 @@ void QVParserLibXML::closeDocumentType()
 
 void QVParserLibXML::parse_error(void* userData, xmlErrorPtr error)
 {
-    if (!error) {
-        QVLogFunction(QVLogLevelError, "%s is NULL!", "error");
+    auto* parser = static_cast<QVParserLibXML*>(QVParseErrors::receiverOfLibXMLError(userData, error));
+    if (!parser)
         return;
-    }
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    if (!parser) {
-        if (!error->ctxt) {
-            QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt");
-            return;
-        }
-        parser = static_cast<QVParserLibXML*>(ParserContext::userData(error->ctxt));
-        if (!parser) {
-            QVLogFunction(QVLogLevelError, "%s is NULL!", "error->ctxt->userData");
-            return;
-        }
-    }
     try {
-        QString kind = QStringLiteral("Error");
-        if (error->level == XML_ERR_ERROR || error->level == XML_ERR_FATAL)
-            kind = QStringLiteral("Parse Error");
-        else if (error->level == XML_ERR_WARNING)
-            kind = QStringLiteral("Parse Warning");
-        parser->addParseErrorWithKindFileLineColumnMessage(kind, error->file ? QString::fromUtf8(error->file) : QString(),
-                                                           error->line, error->int2,
-                                                           error->message ? QString::fromUtf8(error->message) : QString());
+        QVParseErrors::addLibXMLError(parser->m_parseError, QVParseErrors::kindForLevel(error->level), *error);
     } catch (...) {
         parser->reportException(__func__, __LINE__, false);
     }

@@ -4,7 +4,14 @@
 #include <QElapsedTimer>
 #include <QFile>
 #include <QProcess>
+
+#include <chrono>
+#include <cstdio>
 #include <functional>
+#include <string>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace QuorvelBench {
 
@@ -81,5 +88,50 @@ static qint64 statusField(const char* field)
 
 qint64 peakResidentBytes() { return statusField("VmHWM:"); }
 qint64 currentResidentBytes() { return statusField("VmRSS:"); }
+
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+ProcessMeasure xmllintNoout(const QString& path)
+{
+    std::fflush(stdout);
+    const std::string file = path.toStdString();
+    const double start = now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        execlp("xmllint", "xmllint", "--noout", file.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    ProcessMeasure m;
+    m.seconds = now() - start;
+    m.peakMB = double(usage.ru_maxrss) / 1024.0;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+bool runInChildProcess(const std::function<void()>& work, void* result, std::size_t size)
+{
+    int fds[2];
+    if (pipe(fds) != 0)
+        return false;
+    std::fflush(stdout);
+    const pid_t pid = fork();
+    if (pid == 0) {
+        close(fds[0]);
+        work();
+        [[maybe_unused]] const ssize_t written = write(fds[1], result, size);
+        _exit(0);
+    }
+    close(fds[1]);
+    const bool reported = read(fds[0], result, size) == ssize_t(size);
+    close(fds[0]);
+    waitpid(pid, nullptr, 0);
+    return reported;
+}
 
 }  // namespace QuorvelBench

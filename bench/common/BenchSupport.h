@@ -5,7 +5,10 @@
 #include <QByteArray>
 #include <QString>
 #include <QStringList>
+
+#include <cstddef>
 #include <functional>
+#include <type_traits>
 
 namespace QuorvelBench {
 
@@ -26,5 +29,42 @@ double bestSeconds(int repeats, const std::function<void()>& work);
 qint64 peakResidentBytes();
 // Current resident memory of this process, in bytes.
 qint64 currentResidentBytes();
+
+// Seconds on a steady clock (only differences mean anything).
+double now();
+
+// What a step run in a child process of its own reports. Benchmarks derive their own
+// figures from it; they travel back from the child as bytes, so they stay plain values.
+struct ProcessMeasure {
+    double seconds = 0;
+    double peakMB = 0;  // the child's peak resident memory
+    bool ok = false;
+};
+
+// `xmllint --noout <path>` as a child process: its wall-clock seconds, its peak memory and
+// whether it exited with status 0.
+ProcessMeasure xmllintNoout(const QString& path);
+
+// Forks; the child runs `work`, then sends the `size` bytes at `result` (which `work` filled
+// in the child's copy of memory) back into the parent's `result`, and exits. False when the
+// child could not be made or did not send them all.
+bool runInChildProcess(const std::function<void()>& work, void* result, std::size_t size);
+
+// Runs `step` in a child process of its own, so that its peak memory is that step's alone,
+// and answers the `Measure` (a ProcessMeasure or one derived from it) that `step` filled,
+// with the child's peak memory; a default Measure when the child did not report.
+template <typename Measure>
+Measure isolated(const std::function<void(Measure&)>& step)
+{
+    static_assert(std::is_trivially_copyable_v<Measure> && std::is_base_of_v<ProcessMeasure, Measure>);
+    Measure measure{};
+    const bool reported = runInChildProcess(
+        [&] {
+            step(measure);
+            measure.peakMB = double(peakResidentBytes()) / 1048576.0;
+        },
+        &measure, sizeof measure);
+    return reported ? measure : Measure{};
+}
 
 }  // namespace QuorvelBench

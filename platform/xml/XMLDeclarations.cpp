@@ -1,6 +1,7 @@
 #include "platform/xml/XMLDeclarations.h"
 #include "platform/libxml/Library.h"
 
+#include "platform/xml/XMLDTDSyntax.h"
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLErrorCapture.h"
 #include "platform/xml/XMLChildList.h"
@@ -23,27 +24,16 @@ QString text(const xmlChar* s)
     return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
 }
 
-// A literal in double quotes, or single quotes when the text holds a double quote; a text
-// holding both gets its double quotes as character references.
-QString quoted(QString value)
-{
-    if (!value.contains(QLatin1Char('"')))
-        return QLatin1Char('"') + value + QLatin1Char('"');
-    if (!value.contains(QLatin1Char('\'')))
-        return QLatin1Char('\'') + value + QLatin1Char('\'');
-    return QLatin1Char('"') + value.replace(QLatin1Char('"'), QStringLiteral("&#34;")) + QLatin1Char('"');
-}
-
 QString externalID(const xmlChar* publicID, const xmlChar* systemID)
 {
     if (publicID) {
-        QString s = QStringLiteral(" PUBLIC ") + quoted(text(publicID));
+        QString s = QStringLiteral(" PUBLIC ") + quotedLiteral(text(publicID));
         if (systemID)
-            s += QLatin1Char(' ') + quoted(text(systemID));
+            s += QLatin1Char(' ') + quotedLiteral(text(systemID));
         return s;
     }
     if (systemID)
-        return QStringLiteral(" SYSTEM ") + quoted(text(systemID));
+        return QStringLiteral(" SYSTEM ") + quotedLiteral(text(systemID));
     return {};
 }
 
@@ -67,10 +57,10 @@ QString predefinedLiteral(const QString& name)
 QString entityLiteral(const xmlEntity* entity)
 {
     if (entity->orig)
-        return quoted(text(entity->orig));
+        return quotedLiteral(text(entity->orig));
     QString value = text(entity->content);
     value.replace(QLatin1Char('&'), QStringLiteral("&#38;")).replace(QLatin1Char('%'), QStringLiteral("&#37;"));
-    return quoted(value);
+    return quotedLiteral(value);
 }
 
 QString entityText(const xmlEntity* e)
@@ -89,43 +79,18 @@ QString entityText(const xmlEntity* e)
     return s + QLatin1Char('>');
 }
 
+// A type outside the table is written as CDATA.
 QString attributeType(const xmlAttribute* a)
 {
-    auto enumeration = [](const xmlEnumeration* e) {
-        QStringList names;
-        for (; e; e = e->next)
-            names.append(text(e->name));
-        return QLatin1Char('(') + names.join(QLatin1Char('|')) + QLatin1Char(')');
-    };
-    switch (a->atype) {
-    case XML_ATTRIBUTE_ID:
-        return QStringLiteral("ID");
-    case XML_ATTRIBUTE_IDREF:
-        return QStringLiteral("IDREF");
-    case XML_ATTRIBUTE_IDREFS:
-        return QStringLiteral("IDREFS");
-    case XML_ATTRIBUTE_ENTITY:
-        return QStringLiteral("ENTITY");
-    case XML_ATTRIBUTE_ENTITIES:
-        return QStringLiteral("ENTITIES");
-    case XML_ATTRIBUTE_NMTOKEN:
-        return QStringLiteral("NMTOKEN");
-    case XML_ATTRIBUTE_NMTOKENS:
-        return QStringLiteral("NMTOKENS");
-    case XML_ATTRIBUTE_ENUMERATION:
-        return enumeration(a->tree);
-    case XML_ATTRIBUTE_NOTATION:
-        return QStringLiteral("NOTATION ") + enumeration(a->tree);
-    default:
-        return QStringLiteral("CDATA");
-    }
+    const QString type = attributeTypeText(a->atype, a->tree);
+    return type.isNull() ? QStringLiteral("CDATA") : type;
 }
 
 QString defaultLiteral(const xmlChar* value)
 {
     QString s = text(value);
     s.replace(QLatin1Char('&'), QStringLiteral("&#38;")).replace(QLatin1Char('<'), QStringLiteral("&#60;"));
-    return quoted(s);
+    return quotedLiteral(s);
 }
 
 QString attributeText(const xmlAttribute* a)
@@ -179,19 +144,7 @@ void appendContent(QString& out, const xmlElementContent* c, bool group)
     }
     if (group)
         out += QLatin1Char(')');
-    switch (c->ocur) {
-    case XML_ELEMENT_CONTENT_OPT:
-        out += QLatin1Char('?');
-        break;
-    case XML_ELEMENT_CONTENT_MULT:
-        out += QLatin1Char('*');
-        break;
-    case XML_ELEMENT_CONTENT_PLUS:
-        out += QLatin1Char('+');
-        break;
-    default:
-        break;
-    }
+    out += occurrenceSign(c->ocur);
 }
 
 QString elementText(const xmlElement* e)
