@@ -17,6 +17,38 @@ struct Block {
     Block* next;
 };
 
+// A free list that knows its last block, so that two lists join without a walk: a thread
+// that ends hands over millions of blocks after a large parse.
+struct List {
+    Block* first;
+    Block* last;  // meaningful while `first` is not null
+
+    void push(Block* block)
+    {
+        if (!first)
+            last = block;
+        block->next = first;
+        first = block;
+    }
+    Block* pop()
+    {
+        Block* block = first;
+        if (block)
+            first = block->next;
+        return block;
+    }
+    // Puts `other` in front of this list and empties it.
+    void take(List& other)
+    {
+        if (!other.first)
+            return;
+        other.last->next = first;
+        if (!first)
+            last = other.last;
+        first = std::exchange(other.first, nullptr);
+    }
+};
+
 std::size_t classOf(std::size_t size)
 {
     return (size + SmallObjectPool::Granule - 1) / SmallObjectPool::Granule - 1;
@@ -30,7 +62,7 @@ std::size_t blockSize(std::size_t sizeClass)
 // Blocks of threads that ended (and of threads past their end), and every slab.
 struct SharedLists {
     std::mutex mutex;
-    Block* lists[Classes] = {};
+    List lists[Classes] = {};
     std::atomic<bool> filled[Classes] = {};  // a hint read without the lock
     std::vector<void*> slabs;                 // reachable, so never reported as leaked
 };
@@ -43,7 +75,7 @@ SharedLists& shared()
 
 // Trivially destructible, so reading it needs no initialisation check.
 struct ThreadCache {
-    Block* lists[Classes];
+    List lists[Classes];
     char* slab;
     char* slabEnd;
     bool armed;    // the retirement below is registered for this thread
@@ -58,14 +90,9 @@ struct Retirement {
         SharedLists& s = shared();
         const std::lock_guard<std::mutex> lock(s.mutex);
         for (std::size_t c = 0; c < Classes; ++c) {
-            Block* list = std::exchange(t_cache.lists[c], nullptr);
-            if (!list)
+            if (!t_cache.lists[c].first)
                 continue;
-            Block* last = list;
-            while (last->next)
-                last = last->next;
-            last->next = s.lists[c];
-            s.lists[c] = list;
+            s.lists[c].take(t_cache.lists[c]);
             s.filled[c].store(true, std::memory_order_relaxed);
         }
         t_cache.retired = true;
@@ -80,15 +107,15 @@ void arm()
         t_retirement.arm();
 }
 
-Block* takeShared(std::size_t sizeClass)
+// Moves the shared list of the class to the thread's (empty) list.
+void takeShared(std::size_t sizeClass, List& into)
 {
     SharedLists& s = shared();
     if (!s.filled[sizeClass].load(std::memory_order_relaxed))
-        return nullptr;
+        return;
     const std::lock_guard<std::mutex> lock(s.mutex);
-    Block* list = std::exchange(s.lists[sizeClass], nullptr);
+    into.take(s.lists[sizeClass]);
     s.filled[sizeClass].store(false, std::memory_order_relaxed);
-    return list;
 }
 
 void* carve(std::size_t bytes)
@@ -117,10 +144,8 @@ void* allocateRetired(std::size_t sizeClass)
     SharedLists& s = shared();
     {
         const std::lock_guard<std::mutex> lock(s.mutex);
-        if (Block* block = s.lists[sizeClass]) {
-            s.lists[sizeClass] = block->next;
+        if (Block* block = s.lists[sizeClass].pop())
             return block;
-        }
     }
     return carve(blockSize(sizeClass));
 }
@@ -129,8 +154,7 @@ void deallocateRetired(Block* block, std::size_t sizeClass)
 {
     SharedLists& s = shared();
     const std::lock_guard<std::mutex> lock(s.mutex);
-    block->next = s.lists[sizeClass];
-    s.lists[sizeClass] = block;
+    s.lists[sizeClass].push(block);
     s.filled[sizeClass].store(true, std::memory_order_relaxed);
 }
 
@@ -142,10 +166,9 @@ void* refill(std::size_t sizeClass)
     if (cache.retired)
         return allocateRetired(sizeClass);
     arm();
-    if (Block* list = takeShared(sizeClass)) {
-        cache.lists[sizeClass] = list->next;
-        return list;
-    }
+    takeShared(sizeClass, cache.lists[sizeClass]);
+    if (Block* block = cache.lists[sizeClass].pop())
+        return block;
     return carve(blockSize(sizeClass));
 }
 
@@ -155,8 +178,8 @@ void* SmallObjectPool::allocate(std::size_t size)
 {
     const std::size_t sizeClass = classOf(size == 0 ? 1 : size);
     ThreadCache& cache = t_cache;
-    if (Block* block = cache.lists[sizeClass]) {
-        cache.lists[sizeClass] = block->next;
+    if (Block* block = cache.lists[sizeClass].first) {
+        cache.lists[sizeClass].first = block->next;
         return block;
     }
     const std::size_t bytes = blockSize(sizeClass);
@@ -180,8 +203,7 @@ void SmallObjectPool::deallocate(void* block, std::size_t size) noexcept
         return;
     }
     arm();
-    freed->next = cache.lists[sizeClass];
-    cache.lists[sizeClass] = freed;
+    cache.lists[sizeClass].push(freed);
 }
 
 }  // namespace platform

@@ -68,6 +68,18 @@ size_t QVMarkedUpText::runIndexAt(quint64 position) const
     size_t low = 0;      // m_runs[low].start <= position
     size_t high = count; // high == count, or m_runs[high].start > position
     const size_t hint = std::min(m_hint, count - 1);
+    // The colouring pass writes in text order, nearly always less than eight runs past the
+    // last run found: a short walk forwards comes before any search.
+    if (!startsAfter(hint)) {
+        const size_t limit = std::min(hint + 8, count);
+        size_t i = hint;
+        while (i + 1 < limit && !startsAfter(i + 1))
+            ++i;
+        if (i + 1 == count || startsAfter(i + 1)) {
+            m_hint = i;
+            return i;
+        }
+    }
     if (!startsAfter(hint)) {
         // Gallop forwards from the hint.
         low = hint;

@@ -157,6 +157,7 @@ void QVXML::markupTree(const std::atomic<qint64>* versionCheck)
     const double stageCount = stages();
 
     qint64 visited = 0;
+    double before = 1;  // the stage reached before the node, as computed for the previous one
     for (DocumentOrder order(m_document); order.current() && versionIsCurrent(versionCheck); order.advance()) {
         try {
             markupNode(order.current());
@@ -164,10 +165,10 @@ void QVXML::markupTree(const std::atomic<qint64>* versionCheck)
             reportCaughtException();
         }
         ++visited;
-        const double before = std::round((stageCount - 2) * double(visited - 1) / nodes) + 1;
         const double reached = std::round((stageCount - 2) * double(visited) / nodes) + 1;
         if (reached > before)
             reportProgress(reached, stageCount);
+        before = reached;
     }
 }
 

@@ -353,5 +353,5 @@ qint64 QVParserLibXML::lastIndexOfBetween(const QString& needle, qint64 from, qi
 void QVParserLibXML::addChildToParent(const std::shared_ptr<QVXMLNode>& child)
 {
     if (m_parent)
-        m_parent->addChild(child);
+        m_parent->appendNewChild(child);
 }

@@ -4,6 +4,7 @@
 
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/libxml/ParserContext.h"
 
@@ -24,7 +25,8 @@ void QVParserLibXML::comment(void* userData, const xmlChar* text, qint64 locatio
     try {
         if (!parser->versionCheckPasses() || !parser->flushElementText())
             return;
-        const QVXMLNodePtr node = QVXMLNode::commentWithStringValue(fromUTF8(text));
+        const QVXMLNodePtr node =
+            QVXMLNodeFactory(parser->m_document.get()).comment(reinterpret_cast<const char*>(text));
         Range range{platform::NotFound, 0};
         if (!parser->insideExpansion()) {
             if (location != -1 && length != -1) {
@@ -53,8 +55,9 @@ void QVParserLibXML::processing_instruction(void* userData, const xmlChar* targe
         // one instruction is still recorded.
         parser->flushElementText();
         const std::optional<QString> value = data ? std::optional<QString>(fromUTF8(data)) : std::nullopt;
-        const QVXMLNodePtr node =
-            QVXMLNode::processingInstructionWithNameStringValue(fromUTF8(target), value.value_or(QString()));
+        const QVXMLNodePtr node = QVXMLNodeFactory(parser->m_document.get())
+                                      .processingInstruction(reinterpret_cast<const char*>(target),
+                                                             reinterpret_cast<const char*>(data));
         Range range = parser->eventRange();
         if (range.isNotFound() && !parser->insideExpansion()) {
             // From its "<?" to the consumed position, just after its "?>".

@@ -1,5 +1,7 @@
 #include "platform/libxml/CharacterCursor.h"
 
+#include <QtEndian>
+
 #include <cstring>
 
 namespace platform::libxml {
@@ -45,12 +47,18 @@ qint64 CharacterCursor::unitsBetween(qint64 from, qint64 to) const
         std::memcpy(&word, m_data + i, sizeof word);
         units += unitsInWord(word);
     }
+    // Most steps are shorter than eight bytes. Where the text holds eight bytes from `i`, the
+    // rest is one word with the bytes past `to` set to 0, each of which counts one unit.
+    if (const qint64 rest = to - i; rest > 0 && i + 8 <= m_size) {
+        const quint64 mask = (quint64(1) << (8 * rest)) - 1;  // the first `rest` bytes in memory
+        return units + unitsInWord(qFromLittleEndian<quint64>(m_data + i) & mask) - (8 - rest);
+    }
     for (; i < to; ++i)
         units += unitsInByte(static_cast<unsigned char>(m_data[i]));
     return units;
 }
 
-qint64 CharacterCursor::utf16Index(qint64 byteOffset)
+qint64 CharacterCursor::moveTo(qint64 byteOffset)
 {
     byteOffset = qBound<qint64>(0, byteOffset, m_size);
     while (byteOffset > 0 && byteOffset < m_size

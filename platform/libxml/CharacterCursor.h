@@ -18,17 +18,20 @@ public:
 
     // The UTF-16 index of the character that begins at `byteOffset`; offsets are clamped to
     // [0, size]. An offset inside a multi-byte sequence counts as the start of that character.
-    qint64 utf16Index(qint64 byteOffset);
+    // A third of a parse's questions repeat the last offset (one construct ends where the
+    // next begins): those are answered inline.
+    qint64 utf16Index(qint64 byteOffset) { return byteOffset == m_byte ? m_unit : moveTo(byteOffset); }
 
     qint64 size() const { return m_size; }
 
 private:
+    qint64 moveTo(qint64 byteOffset);
     // UTF-16 units of the bytes in [from, to): one per lead byte, two for a 4-byte lead.
     qint64 unitsBetween(qint64 from, qint64 to) const;
 
     const char* m_data = nullptr;
     qint64 m_size = 0;
-    qint64 m_byte = 0;  // the last offset asked for
+    qint64 m_byte = 0;  // the last offset asked for, snapped to a character start
     qint64 m_unit = 0;  // its UTF-16 index
 };
 

@@ -38,6 +38,18 @@ Range SourcePositions::range(const Span& span)
     return Range{quint64(start), quint64(utf16Index(span.end) - start)};
 }
 
+// memrchr rather than a loop over at(): the search runs back over a whole start tag (its
+// attributes included) for every element.
+qint64 SourcePositions::lastOpeningBracket(qint64 last) const
+{
+    const qint64 from = qMax<qint64>(m_lastEnd, 0);
+    last = qMin(last, size() - 1);
+    if (last < from)
+        return -1;
+    const void* found = memrchr(m_utf8.constData() + from, '<', size_t(last - from + 1));
+    return found ? static_cast<const char*>(found) - m_utf8.constData() : -1;
+}
+
 bool SourcePositions::hasAt(qint64 i, const char* text) const
 {
     const qint64 n = qint64(std::strlen(text));
@@ -61,10 +73,8 @@ SourcePositions::Span SourcePositions::startTag(qint64 consumed, std::vector<Sta
 {
     attributes.clear();
     // The tag begins after the last construct found, which bounds the search.
-    qint64 lt = qMin(consumed, size() - 1);
-    while (lt >= m_lastEnd && at(lt) != '<')
-        --lt;
-    if (lt < m_lastEnd)
+    const qint64 lt = lastOpeningBracket(qMin(consumed, size() - 1));
+    if (lt < 0)
         return {};
     qint64 end = StartTagLexer::lex(m_utf8.constData(), size(), lt, attributes);
     if (end < 0) {
@@ -85,7 +95,8 @@ void SourcePositions::attributeRanges(const xmlChar** names, const std::vector<S
     ranges.clear();
     if (!names)
         return;
-    std::vector<bool> used(lexed.size(), false);
+    std::vector<char>& used = m_attributeUsed;  // kept between tags: no allocation per element
+    used.assign(lexed.size(), 0);
     size_t next = 0;  // attributes usually come in source order
     for (int i = 0; names[i]; i += 2) {
         const auto* name = reinterpret_cast<const char*>(names[i]);
@@ -97,7 +108,7 @@ void SourcePositions::attributeRanges(const xmlChar** names, const std::vector<S
             if (used[j] || a.nameEnd - a.nameStart != nameLength
                 || std::memcmp(m_utf8.constData() + a.nameStart, name, size_t(nameLength)) != 0)
                 continue;
-            used[j] = true;
+            used[j] = 1;
             next = j + 1;
             const qint64 start = utf16Index(a.nameStart);
             range = {start, utf16Index(a.end) - start};
@@ -114,10 +125,8 @@ SourcePositions::Span SourcePositions::endTag(qint64 consumed)
     // An empty-element tag ends where its start event's tag ended.
     if (m_startTag.isValid() && consumed == m_startTag.end)
         return m_startTag;
-    qint64 lt = consumed - 1;
-    while (lt >= m_lastEnd && at(lt) != '<')
-        --lt;
-    return lt < m_lastEnd ? Span{} : advance({lt, consumed});
+    const qint64 lt = lastOpeningBracket(consumed - 1);
+    return lt < 0 ? Span{} : advance({lt, consumed});
 }
 
 SourcePositions::Span SourcePositions::comment(qint64 consumed)

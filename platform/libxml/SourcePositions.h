@@ -79,6 +79,8 @@ public:
 
 private:
     qint64 find(const char* needle, qint64 from, qint64 before) const;
+    // The last "<" in [lastEnd(), last], or -1.
+    qint64 lastOpeningBracket(qint64 last) const;
     qint64 referenceStart(qint64 consumed) const;
     qint64 matchBack(qint64 end, const xmlChar* chars, qint64 length) const;
     qint64 declarationEnd(qint64 start) const;
@@ -93,6 +95,7 @@ private:
     Span m_declaration;
     QByteArray m_declarationKeyword;
     qint64 m_doctype = -1;
+    std::vector<char> m_attributeUsed;  // attributeRanges(): which lexed attributes are matched
 };
 
 }  // namespace platform::libxml

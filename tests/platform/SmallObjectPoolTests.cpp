@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <barrier>
 #include <cstdint>
 #include <cstring>
 #include <set>
@@ -55,4 +56,41 @@ TEST(SmallObjectPool, BlocksCrossThreadsAndOutliveTheirThread)
     for (int i = 0; i < 1000 && !tookOver; ++i)
         tookOver = candidates.count(SmallObjectPool::allocate(Size)) > 0;
     EXPECT_TRUE(tookOver);
+}
+
+// The blocks of several ended threads all come back, each once: their lists are joined, not
+// replaced.
+TEST(SmallObjectPool, EveryEndedThreadsBlocksAreUsedAgainOnce)
+{
+    constexpr std::size_t Size = 184;  // a size class no other test uses
+    constexpr int Threads = 3;
+    std::vector<void*> blocks[Threads];
+    std::barrier allAllocated(Threads);  // no thread frees before every block is out
+    std::vector<std::thread> threads;
+    for (int t = 0; t < Threads; ++t) {
+        threads.emplace_back([&, t] {
+            for (int i = 0; i < 50; ++i)
+                blocks[t].push_back(SmallObjectPool::allocate(Size));
+            allAllocated.arrive_and_wait();
+            for (void* block : blocks[t])
+                SmallObjectPool::deallocate(block, Size);
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    std::set<void*> leftBehind;
+    for (const std::vector<void*>& list : blocks)
+        leftBehind.insert(list.begin(), list.end());
+    ASSERT_EQ(leftBehind.size(), std::size_t(Threads * 50));
+
+    std::set<void*> given;
+    std::size_t found = 0;
+    std::thread([&] {
+        for (int i = 0; i < 2000 && found < leftBehind.size(); ++i) {
+            void* block = SmallObjectPool::allocate(Size);
+            EXPECT_TRUE(given.insert(block).second) << "block given twice";
+            found += leftBehind.count(block);
+        }
+    }).join();
+    EXPECT_EQ(found, leftBehind.size());
 }
