@@ -149,6 +149,14 @@ bool QVParserLibXML::parseAsXML(const CallbackTable& callbacks)
     // External parameter entities of the internal subset are read too (through the entity
     // loader); without the option libxml2 2.9 skips their references.
     context->parse(m_XMLString, XML_PARSE_DTDLOAD);
+    // Text read last is still pending when the parse ends without an end tag after it (an
+    // unclosed element, a fatal error): it goes to the element that holds it. Not so after
+    // libxml2 stopped a runaway entity: the text holds a cut-off expansion, not what the
+    // reference means.
+    const xmlParserCtxtPtr state = context->context();
+    const bool expansionCutOff = insideExpansion() || (state && state->errNo == XML_ERR_ENTITY_LOOP);
+    if (m_parent && m_parent != m_document.get() && !expansionCutOff)
+        flushElementText();
     m_context = nullptr;
     m_parent = nullptr;
     m_elementStack.clear();
