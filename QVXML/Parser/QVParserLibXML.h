@@ -8,6 +8,7 @@
 //   QVParserLibXML.cpp          the driver, the document-level callbacks, problem placement
 //   QVParserLibXMLText.cpp      version check, pending text, CDATA, references, expansions
 //   QVParserLibXMLElements.cpp  start and end tags, attributes, include bookkeeping
+//   QVParserLibXMLAttributeValues.cpp  attribute values with their references replaced
 //   QVParserLibXMLMarkup.cpp    comments, processing instructions, the XML declaration, the
 //                               end of the DOCTYPE, libxml2's errors
 //   QVParserLibXMLDTD.cpp       the DOCTYPE, the markup declarations of a DTD (entities,
@@ -161,6 +162,9 @@ private:
     void reportExcessiveDepth(qint64 tagLocation);
     void addAttributes(QVXMLElement& element, const xmlChar** attributes,
                        const platform::libxml::AttributeRange* attributeRanges);
+    // `value` as the attribute means it; points into `decoded` when that had to be made.
+    const char* attributeValue(const char* value, QByteArray& decoded);
+    void decodeAttributeValue(QByteArray& out, const char* text, bool isReplacementText, int depth);
     void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element);

@@ -100,8 +100,9 @@ void QVParserLibXML::reportExcessiveDepth(qint64 tagLocation)
 void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attributes,
                                    const AttributeRange* attributeRanges)
 {
-    // Names and values go to the tree as libxml2 gives them (UTF-8).
+    // Names go to the tree as libxml2 gives them (UTF-8), values as they read.
     const QVXMLNodeFactory factory(m_document.get());
+    QByteArray decoded;
     quint64 declarations = 0;
     quint64 count = 0;
     for (; attributes[count * 2]; ++count)
@@ -109,7 +110,7 @@ void QVParserLibXML::addAttributes(QVXMLElement& element, const xmlChar** attrib
     element.reserveAttributesAndNamespaces(count - declarations, declarations);
     for (int i = 0; attributes[i]; i += 2) {
         const char* const name = text(attributes[i]);
-        const char* const value = attributes[i + 1] ? text(attributes[i + 1]) : "";
+        const char* const value = attributes[i + 1] ? attributeValue(text(attributes[i + 1]), decoded) : "";
         Range range{platform::NotFound, 0};
         if (!insideExpansion() && attributeRanges) {
             const AttributeRange& source = attributeRanges[i / 2];

@@ -96,6 +96,18 @@ TEST_F(IncludeProcessing, SchemasReachedDirectlyOrNotAreCollectedAndParsedOncePe
                            "urn:b " + location("b.xsd"), "urn:other " + location("b.xsd")}));
 }
 
+TEST_F(IncludeProcessing, LocationsAndNamespacesAreTheAttributesValues)
+{
+    // References in the attributes are replaced before the target is looked for.
+    const QString text = QStringLiteral("<!DOCTYPE xs:schema [<!ENTITY b \"b.xsd\">]>"
+                                        "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\">"
+                                        "<xs:import namespace=\"urn:b&amp;c\" schemaLocation=\"&b;\"/></xs:schema>");
+    const std::unique_ptr<QVParser> parser = parseAt(text, fixtureURL("references.xsd"), SchemaOptions);
+    EXPECT_TRUE(parser->parseError().isNull()) << problems(parser->parseError()).join(u'\n').toStdString();
+    EXPECT_TRUE(parser->ignoredIncludeSchemaLocations()->values().contains("urn:b&c " + location("b.xsd")));
+    EXPECT_TRUE(parser->subschemas().contains(location("b.xsd")));
+}
+
 TEST_F(IncludeProcessing, OnlyTheKindsTheOptionsAskForAreParsed)
 {
     // Without options nothing happens, not even the document's includes dictionary.

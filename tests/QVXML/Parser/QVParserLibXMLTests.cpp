@@ -198,6 +198,36 @@ TEST(QVParserLibXML, EntityDeclarations)
     EXPECT_EQ(problems(parameter.parser->parseError()).value(0).section(u' ', 0, 2), QStringLiteral("Parse Error 1:39"));
 }
 
+TEST(QVParserLibXML, AttributeValuesHoldWhatTheyRead)
+{
+    // libxml2 leaves ampersands as "&#38;" and the document's own entities as written; the
+    // tree holds the value itself. White space in replacement text becomes spaces, character
+    // references stay what they name.
+    const struct {
+        const char* value;
+        const char* expected;
+    } cases[] = {
+        {"a&amp;b", "a&b"},
+        {"&#38;&#x26;", "&&"},
+        {"&lt;&gt;&quot;&apos;", "<>\"'"},
+        {"1&e;2", "1E&V2"},
+        {"&n;", "n&"},
+        {"&ws;", "a b&#10;c"},
+        {"x&#10;y", "x\ny"},
+    };
+    const QString subset = QStringLiteral("<!DOCTYPE r [<!ENTITY e \"E&#38;#38;V\"><!ENTITY n \"&#38;#110;&amp;\">"
+                                          "<!ENTITY ws \"a&#10;b&#38;#38;#10;c\">]>");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.value);
+        const ParserTest::Parse p = parse(subset + QStringLiteral("<r a=\"%1\" xmlns:p=\"%1\"/>").arg(c.value));
+        ASSERT_NE(p.document(), nullptr);
+        const std::shared_ptr<QVXMLElement> root = p.document()->rootElement();
+        ASSERT_NE(root, nullptr);
+        EXPECT_EQ(root->attributeForName(QStringLiteral("a"))->stringValue(), QString::fromUtf8(c.expected));
+        EXPECT_EQ(root->namespaceForPrefix(QStringLiteral("p"))->stringValue(), QString::fromUtf8(c.expected));
+    }
+}
+
 TEST(QVParserLibXML, ProblemKindsFollowLibxml2Levels)
 {
     const ParserTest::Parse warning = parse(QStringLiteral("<?xml version=\"1.1\"?><r/>"));
