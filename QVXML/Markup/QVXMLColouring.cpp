@@ -304,9 +304,19 @@ void QVXML::markupAttributesOf(const QVXMLNodeArray* nodes, quint8 nameColour, q
         const Range range = node->rangeAdjustedForDocument(m_document.get());
         if (range.isNotFound())
             continue;
-        // The value part is counted from the value (the namespace URI), quotes included, so a
-        // value written with references moves the boundary; it never reaches out of the node.
-        const quint64 value = std::min<quint64>(quint64(node->stringValue().size()) + 2, range.length);
+        // The value part runs from its opening quote as written, so references inside it are
+        // coloured with it; without a quote in the text, the value's length with two quotes
+        // counted back from the end. It never reaches out of the node.
+        quint64 value = std::min<quint64>(quint64(node->stringValue().size()) + 2, range.length);
+        if (range.end() <= m_string->length()) {
+            const QChar* const characters = m_string->string().constData();
+            for (quint64 i = range.location; i < range.end(); ++i) {
+                if (characters[i] == u'"' || characters[i] == u'\'') {
+                    value = range.end() - i;
+                    break;
+                }
+            }
+        }
         colour(valueColour, Range{range.end() - value, value});
         colour(nameColour, Range{range.location, range.length - value});
         tag(node, range, m_document.get());
