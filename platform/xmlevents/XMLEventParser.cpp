@@ -376,8 +376,12 @@ void XMLEventParser::Handler::startElement(void* userData, const xmlChar* name, 
     XMLEventNode node;
     node.type = XMLEventNode::Element;
     node.string = fromUTF8(name);
-    for (int i = 0; attributes && attributes[i]; i += 2)
-        node.attributes.append({fromUTF8(attributes[i]), attributes[i + 1] ? fromUTF8(attributes[i + 1]) : QString("")});
+    for (int i = 0; attributes && attributes[i]; i += 2) {
+        // Without substitution libxml2 writes an ampersand of the value as "&#38;".
+        QString value = attributes[i + 1] ? fromUTF8(attributes[i + 1]) : QString("");
+        value.replace(QLatin1String("&#38;"), QLatin1String("&"));
+        node.attributes.append({fromUTF8(attributes[i]), value});
+    }
     if (tagLocation >= 0)
         self.open(node, tagLocation, tagLocation + tagLength);
     else

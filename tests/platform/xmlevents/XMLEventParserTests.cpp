@@ -83,6 +83,13 @@ TEST(XMLEventParser, StructuresInOrderWithTheirLocations)
         << recorder.lines.join('\n').toStdString();
 }
 
+TEST(XMLEventParser, AttributeValuesHoldTheirAmpersands)
+{
+    Recorder recorder;
+    ASSERT_TRUE(recorder.parse("<r a='1&amp;2&#38;3&lt;'/>"));
+    EXPECT_TRUE(recorder.lines.contains(QStringLiteral("+2 'r' @27 a=1&2&3<"))) << recorder.lines.join('\n').toStdString();
+}
+
 TEST(XMLEventParser, DocumentTypeAndDeclarations)
 {
     Recorder recorder;
