@@ -16,9 +16,11 @@
 // holds text exactly as it stands; "Force format" (false) also lays out elements with text.
 // xml:space="preserve" is always respected (see FormatDump.h).
 //
+// The internal subset of a DOCTYPE comes back exactly as written (QVFormatterInternalSubset).
+//
 // Loss of data is never silent: a text whose parse broke off (the end of the document was
-// never reached) gives no formatted text, and neither does one whose dump lost references;
-// the error says why. A text that parsed with recoverable errors is formatted and comes back
+// never reached, or text was left unread at its end) gives no formatted text, and neither
+// does one whose dump lost references; the error says why. A text that parsed with recoverable errors is formatted and comes back
 // together with the error.
 //
 // A formatter serves one format() call. Threads: any thread, one formatter per thread;
@@ -87,6 +89,9 @@ private:
     static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
                                                  qsizetype expectedLength);
     xmlParserCtxtPtr context() const;
+    // Puts the source's internal subset back into the formatted text; without a declaration to
+    // take it, the text is refused.
+    void restoreInternalSubset(const class QVFormatterInternalSubset& subset);
     // `text`: the text before its references were protected.
     void restoreReferences(const class QVFormatterReferenceGuard& guard, const QString& text);
 

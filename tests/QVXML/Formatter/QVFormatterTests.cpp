@@ -52,8 +52,8 @@ const Golden goldens[] = {
      "<r>\n    <code><![CDATA[ if (a < b) ]]></code>\n    <c>\n        <![CDATA[x]]>\n        <d/>\n    </c>\n</r>\n"},
     {"entity references count as text and stay references",
      "<!DOCTYPE r [<!ENTITY e 'v'>]><r><a>&e;</a><b>&undeclared;<c/></b></r>",
-     "<!DOCTYPE r [\n<!ENTITY e \"v\">\n]>\n<r>\n    <a>&e;</a>\n    <b>&undeclared;<c/></b>\n</r>\n",
-     "<!DOCTYPE r [\n<!ENTITY e \"v\">\n]>\n<r>\n    <a>&e;</a>\n    <b>\n        &undeclared;\n        <c/>\n    </b>\n"
+     "<!DOCTYPE r [<!ENTITY e 'v'>]>\n<r>\n    <a>&e;</a>\n    <b>&undeclared;<c/></b>\n</r>\n",
+     "<!DOCTYPE r [<!ENTITY e 'v'>]>\n<r>\n    <a>&e;</a>\n    <b>\n        &undeclared;\n        <c/>\n    </b>\n"
      "</r>\n"},
     {"xml:space preserve is respected in both modes, default below it is laid out again",
      "<r><pre xml:space='preserve'>\n <a/> <b> <c/> </b><d xml:space='default'> <e/></d></pre></r>",
@@ -171,6 +171,8 @@ TEST(QVFormatter, MalformedInput)
         {"mismatched end tag, the rest read as content after the root", "<r>\n<a>x</b> y</a>\n</r>", false,
          "Parse Error 2:"},
         {"content after the root element", "<r/>\n<s/>", false, "Parse Error 2:"},
+        {"one character after the root element", "<r/>\nx", false, "Parse Error 2:"},
+        {"a bracket at the end of an unclosed root", "<r>\n<a/><", false, "Parse Error 2:"},
         {"unclosed root", "<r>\n<a>text", true, "Parse Error 2:"},
         {"bare ampersand", "<r>\n a & b</r>", true, "Parse Error 2:"},
         {"invalid character reference", "<r>&#1;</r>", true, "Parse Error 1:"},
@@ -185,6 +187,47 @@ TEST(QVFormatter, MalformedInput)
             << formatted.problems().join('\n').toStdString();
         for (const QString& problem : formatted.problems())
             EXPECT_FALSE(problem.contains(QStringLiteral(" -1:-1 "))) << problem.toStdString();
+    }
+}
+
+// libxml2 writes a subset back from what it declared: parameter entity references would be
+// gone (with everything an external one declares), a subset of comments only dropped, and
+// the rest re-spelled. The subset comes back exactly as written instead.
+TEST(QVFormatter, InternalSubsetStaysAsWritten)
+{
+    const char* const subsets[] = {
+        "<!DOCTYPE r [\n  <!ENTITY % local SYSTEM \"local.ent\">\n  %local;\n]>",
+        "<!DOCTYPE r [<!ENTITY % p \"<!ELEMENT r ANY>\"> %p;]>",
+        "<!DOCTYPE r SYSTEM \"r.dtd\" [ <!-- only a comment --> <?pi ]?> ]>",
+        "<!DOCTYPE r PUBLIC \"-//Q//R//EN\" \"r.dtd\" [<!ATTLIST r a CDATA 'x' b (y|z) #IMPLIED>\n<!ENTITY e \"]>\">]>",
+        // The references a parameter entity declares are not counted twice.
+        "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY x '&#60;&amp;'>\"> %p; <!ENTITY y '&#x3E;&x;'>]>",
+    };
+    for (const char* subset : subsets) {
+        SCOPED_TRACE(subset);
+        const QString doctype = QString::fromUtf8(subset);
+        for (const bool checkForMarkup : {true, false}) {
+            const Result formatted = format(QStringLiteral("<!-- <!DOCTYPE x [ ]> -->") + doctype
+                                            + QStringLiteral("<r><a>&e;&x;</a></r>"), checkForMarkup);
+            EXPECT_TRUE(formatted.error.isNull()) << formatted.problems().join('\n').toStdString();
+            EXPECT_EQ(formatted.text, declaration + QStringLiteral("<!-- <!DOCTYPE x [ ]> -->\n") + doctype
+                                          + QStringLiteral("\n<r>\n    <a>&e;&x;</a>\n</r>\n"));
+        }
+    }
+}
+
+// A default or fixed xml:space that the internal subset declares is respected like a written one.
+TEST(QVFormatter, DeclaredSpacePreservationIsRespected)
+{
+    const QString input = QStringLiteral(
+        "<!DOCTYPE r [<!ATTLIST pre xml:space (preserve) #FIXED 'preserve'><!ATTLIST d:code xml:space "
+        "(default|preserve) 'preserve'><!ATTLIST p xml:space (default|preserve) #IMPLIED>]>"
+        "<r xmlns:d='urn:d'><pre>  x <b/>\n  y</pre><d:code> <i/> </d:code><p> <i/> </p></r>");
+    for (const bool checkForMarkup : {true, false}) {
+        const Result formatted = format(input, checkForMarkup);
+        EXPECT_TRUE(formatted.text.contains(QStringLiteral("\n    <pre>  x <b/>\n  y</pre>\n    <d:code> <i/> </d:code>\n"
+                                                           "    <p>\n        <i/>\n    </p>\n")))
+            << formatted.text.toStdString();
     }
 }
 
