@@ -1,9 +1,12 @@
 #include "QVXML/Formatter/QVHTMLParser.h"
 
 #include "QVXML/Formatter/QVFormatter.h"
+#include "QVXML/Formatter/QVHTMLDocumentEndTags.h"
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/TreeBuilder.h"
+
+#include <QByteArray>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
@@ -84,7 +87,7 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
     m_context = parser.get();
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parse(html, ParseOptions);
+    parser->parse(QVHTMLDocumentEndTags::removedFrom(html), ParseOptions);
     m_context = nullptr;
     xmlDocPtr document = parser->takeDocument();
     if (const std::exception_ptr exception = parser->exception()) {
@@ -219,9 +222,19 @@ void QVHTMLParser::processing_instruction(void* userData, const xmlChar* target,
     xmlFree(trimmed);
 }
 
+// HTML lets a comment hold "--" and end with "-", XML does not: a blank goes between the two
+// hyphens and after a last one, so that the XML written is well-formed.
 void QVHTMLParser::comment(void* userData, const xmlChar* text, qint64, qint64)
 {
-    xmlSAX2Comment(parser(userData)->context(), text);
+    QByteArray content;
+    for (const xmlChar* c = text; c && *c; ++c) {
+        if (*c == '-' && c > text && c[-1] == '-')
+            content += ' ';
+        content += char(*c);
+    }
+    if (content.endsWith('-'))
+        content += ' ';
+    xmlSAX2Comment(parser(userData)->context(), reinterpret_cast<const xmlChar*>(content.constData()));
 }
 
 void QVHTMLParser::cdata_block(void* userData, const xmlChar* chars, int length)
