@@ -98,12 +98,21 @@ bool QVFormatter::format(const QString& text)
     // Keep every blank: the dump decides which white space is layout.
     xmlKeepBlanksDefault(1);
     parseXMLDataCallbacks(protectedText, callbackTable());
+    // libxml2 reads every line end as "\n"; a text written with "\r\n" throughout keeps them.
+    if (!m_formattedXMLString.isNull() && endsLinesWithCRLF(text))
+        m_formattedXMLString.replace(u'\n', QStringLiteral("\r\n"));
     restoreInternalSubset(subset);
     restoreReferences(guard, text);
     // Last: freeing millions of nodes leaves the allocator work that the next large
     // allocation pays for; none follows here.
     m_tree.reset();
     return true;
+}
+
+bool QVFormatter::endsLinesWithCRLF(const QString& text)
+{
+    const qsizetype lineFeeds = text.count(u'\n');
+    return lineFeeds > 0 && text.count(QStringLiteral("\r\n")) == lineFeeds;
 }
 
 void QVFormatter::restoreInternalSubset(const QVFormatterInternalSubset& subset)

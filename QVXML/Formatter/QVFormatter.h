@@ -17,6 +17,8 @@
 // xml:space="preserve" is always respected (see FormatDump.h).
 //
 // The internal subset of a DOCTYPE comes back exactly as written (QVFormatterInternalSubset).
+// A text whose line ends are all "\r\n" gets them in the formatted text as well (libxml2
+// reads every line end as "\n").
 //
 // Loss of data is never silent: a text whose parse broke off (the end of the document was
 // never reached, or text was left unread at its end) gives no formatted text, and neither
@@ -89,6 +91,8 @@ private:
     static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
                                                  qsizetype expectedLength);
     xmlParserCtxtPtr context() const;
+    // Whether `text` has line ends and every one of them is "\r\n".
+    static bool endsLinesWithCRLF(const QString& text);
     // Puts the source's internal subset back into the formatted text; without a declaration to
     // take it, the text is refused.
     void restoreInternalSubset(const class QVFormatterInternalSubset& subset);

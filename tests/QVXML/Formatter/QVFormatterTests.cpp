@@ -231,6 +231,18 @@ TEST(QVFormatter, DeclaredSpacePreservationIsRespected)
     }
 }
 
+// libxml2 reads every line end as "\n": a text written with "\r\n" throughout keeps them,
+// also inside an element left as it stands and in the internal subset.
+TEST(QVFormatter, CRLFLineEndsAreKept)
+{
+    const Result crlf = format(QStringLiteral("<!DOCTYPE r [\r\n<!ENTITY e 'v'>\r\n]>\r\n<r>\r\n<a>x\r\ny</a><b/></r>\r\n"));
+    EXPECT_EQ(crlf.text, QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [\r\n<!ENTITY e 'v'>\r\n]>\r\n<r>\r\n"
+                                        "    <a>x\r\ny</a>\r\n    <b/>\r\n</r>\r\n"));
+    // Mixed line ends say nothing: the formatted text has "\n".
+    const Result mixed = format(QStringLiteral("<r>\r\n<a>x\ny</a></r>"));
+    EXPECT_EQ(mixed.text, declaration + QStringLiteral("<r>\n    <a>x\ny</a>\n</r>\n"));
+}
+
 TEST(QVFormatter, DeclaredEncodingIsKept)
 {
     const Result formatted =
