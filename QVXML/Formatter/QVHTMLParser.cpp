@@ -187,6 +187,12 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     if (!QVFormatter::enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
     TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, attributes, attributeRanges);
+    // libxml2's tree builder drops the prefix of an HTML element ("o:p" of office pages
+    // would become a "p"); the element keeps the name it was written with, as attributes do.
+    const xmlNodePtr element = self->context()->node;
+    if (element && element->type == XML_ELEMENT_NODE && !element->ns && name && xmlStrchr(name, ':')
+        && !xmlStrEqual(element->name, name))
+        xmlNodeSetName(element, name);
 }
 
 void QVHTMLParser::end_element(void* userData, const xmlChar* name, qint64 tagLocation, qint64 tagLength)

@@ -183,6 +183,14 @@ TEST(QVHTMLParser, ContentAfterTheDocumentEndTagsIsKept)
     }
 }
 
+// libxml2's tree builder would drop the prefix: an office page's <o:p> would become a <p>.
+TEST(QVHTMLParser, PrefixedElementsKeepTheirNames)
+{
+    const Result result = convert(QStringLiteral("<p>Word<o:p></o:p></p><st1:place v:x='1'>Here</st1:place>"));
+    EXPECT_TRUE(result.xml.contains(QStringLiteral("<p>Word<o:p/></p>"))) << result.xml.toStdString();
+    EXPECT_TRUE(result.xml.contains(QStringLiteral("<st1:place v:x=\"1\">Here</st1:place>"))) << result.xml.toStdString();
+}
+
 // HTML comments may hold "--" and end with "-"; XML comments may not.
 TEST(QVHTMLParser, CommentsBecomeWellFormedXML)
 {
