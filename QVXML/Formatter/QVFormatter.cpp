@@ -11,6 +11,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/globals.h>
+#include <libxml/hash.h>
 #include <libxml/parserInternals.h>
 
 using platform::libxml::CallbackTable;
@@ -219,6 +220,7 @@ const CallbackTable& QVFormatter::callbackTable()
         t.comment = &QVFormatter::comment;
         t.getParameterEntity = &QVFormatter::get_parameter_entity;
         t.cdataBlock = &QVFormatter::cdata_block;
+        t.externalSubset = &QVFormatter::external_subset;
         t.initialized = XML_SAX2_MAGIC;
         t.startElementNs = &QVFormatter::start_element_ns;
         t.endElementNs = &QVFormatter::end_element_ns;
@@ -362,6 +364,19 @@ xmlEntityPtr QVFormatter::get_parameter_entity(void* userData, const xmlChar* na
 void QVFormatter::cdata_block(void* userData, const xmlChar* chars, int length)
 {
     xmlSAX2CDataBlock(formatter(userData)->context(), chars, length);
+}
+
+// Called where the DOCTYPE ends, to read an external subset: nothing is read. libxml2 has
+// noted by then which attributes the internal subset declares with a type other than CDATA,
+// and would collapse the blanks in their values in every start tag that follows; forgetting
+// them keeps the values as written.
+void QVFormatter::external_subset(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    const xmlParserCtxtPtr ctxt = formatter(userData)->context();
+    if (ctxt && ctxt->attsSpecial) {
+        xmlHashFree(ctxt->attsSpecial, nullptr);
+        ctxt->attsSpecial = nullptr;
+    }
 }
 
 void QVFormatter::start_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,

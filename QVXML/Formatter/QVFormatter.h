@@ -7,6 +7,8 @@
 //     (QVFormatterReferenceGuard), and any name it still asks for gets an empty placeholder
 //     entity, so nothing is expanded;
 //   - nothing external is read: no external entity, no external DTD subset;
+//   - attribute values stay as written, also where the internal subset declares a type
+//     whose values libxml2 would normalise;
 //   - problems are collected into one accumulated error (the base class's) instead of
 //     stopping the parse.
 // libxml2's size limits are lifted (nothing is expanded, so this opens no entity bomb); the
@@ -122,6 +124,8 @@ private:
     static void comment(void* userData, const xmlChar* text, qint64 location, qint64 length);
     static xmlEntityPtr get_parameter_entity(void* userData, const xmlChar* name);
     static void cdata_block(void* userData, const xmlChar* chars, int length);
+    static void external_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
+                                const xmlChar* systemID);
     static void start_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
                                  qint64 tagLocation, qint64 tagLength, int namespaceCount, const xmlChar** namespaces,
                                  int attributeCount, int defaultedCount, const xmlChar** attributes);

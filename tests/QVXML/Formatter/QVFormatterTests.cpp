@@ -216,6 +216,16 @@ TEST(QVFormatter, InternalSubsetStaysAsWritten)
     }
 }
 
+// libxml2 collapses the blanks in the values of attributes declared with a type other than
+// CDATA; formatting leaves them as written.
+TEST(QVFormatter, DeclaredAttributeValuesStayAsWritten)
+{
+    const Result formatted = format(QStringLiteral(
+        "<!DOCTYPE r [<!ATTLIST r id ID #IMPLIED t NMTOKENS #IMPLIED>]><r id=\" x \" t=\"  p   q \"><b/></r>"));
+    EXPECT_TRUE(formatted.text.contains(QStringLiteral("<r id=\" x \" t=\"  p   q \">\n    <b/>\n</r>")))
+        << formatted.text.toStdString();
+}
+
 // A default or fixed xml:space that the internal subset declares is respected like a written one.
 TEST(QVFormatter, DeclaredSpacePreservationIsRespected)
 {
