@@ -12,14 +12,19 @@ bool isNameCharacter(QChar c)
     return c.isLetterOrNumber() || c == u'-' || c == u'_' || c == u':' || c == u'.';
 }
 
-// The name of the tag whose name starts at `i`, lower-cased, and in `end` the index past it.
-QString tagName(QStringView html, qsizetype i, qsizetype* end)
+// The name of the tag whose name starts at `i`, and in `end` the index past it.
+QStringView tagName(QStringView html, qsizetype i, qsizetype* end)
 {
     qsizetype j = i;
     while (j < html.size() && isNameCharacter(html[j]))
         ++j;
     *end = j;
-    return html.mid(i, j - i).toString().toLower();
+    return html.mid(i, j - i);
+}
+
+bool isNamed(QStringView name, QStringView expected)
+{
+    return name.compare(expected, Qt::CaseInsensitive) == 0;
 }
 
 // The index past the ">" that ends the start tag whose attributes start at `i`, skipping
@@ -60,21 +65,21 @@ QString QVHTMLDocumentEndTags::removedFrom(const QString& html)
             i = close + 3;
         } else if (rest.startsWith(u"</")) {
             qsizetype j = 0;
-            const QString name = tagName(text, i + 2, &j);
+            const QStringView name = tagName(text, i + 2, &j);
             while (j < size && isSpace(text[j]))
                 ++j;
-            if (j < size && text[j] == u'>' && (name == u"body" || name == u"html")) {
+            if (j < size && text[j] == u'>' && (isNamed(name, u"body") || isNamed(name, u"html"))) {
                 result += text.mid(copied, i - copied);
                 copied = j + 1;
             }
             i = j;
         } else if (i + 1 < size && text[i + 1].isLetter()) {
             qsizetype j = 0;
-            const QString name = tagName(text, i + 1, &j);
+            const QStringView name = tagName(text, i + 1, &j);
             i = pastStartTag(text, j);
             // Raw content runs to the element's own end tag, whatever stands in it.
-            if (name == u"script" || name == u"style") {
-                const qsizetype end = text.indexOf(QStringLiteral("</") + name, i, Qt::CaseInsensitive);
+            if (isNamed(name, u"script") || isNamed(name, u"style")) {
+                const qsizetype end = text.indexOf(QStringLiteral("</") + name.toString(), i, Qt::CaseInsensitive);
                 if (end < 0)
                     break;
                 i = end;
