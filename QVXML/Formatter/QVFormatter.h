@@ -79,6 +79,10 @@ public:
     bool parseCompleted() const { return m_parseCompleted; }
     const QString& formattedXMLString() const { return m_formattedXMLString; }
 
+    // Whether `text` has line ends and every one of them is "\r\n": its formatted text gets
+    // "\r\n" as well (libxml2 reads every line end as "\n").
+    static bool endsLinesWithCRLF(const QString& text);
+
     // The callback table of every parse.
     static const platform::libxml::CallbackTable& callbackTable();
     // Counts an element opened in the parse `context` runs. Past MaximumDepth: adds the
@@ -93,8 +97,6 @@ private:
     static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
                                                  qsizetype expectedLength);
     xmlParserCtxtPtr context() const;
-    // Whether `text` has line ends and every one of them is "\r\n".
-    static bool endsLinesWithCRLF(const QString& text);
     // Puts the source's internal subset back into the formatted text; without a declaration to
     // take it, the text is refused.
     void restoreInternalSubset(const class QVFormatterInternalSubset& subset);

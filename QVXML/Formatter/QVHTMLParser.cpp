@@ -37,7 +37,9 @@ QString QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(const Q
                                                                         platform::Error* error)
 {
     xmlDocPtr document = parseError(html, error);
-    const QString xml = QVFormatter::formattedXMLStringForDocumentCheckForMarkup(document, checkForMarkup);
+    QString xml = QVFormatter::formattedXMLStringForDocumentCheckForMarkup(document, checkForMarkup);
+    if (!xml.isNull() && QVFormatter::endsLinesWithCRLF(html))
+        xml.replace(u'\n', QStringLiteral("\r\n"));
     if (!xml.isNull() && error)
         *error = platform::Error();
     xmlFreeDoc(document);
@@ -87,7 +89,12 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
     m_context = parser.get();
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parse(QVHTMLDocumentEndTags::removedFrom(html), ParseOptions);
+    // libxml2's HTML parser keeps a carriage return as a character, which the XML would then
+    // write as "&#13;" at every line end: line ends are read as "\n", as HTML says.
+    QString text = QVHTMLDocumentEndTags::removedFrom(html);
+    if (text.contains(u'\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    parser->parse(text, ParseOptions);
     m_context = nullptr;
     xmlDocPtr document = parser->takeDocument();
     if (const std::exception_ptr exception = parser->exception()) {

@@ -191,6 +191,16 @@ TEST(QVHTMLParser, PrefixedElementsKeepTheirNames)
     EXPECT_TRUE(result.xml.contains(QStringLiteral("<st1:place v:x=\"1\">Here</st1:place>"))) << result.xml.toStdString();
 }
 
+// libxml2 keeps a carriage return as a character, which XML writes as "&#13;".
+TEST(QVHTMLParser, LineEndsAreReadAsLineEnds)
+{
+    EXPECT_EQ(convert(QStringLiteral("<p title='x\r\ny'>a\r\nb</p>\r\n")).xml,
+              QStringLiteral("<?xml version=\"1.0\"?>\r\n<html>\r\n    <body>\r\n        <p title=\"x&#10;y\">a\r\nb</p>\r\n"
+                             "    </body>\r\n</html>\r\n"));
+    EXPECT_EQ(convert(QStringLiteral("<p>a\rb\r\nc\nd</p>")).xml,
+              QStringLiteral("<?xml version=\"1.0\"?>\n<html>\n    <body>\n        <p>a\nb\nc\nd</p>\n    </body>\n</html>\n"));
+}
+
 // HTML comments may hold "--" and end with "-"; XML comments may not.
 TEST(QVHTMLParser, CommentsBecomeWellFormedXML)
 {
