@@ -1,6 +1,7 @@
 #include "QVXML/Formatter/QVFormatter.h"
 
 #include "QVXML/Formatter/QVFormatterDumpText.h"
+#include "QVXML/Formatter/QVFormatterInternalSubset.h"
 #include "QVXML/Formatter/QVFormatterReferenceGuard.h"
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/Format.h"
@@ -10,6 +11,7 @@
 
 #include <libxml/SAX2.h>
 #include <libxml/globals.h>
+#include <libxml/hash.h>
 #include <libxml/parserInternals.h>
 
 using platform::libxml::CallbackTable;
@@ -92,14 +94,36 @@ bool QVFormatter::format(const QString& text)
         return false;
     QString protectedText = text;
     const QVFormatterReferenceGuard guard(protectedText);
+    // Taken from the protected text, so that its references are counted back with the rest.
+    const QVFormatterInternalSubset subset(protectedText);
     // Keep every blank: the dump decides which white space is layout.
     xmlKeepBlanksDefault(1);
     parseXMLDataCallbacks(protectedText, callbackTable());
+    // libxml2 reads every line end as "\n"; a text written with "\r\n" throughout keeps them.
+    if (!m_formattedXMLString.isNull() && endsLinesWithCRLF(text))
+        m_formattedXMLString.replace(u'\n', QStringLiteral("\r\n"));
+    restoreInternalSubset(subset);
     restoreReferences(guard, text);
     // Last: freeing millions of nodes leaves the allocator work that the next large
     // allocation pays for; none follows here.
     m_tree.reset();
     return true;
+}
+
+bool QVFormatter::endsLinesWithCRLF(const QString& text)
+{
+    const qsizetype lineFeeds = text.count(u'\n');
+    return lineFeeds > 0 && text.count(QStringLiteral("\r\n")) == lineFeeds;
+}
+
+void QVFormatter::restoreInternalSubset(const QVFormatterInternalSubset& subset)
+{
+    if (m_formattedXMLString.isNull() || subset.restore(m_formattedXMLString))
+        return;
+    m_formattedXMLString = QString();
+    addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Format Error"), QString(), -1, -1,
+        QStringLiteral("The document was not formatted: its internal subset would have been lost."));
 }
 
 // The formatted text keeps the references exactly as written. Should any have gone missing
@@ -196,6 +220,7 @@ const CallbackTable& QVFormatter::callbackTable()
         t.comment = &QVFormatter::comment;
         t.getParameterEntity = &QVFormatter::get_parameter_entity;
         t.cdataBlock = &QVFormatter::cdata_block;
+        t.externalSubset = &QVFormatter::external_subset;
         t.initialized = XML_SAX2_MAGIC;
         t.startElementNs = &QVFormatter::start_element_ns;
         t.endElementNs = &QVFormatter::end_element_ns;
@@ -272,6 +297,25 @@ void QVFormatter::start_document(void* userData)
     xmlSAX2StartDocument(formatter(userData)->context());
 }
 
+namespace {
+
+// Whether the parse leaves anything but white space of its text unread: libxml2 ends a
+// document whose last characters it cannot take (one character after the root element, a
+// "<" at the end) with an error and without them.
+bool leavesTextUnread(xmlParserCtxtPtr ctxt)
+{
+    const xmlParserInputPtr input = ctxt->inputNr > 0 && ctxt->inputTab ? ctxt->inputTab[0] : nullptr;
+    if (!input || !input->cur || !input->end)
+        return false;
+    for (const xmlChar* p = input->cur; p < input->end; ++p) {
+        if (!IS_BLANK_CH(*p))
+            return true;
+    }
+    return false;
+}
+
+}  // namespace
+
 // libxml2 also reports the end of the document when it gives up early (content after the
 // root element, an empty text); the rest of the text would be missing from the tree then.
 void QVFormatter::end_document(void* userData)
@@ -279,7 +323,7 @@ void QVFormatter::end_document(void* userData)
     QVFormatter* self = formatter(userData);
     const xmlParserCtxtPtr ctxt = self->context();
     xmlSAX2EndDocument(ctxt);
-    if (ctxt->instate != XML_PARSER_EOF) {
+    if (ctxt->instate != XML_PARSER_EOF && !leavesTextUnread(ctxt)) {
         self->m_parseCompleted = true;
         return;
     }
@@ -320,6 +364,19 @@ xmlEntityPtr QVFormatter::get_parameter_entity(void* userData, const xmlChar* na
 void QVFormatter::cdata_block(void* userData, const xmlChar* chars, int length)
 {
     xmlSAX2CDataBlock(formatter(userData)->context(), chars, length);
+}
+
+// Called where the DOCTYPE ends, to read an external subset: nothing is read. libxml2 has
+// noted by then which attributes the internal subset declares with a type other than CDATA,
+// and would collapse the blanks in their values in every start tag that follows; forgetting
+// them keeps the values as written.
+void QVFormatter::external_subset(void* userData, const xmlChar*, const xmlChar*, const xmlChar*)
+{
+    const xmlParserCtxtPtr ctxt = formatter(userData)->context();
+    if (ctxt && ctxt->attsSpecial) {
+        xmlHashFree(ctxt->attsSpecial, nullptr);
+        ctxt->attsSpecial = nullptr;
+    }
 }
 
 void QVFormatter::start_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,

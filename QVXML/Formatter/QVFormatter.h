@@ -7,6 +7,8 @@
 //     (QVFormatterReferenceGuard), and any name it still asks for gets an empty placeholder
 //     entity, so nothing is expanded;
 //   - nothing external is read: no external entity, no external DTD subset;
+//   - attribute values stay as written, also where the internal subset declares a type
+//     whose values libxml2 would normalise;
 //   - problems are collected into one accumulated error (the base class's) instead of
 //     stopping the parse.
 // libxml2's size limits are lifted (nothing is expanded, so this opens no entity bomb); the
@@ -16,9 +18,13 @@
 // holds text exactly as it stands; "Force format" (false) also lays out elements with text.
 // xml:space="preserve" is always respected (see FormatDump.h).
 //
+// The internal subset of a DOCTYPE comes back exactly as written (QVFormatterInternalSubset).
+// A text whose line ends are all "\r\n" gets them in the formatted text as well (libxml2
+// reads every line end as "\n").
+//
 // Loss of data is never silent: a text whose parse broke off (the end of the document was
-// never reached) gives no formatted text, and neither does one whose dump lost references;
-// the error says why. A text that parsed with recoverable errors is formatted and comes back
+// never reached, or text was left unread at its end) gives no formatted text, and neither
+// does one whose dump lost references; the error says why. A text that parsed with recoverable errors is formatted and comes back
 // together with the error.
 //
 // A formatter serves one format() call. Threads: any thread, one formatter per thread;
@@ -73,6 +79,10 @@ public:
     bool parseCompleted() const { return m_parseCompleted; }
     const QString& formattedXMLString() const { return m_formattedXMLString; }
 
+    // Whether `text` has line ends and every one of them is "\r\n": its formatted text gets
+    // "\r\n" as well (libxml2 reads every line end as "\n").
+    static bool endsLinesWithCRLF(const QString& text);
+
     // The callback table of every parse.
     static const platform::libxml::CallbackTable& callbackTable();
     // Counts an element opened in the parse `context` runs. Past MaximumDepth: adds the
@@ -87,6 +97,9 @@ private:
     static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
                                                  qsizetype expectedLength);
     xmlParserCtxtPtr context() const;
+    // Puts the source's internal subset back into the formatted text; without a declaration to
+    // take it, the text is refused.
+    void restoreInternalSubset(const class QVFormatterInternalSubset& subset);
     // `text`: the text before its references were protected.
     void restoreReferences(const class QVFormatterReferenceGuard& guard, const QString& text);
 
@@ -113,6 +126,8 @@ private:
     static void comment(void* userData, const xmlChar* text, qint64 location, qint64 length);
     static xmlEntityPtr get_parameter_entity(void* userData, const xmlChar* name);
     static void cdata_block(void* userData, const xmlChar* chars, int length);
+    static void external_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
+                                const xmlChar* systemID);
     static void start_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
                                  qint64 tagLocation, qint64 tagLength, int namespaceCount, const xmlChar** namespaces,
                                  int attributeCount, int defaultedCount, const xmlChar** attributes);

@@ -1,9 +1,12 @@
 #include "QVXML/Formatter/QVHTMLParser.h"
 
 #include "QVXML/Formatter/QVFormatter.h"
+#include "QVXML/Formatter/QVHTMLDocumentEndTags.h"
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/TreeBuilder.h"
+
+#include <QByteArray>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
@@ -34,7 +37,9 @@ QString QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(const Q
                                                                         platform::Error* error)
 {
     xmlDocPtr document = parseError(html, error);
-    const QString xml = QVFormatter::formattedXMLStringForDocumentCheckForMarkup(document, checkForMarkup);
+    QString xml = QVFormatter::formattedXMLStringForDocumentCheckForMarkup(document, checkForMarkup);
+    if (!xml.isNull() && QVFormatter::endsLinesWithCRLF(html))
+        xml.replace(u'\n', QStringLiteral("\r\n"));
     if (!xml.isNull() && error)
         *error = platform::Error();
     xmlFreeDoc(document);
@@ -84,7 +89,12 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
     m_context = parser.get();
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parse(html, ParseOptions);
+    // libxml2's HTML parser keeps a carriage return as a character, which the XML would then
+    // write as "&#13;" at every line end: line ends are read as "\n", as HTML says.
+    QString text = QVHTMLDocumentEndTags::removedFrom(html);
+    if (text.contains(u'\r'))
+        text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    parser->parse(text, ParseOptions);
     m_context = nullptr;
     xmlDocPtr document = parser->takeDocument();
     if (const std::exception_ptr exception = parser->exception()) {
@@ -184,6 +194,12 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     if (!QVFormatter::enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
     TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, attributes, attributeRanges);
+    // libxml2's tree builder drops the prefix of an HTML element ("o:p" of office pages
+    // would become a "p"); the element keeps the name it was written with, as attributes do.
+    const xmlNodePtr element = self->context()->node;
+    if (element && element->type == XML_ELEMENT_NODE && !element->ns && name && xmlStrchr(name, ':')
+        && !xmlStrEqual(element->name, name))
+        xmlNodeSetName(element, name);
 }
 
 void QVHTMLParser::end_element(void* userData, const xmlChar* name, qint64 tagLocation, qint64 tagLength)
@@ -219,9 +235,19 @@ void QVHTMLParser::processing_instruction(void* userData, const xmlChar* target,
     xmlFree(trimmed);
 }
 
+// HTML lets a comment hold "--" and end with "-", XML does not: a blank goes between the two
+// hyphens and after a last one, so that the XML written is well-formed.
 void QVHTMLParser::comment(void* userData, const xmlChar* text, qint64, qint64)
 {
-    xmlSAX2Comment(parser(userData)->context(), text);
+    QByteArray content;
+    for (const xmlChar* c = text; c && *c; ++c) {
+        if (*c == '-' && c > text && c[-1] == '-')
+            content += ' ';
+        content += char(*c);
+    }
+    if (content.endsWith('-'))
+        content += ' ';
+    xmlSAX2Comment(parser(userData)->context(), reinterpret_cast<const xmlChar*>(content.constData()));
 }
 
 void QVHTMLParser::cdata_block(void* userData, const xmlChar* chars, int length)

@@ -9,6 +9,11 @@
 // declares them and is written in that encoding. The text must be writable in the encoding
 // its XML declaration names, else an "Encoding Error" and no tree.
 //
+// Content after the end tags of "body" and "html" is kept (QVHTMLDocumentEndTags), and
+// comments are written so that XML accepts them ("--" inside, "-" at the end), and prefixed
+// element names ("o:p") stay as written. A page whose line ends are all "\r\n" gives XML
+// with "\r\n".
+//
 // No DOCTYPE is invented for a page without one (libxml2 would add one naming the HTML 4.0
 // SGML DTD, which no XML parser can read); nothing is read from the network.
 //

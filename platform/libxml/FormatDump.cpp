@@ -5,6 +5,7 @@
 #include <cstring>
 #include <vector>
 
+#include <libxml/valid.h>
 #include <libxml/xmlsave.h>
 
 namespace platform::libxml {
@@ -40,8 +41,38 @@ bool isTextLike(const xmlNode* node)
     return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_ENTITY_REF_NODE;
 }
 
-// 1 for xml:space="preserve", 0 for "default", -1 when the element does not say. Read from
-// the attribute list directly: this runs for every element of large documents.
+int spaceSettingOf(const xmlChar* value)
+{
+    if (value && xmlStrEqual(value, text("preserve")))
+        return 1;
+    if (value && xmlStrEqual(value, text("default")))
+        return 0;
+    return -1;
+}
+
+// The xml:space value that the document's internal subset gives `element` by default (the
+// formatter reads no external subset); -1 when it gives none.
+int declaredSpaceSetting(xmlNodePtr element)
+{
+    const xmlDtdPtr subset = element->doc ? element->doc->intSubset : nullptr;
+    if (!subset || !subset->attributes)
+        return -1;
+    xmlChar buffer[64];
+    const xmlChar* prefix = element->ns ? element->ns->prefix : nullptr;
+    xmlChar* name = prefix ? xmlBuildQName(element->name, prefix, buffer, sizeof buffer) : nullptr;
+    const xmlChar* const qualified = name ? name : element->name;
+    // libxml2's tree builder keeps "xml:space" whole, without a prefix.
+    xmlAttributePtr declaration = xmlGetDtdQAttrDesc(subset, qualified, text("xml:space"), nullptr);
+    if (!declaration)
+        declaration = xmlGetDtdQAttrDesc(subset, qualified, text("space"), text("xml"));
+    if (name && name != buffer && name != element->name)
+        xmlFree(name);
+    return declaration ? spaceSettingOf(declaration->defaultValue) : -1;
+}
+
+// 1 for xml:space="preserve", 0 for "default", -1 when the element does not say (nor does
+// the internal subset for it). Read from the attribute list directly: this runs for every
+// element of large documents.
 int spaceSetting(xmlNodePtr element)
 {
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
@@ -51,15 +82,11 @@ int spaceSetting(xmlNodePtr element)
         if (!inXMLNamespace && !(!attribute->ns && xmlStrEqual(attribute->name, text("xml:space"))))
             continue;
         xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
-        int setting = -1;
-        if (value && xmlStrEqual(value, text("preserve")))
-            setting = 1;
-        else if (value && xmlStrEqual(value, text("default")))
-            setting = 0;
+        const int setting = spaceSettingOf(value);
         xmlFree(value);
         return setting;
     }
-    return -1;
+    return declaredSpaceSetting(element);
 }
 
 // Removes the white space at the start (or end) of a text node.

@@ -52,8 +52,8 @@ const Golden goldens[] = {
      "<r>\n    <code><![CDATA[ if (a < b) ]]></code>\n    <c>\n        <![CDATA[x]]>\n        <d/>\n    </c>\n</r>\n"},
     {"entity references count as text and stay references",
      "<!DOCTYPE r [<!ENTITY e 'v'>]><r><a>&e;</a><b>&undeclared;<c/></b></r>",
-     "<!DOCTYPE r [\n<!ENTITY e \"v\">\n]>\n<r>\n    <a>&e;</a>\n    <b>&undeclared;<c/></b>\n</r>\n",
-     "<!DOCTYPE r [\n<!ENTITY e \"v\">\n]>\n<r>\n    <a>&e;</a>\n    <b>\n        &undeclared;\n        <c/>\n    </b>\n"
+     "<!DOCTYPE r [<!ENTITY e 'v'>]>\n<r>\n    <a>&e;</a>\n    <b>&undeclared;<c/></b>\n</r>\n",
+     "<!DOCTYPE r [<!ENTITY e 'v'>]>\n<r>\n    <a>&e;</a>\n    <b>\n        &undeclared;\n        <c/>\n    </b>\n"
      "</r>\n"},
     {"xml:space preserve is respected in both modes, default below it is laid out again",
      "<r><pre xml:space='preserve'>\n <a/> <b> <c/> </b><d xml:space='default'> <e/></d></pre></r>",
@@ -171,6 +171,8 @@ TEST(QVFormatter, MalformedInput)
         {"mismatched end tag, the rest read as content after the root", "<r>\n<a>x</b> y</a>\n</r>", false,
          "Parse Error 2:"},
         {"content after the root element", "<r/>\n<s/>", false, "Parse Error 2:"},
+        {"one character after the root element", "<r/>\nx", false, "Parse Error 2:"},
+        {"a bracket at the end of an unclosed root", "<r>\n<a/><", false, "Parse Error 2:"},
         {"unclosed root", "<r>\n<a>text", true, "Parse Error 2:"},
         {"bare ampersand", "<r>\n a & b</r>", true, "Parse Error 2:"},
         {"invalid character reference", "<r>&#1;</r>", true, "Parse Error 1:"},
@@ -186,6 +188,69 @@ TEST(QVFormatter, MalformedInput)
         for (const QString& problem : formatted.problems())
             EXPECT_FALSE(problem.contains(QStringLiteral(" -1:-1 "))) << problem.toStdString();
     }
+}
+
+// libxml2 writes a subset back from what it declared: parameter entity references would be
+// gone (with everything an external one declares), a subset of comments only dropped, and
+// the rest re-spelled. The subset comes back exactly as written instead.
+TEST(QVFormatter, InternalSubsetStaysAsWritten)
+{
+    const char* const subsets[] = {
+        "<!DOCTYPE r [\n  <!ENTITY % local SYSTEM \"local.ent\">\n  %local;\n]>",
+        "<!DOCTYPE r [<!ENTITY % p \"<!ELEMENT r ANY>\"> %p;]>",
+        "<!DOCTYPE r SYSTEM \"r.dtd\" [ <!-- only a comment --> <?pi ]?> ]>",
+        "<!DOCTYPE r PUBLIC \"-//Q//R//EN\" \"r.dtd\" [<!ATTLIST r a CDATA 'x' b (y|z) #IMPLIED>\n<!ENTITY e \"]>\">]>",
+        // The references a parameter entity declares are not counted twice.
+        "<!DOCTYPE r [<!ENTITY % p \"<!ENTITY x '&#60;&amp;'>\"> %p; <!ENTITY y '&#x3E;&x;'>]>",
+    };
+    for (const char* subset : subsets) {
+        SCOPED_TRACE(subset);
+        const QString doctype = QString::fromUtf8(subset);
+        for (const bool checkForMarkup : {true, false}) {
+            const Result formatted = format(QStringLiteral("<!-- <!DOCTYPE x [ ]> -->") + doctype
+                                            + QStringLiteral("<r><a>&e;&x;</a></r>"), checkForMarkup);
+            EXPECT_TRUE(formatted.error.isNull()) << formatted.problems().join('\n').toStdString();
+            EXPECT_EQ(formatted.text, declaration + QStringLiteral("<!-- <!DOCTYPE x [ ]> -->\n") + doctype
+                                          + QStringLiteral("\n<r>\n    <a>&e;&x;</a>\n</r>\n"));
+        }
+    }
+}
+
+// libxml2 collapses the blanks in the values of attributes declared with a type other than
+// CDATA; formatting leaves them as written.
+TEST(QVFormatter, DeclaredAttributeValuesStayAsWritten)
+{
+    const Result formatted = format(QStringLiteral(
+        "<!DOCTYPE r [<!ATTLIST r id ID #IMPLIED t NMTOKENS #IMPLIED>]><r id=\" x \" t=\"  p   q \"><b/></r>"));
+    EXPECT_TRUE(formatted.text.contains(QStringLiteral("<r id=\" x \" t=\"  p   q \">\n    <b/>\n</r>")))
+        << formatted.text.toStdString();
+}
+
+// A default or fixed xml:space that the internal subset declares is respected like a written one.
+TEST(QVFormatter, DeclaredSpacePreservationIsRespected)
+{
+    const QString input = QStringLiteral(
+        "<!DOCTYPE r [<!ATTLIST pre xml:space (preserve) #FIXED 'preserve'><!ATTLIST d:code xml:space "
+        "(default|preserve) 'preserve'><!ATTLIST p xml:space (default|preserve) #IMPLIED>]>"
+        "<r xmlns:d='urn:d'><pre>  x <b/>\n  y</pre><d:code> <i/> </d:code><p> <i/> </p></r>");
+    for (const bool checkForMarkup : {true, false}) {
+        const Result formatted = format(input, checkForMarkup);
+        EXPECT_TRUE(formatted.text.contains(QStringLiteral("\n    <pre>  x <b/>\n  y</pre>\n    <d:code> <i/> </d:code>\n"
+                                                           "    <p>\n        <i/>\n    </p>\n")))
+            << formatted.text.toStdString();
+    }
+}
+
+// libxml2 reads every line end as "\n": a text written with "\r\n" throughout keeps them,
+// also inside an element left as it stands and in the internal subset.
+TEST(QVFormatter, CRLFLineEndsAreKept)
+{
+    const Result crlf = format(QStringLiteral("<!DOCTYPE r [\r\n<!ENTITY e 'v'>\r\n]>\r\n<r>\r\n<a>x\r\ny</a><b/></r>\r\n"));
+    EXPECT_EQ(crlf.text, QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [\r\n<!ENTITY e 'v'>\r\n]>\r\n<r>\r\n"
+                                        "    <a>x\r\ny</a>\r\n    <b/>\r\n</r>\r\n"));
+    // Mixed line ends say nothing: the formatted text has "\n".
+    const Result mixed = format(QStringLiteral("<r>\r\n<a>x\ny</a></r>"));
+    EXPECT_EQ(mixed.text, declaration + QStringLiteral("<r>\n    <a>x\ny</a>\n</r>\n"));
 }
 
 TEST(QVFormatter, DeclaredEncodingIsKept)

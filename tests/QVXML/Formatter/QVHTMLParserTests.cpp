@@ -154,6 +154,62 @@ TEST(QVHTMLParser, RecoverableProblemsGiveNoError)
     EXPECT_FALSE(ParserTest::problems(error).isEmpty());
 }
 
+// libxml2 drops whatever follows the end of the html element; it is kept in the body.
+TEST(QVHTMLParser, ContentAfterTheDocumentEndTagsIsKept)
+{
+    struct Case {
+        const char* name;
+        const char* html;
+        QStringList fragments;
+    };
+    const Case cases[] = {
+        {"a paragraph after </html>", "<html><body><p>in</p></body></html>\n<p>after</p>\n",
+         {QStringLiteral("<p>in</p>\n        <p>after</p>\n    </body>\n</html>\n")}},
+        {"a stray </html> first", "</HTML><p>after</p>", {QStringLiteral("<body>\n        <p>after</p>")}},
+        {"a script after </body>", "<body><p>in</p></body><script>s()</script></html>",
+         {QStringLiteral("<p>in</p>"), QStringLiteral("<script><![CDATA[s()]]></script>")}},
+        {"end tags in scripts, attribute values and comments are content",
+         "<body><script>w('</body></html>')</script><p title='</html>'>x</p><!-- </body> --></body></html><p>y</p>",
+         {QStringLiteral("<script><![CDATA[w('</body></html>')]]></script>"),
+          QStringLiteral("<p title=\"&lt;/html&gt;\">x</p>"), QStringLiteral("<!-- </body> -->"),
+          QStringLiteral("<p>y</p>")}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = convert(QString::fromUtf8(c.html));
+        for (const QString& fragment : c.fragments)
+            EXPECT_TRUE(result.xml.contains(fragment)) << fragment.toStdString() << "\n" << result.xml.toStdString();
+        EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
+    }
+}
+
+// libxml2's tree builder would drop the prefix: an office page's <o:p> would become a <p>.
+TEST(QVHTMLParser, PrefixedElementsKeepTheirNames)
+{
+    const Result result = convert(QStringLiteral("<p>Word<o:p></o:p></p><st1:place v:x='1'>Here</st1:place>"));
+    EXPECT_TRUE(result.xml.contains(QStringLiteral("<p>Word<o:p/></p>"))) << result.xml.toStdString();
+    EXPECT_TRUE(result.xml.contains(QStringLiteral("<st1:place v:x=\"1\">Here</st1:place>"))) << result.xml.toStdString();
+}
+
+// libxml2 keeps a carriage return as a character, which XML writes as "&#13;".
+TEST(QVHTMLParser, LineEndsAreReadAsLineEnds)
+{
+    EXPECT_EQ(convert(QStringLiteral("<p title='x\r\ny'>a\r\nb</p>\r\n")).xml,
+              QStringLiteral("<?xml version=\"1.0\"?>\r\n<html>\r\n    <body>\r\n        <p title=\"x&#10;y\">a\r\nb</p>\r\n"
+                             "    </body>\r\n</html>\r\n"));
+    EXPECT_EQ(convert(QStringLiteral("<p>a\rb\r\nc\nd</p>")).xml,
+              QStringLiteral("<?xml version=\"1.0\"?>\n<html>\n    <body>\n        <p>a\nb\nc\nd</p>\n    </body>\n</html>\n"));
+}
+
+// HTML comments may hold "--" and end with "-"; XML comments may not.
+TEST(QVHTMLParser, CommentsBecomeWellFormedXML)
+{
+    const Result result = convert(QStringLiteral("<!-- a -- b ---><p>x<!---y----></p>"));
+    EXPECT_TRUE(result.xml.contains(QStringLiteral("<!-- a - - b - -->"))) << result.xml.toStdString();
+    EXPECT_TRUE(result.xml.contains(QStringLiteral("<!---y- - -->"))) << result.xml.toStdString();
+    EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
+}
+
 TEST(QVHTMLParser, TextTheDeclaredEncodingCannotHoldIsAnEncodingError)
 {
     const Result result = convert(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u20ac</p>"));
