@@ -1,0 +1,100 @@
+#include "platform/xml/XMLDeclarationReader.h"
+
+#include "platform/libxml/Library.h"
+
+#include <libxml/hash.h>
+#include <libxml/parser.h>
+#include <libxml/parserInternals.h>
+#include <libxml/tree.h>
+
+#include <memory>
+
+namespace platform::detail {
+
+namespace {
+
+// A context serves this many reads before it is replaced: its dictionary keeps every name it
+// has read.
+constexpr int ReadsPerContext = 20'000;
+
+struct ContextDeleter {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+xmlParserCtxtPtr threadContext()
+{
+    thread_local std::unique_ptr<xmlParserCtxt, ContextDeleter> t_context;
+    thread_local int t_reads = 0;
+    if (!t_context || ++t_reads > ReadsPerContext) {
+        platform::libxml::Library::ensureInitialized();
+        t_context.reset(xmlNewParserCtxt());
+        t_reads = 0;
+    }
+    xmlParserCtxtPtr context = t_context.get();
+    if (context) {
+        xmlCtxtReset(context);
+        xmlCtxtUseOptions(context, 0);  // whatever this thread's libxml2 defaults are now
+    }
+    return context;
+}
+
+// An empty DTD of `document` with the tables every kind of declaration may fill, each of
+// one entry.
+xmlDtdPtr newHolder(xmlDocPtr document)
+{
+    xmlDtdPtr holder = xmlNewDtd(document, BAD_CAST "none", BAD_CAST "none", BAD_CAST "none");
+    if (!holder)
+        return nullptr;
+    holder->elements = xmlHashCreate(1);
+    holder->attributes = xmlHashCreate(1);  // an attribute list also enters its element
+    holder->entities = xmlHashCreate(1);
+    holder->pentities = xmlHashCreate(1);
+    holder->notations = xmlHashCreate(1);
+    return holder;
+}
+
+}  // namespace
+
+xmlDtdPtr XMLDeclarationReader::readHolder(const QByteArray& text)
+{
+    const xmlParserCtxtPtr context = threadContext();
+    if (!context)
+        return nullptr;
+    // An input over the caller's bytes, as libxml2 reads an internal entity: no buffer of its
+    // own to allocate and fill.
+    xmlParserInputPtr input = xmlNewInputStream(context);
+    if (!input)
+        return nullptr;
+    input->base = input->cur = reinterpret_cast<const xmlChar*>(text.constData());
+    input->length = int(text.size());
+    input->end = input->base + text.size();  // at the array's terminating zero
+    if (xmlPushInput(context, input) < 0)  // frees the input
+        return nullptr;
+    xmlSwitchEncoding(context, XML_CHAR_ENCODING_UTF8);  // skips a byte-order mark
+
+    // As xmlIOParseDTD reads an external subset.
+    context->inSubset = 2;
+    context->myDoc = xmlNewDoc(BAD_CAST "1.0");
+    if (!context->myDoc)
+        return nullptr;
+    context->myDoc->properties = XML_DOC_INTERNAL;
+    if (!newHolder(context->myDoc))
+        return nullptr;
+    xmlParseExternalSubset(context, BAD_CAST "none", BAD_CAST "none");
+
+    xmlDtdPtr holder = nullptr;
+    if (context->myDoc && context->wellFormed) {
+        holder = context->myDoc->extSubset;
+        context->myDoc->extSubset = nullptr;
+        if (holder) {
+            holder->doc = nullptr;
+            for (xmlNodePtr child = holder->children; child; child = child->next)
+                child->doc = nullptr;
+        }
+    }
+    // The document and the input go now, the context stays for the thread's next read.
+    xmlCtxtReset(context);
+    return holder;
+}
+
+}  // namespace platform::detail
