@@ -178,6 +178,9 @@ private:
     qint64 expansionLimit() const;
     void reportExcessiveExpansion();
 
+    // An error libxml2 met in an entity's replacement text, placed at the reference: its line
+    // and 1-based column, and the document's URL as its file (kept in `file`).
+    void placeErrorInExpansion(xmlError& error, QByteArray& file) const;
     void xmlDeclaration();
     void closeDocumentType();
     void internalSubset(const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
