@@ -135,6 +135,17 @@ TEST(MalformedDocuments, EntityBombsStopWithAProblem)
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->childCount(), 0u);
     }
+
+    // The same entity named in attribute values, which libxml2 leaves to us to expand: the
+    // parse stops once their replacement text passes the limit.
+    const QString attributes = QStringLiteral("<!DOCTYPE r [<!ENTITY a \"%1\">]>\n<r>%2</r>")
+                                   .arg(QString(100'000, u'x'), QStringLiteral("<e v='&a;'/>").repeated(1'000));
+    const ParserTest::Parse p = parse(attributes);
+    const QStringList found = problems(p.parser->parseError());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("Parse Error 2:"))) << found[0].toStdString();
+    EXPECT_TRUE(found[0].contains(QStringLiteral("Entity expansion stopped"))) << found[0].toStdString();
+    EXPECT_LE(p.document()->rootElement()->childCount(), 101u);
 }
 
 TEST(MalformedDocuments, NestingDeeperThanLibxml2BuildsStopsThere)
