@@ -38,18 +38,29 @@ xmlParserCtxtPtr threadContext()
     return context;
 }
 
-// An empty DTD of `document` with the tables every kind of declaration may fill, each of
-// one entry.
-xmlDtdPtr newHolder(xmlDocPtr document)
+// An empty DTD of `document` with a table of one entry for each kind of declaration `text`
+// holds (making a table is not free either). libxml2 makes any other table it needs itself.
+xmlDtdPtr newHolder(xmlDocPtr document, const QByteArray& text)
 {
     xmlDtdPtr holder = xmlNewDtd(document, BAD_CAST "none", BAD_CAST "none", BAD_CAST "none");
     if (!holder)
         return nullptr;
-    holder->elements = xmlHashCreate(1);
-    holder->attributes = xmlHashCreate(1);  // an attribute list also enters its element
-    holder->entities = xmlHashCreate(1);
-    holder->pentities = xmlHashCreate(1);
-    holder->notations = xmlHashCreate(1);
+    const bool attributes = text.contains("<!ATTLIST");
+    if (attributes || text.contains("<!ELEMENT"))
+        holder->elements = xmlHashCreate(1);  // an attribute list also enters its element
+    if (attributes)
+        holder->attributes = xmlHashCreate(1);
+    if (const qsizetype entity = text.indexOf("<!ENTITY"); entity >= 0) {
+        qsizetype i = entity + 8;
+        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
+            ++i;
+        if (i < text.size() && text[i] == '%')
+            holder->pentities = xmlHashCreate(1);
+        else
+            holder->entities = xmlHashCreate(1);
+    }
+    if (text.contains("<!NOTATION"))
+        holder->notations = xmlHashCreate(1);
     return holder;
 }
 
@@ -78,7 +89,7 @@ xmlDtdPtr XMLDeclarationReader::readHolder(const QByteArray& text)
     if (!context->myDoc)
         return nullptr;
     context->myDoc->properties = XML_DOC_INTERNAL;
-    if (!newHolder(context->myDoc))
+    if (!newHolder(context->myDoc, text))
         return nullptr;
     xmlParseExternalSubset(context, BAD_CAST "none", BAD_CAST "none");
 
