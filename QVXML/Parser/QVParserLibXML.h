@@ -154,6 +154,10 @@ private:
     qint64 consumedPosition() const;
     platform::Range eventRange() const;
     bool insideExpansion() const { return m_entityReferenceDepth > 0; }
+    // Whether libxml2 reads the parsed text itself, not the replacement text of a parameter
+    // entity (an external DTD module, say): what it reads then has no place in the text, and
+    // searching the text for its delimiters would find another construct's.
+    bool readingParsedText() const;
     // The last `needle` in [from, to) of the text; -1 when none.
     qint64 lastIndexOfBetween(const QString& needle, qint64 from, qint64 to) const;
 

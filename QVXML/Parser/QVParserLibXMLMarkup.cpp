@@ -28,7 +28,7 @@ void QVParserLibXML::comment(void* userData, const xmlChar* text, qint64 locatio
         const QVXMLNodePtr node =
             QVXMLNodeFactory(parser->m_document.get()).comment(reinterpret_cast<const char*>(text));
         Range range{platform::NotFound, 0};
-        if (!parser->insideExpansion()) {
+        if (!parser->insideExpansion() && parser->readingParsedText()) {
             if (location != -1 && length != -1) {
                 range = Range{quint64(location), quint64(length)};
             } else {
@@ -59,7 +59,7 @@ void QVParserLibXML::processing_instruction(void* userData, const xmlChar* targe
                                       .processingInstruction(reinterpret_cast<const char*>(target),
                                                              reinterpret_cast<const char*>(data));
         Range range = parser->eventRange();
-        if (range.isNotFound() && !parser->insideExpansion()) {
+        if (range.isNotFound() && !parser->insideExpansion() && parser->readingParsedText()) {
             // From its "<?" to the consumed position, just after its "?>".
             const qint64 consumed = qMin<qint64>(parser->consumedPosition(), parser->m_XMLString.size());
             const qint64 start = parser->lastIndexOfBetween(QStringLiteral("<?"), 0, consumed);

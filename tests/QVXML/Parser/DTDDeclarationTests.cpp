@@ -314,14 +314,18 @@ TEST_F(DTDResources, AnExternalDTDWithAnErrorIsAProblemNamingItsPlace)
 
 TEST_F(DTDResources, ParameterEntitiesOfTheInternalSubsetAreRead)
 {
-    // The module's comment holds a lone "&", which must not cost its declarations.
+    // The module's comment holds a lone "&", which must not cost its declarations; being in
+    // another file, it has no range (not that of a comment before the reference).
     const ParserTest::Parse p =
-        parse(QStringLiteral("<!DOCTYPE r [<!ENTITY % m SYSTEM \"modules/notes.ent\"> %m;]><r>&noted;</r>"),
+        parse(QStringLiteral("<!DOCTYPE r [<!--c--><!ENTITY % m SYSTEM \"modules/notes.ent\"> %m;]><r>&noted;</r>"),
               QVXMLDocumentKindXML, URL::fileURLWithPath(QuorvelTest::dataPath(QStringLiteral("parser/d.xml"))));
     EXPECT_TRUE(p.parser->parseError().isNull()) << problems(p.parser->parseError()).join(u'\n').toStdString();
-    EXPECT_EQ(dump(*p.document()).mid(3), (QStringList{"  entity noted 'from a module with notes' {-}",
-                                                       "element r {59,14} open {59,3} close {69,4}",
-                                                       "  text 'from a module with notes' {62,7}"}));
+    const QStringList lines = dump(*p.document());
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"dtd r {0,67}", "  comment 'c' {13,8}"}));
+    EXPECT_EQ(lines.mid(3), (QStringList{"  comment ' Notes & queries: a lone ampersand in a comment. ' {-}",
+                                         "  entity noted 'from a module with notes' {-}",
+                                         "element r {67,14} open {67,3} close {77,4}",
+                                         "  text 'from a module with notes' {70,7}"}));
 }
 
 }  // namespace
