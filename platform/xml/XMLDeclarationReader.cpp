@@ -7,6 +7,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/tree.h>
 
+#include <cstring>
 #include <memory>
 
 namespace platform::detail {
@@ -38,6 +39,43 @@ xmlParserCtxtPtr threadContext()
     return context;
 }
 
+// The kinds of declaration a text holds, by the keyword after each "<!".
+struct DeclarationKinds {
+    bool elements = false;
+    bool attributes = false;
+    bool entities = false;
+    bool parameterEntities = false;
+    bool notations = false;
+};
+
+DeclarationKinds kindsIn(const QByteArray& text)
+{
+    DeclarationKinds kinds;
+    const char* p = text.constData();
+    const char* const end = p + text.size();
+    const auto follows = [&](const char* word, size_t length) {
+        return size_t(end - p) >= length && std::memcmp(p, word, length) == 0;
+    };
+    while ((p = static_cast<const char*>(std::memchr(p, '<', size_t(end - p))))) {
+        if (++p == end || *p != '!')
+            continue;
+        ++p;
+        if (follows("ELEMENT", 7)) {
+            kinds.elements = true;
+        } else if (follows("ATTLIST", 7)) {
+            kinds.attributes = kinds.elements = true;  // an attribute list also enters its element
+        } else if (follows("NOTATION", 8)) {
+            kinds.notations = true;
+        } else if (follows("ENTITY", 6)) {
+            const char* q = p + 6;
+            while (q < end && (*q == ' ' || *q == '\t' || *q == '\n' || *q == '\r'))
+                ++q;
+            (q < end && *q == '%' ? kinds.parameterEntities : kinds.entities) = true;
+        }
+    }
+    return kinds;
+}
+
 // An empty DTD of `document` with a table of one entry for each kind of declaration `text`
 // holds (making a table is not free either). libxml2 makes any other table it needs itself.
 xmlDtdPtr newHolder(xmlDocPtr document, const QByteArray& text)
@@ -45,21 +83,16 @@ xmlDtdPtr newHolder(xmlDocPtr document, const QByteArray& text)
     xmlDtdPtr holder = xmlNewDtd(document, BAD_CAST "none", BAD_CAST "none", BAD_CAST "none");
     if (!holder)
         return nullptr;
-    const bool attributes = text.contains("<!ATTLIST");
-    if (attributes || text.contains("<!ELEMENT"))
-        holder->elements = xmlHashCreate(1);  // an attribute list also enters its element
-    if (attributes)
+    const DeclarationKinds kinds = kindsIn(text);
+    if (kinds.elements)
+        holder->elements = xmlHashCreate(1);
+    if (kinds.attributes)
         holder->attributes = xmlHashCreate(1);
-    if (const qsizetype entity = text.indexOf("<!ENTITY"); entity >= 0) {
-        qsizetype i = entity + 8;
-        while (i < text.size() && (text[i] == ' ' || text[i] == '\t' || text[i] == '\n' || text[i] == '\r'))
-            ++i;
-        if (i < text.size() && text[i] == '%')
-            holder->pentities = xmlHashCreate(1);
-        else
-            holder->entities = xmlHashCreate(1);
-    }
-    if (text.contains("<!NOTATION"))
+    if (kinds.entities)
+        holder->entities = xmlHashCreate(1);
+    if (kinds.parameterEntities)
+        holder->pentities = xmlHashCreate(1);
+    if (kinds.notations)
         holder->notations = xmlHashCreate(1);
     return holder;
 }
