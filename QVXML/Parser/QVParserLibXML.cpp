@@ -339,6 +339,12 @@ bool QVParserLibXML::versionCheckPasses()
     return false;
 }
 
+bool QVParserLibXML::readingParsedText() const
+{
+    const xmlParserCtxtPtr context = m_context ? m_context->context() : nullptr;
+    return !context || context->inputNr <= 1;
+}
+
 qint64 QVParserLibXML::consumedPosition() const
 {
     return m_context ? m_context->characterConsumed() : 0;

@@ -26,7 +26,8 @@
 // Limits. libxml2 stops entity loops and exponentially growing entities itself. The tree is
 // at most as deep as libxml2 lets its own trees be (xmlParserMaxDepth), and the replacement
 // text of one parse's entity references at most ten times the text (and at least ten
-// million characters): past either, the parse stops with a problem and keeps what it built.
+// million characters; references in attribute values count too): past either, the parse
+// stops with a problem and keeps what it built.
 //
 // Exceptions never cross libxml2: the element callbacks catch, log and report an exception
 // and let the parse go on; every other callback also stops the parse.
@@ -153,6 +154,10 @@ private:
     qint64 consumedPosition() const;
     platform::Range eventRange() const;
     bool insideExpansion() const { return m_entityReferenceDepth > 0; }
+    // Whether libxml2 reads the parsed text itself, not the replacement text of a parameter
+    // entity (an external DTD module, say): what it reads then has no place in the text, and
+    // searching the text for its delimiters would find another construct's.
+    bool readingParsedText() const;
     // The last `needle` in [from, to) of the text; -1 when none.
     qint64 lastIndexOfBetween(const QString& needle, qint64 from, qint64 to) const;
 
@@ -164,7 +169,7 @@ private:
                        const platform::libxml::AttributeRange* attributeRanges);
     // `value` as the attribute means it; points into `decoded` when that had to be made.
     const char* attributeValue(const char* value, QByteArray& decoded);
-    void decodeAttributeValue(QByteArray& out, const char* text, bool isReplacementText, int depth);
+    void decodeAttributeValue(QByteArray& out, const char* text, bool isReplacementText, int depth, qint64 limit);
     void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element);
@@ -176,8 +181,13 @@ private:
     void extendPendingRange(const platform::Range& source);
     void limitPendingRange();
     qint64 expansionLimit() const;
-    void reportExcessiveExpansion();
+    // The problem of a parse whose replacement text passed expansionLimit(), placed at
+    // `location` (a text position); the parse stops.
+    void reportExcessiveExpansion(quint64 location);
 
+    // An error libxml2 met in an entity's replacement text, placed at the reference: its line
+    // and 1-based column, and the document's URL as its file (kept in `file`).
+    void placeErrorInExpansion(xmlError& error, QByteArray& file) const;
     void xmlDeclaration();
     void closeDocumentType();
     void internalSubset(const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);

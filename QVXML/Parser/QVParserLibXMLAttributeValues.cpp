@@ -42,14 +42,25 @@ const char* QVParserLibXML::attributeValue(const char* value, QByteArray& decode
 {
     if (!std::strchr(value, '&'))
         return value;
+    // libxml2 checks what an entity in an attribute value would give only once per entity,
+    // and never expands it: the replacement text added here counts against the parse's
+    // limit, as that of references in content does, so that a large entity named in many
+    // attribute values cannot blow the tree up either.
+    const qint64 literal = qint64(std::strlen(value));
+    const qint64 limit = literal + qMax<qint64>(0, expansionLimit() - m_expandedCharacters) + 1;
     decoded.truncate(0);
-    decodeAttributeValue(decoded, value, false, 0);
+    decodeAttributeValue(decoded, value, false, 0, limit);
+    const bool within = m_expandedCharacters <= expansionLimit();
+    m_expandedCharacters += qMax<qint64>(0, decoded.size() - literal);
+    if (within && m_expandedCharacters > expansionLimit())
+        reportExcessiveExpansion(consumedPosition());
     return decoded.constData();
 }
 
-void QVParserLibXML::decodeAttributeValue(QByteArray& out, const char* text, bool isReplacementText, int depth)
+// Stops adding once `out` holds `limit` bytes.
+void QVParserLibXML::decodeAttributeValue(QByteArray& out, const char* text, bool isReplacementText, int depth,
+                                          qint64 limit)
 {
-    const qint64 limit = expansionLimit();
     for (const char* p = text; *p && out.size() < limit;) {
         const char c = *p;
         if (c != '&') {
@@ -80,7 +91,7 @@ void QVParserLibXML::decodeAttributeValue(QByteArray& out, const char* text, boo
         if (content && entity->etype == XML_INTERNAL_PREDEFINED_ENTITY)
             out += content;
         else if (content && entity->etype == XML_INTERNAL_GENERAL_ENTITY)
-            decodeAttributeValue(out, content, true, depth + 1);
+            decodeAttributeValue(out, content, true, depth + 1, limit);
         else
             out += asWritten;  // unknown or external: libxml2 has reported it
     }

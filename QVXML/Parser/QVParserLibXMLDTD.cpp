@@ -358,11 +358,12 @@ void QVParserLibXML::attributeDeclaration(const xmlChar* elementName, const xmlC
     QVXMLDTD* DTD = currentDTD();
     if (!DTD || !elementName || !attributeName)
         return;
-    const QString head = platform::format("<!ATTLIST %@ %@ %@ %@", QString::fromUtf8(reinterpret_cast<const char*>(elementName)),
-                                          QString::fromUtf8(reinterpret_cast<const char*>(attributeName)),
-                                          attribute_type_declaration(type, enumeration),
-                                          attribute_default_keyword(defaultKind));
-    const QString text = platform::format("%@ %@>", head, attribute_default_value(defaultValue));
+    // "<!ATTLIST element attribute type keyword value>", built by hand: a large DTD has
+    // thousands of these, and the general formatter costs more than the declaration node.
+    const QString head = QStringLiteral("<!ATTLIST ") + QString::fromUtf8(reinterpret_cast<const char*>(elementName))
+                       + u' ' + QString::fromUtf8(reinterpret_cast<const char*>(attributeName)) + u' '
+                       + attribute_type_declaration(type, enumeration) + u' ' + attribute_default_keyword(defaultKind);
+    const QString text = head + u' ' + attribute_default_value(defaultValue) + u'>';
     std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(text);
     if (!node && defaultValue) {
         // A default value that refers to entities the declaration alone does not know: the

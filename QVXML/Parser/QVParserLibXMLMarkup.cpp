@@ -28,7 +28,7 @@ void QVParserLibXML::comment(void* userData, const xmlChar* text, qint64 locatio
         const QVXMLNodePtr node =
             QVXMLNodeFactory(parser->m_document.get()).comment(reinterpret_cast<const char*>(text));
         Range range{platform::NotFound, 0};
-        if (!parser->insideExpansion()) {
+        if (!parser->insideExpansion() && parser->readingParsedText()) {
             if (location != -1 && length != -1) {
                 range = Range{quint64(location), quint64(length)};
             } else {
@@ -59,7 +59,7 @@ void QVParserLibXML::processing_instruction(void* userData, const xmlChar* targe
                                       .processingInstruction(reinterpret_cast<const char*>(target),
                                                              reinterpret_cast<const char*>(data));
         Range range = parser->eventRange();
-        if (range.isNotFound() && !parser->insideExpansion()) {
+        if (range.isNotFound() && !parser->insideExpansion() && parser->readingParsedText()) {
             // From its "<?" to the consumed position, just after its "?>".
             const qint64 consumed = qMin<qint64>(parser->consumedPosition(), parser->m_XMLString.size());
             const qint64 start = parser->lastIndexOfBetween(QStringLiteral("<?"), 0, consumed);
@@ -141,8 +141,31 @@ void QVParserLibXML::parse_error(void* userData, xmlErrorPtr error)
     if (!parser)
         return;
     try {
-        QVParseErrors::addLibXMLError(parser->m_parseError, QVParseErrors::kindForLevel(error->level), *error);
+        xmlError placed = *error;  // shares the strings of libxml2's record
+        QByteArray file;
+        parser->placeErrorInExpansion(placed, file);
+        QVParseErrors::addLibXMLError(parser->m_parseError, QVParseErrors::kindForLevel(error->level), placed);
     } catch (...) {
         parser->reportException(__func__, __LINE__, false);
     }
+}
+
+// libxml2 reads an entity's replacement text on a context of its own, from memory: an error
+// found there carries no file and a line and column inside that text (line 1, mostly), which
+// is no place in the document. Such an error is placed at the reference that brought the
+// text in (the outermost one, as every node of the replacement text is). Errors of the
+// document's own input, of a parameter entity or of an external DTD keep their places.
+void QVParserLibXML::placeErrorInExpansion(xmlError& error, QByteArray& file) const
+{
+    const xmlParserCtxtPtr document = m_context ? m_context->context() : nullptr;
+    if (!document || !error.ctxt || error.ctxt == document || !insideExpansion() || error.file)
+        return;
+    qint64 line = -1;
+    qint64 column = -1;
+    if (!lineColumnForRange(&line, &column, Range{m_outerEntityReferenceLocation, 0}))
+        return;
+    error.line = int(line);
+    error.int2 = int(column);
+    file = m_URL.absoluteString().toUtf8();
+    error.file = file.isEmpty() ? nullptr : file.data();
 }

@@ -97,9 +97,10 @@ void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
     m_pendingText.append(text);
     if (insideExpansion()) {
         // Replacement text adds characters, the reference adds the range.
+        const bool within = m_expandedCharacters <= expansionLimit();
         m_expandedCharacters += utf16Length(text);
-        if (m_expandedCharacters > expansionLimit())
-            reportExcessiveExpansion();
+        if (within && m_expandedCharacters > expansionLimit())
+            reportExcessiveExpansion(m_outerEntityReferenceLocation);
         return;
     }
     const Range source = eventRange();
@@ -118,17 +119,18 @@ void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
 
 // libxml2 catches entity loops and the exponential "billion laughs", but not a large entity
 // referenced many times (a 30 KB text can expand to gigabytes). The replacement text of a
-// parse may be ten times the document, and at least ten million characters.
+// parse may be ten times the document, and at least ten million characters. Each character
+// of it counts once, however deep the reference that gave it.
 qint64 QVParserLibXML::expansionLimit() const
 {
     return qMax<qint64>(10'000'000, qint64(m_XMLString.size()) * 10);
 }
 
-void QVParserLibXML::reportExcessiveExpansion()
+void QVParserLibXML::reportExcessiveExpansion(quint64 location)
 {
     qint64 line = -1;
     qint64 column = -1;
-    if (!lineColumnForRange(&line, &column, Range{m_outerEntityReferenceLocation, 0}))
+    if (!lineColumnForRange(&line, &column, Range{location, 0}))
         line = column = -1;
     const QString file = m_URL.absoluteString();
     addParseErrorWithKindFileLineColumnMessage(

@@ -2,6 +2,7 @@
 #include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDTDSyntax.h"
+#include "platform/xml/XMLDeclarationReader.h"
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLErrorCapture.h"
 #include "platform/xml/XMLChildList.h"
@@ -193,7 +194,7 @@ xmlNode* newNotationNode(xmlNotation* notation)
 std::pair<xmlDtd*, xmlNode*> parseDeclaration(const QString& declaration)
 {
     XMLErrorCapture capture;
-    xmlDtd* holder = XMLDeclarations::parseDTD(declaration.toUtf8());
+    xmlDtd* holder = XMLDeclarationReader::readHolder(declaration.toUtf8());
     if (!holder)
         return {nullptr, nullptr};
     xmlNode* decl = holder->children;

@@ -8,6 +8,7 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/QVCatalog.h"
 #include "common/TestEnvironment.h"
 #include "QVXML/Parser/QVDTDDeclarationText.h"
@@ -27,6 +28,7 @@ using ParserTest::dump;
 using ParserTest::MarkedText;
 using ParserTest::parse;
 using ParserTest::problems;
+using ParserTest::tilingProblems;
 using platform::URL;
 
 std::vector<std::shared_ptr<QVXMLDTDNode>> declarationsOfKind(const QVXMLDTD& DTD, QVXMLNodeKind kind)
@@ -251,6 +253,24 @@ TEST_F(DTDResources, DocBookFromItsPublicIdentifier)
     EXPECT_TRUE(paraModel.endsWith(QStringLiteral("|informaltable|equation|example|figure|table)*")));
 }
 
+TEST_F(DTDResources, ADocBookDocumentWithHundredsOfCharacterEntitiesParsesWhole)
+{
+    // Each reference is expanded on its own; none may count against the parse's limits as
+    // more than the characters it gives.
+    const QString para = QStringLiteral("<para>&mdash;&ldquo;x&rdquo;&eacute;&hellip;</para>\n");
+    const ParserTest::Parse p =
+        parse(QStringLiteral("<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
+                             "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n<article>\n")
+                  + para.repeated(100) + QStringLiteral("</article>"),
+              QVXMLDocumentKindXML, URL::fileURLWithPath(QStringLiteral("/tmp/d.xml")));
+    EXPECT_TRUE(p.parser->parseError().isNull()) << problems(p.parser->parseError()).join(u'\n').toStdString();
+    const std::shared_ptr<QVXMLElement> article = p.document()->rootElement();
+    ASSERT_NE(article, nullptr);
+    ASSERT_EQ(article->childCount(), 100u);
+    EXPECT_EQ(article->childAtIndex(99)->stringValue(), QStringLiteral("\u2014\u201Cx\u201D\u00E9\u2026"));
+    EXPECT_EQ(tilingProblems(*p.document()), QStringList());
+}
+
 TEST_F(DTDResources, XHTMLStrictWithItsEntitySets)
 {
     ParserTest::Parse p;
@@ -294,14 +314,18 @@ TEST_F(DTDResources, AnExternalDTDWithAnErrorIsAProblemNamingItsPlace)
 
 TEST_F(DTDResources, ParameterEntitiesOfTheInternalSubsetAreRead)
 {
-    // The module's comment holds a lone "&", which must not cost its declarations.
+    // The module's comment holds a lone "&", which must not cost its declarations; being in
+    // another file, it has no range (not that of a comment before the reference).
     const ParserTest::Parse p =
-        parse(QStringLiteral("<!DOCTYPE r [<!ENTITY % m SYSTEM \"modules/notes.ent\"> %m;]><r>&noted;</r>"),
+        parse(QStringLiteral("<!DOCTYPE r [<!--c--><!ENTITY % m SYSTEM \"modules/notes.ent\"> %m;]><r>&noted;</r>"),
               QVXMLDocumentKindXML, URL::fileURLWithPath(QuorvelTest::dataPath(QStringLiteral("parser/d.xml"))));
     EXPECT_TRUE(p.parser->parseError().isNull()) << problems(p.parser->parseError()).join(u'\n').toStdString();
-    EXPECT_EQ(dump(*p.document()).mid(3), (QStringList{"  entity noted 'from a module with notes' {-}",
-                                                       "element r {59,14} open {59,3} close {69,4}",
-                                                       "  text 'from a module with notes' {62,7}"}));
+    const QStringList lines = dump(*p.document());
+    EXPECT_EQ(lines.mid(0, 2), (QStringList{"dtd r {0,67}", "  comment 'c' {13,8}"}));
+    EXPECT_EQ(lines.mid(3), (QStringList{"  comment ' Notes & queries: a lone ampersand in a comment. ' {-}",
+                                         "  entity noted 'from a module with notes' {-}",
+                                         "element r {67,14} open {67,3} close {77,4}",
+                                         "  text 'from a module with notes' {70,7}"}));
 }
 
 }  // namespace

@@ -79,6 +79,11 @@ const Case cases[] = {
      "<r>&#0;</r>",
      {"Parse Error 1:8"},
      {"element r {0,0} open {0,3} close {-}"}},
+    {"an entity whose replacement text is not balanced: its problems stand at the reference, not in the entity's text",
+     "<!DOCTYPE r [<!ENTITY e \"<a>\">]>\n\n<r>&e;</r>",
+     {"Parse Error 3:4", "Parse Error 3:7"},
+     {"dtd r {0,32}", "  entity e '<a>' {13,17}", "element r {34,0} open {34,3} close {-}",
+      "  element a {37,3} open {37,3} close {-}"}},
     {"text after the root element",
      "<r/>\ntext",
      {"Parse Error 2:1"},
@@ -130,6 +135,17 @@ TEST(MalformedDocuments, EntityBombsStopWithAProblem)
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->childCount(), 0u);
     }
+
+    // The same entity named in attribute values, which libxml2 leaves to us to expand: the
+    // parse stops once their replacement text passes the limit.
+    const QString attributes = QStringLiteral("<!DOCTYPE r [<!ENTITY a \"%1\">]>\n<r>%2</r>")
+                                   .arg(QString(100'000, u'x'), QStringLiteral("<e v='&a;'/>").repeated(1'000));
+    const ParserTest::Parse p = parse(attributes);
+    const QStringList found = problems(p.parser->parseError());
+    ASSERT_EQ(found.size(), 1);
+    EXPECT_TRUE(found[0].startsWith(QStringLiteral("Parse Error 2:"))) << found[0].toStdString();
+    EXPECT_TRUE(found[0].contains(QStringLiteral("Entity expansion stopped"))) << found[0].toStdString();
+    EXPECT_LE(p.document()->rootElement()->childCount(), 101u);
 }
 
 TEST(MalformedDocuments, NestingDeeperThanLibxml2BuildsStopsThere)
