@@ -139,13 +139,16 @@ TEST_F(IncludeProcessing, ATargetsProblemsAreReportedAtItsElement)
     EXPECT_TRUE(parser->subschemas().isEmpty());
     EXPECT_EQ(URLStrings(parser->subschemaURLs()), QStringList{"http://127.0.0.1:9/remote.xsd"});
     EXPECT_EQ(parser->document()->rootElement()->childCount(), 2u);  // the document is whole
-    // The failed download ends before the test does.
-    EXPECT_TRUE(QuorvelTest::processEventsUntil([] {
-        platform::Error error;
-        QVSURLCache::sharedURLCache()->cachedObjectForURL(URL::URLWithString(QStringLiteral("http://127.0.0.1:9/remote.xsd")),
-                                                          &error);
-        return !error.isNull();
-    }));
+    // The failed download ends before the test does (refused at once; the wait is generous for
+    // a loaded machine, where starting the loading thread under the sanitizers can be slow).
+    EXPECT_TRUE(QuorvelTest::processEventsUntil(
+        [] {
+            platform::Error error;
+            QVSURLCache::sharedURLCache()->cachedObjectForURL(
+                URL::URLWithString(QStringLiteral("http://127.0.0.1:9/remote.xsd")), &error);
+            return !error.isNull();
+        },
+        std::chrono::seconds(60)));
 }
 
 TEST_F(IncludeProcessing, XIncludeTargetsAreCheckedNotCollected)
