@@ -140,6 +140,8 @@ private:
     void markupTextInRange(const std::shared_ptr<QVXMLTextNode>& text, platform::Range range);
     void markupTagRange(platform::Range tag, const char* name);
     void markupAttributesOf(const QVXMLNodeArray* nodes, quint8 nameColour, quint8 valueColour);
+    // The length of an attribute's value part, quotes included, at the end of its range.
+    quint64 valuePartLength(const QVXMLNode& attribute, platform::Range range) const;
     void markupReferences(platform::Range range);
     // Colours `range`; a range outside the text throws (a tree out of step with its text).
     void colour(quint8 paletteIndex, platform::Range range);

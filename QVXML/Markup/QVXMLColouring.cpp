@@ -296,6 +296,19 @@ void QVXML::markupElementInRange(const std::shared_ptr<QVXMLElement>& element, R
     markupAttributesOf(element->attributesInternalAPI(), m_palette.attributeName, m_palette.attributeValue);
 }
 
+quint64 QVXML::valuePartLength(const QVXMLNode& attribute, Range range) const
+{
+    if (range.end() <= m_string->length()) {
+        const QStringView written = QStringView(m_string->string()).mid(qsizetype(range.location), qsizetype(range.length));
+        for (qsizetype i = 0; i < written.size(); ++i) {
+            if (written[i] == u'"' || written[i] == u'\'')
+                return quint64(written.size() - i);
+        }
+    }
+    // No quote in the text: the value with two quotes, counted back from the end.
+    return std::min<quint64>(quint64(attribute.stringValue().size()) + 2, range.length);
+}
+
 void QVXML::markupAttributesOf(const QVXMLNodeArray* nodes, quint8 nameColour, quint8 valueColour)
 {
     if (!nodes)
@@ -305,18 +318,8 @@ void QVXML::markupAttributesOf(const QVXMLNodeArray* nodes, quint8 nameColour, q
         if (range.isNotFound())
             continue;
         // The value part runs from its opening quote as written, so references inside it are
-        // coloured with it; without a quote in the text, the value's length with two quotes
-        // counted back from the end. It never reaches out of the node.
-        quint64 value = std::min<quint64>(quint64(node->stringValue().size()) + 2, range.length);
-        if (range.end() <= m_string->length()) {
-            const QChar* const characters = m_string->string().constData();
-            for (quint64 i = range.location; i < range.end(); ++i) {
-                if (characters[i] == u'"' || characters[i] == u'\'') {
-                    value = range.end() - i;
-                    break;
-                }
-            }
-        }
+        // coloured with it; it never reaches out of the node.
+        const quint64 value = valuePartLength(*node, range);
         colour(valueColour, Range{range.end() - value, value});
         colour(nameColour, Range{range.location, range.length - value});
         tag(node, range, m_document.get());
