@@ -103,21 +103,6 @@ void QVXMLAbstractElement::addAttribute(const QVXMLNodePtr& attribute)
     didChangeValueForKey(AttributesKey);
 }
 
-void QVXMLAbstractElement::appendNewAttribute(const QVXMLNodePtr& attribute)
-{
-    platform::XMLElement* e = NSXMLElement();
-    if (!attribute || attribute->m_parent || !e || !attribute->NSXMLNode() || attribute->NSXMLNode()->parent()) {
-        addAttribute(attribute);
-        return;
-    }
-    willChangeValueForKey(AttributesKey);
-    e->addAttribute(attribute->NSXMLNode().get());
-    adoptAttribute(attribute);
-    if (isSpaceAttribute(*attribute))
-        applySpaceAttribute(*attribute);
-    didChangeValueForKey(AttributesKey);
-}
-
 void QVXMLAbstractElement::adoptAttribute(const QVXMLNodePtr& attribute)
 {
     // The list grows from its first entry: most elements have one or two attributes.
@@ -366,21 +351,7 @@ void QVXMLAbstractElement::appendNewChild(const QVXMLNodePtr& child)
     }
     willChangeValueForKey(ChildrenKey);
     e->appendChild(child->NSXMLNode().get());
-    if (hasSingleChildSlot() && !m_child) {
-        m_child = child;
-    } else {
-        if (hasSingleChildSlot()) {
-            m_childList = std::make_unique<QVXMLNodeArray>();
-            m_childList->reserve(3);
-            m_childList->push_back(std::move(m_child));
-            setFlag(QVXMLNodeFlags::exactlyOneChild, false);
-        } else if (!m_childList) {
-            m_childList = std::make_unique<QVXMLNodeArray>();
-            m_childList->reserve(3);
-        }
-        m_childList->push_back(child);
-    }
-    child->m_parent = this;
+    adoptChild(child);
     didChangeValueForKey(ChildrenKey);
 }
 

@@ -38,9 +38,9 @@ public:
     // Appends; a second attribute of the same name is not looked for. An xml:space
     // attribute sets the element's space handling.
     void addAttribute(const QVXMLNodePtr& attribute);
-    // addAttribute for an attribute a parser has just made (without an element in the model
-    // or the platform tree), without the detaching; any other node takes addAttribute's way.
-    void appendNewAttribute(const QVXMLNodePtr& attribute);
+    // For an attribute a parser has just made: detaching it finds nothing to do, so this is
+    // addAttribute.
+    void appendNewAttribute(const QVXMLNodePtr& attribute) { addAttribute(attribute); }
     void removeAttributeForName(const QString& name);
     // Replaces the attributes; with none or an empty list only the model's list is dropped
     // (the platform element keeps its attributes).

@@ -116,21 +116,20 @@ public:
     QVRange adjustedStoredRange(const QVStoredRange& stored, bool atStart, bool atEnd) const
     {
         QVRange range = QVMakeRange(stored.location(), stored.length);
-        range.document = this;
-        range.firstAdjustment =
-            stored.documentSerial == m_serial ? stored.firstAdjustment : (m_rangeAdjustments ? -1 : 0);
-        if (!m_rangeAdjustments)
-            return range;
-        return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
+        if (stored.documentSerial == m_serial) {
+            range.document = this;
+            range.firstAdjustment = stored.firstAdjustment;
+        }
+        return adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, atStart, atEnd);
     }
     void stampStoredRange(QVStoredRange& stored) const
     {
-        if (stored.documentSerial != m_serial) {
-            stored.documentSerial = m_serial;
-            stored.firstAdjustment = m_rangeAdjustments ? -1 : 0;
-        }
+        const bool bound = stored.documentSerial == m_serial;
+        stored.documentSerial = m_serial;
         if (m_rangeAdjustments)
             stored.firstAdjustment = static_cast<qint32>(m_rangeAdjustments->nextAdjustment());
+        else if (!bound)
+            stored.firstAdjustment = 0;
     }
 
     // A number no other document of this process has: stored ranges name their document by
