@@ -334,10 +334,7 @@ void XMLChildList::appendChild(XMLNode* parent, XMLNode* child)
         insertChild(parent, child, childCount(parent));
         return;
     }
-    if (!canHoldChild(parent->kind(), child->kind()))
-        checkInsertable(parent, child);  // throws the message for the kinds
-    if (!XMLTree::isParentless(child))
-        throw std::invalid_argument("platform::XMLNode: the node to insert already has a parent");
+    checkInsertable(parent, child);  // no walk up: the child has no children
     // What prepareForInsertion does for a node of this document: it is no longer parentless.
     XMLTree::noteParentless(p->doc, -1);
     appendRaw(p, c);
