@@ -29,7 +29,6 @@ public:
     // Remembers the subset of `source`, when its declaration has one.
     explicit QVFormatterInternalSubset(QStringView source);
 
-    bool isPresent() const { return !m_subset.isNull(); }
     // Puts the remembered subset into the declaration of `formatted`, in place of the one
     // written there or, when none was, before its ">". False when `formatted` has no
     // declaration to take it (it is then left as it is).
