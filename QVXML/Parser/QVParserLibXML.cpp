@@ -150,12 +150,9 @@ bool QVParserLibXML::parseAsXML(const CallbackTable& callbacks)
     // loader); without the option libxml2 2.9 skips their references.
     context->parse(m_XMLString, XML_PARSE_DTDLOAD);
     // Text read last is still pending when the parse ends without an end tag after it (an
-    // unclosed element, a fatal error): it goes to the element that holds it. Not so after
-    // libxml2 stopped a runaway entity: the text holds a cut-off expansion, not what the
-    // reference means.
-    const xmlParserCtxtPtr state = context->context();
-    const bool expansionCutOff = insideExpansion() || (state && state->errNo == XML_ERR_ENTITY_LOOP);
-    if (m_parent && m_parent != m_document.get() && !expansionCutOff)
+    // unclosed element, a fatal error): it goes to the element that holds it, unless it is the
+    // text of an expansion that never ended.
+    if (m_parent && m_parent != m_document.get() && !insideExpansion())
         flushElementText();
     m_context = nullptr;
     m_parent = nullptr;

@@ -173,7 +173,7 @@ private:
     void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element);
-    // Appends a node just made (a comment or processing instruction) to the open element.
+    // Appends a node just made to the open element.
     void addChildToParent(const std::shared_ptr<QVXMLNode>& child);
 
     bool flushElementText();

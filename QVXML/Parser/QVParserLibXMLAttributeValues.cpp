@@ -6,6 +6,7 @@
 #include "QVXML/Parser/QVParserLibXML.h"
 
 #include <libxml/entities.h>
+#include <libxml/parserInternals.h>
 
 #include <cstring>
 
@@ -32,8 +33,8 @@ char32_t codePointOf(QByteArrayView reference)
 
 void appendUTF8(QByteArray& out, char32_t code)
 {
-    const char32_t units[1] = {code};
-    out += QString::fromUcs4(units, 1).toUtf8();
+    xmlChar bytes[4];
+    out.append(reinterpret_cast<const char*>(bytes), xmlCopyCharMultiByte(bytes, int(code)));
 }
 
 }  // namespace

@@ -73,8 +73,7 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
         addAttributes(*element, attributes, attributeRanges);
     setStartTagRanges(*element, tagLocation, tagLength);
     noteInclude(name, element);
-    if (m_parent)
-        m_parent->appendNewChild(element);
+    addChildToParent(element);
     m_parent = element.get();
     ++m_nodeCount;
 }

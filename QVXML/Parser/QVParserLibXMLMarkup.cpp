@@ -141,6 +141,10 @@ void QVParserLibXML::parse_error(void* userData, xmlErrorPtr error)
     if (!parser)
         return;
     try {
+        // libxml2 stops a runaway entity with this error: the pending text holds a cut-off
+        // expansion, not what the reference means.
+        if (error->code == XML_ERR_ENTITY_LOOP)
+            parser->dropPendingText();
         xmlError placed = *error;  // shares the strings of libxml2's record
         QByteArray file;
         parser->placeErrorInExpansion(placed, file);

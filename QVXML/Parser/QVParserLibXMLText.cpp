@@ -54,10 +54,7 @@ bool isSpaceAt(QByteArrayView text, qsizetype i, qsizetype* length)
 // that QChar::isSpace() calls white space).
 QByteArrayView trimmed(QByteArrayView text)
 {
-    const auto isASCIISpace = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
     qsizetype start = 0;
-    while (start < text.size() && isASCIISpace(text[start]))  // indentation: the common case
-        ++start;
     qsizetype length = 0;
     while (start < text.size() && isSpaceAt(text, start, &length))
         start += length;
@@ -184,8 +181,7 @@ bool QVParserLibXML::flushElementText()
         return true;
     node->setIsCDATA(isCDATA);
     node->setRangeUnadjustedForDocument(range, m_document.get());
-    if (m_parent)
-        m_parent->appendNewChild(node);
+    addChildToParent(node);
     ++m_nodeCount;
     return true;
 }
