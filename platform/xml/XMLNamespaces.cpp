@@ -45,16 +45,6 @@ BindingTable& bindingTable()
     return *table;
 }
 
-xmlNs* newBindingRecord(const xmlChar* prefix, const xmlChar* href)
-{
-    auto* ns = static_cast<xmlNs*>(xmlMalloc(sizeof(xmlNs)));
-    memset(ns, 0, sizeof(xmlNs));
-    ns->type = XML_LOCAL_NAMESPACE;
-    ns->href = xmlStrdup(orEmpty(href));
-    ns->prefix = (prefix && *prefix) ? xmlStrdup(prefix) : nullptr;
-    return ns;
-}
-
 // The first colon of a name, or null: strchr (vectorised by the C library) rather than
 // libxml2's byte loop, since every inserted element and attribute asks.
 const xmlChar* colonIn(const xmlChar* name)
@@ -203,6 +193,18 @@ void resolveElementAndAttributes(xmlNode* element)
 
 }  // namespace
 
+xmlNs* XMLNamespaces::newDeclaration(const xmlChar* prefix, const xmlChar* href)
+{
+    auto* ns = static_cast<xmlNs*>(xmlMalloc(sizeof(xmlNs)));
+    if (!ns)
+        return nullptr;
+    memset(ns, 0, sizeof(xmlNs));
+    ns->type = XML_LOCAL_NAMESPACE;
+    ns->href = xmlStrdup(orEmpty(href));
+    ns->prefix = (prefix && *prefix) ? xmlStrdup(prefix) : nullptr;
+    return ns;
+}
+
 xmlNs* XMLNamespaces::binding(const xmlChar* prefix, const xmlChar* href)
 {
     // A tree asks for the same binding many times in a row: the last answer first.
@@ -224,7 +226,7 @@ xmlNs* XMLNamespaces::lookupBinding(const xmlChar* prefix, const xmlChar* href)
     std::lock_guard lock(table.mutex);
     xmlNs*& record = table.records[key];
     if (!record)
-        record = newBindingRecord(prefix, href);
+        record = newDeclaration(prefix, href);
     cache.emplace(key, record);
     return record;
 }

@@ -23,6 +23,9 @@ public:
 
     // The binding record for `prefix` (null or empty for none) and `href`. Thread-safe.
     static xmlNs* binding(const xmlChar* prefix, const xmlChar* href);
+    // A new namespace record for `prefix` (null or empty for none) and `href` (null for
+    // ""), owned by the caller; null when memory runs out.
+    static xmlNs* newDeclaration(const xmlChar* prefix, const xmlChar* href);
 
     // The URI that `prefix` (null or "" for the default namespace) is bound to at `element`
     // by its own and its ancestors' declarations; "xml" is always bound. Null when unbound

@@ -42,12 +42,7 @@ QString nodeContent(const xmlNode* node)
 
 xmlNs* newNamespaceDeclaration(const QString& prefix, const QString& uri)
 {
-    auto* ns = static_cast<xmlNs*>(xmlMalloc(sizeof(xmlNs)));
-    memset(ns, 0, sizeof(xmlNs));
-    ns->type = XML_LOCAL_NAMESPACE;
-    ns->href = xmlStrdup(BAD_CAST uri.toUtf8().constData());
-    ns->prefix = prefix.isEmpty() ? nullptr : xmlStrdup(BAD_CAST prefix.toUtf8().constData());
-    return ns;
+    return XMLNamespaces::newDeclaration(BAD_CAST prefix.toUtf8().constData(), BAD_CAST uri.toUtf8().constData());
 }
 
 bool isDeclarationKind(XMLNodeKind kind)

@@ -3,6 +3,7 @@
 #include "platform/xml/XMLChildList.h"
 #include "platform/xml/XMLDocument.h"
 #include "platform/xml/XMLElement.h"
+#include "platform/xml/XMLNamespaces.h"
 #include "platform/xml/XMLTree.h"
 
 #include <cstddef>
@@ -11,6 +12,7 @@
 namespace platform {
 
 using detail::XMLChildList;
+using detail::XMLNamespaces;
 using detail::XMLTree;
 
 namespace {
@@ -92,13 +94,9 @@ XMLRef<XMLNode> XMLNodeFactory::attribute(const char* qualifiedName, const char*
 
 XMLRef<XMLNode> XMLNodeFactory::namespaceDeclaration(const char* prefix, const char* uri) const
 {
-    auto* ns = static_cast<xmlNs*>(xmlMalloc(sizeof(xmlNs)));
+    xmlNs* ns = XMLNamespaces::newDeclaration(utf8(prefix), utf8(uri));
     if (!ns)
         return {};
-    std::memset(ns, 0, sizeof(xmlNs));
-    ns->type = XML_LOCAL_NAMESPACE;
-    ns->href = xmlStrdup(utf8(uri));
-    ns->prefix = *prefix ? xmlStrdup(utf8(prefix)) : nullptr;
     return XMLTree::adoptNew(ns); // declarations never use a dictionary
 }
 
