@@ -177,6 +177,8 @@ private:
     void addChildToParent(const std::shared_ptr<QVXMLNode>& child);
 
     bool flushElementText();
+    // Starts a pending text with no characters and no range, unless one is pending.
+    void beginPendingText();
     void appendElementText(const xmlChar* chars, int length);
     void extendPendingRange(const platform::Range& source);
     void limitPendingRange();

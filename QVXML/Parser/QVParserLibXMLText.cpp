@@ -83,14 +83,19 @@ void QVParserLibXML::characters(void* userData, const xmlChar* chars, int length
     }
 }
 
+void QVParserLibXML::beginPendingText()
+{
+    if (m_hasCurrentElementText)
+        return;
+    m_hasCurrentElementText = true;
+    m_pendingText.truncate(0);  // keeps its room for the next text
+    m_currentElementTextRange = Range{platform::NotFound, 0};
+}
+
 void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
 {
     const QByteArrayView text(reinterpret_cast<const char*>(chars), length);
-    if (!m_hasCurrentElementText) {
-        m_hasCurrentElementText = true;
-        m_pendingText.truncate(0);  // keeps its room for the next text
-        m_currentElementTextRange = Range{platform::NotFound, 0};
-    }
+    beginPendingText();
     m_pendingText.append(text);
     if (insideExpansion()) {
         // Replacement text adds characters, the reference adds the range.
@@ -215,11 +220,7 @@ void QVParserLibXML::entity_reference(void* userData, const xmlChar* name)
     try {
         if (!parser->versionCheckPasses())
             return;
-        if (!parser->m_hasCurrentElementText) {
-            parser->m_hasCurrentElementText = true;
-            parser->m_pendingText.truncate(0);
-            parser->m_currentElementTextRange = Range{platform::NotFound, 0};
-        }
+        parser->beginPendingText();
         // Only the outermost reference adds to the range, as written ("&name;"); so does a
         // reference that is not expanded. Its characters reach the text only through the
         // replacement text's own events.
