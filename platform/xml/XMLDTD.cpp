@@ -1,4 +1,5 @@
 #include "platform/xml/XMLDTD.h"
+#include "platform/UTF8Text.h"
 
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLDeclarations.h"
@@ -18,11 +19,6 @@ using detail::XMLChildList;
 using detail::XMLTree;
 
 namespace {
-
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
 
 }  // namespace
 
@@ -80,7 +76,7 @@ XMLRef<XMLDTDNode> XMLDTD::predefinedEntityDeclarationForName(const QString& nam
 
 QString XMLDTD::publicID() const
 {
-    return text(XMLTree::xmlDtdOf(this)->ExternalID);
+    return stringFromUTF8(XMLTree::xmlDtdOf(this)->ExternalID);
 }
 
 void XMLDTD::setPublicID(const QString& publicID)
@@ -90,7 +86,7 @@ void XMLDTD::setPublicID(const QString& publicID)
 
 QString XMLDTD::systemID() const
 {
-    return text(XMLTree::xmlDtdOf(this)->SystemID);
+    return stringFromUTF8(XMLTree::xmlDtdOf(this)->SystemID);
 }
 
 void XMLDTD::setSystemID(const QString& systemID)

@@ -1,4 +1,5 @@
 #include "platform/xml/XMLNode.h"
+#include "platform/UTF8Text.h"
 
 #include "platform/xml/XMLDTD.h"
 #include "platform/xml/XMLDTDNode.h"
@@ -27,15 +28,10 @@ using detail::XMLTree;
 
 namespace {
 
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
-
 QString nodeContent(const xmlNode* node)
 {
     xmlChar* value = xmlNodeGetContent(node);
-    QString result = value ? text(value) : QString(QLatin1String(""));
+    QString result = value ? stringFromUTF8(value) : QString(QLatin1String(""));
     xmlFree(value);
     return result;
 }
@@ -63,10 +59,10 @@ QString referenceReplacement(const QString& name, xmlDoc* doc)
     }
     const QByteArray utf8 = name.toUtf8();
     if (xmlEntity* predefined = xmlGetPredefinedEntity(BAD_CAST utf8.constData()))
-        return text(predefined->content);
+        return stringFromUTF8(predefined->content);
     xmlEntity* entity = doc ? xmlGetDocEntity(doc, BAD_CAST utf8.constData()) : nullptr;
     if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY)
-        return text(entity->content);
+        return stringFromUTF8(entity->content);
     return {};
 }
 
@@ -201,20 +197,20 @@ QString XMLNode::name() const
         return XMLNamespaces::qualifiedName(XMLTree::xmlNodeOf(this));
     case XMLNodeKind::Namespace: {
         const xmlChar* prefix = XMLTree::xmlNsOf(this)->prefix;
-        return prefix ? text(prefix) : QString(QLatin1String(""));
+        return prefix ? stringFromUTF8(prefix) : QString(QLatin1String(""));
     }
     case XMLNodeKind::ProcessingInstruction:
     case XMLNodeKind::DTD:
     case XMLNodeKind::EntityDeclaration:
     case XMLNodeKind::NotationDeclaration:
-        return text(XMLTree::xmlNodeOf(this)->name);
+        return stringFromUTF8(XMLTree::xmlNodeOf(this)->name);
     case XMLNodeKind::ElementDeclaration: {
         auto* e = static_cast<const xmlElement*>(m_node);
-        return e->prefix ? text(e->prefix) + QLatin1Char(':') + text(e->name) : text(e->name);
+        return e->prefix ? stringFromUTF8(e->prefix) + QLatin1Char(':') + stringFromUTF8(e->name) : stringFromUTF8(e->name);
     }
     case XMLNodeKind::AttributeDeclaration: {
         auto* a = static_cast<const xmlAttribute*>(m_node);
-        return a->prefix ? text(a->prefix) + QLatin1Char(':') + text(a->name) : text(a->name);
+        return a->prefix ? stringFromUTF8(a->prefix) + QLatin1Char(':') + stringFromUTF8(a->name) : stringFromUTF8(a->name);
     }
     default:
         return QString(QLatin1String(""));
@@ -262,7 +258,7 @@ QString XMLNode::localName() const
 {
     if (kind() == XMLNodeKind::Element || kind() == XMLNodeKind::Attribute) {
         const xmlNode* node = XMLTree::xmlNodeOf(this);
-        return node->ns ? text(node->name) : localNameForName(text(node->name));
+        return node->ns ? stringFromUTF8(node->name) : localNameForName(stringFromUTF8(node->name));
     }
     return localNameForName(name());
 }
@@ -270,7 +266,7 @@ QString XMLNode::localName() const
 QString XMLNode::prefix() const
 {
     if (kind() == XMLNodeKind::Element || kind() == XMLNodeKind::Attribute)
-        return QString::fromUtf8(XMLNamespaces::prefixOf(XMLTree::xmlNodeOf(this)));
+        return stringFromUTF8(XMLNamespaces::prefixOf(XMLTree::xmlNodeOf(this)));
     if (kind() == XMLNodeKind::Namespace)
         return QString(QLatin1String(""));
     return prefixForName(name());
@@ -279,7 +275,7 @@ QString XMLNode::prefix() const
 bool XMLNode::hasPrefixAndLocalName(const char* prefix, const char* localName) const
 {
     if (kind() != XMLNodeKind::Element && kind() != XMLNodeKind::Attribute)
-        return this->prefix() == QString::fromUtf8(prefix) && this->localName() == QString::fromUtf8(localName);
+        return this->prefix() == stringFromUTF8(prefix) && this->localName() == stringFromUTF8(localName);
     const xmlNode* node = XMLTree::xmlNodeOf(this);
     const char* name = node->name ? reinterpret_cast<const char*>(node->name) : "";
     if (node->ns) {
@@ -299,7 +295,7 @@ QString XMLNode::URI() const
     if (kind() != XMLNodeKind::Element && kind() != XMLNodeKind::Attribute)
         return {};
     const xmlNode* node = XMLTree::xmlNodeOf(this);
-    return node->ns ? text(node->ns->href) : QString();
+    return node->ns ? stringFromUTF8(node->ns->href) : QString();
 }
 
 void XMLNode::setURI(const QString& uri)
@@ -326,7 +322,7 @@ QString XMLNode::stringValue() const
 {
     switch (kind()) {
     case XMLNodeKind::Namespace:
-        return text(XMLTree::xmlNsOf(this)->href);
+        return stringFromUTF8(XMLTree::xmlNsOf(this)->href);
     case XMLNodeKind::DTD:
     case XMLNodeKind::NotationDeclaration:
     case XMLNodeKind::Invalid:
@@ -335,11 +331,11 @@ QString XMLNode::stringValue() const
         auto* entity = static_cast<const xmlEntity*>(m_node);
         if (entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)
             return QString(QLatin1String(""));
-        return entity->content ? text(entity->content) : QString(QLatin1String(""));
+        return entity->content ? stringFromUTF8(entity->content) : QString(QLatin1String(""));
     }
     case XMLNodeKind::AttributeDeclaration: {
         auto* attribute = static_cast<const xmlAttribute*>(m_node);
-        return attribute->defaultValue ? text(attribute->defaultValue) : QString(QLatin1String(""));
+        return attribute->defaultValue ? stringFromUTF8(attribute->defaultValue) : QString(QLatin1String(""));
     }
     case XMLNodeKind::ElementDeclaration:
         return XMLDeclarations::contentText(static_cast<const xmlElement*>(m_node));
