@@ -50,7 +50,16 @@ xmlDtdPtr DTDParser::parse(xmlParserCtxtPtr context, const QByteArray& utf8, con
     context->myDoc->properties = XML_DOC_INTERNAL;
     context->myDoc->extSubset = xmlNewDtd(context->myDoc, text("none"), text("none"), text("none"));
 
+    // libxml2 guesses an external subset's encoding from its first bytes unless the context
+    // names one; the text is UTF-8 whatever it looks like ("<\0!\0" is four characters).
+    const bool named = context->encoding != nullptr;
+    if (!named)
+        context->encoding = xmlStrdup(text("UTF-8"));
     xmlParseExternalSubset(context, text("none"), text("none"));
+    if (!named) {
+        xmlFree(const_cast<xmlChar*>(context->encoding));
+        context->encoding = nullptr;
+    }
 
     xmlDtdPtr dtd = nullptr;
     if (context->myDoc) {
