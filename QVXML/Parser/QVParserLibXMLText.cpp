@@ -76,7 +76,8 @@ void QVParserLibXML::notePendingLayout(QByteArrayView chunk, qsizetype at, Chunk
     while (trail > 0 && isXMLSpace(chunk[trail - 1]))
         --trail;
     if (!layout.leadingDone) {
-        const bool layoutAtStart = kind == ChunkKind::Written || (kind == ChunkKind::Replacement && layout.replacementLeads);
+        const bool layoutAtStart =
+            kind == ChunkKind::Written || (kind == ChunkKind::Replacement && layout.replacementLeads);
         layout.leadingEnd += layoutAtStart ? lead : 0;
         layout.leadingDone = !layoutAtStart || lead < n;
     }

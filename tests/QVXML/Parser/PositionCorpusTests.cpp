@@ -118,6 +118,15 @@ const Case expansionCases[] = {
       "  element b #4 open #4 close {$4,0}", "    attr c='1' {-}", "    comment 'k' {-}", "  text 'y' {-}"}},
     {"blank and empty CDATA sections", u"⟦⟦<r>⟧<![CDATA[ ]]><![CDATA[]]>⟦</r>⟧⟧",
      {"element r #0 open #1 close #2"}},
+    // White space from an entity is content, except where it meets the entity's own markup.
+    {"an entity that stands for a line feed, as stylesheets write them",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY RE \"&#10;\">⟧]>⟧⟦⟦<r>⟧⟦⟦<t>⟧⟦&RE;⟧⟦</t>⟧⟧ ⟦⟦<t>⟧⟦ &RE; ⟧⟦</t>⟧⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity RE '\\n' #1", "element r #2 open #3 close #12", "  element t #4 open #5 close #7",
+      "    text '\\n' #6", "  element t #8 open #9 close #11", "    text '\\n' #10"}},
+    {"an entity of indented markup gives no white-space text",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY m \"\n  <b/>\n\">⟧]>⟧⟦⟦<r>⟧\n  ⟦&m;⟧\n⟦</r>⟧⟧",
+     {"dtd r #0", "  entity m '\\n  <b/>\\n' #1", "element r #2 open #3 close #5",
+      "  element b #4 open #4 close {$4,0}"}},
 };
 
 TEST(PositionCorpus, EntityExpansionsAndSectionsWithoutNodes)
