@@ -96,14 +96,6 @@ int main(int argc, char** argv)
            }),
            &prefixesReference);
 
-    // NUL characters: the formatter's recovering parse meets one problem after another.
-    const QString nuls = QStringLiteral("<r>") + QString(count, QChar(0)) + QStringLiteral("</r>");
-    report("formatter, NUL characters", timed([&] {
-               platform::Error error;
-               QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(nuls, true, &error);
-               return problemCount(error);
-           }),
-           nullptr);
 
     // HTML with stray end tags.
     const QString html = QStringLiteral("<html><body><p>text\n") + QStringLiteral("</b>\n").repeated(count)
@@ -117,5 +109,22 @@ int main(int argc, char** argv)
                return problemCount(error);
            }),
            &htmlReference);
+
+    // NUL characters: read first as a DTD (the kind left to the parser), which goes on after
+    // each one, then as XML.
+    const QString nuls(count, QChar(0));
+    report("parser, NUL characters", timed([&] {
+               std::unique_ptr<QVParser> parser = QVParser::create(nullptr, platform::URL(), 0, nullptr);
+               const QVXMLDocumentKind kind = QVXMLDocumentKindDetect;
+               parser->parseAsDocumentKindOptions(nuls, &kind, 0);
+               return problemCount(parser->parseError());
+           }),
+           nullptr);
+    report("HTML converter, NUL characters", timed([&] {
+               platform::Error error;
+               xmlFreeDoc(QVHTMLParser::parseError(nuls, &error));
+               return problemCount(error);
+           }),
+           nullptr);
     return 0;
 }

@@ -114,12 +114,22 @@ platform::URL url_for_file(const char* file)
 {
     if (!file)
         return platform::URL();
+    // The problems of a parse name one file, or a few in turn: the last URL made on this
+    // thread is kept, so that a broken document's thousands of problems share one.
+    thread_local QByteArray lastFile;
+    thread_local platform::URL lastURL;
+    if (!lastURL.isNull() && lastFile == file)
+        return lastURL;
     const QString text = QString::fromUtf8(file);
     platform::URL url = NSURLExtensions::URLWithStringRequiringPercentEscaping(text);
     if (url.isNull() || url.scheme().isEmpty())
         url = platform::URL::fileURLWithPath(text);
-    if (url.isNull())
+    if (url.isNull()) {
         QVLogFunction(QVLogLevelInformation, "could not create URL from \"%s\"", file);
+        return url;
+    }
+    lastFile = file;
+    lastURL = url;
     return url;
 }
 
