@@ -20,28 +20,29 @@ using platform::Range;
 
 namespace {
 
-constexpr char XMLNamespace[] = "http://www.w3.org/XML/1998/namespace";
-constexpr char XMLNSNamespace[] = "http://www.w3.org/2000/xmlns/";
+// Helpers of this file; their names are its own (files are compiled in batches).
+constexpr char XMLNamespaceURI[] = "http://www.w3.org/XML/1998/namespace";
+constexpr char XMLNSNamespaceURI[] = "http://www.w3.org/2000/xmlns/";
 
-const char* text(const xmlChar* s)
+const char* nameText(const xmlChar* s)
 {
     return reinterpret_cast<const char*>(s);
 }
 
 // The prefix of a qualified name, empty for none.
-QByteArray prefixOf(const char* name)
+QByteArray prefixOfQualifiedName(const char* name)
 {
     const char* colon = std::strchr(name, ':');
     return colon ? QByteArray(name, colon - name) : QByteArray();
 }
 
-const char* localPartOf(const char* name)
+const char* localPartOfQualifiedName(const char* name)
 {
     const char* colon = std::strchr(name, ':');
     return colon ? colon + 1 : name;
 }
 
-bool isDeclaration(const char* name)
+bool isNamespaceDeclaration(const char* name)
 {
     return std::strncmp(name, "xmlns", 5) == 0 && (name[5] == '\0' || name[5] == ':');
 }
@@ -52,16 +53,16 @@ bool mentionsNamespaces(const char* name, const xmlChar** attributes)
     if (std::strchr(name, ':'))
         return true;
     for (int i = 0; attributes && attributes[i]; i += 2) {
-        if (std::strchr(text(attributes[i]), ':') || isDeclaration(text(attributes[i])))
+        if (std::strchr(nameText(attributes[i]), ':') || isNamespaceDeclaration(nameText(attributes[i])))
             return true;
     }
     return false;
 }
 
 // Whether a declaration binds its prefix: libxml2 skips those it reports as errors.
-bool binds(const QByteArray& prefix, const QByteArray& URI)
+bool declarationBinds(const QByteArray& prefix, const QByteArray& URI)
 {
-    if (prefix == "xml" || prefix == "xmlns" || URI == XMLNSNamespace || URI == XMLNamespace)
+    if (prefix == "xml" || prefix == "xmlns" || URI == XMLNSNamespaceURI || URI == XMLNamespaceURI)
         return false;
     return !prefix.isEmpty() ? !URI.isEmpty() : true;
 }
@@ -73,7 +74,7 @@ std::optional<QByteArray> QVParserLibXML::namespaceURIForPrefix(const QVXMLEleme
                                                                const QByteArray& prefix) const
 {
     if (prefix == "xml")
-        return QByteArray(XMLNamespace);
+        return QByteArray(XMLNamespaceURI);
     const QString name = QString::fromUtf8(prefix);
     const auto declared = [&](const QVXMLElement* e) -> std::optional<QByteArray> {
         const QVXMLNodeArray* declarations = e ? e->namespacesInternalAPI() : nullptr;
@@ -85,7 +86,7 @@ std::optional<QByteArray> QVParserLibXML::namespaceURIForPrefix(const QVXMLEleme
             if (declaration->name() != name)
                 continue;
             const QByteArray value = declaration->stringValue().toUtf8();
-            if (binds(prefix, value))
+            if (declarationBinds(prefix, value))
                 URI = value;
         }
         return URI;
@@ -102,10 +103,10 @@ std::optional<QByteArray> QVParserLibXML::namespaceURIForPrefix(const QVXMLEleme
 void QVParserLibXML::checkNamespaces(const QVXMLElement& element, const xmlChar* qualifiedName,
                                      const xmlChar** attributes)
 {
-    const char* const name = text(qualifiedName);
+    const char* const name = nameText(qualifiedName);
     if (!mentionsNamespaces(name, attributes))
         return;
-    const char* const localName = localPartOf(name);
+    const char* const localName = localPartOfQualifiedName(name);
     if (const QVXMLNodeArray* declarations = element.namespacesInternalAPI()) {
         for (const QVXMLNodePtr& declaration : *declarations) {
             const Range range = declaration->rangeAdjustedForDocument(nullptr);
@@ -117,11 +118,11 @@ void QVParserLibXML::checkNamespaces(const QVXMLElement& element, const xmlChar*
     // name in the same namespace.
     std::vector<std::pair<const char*, QByteArray>> resolved;  // local name, namespace URI
     for (int i = 0; attributes && attributes[i]; i += 2) {
-        const char* const attribute = text(attributes[i]);
-        const QByteArray prefix = prefixOf(attribute);
-        if (isDeclaration(attribute) || prefix.isEmpty())
+        const char* const attribute = nameText(attributes[i]);
+        const QByteArray prefix = prefixOfQualifiedName(attribute);
+        if (isNamespaceDeclaration(attribute) || prefix.isEmpty())
             continue;
-        const char* const local = localPartOf(attribute);
+        const char* const local = localPartOfQualifiedName(attribute);
         const std::optional<QByteArray> URI = namespaceURIForPrefix(&element, prefix);
         if (!URI) {
             addNamespaceProblem(XML_ERR_ERROR, platform::format("Namespace prefix %s for %s on %s is not defined",
@@ -137,7 +138,7 @@ void QVParserLibXML::checkNamespaces(const QVXMLElement& element, const xmlChar*
         }
         resolved.emplace_back(local, *URI);
     }
-    const QByteArray prefix = prefixOf(name);
+    const QByteArray prefix = prefixOfQualifiedName(name);
     if (!prefix.isEmpty() && !namespaceURIForPrefix(&element, prefix))
         addNamespaceProblem(XML_ERR_ERROR, platform::format("Namespace prefix %s on %s is not defined",
                                                             prefix.constData(), localName));
@@ -159,20 +160,20 @@ void QVParserLibXML::checkDeclaration(const QByteArray& prefix, const QByteArray
         } else {
             addProblem(XML_ERR_ERROR, platform::format("xmlns: '%s' is not a valid URI", URI.constData()));
         }
-        if (URI == XMLNamespace)
+        if (URI == XMLNamespaceURI)
             addProblem(XML_ERR_ERROR, QStringLiteral("xml namespace URI cannot be the default namespace"));
-        else if (URI == XMLNSNamespace)
+        else if (URI == XMLNSNamespaceURI)
             addProblem(XML_ERR_ERROR, QStringLiteral("reuse of the xmlns namespace name is forbidden"));
         return;
     }
     if (prefix == "xml") {
-        if (URI != XMLNamespace)
+        if (URI != XMLNamespaceURI)
             addProblem(XML_ERR_ERROR, QStringLiteral("xml namespace prefix mapped to wrong URI"));
-    } else if (URI == XMLNamespace) {
+    } else if (URI == XMLNamespaceURI) {
         addProblem(XML_ERR_ERROR, QStringLiteral("xml namespace URI mapped to wrong prefix"));
     } else if (prefix == "xmlns") {
         addProblem(XML_ERR_ERROR, QStringLiteral("redefinition of the xmlns prefix is forbidden"));
-    } else if (URI == XMLNSNamespace) {
+    } else if (URI == XMLNSNamespaceURI) {
         addProblem(XML_ERR_ERROR, QStringLiteral("reuse of the xmlns namespace name is forbidden"));
     } else if (URI.isEmpty()) {
         addProblem(XML_ERR_ERROR, platform::format("xmlns:%s: Empty XML namespace is not allowed",

@@ -1,5 +1,5 @@
 #include "platform/xml/XMLDTD.h"
-#include "platform/UTF8Text.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLDeclarations.h"
@@ -17,10 +17,6 @@ namespace platform {
 using detail::XMLDeclarations;
 using detail::XMLChildList;
 using detail::XMLTree;
-
-namespace {
-
-}  // namespace
 
 XMLRef<XMLDTD> XMLDTD::DTD()
 {
@@ -76,7 +72,7 @@ XMLRef<XMLDTDNode> XMLDTD::predefinedEntityDeclarationForName(const QString& nam
 
 QString XMLDTD::publicID() const
 {
-    return stringFromUTF8(XMLTree::xmlDtdOf(this)->ExternalID);
+    return xmlText(XMLTree::xmlDtdOf(this)->ExternalID);
 }
 
 void XMLDTD::setPublicID(const QString& publicID)
@@ -86,7 +82,7 @@ void XMLDTD::setPublicID(const QString& publicID)
 
 QString XMLDTD::systemID() const
 {
-    return stringFromUTF8(XMLTree::xmlDtdOf(this)->SystemID);
+    return xmlText(XMLTree::xmlDtdOf(this)->SystemID);
 }
 
 void XMLDTD::setSystemID(const QString& systemID)

@@ -1,5 +1,5 @@
 #include "platform/xml/XMLDTDNode.h"
-#include "platform/UTF8Text.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLDeclarations.h"
 #include "platform/xml/XMLTree.h"
@@ -114,9 +114,9 @@ bool XMLDTDNode::isExternal() const
 QString XMLDTDNode::publicID() const
 {
     if (kind() == XMLNodeKind::EntityDeclaration)
-        return stringFromUTF8(static_cast<const xmlEntity*>(m_node)->ExternalID);
+        return xmlText(static_cast<const xmlEntity*>(m_node)->ExternalID);
     if (kind() == XMLNodeKind::NotationDeclaration)
-        return stringFromUTF8(XMLDeclarations::notationOf(static_cast<const xmlNode*>(m_node))->PublicID);
+        return xmlText(XMLDeclarations::notationOf(static_cast<const xmlNode*>(m_node))->PublicID);
     return {};
 }
 
@@ -135,9 +135,9 @@ void XMLDTDNode::setPublicID(const QString& publicID)
 QString XMLDTDNode::systemID() const
 {
     if (kind() == XMLNodeKind::EntityDeclaration)
-        return stringFromUTF8(static_cast<const xmlEntity*>(m_node)->SystemID);
+        return xmlText(static_cast<const xmlEntity*>(m_node)->SystemID);
     if (kind() == XMLNodeKind::NotationDeclaration)
-        return stringFromUTF8(XMLDeclarations::notationOf(static_cast<const xmlNode*>(m_node))->SystemID);
+        return xmlText(XMLDeclarations::notationOf(static_cast<const xmlNode*>(m_node))->SystemID);
     return {};
 }
 
@@ -159,7 +159,7 @@ QString XMLDTDNode::notationName() const
     if (kind() != XMLNodeKind::EntityDeclaration)
         return {};
     auto* e = static_cast<const xmlEntity*>(m_node);
-    return e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ? stringFromUTF8(e->content) : QString();
+    return e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ? xmlText(e->content) : QString();
 }
 
 void XMLDTDNode::setNotationName(const QString& notationName)
@@ -181,7 +181,7 @@ void XMLDTDNode::setNotationName(const QString& notationName)
 QString XMLDTDNode::elementName() const
 {
     if (kind() == XMLNodeKind::AttributeDeclaration)
-        return stringFromUTF8(static_cast<const xmlAttribute*>(m_node)->elem);
+        return xmlText(static_cast<const xmlAttribute*>(m_node)->elem);
     if (kind() == XMLNodeKind::ElementDeclaration)
         return name();
     return {};
@@ -196,7 +196,7 @@ std::optional<QStringList> XMLDTDNode::enumerations() const
         return std::nullopt;
     QStringList values;
     for (const xmlEnumeration* e = a->tree; e; e = e->next)
-        values.append(stringFromUTF8(e->name));
+        values.append(xmlText(e->name));
     return values;
 }
 

@@ -1,5 +1,5 @@
 #include "platform/xml/XMLDeclarations.h"
-#include "platform/UTF8Text.h"
+#include "platform/xml/XMLStrings.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDTDSyntax.h"
@@ -24,19 +24,19 @@ namespace {
 QString externalID(const xmlChar* publicID, const xmlChar* systemID)
 {
     if (publicID) {
-        QString s = QStringLiteral(" PUBLIC ") + quotedLiteral(stringFromUTF8(publicID));
+        QString s = QStringLiteral(" PUBLIC ") + quotedLiteral(xmlText(publicID));
         if (systemID)
-            s += QLatin1Char(' ') + quotedLiteral(stringFromUTF8(systemID));
+            s += QLatin1Char(' ') + quotedLiteral(xmlText(systemID));
         return s;
     }
     if (systemID)
-        return QStringLiteral(" SYSTEM ") + quotedLiteral(stringFromUTF8(systemID));
+        return QStringLiteral(" SYSTEM ") + quotedLiteral(xmlText(systemID));
     return {};
 }
 
 QString qualified(const xmlChar* prefix, const xmlChar* name)
 {
-    return prefix ? stringFromUTF8(prefix) + QLatin1Char(':') + stringFromUTF8(name) : stringFromUTF8(name);
+    return prefix ? xmlText(prefix) + QLatin1Char(':') + xmlText(name) : xmlText(name);
 }
 
 QString predefinedLiteral(const QString& name)
@@ -54,8 +54,8 @@ QString predefinedLiteral(const QString& name)
 QString entityLiteral(const xmlEntity* entity)
 {
     if (entity->orig)
-        return quotedLiteral(stringFromUTF8(entity->orig));
-    QString value = stringFromUTF8(entity->content);
+        return quotedLiteral(xmlText(entity->orig));
+    QString value = xmlText(entity->content);
     value.replace(QLatin1Char('&'), QStringLiteral("&#38;")).replace(QLatin1Char('%'), QStringLiteral("&#37;"));
     return quotedLiteral(value);
 }
@@ -63,13 +63,13 @@ QString entityLiteral(const xmlEntity* entity)
 QString entityText(const xmlEntity* e)
 {
     const bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
-    QString s = QStringLiteral("<!ENTITY ") + (parameter ? QStringLiteral("% ") : QString()) + stringFromUTF8(e->name);
+    QString s = QStringLiteral("<!ENTITY ") + (parameter ? QStringLiteral("% ") : QString()) + xmlText(e->name);
     if (e->etype == XML_INTERNAL_PREDEFINED_ENTITY)
-        return s + QLatin1Char(' ') + predefinedLiteral(stringFromUTF8(e->name)) + QLatin1Char('>');
+        return s + QLatin1Char(' ') + predefinedLiteral(xmlText(e->name)) + QLatin1Char('>');
     if (e->ExternalID || e->SystemID) {
         s += externalID(e->ExternalID, e->SystemID);
         if (e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY && e->content)
-            s += QStringLiteral(" NDATA ") + stringFromUTF8(e->content);
+            s += QStringLiteral(" NDATA ") + xmlText(e->content);
     } else {
         s += QLatin1Char(' ') + entityLiteral(e);
     }
@@ -85,14 +85,14 @@ QString attributeType(const xmlAttribute* a)
 
 QString defaultLiteral(const xmlChar* value)
 {
-    QString s = stringFromUTF8(value);
+    QString s = xmlText(value);
     s.replace(QLatin1Char('&'), QStringLiteral("&#38;")).replace(QLatin1Char('<'), QStringLiteral("&#60;"));
     return quotedLiteral(s);
 }
 
 QString attributeText(const xmlAttribute* a)
 {
-    QString s = QStringLiteral("<!ATTLIST ") + stringFromUTF8(a->elem) + QLatin1Char(' ') + qualified(a->prefix, a->name)
+    QString s = QStringLiteral("<!ATTLIST ") + xmlText(a->elem) + QLatin1Char(' ') + qualified(a->prefix, a->name)
               + QLatin1Char(' ') + attributeType(a);
     switch (a->def) {
     case XML_ATTRIBUTE_REQUIRED:
@@ -152,7 +152,7 @@ QString elementText(const xmlElement* e)
 
 QString notationText(const xmlNotation* n)
 {
-    return QStringLiteral("<!NOTATION ") + stringFromUTF8(n->name) + externalID(n->PublicID, n->SystemID) + QLatin1Char('>');
+    return QStringLiteral("<!NOTATION ") + xmlText(n->name) + externalID(n->PublicID, n->SystemID) + QLatin1Char('>');
 }
 
 void collectNotation(void* payload, void* data, const xmlChar*)

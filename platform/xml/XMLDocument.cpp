@@ -1,5 +1,5 @@
 #include "platform/xml/XMLDocument.h"
-#include "platform/UTF8Text.h"
+#include "platform/xml/XMLStrings.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDTD.h"
@@ -152,7 +152,7 @@ XMLRef<XMLDocument> XMLDocument::documentWithDataOptionsError(const QByteArray& 
 
 QString XMLDocument::characterEncoding() const
 {
-    return stringFromUTF8(XMLTree::xmlDocOf(this)->encoding);
+    return xmlText(XMLTree::xmlDocOf(this)->encoding);
 }
 
 void XMLDocument::setCharacterEncoding(const QString& encoding)
@@ -162,7 +162,7 @@ void XMLDocument::setCharacterEncoding(const QString& encoding)
 
 QString XMLDocument::version() const
 {
-    return stringFromUTF8(XMLTree::xmlDocOf(this)->version);
+    return xmlText(XMLTree::xmlDocOf(this)->version);
 }
 
 void XMLDocument::setVersion(const QString& version)

@@ -1,5 +1,5 @@
 #include "platform/xml/XMLNode.h"
-#include "platform/UTF8Text.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLDTD.h"
 #include "platform/xml/XMLDTDNode.h"
@@ -31,7 +31,7 @@ namespace {
 QString nodeContent(const xmlNode* node)
 {
     xmlChar* value = xmlNodeGetContent(node);
-    QString result = value ? stringFromUTF8(value) : QString(QLatin1String(""));
+    QString result = value ? xmlText(value) : QString(QLatin1String(""));
     xmlFree(value);
     return result;
 }
@@ -59,10 +59,10 @@ QString referenceReplacement(const QString& name, xmlDoc* doc)
     }
     const QByteArray utf8 = name.toUtf8();
     if (xmlEntity* predefined = xmlGetPredefinedEntity(BAD_CAST utf8.constData()))
-        return stringFromUTF8(predefined->content);
+        return xmlText(predefined->content);
     xmlEntity* entity = doc ? xmlGetDocEntity(doc, BAD_CAST utf8.constData()) : nullptr;
     if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY)
-        return stringFromUTF8(entity->content);
+        return xmlText(entity->content);
     return {};
 }
 
@@ -197,20 +197,20 @@ QString XMLNode::name() const
         return XMLNamespaces::qualifiedName(XMLTree::xmlNodeOf(this));
     case XMLNodeKind::Namespace: {
         const xmlChar* prefix = XMLTree::xmlNsOf(this)->prefix;
-        return prefix ? stringFromUTF8(prefix) : QString(QLatin1String(""));
+        return prefix ? xmlText(prefix) : QString(QLatin1String(""));
     }
     case XMLNodeKind::ProcessingInstruction:
     case XMLNodeKind::DTD:
     case XMLNodeKind::EntityDeclaration:
     case XMLNodeKind::NotationDeclaration:
-        return stringFromUTF8(XMLTree::xmlNodeOf(this)->name);
+        return xmlText(XMLTree::xmlNodeOf(this)->name);
     case XMLNodeKind::ElementDeclaration: {
         auto* e = static_cast<const xmlElement*>(m_node);
-        return e->prefix ? stringFromUTF8(e->prefix) + QLatin1Char(':') + stringFromUTF8(e->name) : stringFromUTF8(e->name);
+        return e->prefix ? xmlText(e->prefix) + QLatin1Char(':') + xmlText(e->name) : xmlText(e->name);
     }
     case XMLNodeKind::AttributeDeclaration: {
         auto* a = static_cast<const xmlAttribute*>(m_node);
-        return a->prefix ? stringFromUTF8(a->prefix) + QLatin1Char(':') + stringFromUTF8(a->name) : stringFromUTF8(a->name);
+        return a->prefix ? xmlText(a->prefix) + QLatin1Char(':') + xmlText(a->name) : xmlText(a->name);
     }
     default:
         return QString(QLatin1String(""));
@@ -258,7 +258,7 @@ QString XMLNode::localName() const
 {
     if (kind() == XMLNodeKind::Element || kind() == XMLNodeKind::Attribute) {
         const xmlNode* node = XMLTree::xmlNodeOf(this);
-        return node->ns ? stringFromUTF8(node->name) : localNameForName(stringFromUTF8(node->name));
+        return node->ns ? xmlText(node->name) : localNameForName(xmlText(node->name));
     }
     return localNameForName(name());
 }
@@ -295,7 +295,7 @@ QString XMLNode::URI() const
     if (kind() != XMLNodeKind::Element && kind() != XMLNodeKind::Attribute)
         return {};
     const xmlNode* node = XMLTree::xmlNodeOf(this);
-    return node->ns ? stringFromUTF8(node->ns->href) : QString();
+    return node->ns ? xmlText(node->ns->href) : QString();
 }
 
 void XMLNode::setURI(const QString& uri)
@@ -322,7 +322,7 @@ QString XMLNode::stringValue() const
 {
     switch (kind()) {
     case XMLNodeKind::Namespace:
-        return stringFromUTF8(XMLTree::xmlNsOf(this)->href);
+        return xmlText(XMLTree::xmlNsOf(this)->href);
     case XMLNodeKind::DTD:
     case XMLNodeKind::NotationDeclaration:
     case XMLNodeKind::Invalid:
@@ -331,11 +331,11 @@ QString XMLNode::stringValue() const
         auto* entity = static_cast<const xmlEntity*>(m_node);
         if (entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)
             return QString(QLatin1String(""));
-        return entity->content ? stringFromUTF8(entity->content) : QString(QLatin1String(""));
+        return entity->content ? xmlText(entity->content) : QString(QLatin1String(""));
     }
     case XMLNodeKind::AttributeDeclaration: {
         auto* attribute = static_cast<const xmlAttribute*>(m_node);
-        return attribute->defaultValue ? stringFromUTF8(attribute->defaultValue) : QString(QLatin1String(""));
+        return attribute->defaultValue ? xmlText(attribute->defaultValue) : QString(QLatin1String(""));
     }
     case XMLNodeKind::ElementDeclaration:
         return XMLDeclarations::contentText(static_cast<const xmlElement*>(m_node));

@@ -1,5 +1,5 @@
 #include "platform/xml/XMLQuery.h"
-#include "platform/UTF8Text.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLErrorCapture.h"
 #include "platform/xml/XMLNamespaces.h"
@@ -194,7 +194,7 @@ QString stepOf(const xmlNode* node)
         test = QStringLiteral("processing-instruction()");
         break;
     default:
-        test = QStringLiteral("stringFromUTF8()");
+        test = QStringLiteral("text()");
         break;
     }
     return test + QLatin1Char('[') + QString::number(position) + QLatin1Char(']');
@@ -248,7 +248,7 @@ std::optional<std::vector<XMLQueryValue>> XMLQuery::objects(const XMLNode* conte
         values.emplace_back(result->floatval);
         break;
     case XPATH_STRING:
-        values.emplace_back(stringFromUTF8(result->stringval));
+        values.emplace_back(xmlText(result->stringval));
         break;
     default:
         break;
@@ -272,7 +272,7 @@ QString XMLQuery::pathOf(const XMLNode* node)
     }
     case XMLNodeKind::Namespace: {
         auto* ns = XMLTree::xmlNsOf(node);
-        steps.prepend(QStringLiteral("namespace::") + stringFromUTF8(ns->prefix));
+        steps.prepend(QStringLiteral("namespace::") + xmlText(ns->prefix));
         current = XMLTree::namespaceOwner(node);
         break;
     }

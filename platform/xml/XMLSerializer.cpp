@@ -1,5 +1,5 @@
 #include "platform/xml/XMLSerializer.h"
-#include "platform/UTF8Text.h"
+#include "platform/xml/XMLStrings.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDeclarations.h"
@@ -131,9 +131,9 @@ QString XMLSerializer::attributeString(const xmlAttr* attribute)
     QString value;
     for (const xmlNode* c = attribute->children; c; c = c->next) {
         if (c->type == XML_ENTITY_REF_NODE)
-            value += QLatin1Char('&') + stringFromUTF8(c->name) + QLatin1Char(';');
+            value += QLatin1Char('&') + xmlText(c->name) + QLatin1Char(';');
         else
-            value += escapedAttributeValue(stringFromUTF8(c->content));
+            value += escapedAttributeValue(xmlText(c->content));
     }
     return XMLNamespaces::qualifiedName(reinterpret_cast<const xmlNode*>(attribute)) + QStringLiteral("=\"") + value
          + QLatin1Char('"');
@@ -141,12 +141,12 @@ QString XMLSerializer::attributeString(const xmlAttr* attribute)
 
 QString XMLSerializer::DTDString(xmlDtd* dtd, quint64 options)
 {
-    QString s = QStringLiteral("<!DOCTYPE ") + stringFromUTF8(dtd->name);
+    QString s = QStringLiteral("<!DOCTYPE ") + xmlText(dtd->name);
     if (dtd->ExternalID)
-        s += QStringLiteral(" PUBLIC \"") + stringFromUTF8(dtd->ExternalID) + QStringLiteral("\" \"") + stringFromUTF8(dtd->SystemID)
+        s += QStringLiteral(" PUBLIC \"") + xmlText(dtd->ExternalID) + QStringLiteral("\" \"") + xmlText(dtd->SystemID)
            + QLatin1Char('"');
     else if (dtd->SystemID)
-        s += QStringLiteral(" SYSTEM \"") + stringFromUTF8(dtd->SystemID) + QLatin1Char('"');
+        s += QStringLiteral(" SYSTEM \"") + xmlText(dtd->SystemID) + QLatin1Char('"');
     if (dtd->children) {
         s += QStringLiteral(" [\n");
         for (xmlNode* c = dtd->children; c; c = c->next) {
@@ -163,10 +163,10 @@ QString XMLSerializer::DTDString(xmlDtd* dtd, quint64 options)
 
 QString XMLSerializer::documentString(xmlDoc* doc, quint64 options)
 {
-    QString s = QStringLiteral("<?xml version=\"") + (doc->version ? stringFromUTF8(doc->version) : QStringLiteral("1.0"))
+    QString s = QStringLiteral("<?xml version=\"") + (doc->version ? xmlText(doc->version) : QStringLiteral("1.0"))
               + QLatin1Char('"');
     if (doc->encoding)
-        s += QStringLiteral(" encoding=\"") + stringFromUTF8(doc->encoding) + QLatin1Char('"');
+        s += QStringLiteral(" encoding=\"") + xmlText(doc->encoding) + QLatin1Char('"');
     if (doc->standalone == 1)
         s += QStringLiteral(" standalone=\"yes\"");
     else if (doc->standalone == 0)
@@ -191,8 +191,8 @@ QString XMLSerializer::XMLString(const XMLNode* node, quint64 options)
         return attributeString(static_cast<xmlAttr*>(object));
     case XMLNodeKind::Namespace: {
         auto* ns = static_cast<xmlNs*>(object);
-        const QString name = ns->prefix && *ns->prefix ? QStringLiteral("xmlns:") + stringFromUTF8(ns->prefix) : QStringLiteral("xmlns");
-        return name + QStringLiteral("=\"") + escapedAttributeValue(stringFromUTF8(ns->href)) + QLatin1Char('"');
+        const QString name = ns->prefix && *ns->prefix ? QStringLiteral("xmlns:") + xmlText(ns->prefix) : QStringLiteral("xmlns");
+        return name + QStringLiteral("=\"") + escapedAttributeValue(xmlText(ns->href)) + QLatin1Char('"');
     }
     case XMLNodeKind::EntityDeclaration:
     case XMLNodeKind::AttributeDeclaration:

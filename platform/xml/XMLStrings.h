@@ -1,0 +1,18 @@
+// libxml2's strings (UTF-8, null for "none") as Qt strings: one conversion for the whole tree.
+#pragma once
+
+#include "platform/UTF8Text.h"
+
+#include <QString>
+#include <libxml/xmlstring.h>
+
+namespace platform {
+
+// A null libxml2 string becomes a null QString, so callers can tell "none" from "empty". A
+// leading U+FEFF is a character of the string (see UTF8Text.h).
+inline QString xmlText(const xmlChar* s)
+{
+    return stringFromUTF8(s);
+}
+
+} // namespace platform
