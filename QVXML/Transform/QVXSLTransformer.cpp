@@ -1,7 +1,5 @@
 #include "QVXML/Transform/QVXSLTransformer.h"
 
-#include "QVServices/QVErrorRecoveryAttempter.h"
-
 namespace {
 
 void insertWhenSet(QVariantMap& config, const QString& key, const QString& value)
@@ -59,16 +57,6 @@ QVariantMap QVXSLTransformer::config() const
 
 QString QVXSLTransformer::transformerClassName() const { return QStringLiteral("QVXSLTransformer"); }
 QString QVXSLTransformer::transformerTypeDisplayName() const { return QStringLiteral("Other (External)"); }
-
-bool QVXSLTransformer::transformXMLTextXMLNameUsingXSLTextXSLNameResultsError(const QString&, const QString&,
-                                                                              const QString&, const QString&,
-                                                                              QString* results, platform::Error* error)
-{
-    if (results)
-        *results = QString();
-    return platform::setError(error, platform::errorWithDescription(
-                                         QVErrorDomain, 0, QStringLiteral("External transformers are not available.")));
-}
 
 QStringList QVXSLTransformer::argumentsForArgumentString(const QString& argumentString) const
 {

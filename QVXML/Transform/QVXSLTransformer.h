@@ -10,10 +10,27 @@
 // "defaultTransformer", in the order each operation states.
 //
 // The kinds: this base class is the external command ("Other (External)");
-// QVXSLTransformerLibXSLT is the built-in engine. Each kind overrides the transformation.
+// QVXSLTransformerLibXSLT is the built-in engine, QVXSLTransformerSaxonC the Saxon-C library
+// through our wrapper, QVXSLTransformerSaxon Saxon's Java edition (an external command with a
+// command line of its own).
+//
+// The external command: the two texts are written to a work area (QVXSLTransformationWorkArea),
+// and the command line runs through "/bin/bash -c" after three exports that name the files:
+//   export QVXMLPath="<input.xml>"; export QVXSLPath="<stylesheet.xsl>";
+//   export QVResultsPath="<results.xml>"; { <command line>
+//   } 1>"<output.log>" 2>"<errors.log>"
+// The paths are escaped for the double quotes; the command line is the user's shell text, run
+// as a group so that the redirections cover every command of it. A
+// non-zero exit status fails the run with the status and the standard error; results.xml,
+// when the command wrote one, is handed back in any case (read as XML: mark, first bytes,
+// declaration). The log shows the command without its arguments and at most the first 4,096
+// characters of each output. The work area is removed on every path; exactly one error comes
+// back, a later failure replacing an earlier one (so a true answer may come with an error when
+// the result could not be read or the folder not removed).
 //
 // Where the members are defined: QVXSLTransformer.cpp (one transformer),
-// QVXSLTransformerRegistry.cpp (the class operations).
+// QVXSLTransformerExternal.cpp (the external command), QVXSLTransformerRegistry.cpp (the class
+// operations).
 //
 // Threads: the registry is used on the main thread (changes of the preferences arrive on the
 // thread that writes them); its state is locked only so that a stray reader cannot tear it.
@@ -30,6 +47,8 @@
 #include <memory>
 #include <mutex>
 #include <vector>
+
+class QVXSLTransformationWorkArea;
 
 inline const QString QVXSLTransformerConfigKeyTransformerClass = QStringLiteral("QVXSLTransformerConfigKeyTransformerClass");
 inline const QString QVXSLTransformerConfigKeyDisplayName = QStringLiteral("QVXSLTransformerConfigKeyDisplayName");
@@ -139,6 +158,16 @@ public:
                                                                         const QString& XSLText, const QString& XSLName,
                                                                         QString* results, platform::Error* error);
 
+    // The command line the external kind runs (and the preferences window shows): the command
+    // path trimmed of white space and line ends and a blank, then a blank and the trimmed
+    // argument string; each part only when its text is not empty. Empty without either.
+    virtual QString commandLine() const;
+    // The command line as the log shows it: a user's arguments may carry secrets.
+    virtual QString loggedCommandLine() const;
+    // `text` for use between double quotes in a shell command: \, ", $ and ` escaped, so that
+    // it stays one literal word whatever it holds.
+    static QString shellDoubleQuoted(const QString& text);
+
     // Splits an argument string: tokens separated by white space, a token opened by a double
     // (single) quote running to the next one or the end, quotes left out, an empty quoted
     // token adding nothing. Nothing in the system calls it.
@@ -152,6 +181,10 @@ public:
     void setArgumentString(const QString& arguments);
 
 private:
+    bool runCommand(const QVXSLTransformationWorkArea& area, const QString& commandLine, platform::Error* error);
+    void readResults(const QVXSLTransformationWorkArea& area, QString* results, platform::Error* error) const;
+    void removeWorkArea(QVXSLTransformationWorkArea& area, platform::Error* error) const;
+
     mutable std::mutex m_mutex;  // guards the three values
     QString m_displayName;
     QString m_commandPath;
