@@ -3,6 +3,8 @@
 
 #include "QVServices/QVSPreferences.h"
 #include "QVXML/Transform/QVXSLTransformerLibXSLT.h"
+#include "QVXML/Transform/QVXSLTransformerSaxon.h"
+#include "QVXML/Transform/QVXSLTransformerSaxonC.h"
 
 #include <algorithm>
 #include <atomic>
@@ -72,6 +74,10 @@ const std::vector<std::pair<QString, Factory>>& transformerKinds()
         {QStringLiteral("QVXSLTransformer"), [](const QVariantMap& c) { return std::make_shared<QVXSLTransformer>(c); }},
         {QStringLiteral("QVXSLTransformerLibXSLT"),
          [](const QVariantMap& c) { return std::make_shared<QVXSLTransformerLibXSLT>(c); }},
+        {QStringLiteral("QVXSLTransformerSaxonC"),
+         [](const QVariantMap& c) { return std::make_shared<QVXSLTransformerSaxonC>(c); }},
+        {QStringLiteral("QVXSLTransformerSaxon"),
+         [](const QVariantMap& c) { return std::make_shared<QVXSLTransformerSaxon>(c); }},
     };
     return kinds;
 }
@@ -79,6 +85,7 @@ const std::vector<std::pair<QString, Factory>>& transformerKinds()
 void readPreferences()
 {
     QVSPreferences* preferences = QVSPreferences::sharedPreferences();
+    QVXSLTransformerSaxonC::setDefaultQVSaxonDylibPath(preferences->QVSaxonCDylibPath());
     QVXSLTransformer::setTransformersWithConfig(preferences->transformers());
     QVXSLTransformer::setDefaultTransformerWithName(preferences->defaultTransformer());
 }
