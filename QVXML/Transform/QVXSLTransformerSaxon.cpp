@@ -35,6 +35,12 @@ QVXSLTransformerSaxon::QVXSLTransformerSaxon(const QVariantMap& config)
 {
 }
 
+std::shared_ptr<QVXSLTransformerSaxon> QVXSLTransformerSaxon::transformerWithDisplayNameCommandPathArgumentString(
+    const QString& displayName, const QString& commandPath, const QString& argumentString)
+{
+    return std::make_shared<QVXSLTransformerSaxon>(displayName, commandPath, argumentString);
+}
+
 void QVXSLTransformerSaxon::setDefaultTransformer()
 {
     QVXSLTransformer::setDefaultTransformer(std::make_shared<QVXSLTransformerSaxon>());

@@ -21,6 +21,9 @@ public:
     // Display name, command path, jar path and additional arguments of `config`.
     explicit QVXSLTransformerSaxon(const QVariantMap& config);
 
+    // A new transformer of this kind; the argument string is dropped.
+    static std::shared_ptr<QVXSLTransformerSaxon> transformerWithDisplayNameCommandPathArgumentString(
+        const QString& displayName, const QString& commandPath, const QString& argumentString);
     // Makes a new transformer of this kind (plain initialiser) the registry's default.
     static void setDefaultTransformer();
 

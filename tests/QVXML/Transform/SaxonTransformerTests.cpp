@@ -94,7 +94,9 @@ TEST(SaxonConfiguration, CarriesTheJarAndTheAdditionalArguments)
     EXPECT_EQ(made->config(), expected);
     EXPECT_EQ(made->commandLine(), "\"/j/java\" -jar \"/s.jar\" " + Options + " -t");
     // The three-string initialiser drops the argument string.
-    EXPECT_TRUE(QVXSLTransformerSaxon("S", "/j/java", "dropped").argumentString().isNull());
+    EXPECT_TRUE(QVXSLTransformerSaxon::transformerWithDisplayNameCommandPathArgumentString("S", "/j/java", "dropped")
+                    ->argumentString()
+                    .isNull());
 }
 
 TEST_F(SaxonTransformer, RunsXSLT2WithDebiansJar)
