@@ -101,7 +101,7 @@ protected:
 
 }  // namespace
 
-TEST_F(LibXSLTTransformer, IndentsByFourBlanksAndPutsTheThreadsSettingsBack)
+TEST_F(LibXSLTTransformer, IndentsByFourBlanksAndRestoresTheSerialisationSettings)
 {
     const char* const savedIndent = xmlTreeIndentString;
     const Outcome run = transform(QStringLiteral("<r><a><b>x</b></a><c/></r>"), Identity);
