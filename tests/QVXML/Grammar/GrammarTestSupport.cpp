@@ -24,10 +24,13 @@ void setUpXMLLibrary()
     static std::once_flag once;
     std::call_once(once, [] {
         QVParser::initialize();
-        QVExternalEntityLoader::install();
         QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
         QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
     });
+    // Every time: tests of other folders take the loader away when they end, or leave a
+    // delegate that answers for every web URL.
+    QVExternalEntityLoader::install();
+    QVSURLCache::sharedURLCache()->setDelegate(nullptr);
 }
 
 std::shared_ptr<QVXMLDocument> parsedDocument(const QString& text, const platform::URL& url)

@@ -15,7 +15,8 @@
 
 namespace GrammarTest {
 
-// Once per test process; later calls do nothing.
+// Call in every test's set-up: the set-up is made once per process, the entity loader put
+// back every time.
 void setUpXMLLibrary();
 
 // The model of `text` parsed as coming from `url` (may be null), with its text kept.
