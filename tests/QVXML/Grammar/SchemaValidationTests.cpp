@@ -1,6 +1,6 @@
 // Validation against W3C XML Schemas: DocBook 5 through the catalog and a master schema of two
 // namespaces (the same problems on the same lines as xmllint --schema), the record lines of
-// the Part's table, texts declared in other encodings, derived schemas, a remote schema not
+// schemas that fail to compile or warn, texts declared in other encodings, derived schemas, a remote schema not
 // downloaded yet, two threads on one specification.
 #include "GrammarTestSupport.h"
 
