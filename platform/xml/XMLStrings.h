@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlstring.h>
 
 namespace platform {
@@ -10,6 +11,12 @@ namespace platform {
 inline QString xmlText(const xmlChar* s)
 {
     return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+}
+
+// libxml2 names text and comment nodes with its own static strings: never freed, never interned.
+inline bool isStaticName(const xmlChar* name)
+{
+    return name == xmlStringText || name == xmlStringTextNoenc || name == xmlStringComment;
 }
 
 } // namespace platform
