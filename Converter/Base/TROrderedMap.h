@@ -8,6 +8,9 @@
 // Iterators give std::pair<Key, Value>; never change a key through them.
 #pragma once
 
+// Qt declares std::hash for its string types here (QString keys are the common case).
+#include <QHashFunctions>
+
 #include <cstddef>
 #include <functional>
 #include <unordered_map>

@@ -2,6 +2,9 @@
 // it). Adding a present member changes nothing; removing one closes the gap (O(n)).
 #pragma once
 
+// Qt declares std::hash for its string types here (QString keys are the common case).
+#include <QHashFunctions>
+
 #include <cstddef>
 #include <functional>
 #include <unordered_map>

@@ -6,6 +6,7 @@
 
 #include "Converter/Datatype/TRDatatype.h"
 
+#include <QHashFunctions>
 #include <QStringView>
 
 // XML Schema's white-space facet.

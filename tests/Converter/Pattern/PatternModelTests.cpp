@@ -68,6 +68,9 @@ TEST(PatternModel, FactoriesMakeDistinctObjectsWithEmptyParts)
     const auto text1 = TRTextPattern::textPattern();
     const auto text2 = TRTextPattern::textPattern();
     EXPECT_NE(text1, text2);
+    // A visitor handed a reference can take an owning pointer to the same object.
+    TRPattern& byReference = *text1;
+    EXPECT_EQ(TRShared(byReference), text1);
 
     const auto data = TRDataPattern::dataPatternWithDatatypeLibraryType("urn:lib", "integer");
     EXPECT_EQ(data->datatypeLibrary(), "urn:lib");
