@@ -15,7 +15,6 @@
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
 
-
 namespace platform::detail {
 
 namespace {
