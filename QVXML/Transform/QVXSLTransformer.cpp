@@ -8,12 +8,6 @@ void insertWhenSet(QVariantMap& config, const QString& key, const QString& value
         config.insert(key, value);
 }
 
-// The value under `key`, null when absent.
-QString valueOf(const QVariantMap& config, const QString& key)
-{
-    const auto found = config.constFind(key);
-    return found == config.cend() ? QString() : found->toString();
-}
 
 }  // namespace
 
@@ -26,13 +20,19 @@ QVXSLTransformer::QVXSLTransformer(const QString& displayName, const QString& co
 }
 
 QVXSLTransformer::QVXSLTransformer(const QVariantMap& config)
-    : QVXSLTransformer(valueOf(config, QVXSLTransformerConfigKeyDisplayName),
-                       valueOf(config, QVXSLTransformerConfigKeyCommandPath),
-                       valueOf(config, QVXSLTransformerConfigKeyArgumentString))
+    : QVXSLTransformer(configValue(config, QVXSLTransformerConfigKeyDisplayName),
+                       configValue(config, QVXSLTransformerConfigKeyCommandPath),
+                       configValue(config, QVXSLTransformerConfigKeyArgumentString))
 {
 }
 
 QVXSLTransformer::~QVXSLTransformer() = default;
+
+QString QVXSLTransformer::configValue(const QVariantMap& config, const QString& key)
+{
+    const auto found = config.constFind(key);
+    return found == config.cend() ? QString() : found->toString();
+}
 
 std::shared_ptr<QVXSLTransformer> QVXSLTransformer::transformerWithDisplayNameCommandPathArgumentString(
     const QString& displayName, const QString& commandPath, const QString& argumentString)

@@ -173,6 +173,9 @@ public:
     // token adding nothing. Nothing in the system calls it.
     QStringList argumentsForArgumentString(const QString& argumentString) const;
 
+    // The value under `key` of a configuration, null when absent.
+    static QString configValue(const QVariantMap& config, const QString& key);
+
     QString displayName() const;
     void setDisplayName(const QString& name);
     QString commandPath() const;

@@ -1,15 +1,5 @@
 #include "QVXML/Transform/QVXSLTransformerSaxon.h"
 
-namespace {
-
-QString valueOf(const QVariantMap& config, const QString& key)
-{
-    const auto found = config.constFind(key);
-    return found == config.cend() ? QString() : found->toString();
-}
-
-}  // namespace
-
 QVXSLTransformerSaxon::QVXSLTransformerSaxon()
     : QVXSLTransformerSaxon(QStringLiteral("Saxon/Java"), QStringLiteral("/usr/bin/java"), QString(), QString())
 {
@@ -28,10 +18,10 @@ QVXSLTransformerSaxon::QVXSLTransformerSaxon(const QString& displayName, const Q
 }
 
 QVXSLTransformerSaxon::QVXSLTransformerSaxon(const QVariantMap& config)
-    : QVXSLTransformerSaxon(valueOf(config, QVXSLTransformerConfigKeyDisplayName),
-                            valueOf(config, QVXSLTransformerConfigKeyCommandPath),
-                            valueOf(config, QVXSLTransformerConfigKeySaxonJarPath),
-                            valueOf(config, QVXSLTransformerConfigKeyAdditionalArgumentString))
+    : QVXSLTransformerSaxon(configValue(config, QVXSLTransformerConfigKeyDisplayName),
+                            configValue(config, QVXSLTransformerConfigKeyCommandPath),
+                            configValue(config, QVXSLTransformerConfigKeySaxonJarPath),
+                            configValue(config, QVXSLTransformerConfigKeyAdditionalArgumentString))
 {
 }
 

@@ -10,11 +10,6 @@ namespace {
 std::mutex g_defaultPathMutex;
 QString g_defaultQVSaxonDylibPath;  // guarded by g_defaultPathMutex
 
-QString valueOf(const QVariantMap& config, const QString& key)
-{
-    const auto found = config.constFind(key);
-    return found == config.cend() ? QString() : found->toString();
-}
 
 platform::Error saxonError(const QString& description)
 {
@@ -41,8 +36,8 @@ QVXSLTransformerSaxonC::QVXSLTransformerSaxonC(const QString& displayName, const
 }
 
 QVXSLTransformerSaxonC::QVXSLTransformerSaxonC(const QVariantMap& config)
-    : QVXSLTransformerSaxonC(valueOf(config, QVXSLTransformerConfigKeyDisplayName),
-                             valueOf(config, QVXSLTransformerConfigKeySaxonCDylibPath))
+    : QVXSLTransformerSaxonC(configValue(config, QVXSLTransformerConfigKeyDisplayName),
+                             configValue(config, QVXSLTransformerConfigKeySaxonCDylibPath))
 {
 }
 
