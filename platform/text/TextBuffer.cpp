@@ -151,19 +151,36 @@ void TextBuffer::replaceAcrossChunks(Range range, QStringView text)
     rebuildSums();
 }
 
+namespace {
+
+// The index in `piece` of the first code unit that is one of `characters`; -1 when none.
+qsizetype firstOf(QStringView piece, QStringView characters)
+{
+    if (characters.size() == 1)
+        return piece.indexOf(characters[0]);
+    const QChar* const begin = piece.data();
+    const QChar* const end = begin + piece.size();
+    for (const QChar* c = begin; c != end; ++c) {
+        for (const QChar wanted : characters) {
+            if (*c == wanted)
+                return c - begin;
+        }
+    }
+    return -1;
+}
+
+}  // namespace
+
 qsizetype TextBuffer::indexOfAny(QStringView characters, qsizetype from, qsizetype to) const
 {
     if (from < 0)
         from = 0;
     qsizetype found = -1;
     forEachPiece(Range{quint64(from), to > from ? quint64(to - from) : 0}, [&](QStringView piece, quint64 at) {
-        for (qsizetype i = 0; i < piece.size(); ++i) {
-            if (characters.contains(piece[i])) {
-                found = qsizetype(at) + i;
-                return false;
-            }
-        }
-        return true;
+        const qsizetype i = firstOf(piece, characters);
+        if (i >= 0)
+            found = qsizetype(at) + i;
+        return i < 0;
     });
     return found;
 }
