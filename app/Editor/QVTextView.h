@@ -75,6 +75,8 @@ public:
     QString string() const { return m_textStorage->string().toString(); }
     // Replaces the whole text, outside undo (as when a document is read in).
     void setString(const QString& text);
+    // QPlainTextEdit's own setter would give the document Qt's line ends: the same as setString.
+    void setPlainText(const QString& text) { setString(text); }
     // The one path of a change: asks shouldChange..., replaces, lets the storage process it,
     // then didChangeText. False when refused.
     bool changeTextInRangeReplacementString(platform::Range range, const QString& string);

@@ -1,6 +1,7 @@
 #include "platform/text/TextChangePoint.h"
 
 #include "platform/text/TextChangeGate.h"
+#include "platform/text/TextBuffer.h"
 #include "platform/text/TextStorage.h"
 #include "platform/text/ViewText.h"
 
@@ -18,14 +19,32 @@ TextChangePoint::TextChangePoint(TextStorage& storage, QTextDocument& view)
     m_view.setUndoRedoEnabled(false);
     // A document signals its changes only once it has a layout.
     m_view.documentLayout();
-    ++m_mirroring;
-    QTextCursor cursor(&m_view);
-    cursor.select(QTextCursor::Document);
-    cursor.insertText(viewTextForModelText(m_storage.string(), Range{0, m_storage.length()}), QTextCharFormat());
-    --m_mirroring;
+    loadView();
     m_storage.addObserver(this);
     QObject::connect(&m_view, &QTextDocument::contentsChange, &m_context,
                      [this](int from, int removed, int added) { viewContentsChanged(from, removed, added); });
+}
+
+void TextChangePoint::loadView()
+{
+    // Slice by slice, so that no folded copy of a whole large text is made; one edit block,
+    // so the document signals and lays out once.
+    constexpr quint64 Slice = 1 << 20;
+    const TextBuffer& text = m_storage.string();
+    ++m_mirroring;
+    QTextCursor cursor(&m_view);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    for (quint64 from = 0; from < text.length();) {
+        quint64 to = std::min(from + Slice, text.length());
+        if (to < text.length() && text.at(qsizetype(to) - 1) == u'\r' && text.at(qsizetype(to)) == u'\n')
+            ++to;  // a pair stays in one slice
+        cursor.insertText(viewTextForModelText(text, Range{from, to - from}), QTextCharFormat());
+        from = to;
+    }
+    cursor.endEditBlock();
+    --m_mirroring;
 }
 
 TextChangePoint::~TextChangePoint()

@@ -73,6 +73,8 @@ private:
     void textStorageDidReplaceCharacters(TextStorage& storage, const TextStorageReplacement& replacement) override;
     void textStorageDidEndProcessing(TextStorage& storage) override;
 
+    // Makes the document hold the folded text of the whole storage.
+    void loadView();
     void applyToView(const TextStorageReplacement& replacement);
     void viewContentsChanged(int from, int removed, int added);
     void putOff(const TextStorageReplacement& replacement);

@@ -6,13 +6,14 @@ namespace platform {
 
 namespace {
 
-// Appends the view text of `piece`; `pendingCR` carries a CR at the end of the previous piece
-// (its separator is written once the next code unit shows whether an LF pairs with it).
-void appendViewText(QString& out, QStringView piece, bool& pendingCR)
+// Writes the view text of `piece` at `out` and answers the end; `pendingCR` carries a CR at
+// the end of the previous piece (its separator is written once the next code unit shows
+// whether an LF pairs with it). `out` has room for one code unit per model code unit.
+QChar* writeViewText(QChar* out, QStringView piece, bool& pendingCR)
 {
     for (const QChar c : piece) {
         if (pendingCR) {
-            out.append(ViewParagraphSeparator);
+            *out++ = ViewParagraphSeparator;
             pendingCR = false;
             if (c == u'\n')
                 continue;
@@ -20,37 +21,41 @@ void appendViewText(QString& out, QStringView piece, bool& pendingCR)
         if (c == u'\r')
             pendingCR = true;
         else if (c == u'\n')
-            out.append(ViewParagraphSeparator);
+            *out++ = ViewParagraphSeparator;
         else
-            out.append(viewCharacterForModelCharacter(c));
+            *out++ = viewCharacterForModelCharacter(c);
     }
+    return out;
+}
+
+QString finished(QString& out, QChar* end, bool pendingCR)
+{
+    if (pendingCR)
+        *end++ = ViewParagraphSeparator;
+    out.truncate(end - out.constData());
+    return out;
 }
 
 }  // namespace
 
 QString viewTextForModelText(QStringView model)
 {
-    QString out;
-    out.reserve(model.size());
+    QString out(model.size(), Qt::Uninitialized);
     bool pendingCR = false;
-    appendViewText(out, model, pendingCR);
-    if (pendingCR)
-        out.append(ViewParagraphSeparator);
-    return out;
+    QChar* const end = writeViewText(out.data(), model, pendingCR);
+    return finished(out, end, pendingCR);
 }
 
 QString viewTextForModelText(const TextBuffer& model, Range range)
 {
-    QString out;
-    out.reserve(qsizetype(range.length));
+    QString out(qsizetype(std::min(range.length, model.length())), Qt::Uninitialized);
     bool pendingCR = false;
+    QChar* end = out.data();
     model.forEachPiece(range, [&](QStringView piece, quint64) {
-        appendViewText(out, piece, pendingCR);
+        end = writeViewText(end, piece, pendingCR);
         return true;
     });
-    if (pendingCR)
-        out.append(ViewParagraphSeparator);
-    return out;
+    return finished(out, end, pendingCR);
 }
 
 QString modelTextForViewText(QStringView view)

@@ -171,6 +171,9 @@ TEST(QVTextViewEditing, ChangesMadeByQtItselfAreCaught)
     EXPECT_EQ(e.view.changePoint().capturedViewChanges(), 1u);
     e.undo();
     e.expectText(QStringLiteral("x\r\ny\r\nz"));
+    // The view's own setter keeps the text as given.
+    e.view.setPlainText(QStringLiteral("a\r\nb\r"));
+    e.expectText(QStringLiteral("a\r\nb\r"));
 }
 
 TEST(QVTextViewEditing, ReadOnlyViewsRefuseChanges)

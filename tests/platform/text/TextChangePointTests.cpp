@@ -80,6 +80,12 @@ TEST(TextChangePoint, LoadsTheFoldedText)
     f.expectInStep(text);
     EXPECT_EQ(f.view.blockCount(), 4);
     EXPECT_FALSE(f.view.isUndoRedoEnabled());
+
+    // A large text goes in by slices; a pair on a slice's edge stays one line end.
+    const QString large = QString((1 << 20) - 1, u'a') + QStringLiteral("\r\nb\r");
+    Fixture big(large);
+    big.expectInStep(large);
+    EXPECT_EQ(big.view.blockCount(), 3);
 }
 
 // The property: random typing, deletions across pairs, multi-line pastes and replacements
