@@ -4,16 +4,35 @@
 
 namespace platform {
 
+QString& TextBuffer::Chunk::own()
+{
+    if (offset != 0 || length != text.size()) {
+        text = view().toString();
+        offset = 0;
+    }
+    return text;
+}
+
+TextBuffer::TextBuffer(const QString& text)
+{
+    for (qsizetype at = 0; at < text.size(); at += ChunkSize)
+        m_chunks.push_back(Chunk{text, at, std::min(ChunkSize, text.size() - at)});
+    rebuildSums();
+}
+
 TextBuffer::TextBuffer(QStringView text)
 {
     appendChunks(text, m_chunks);
     rebuildSums();
 }
 
-void TextBuffer::appendChunks(QStringView text, std::vector<QString>& out)
+void TextBuffer::appendChunks(QStringView text, std::vector<Chunk>& out)
 {
-    for (qsizetype at = 0; at < text.size(); at += ChunkSize)
-        out.emplace_back(text.mid(at, std::min(ChunkSize, text.size() - at)).toString());
+    for (qsizetype at = 0; at < text.size(); at += ChunkSize) {
+        QString piece = text.mid(at, std::min(ChunkSize, text.size() - at)).toString();
+        const qsizetype length = piece.size();
+        out.push_back(Chunk{std::move(piece), 0, length});
+    }
 }
 
 void TextBuffer::rebuildSums()
@@ -21,7 +40,7 @@ void TextBuffer::rebuildSums()
     std::vector<quint64> lengths;
     lengths.reserve(m_chunks.size());
     m_length = 0;
-    for (const QString& chunk : m_chunks) {
+    for (const Chunk& chunk : m_chunks) {
         lengths.push_back(static_cast<quint64>(chunk.size()));
         m_length += static_cast<quint64>(chunk.size());
     }
@@ -54,7 +73,7 @@ QChar TextBuffer::at(qsizetype index) const
 {
     quint64 start = 0;
     const size_t chunk = chunkAt(quint64(index), &start);
-    return m_chunks[chunk][qsizetype(quint64(index) - start)];
+    return m_chunks[chunk].at(qsizetype(quint64(index) - start));
 }
 
 void TextBuffer::forEachPiece(Range range, const std::function<bool(QStringView, quint64)>& visit) const
@@ -65,11 +84,11 @@ void TextBuffer::forEachPiece(Range range, const std::function<bool(QStringView,
         return;
     quint64 start = 0;
     for (size_t chunk = chunkAt(from, &start); chunk < m_chunks.size() && start < to; ++chunk) {
-        const QString& text = m_chunks[chunk];
+        const QStringView text = m_chunks[chunk].view();
         const quint64 end = start + quint64(text.size());
         const quint64 pieceFrom = std::max(start, from);
         const quint64 pieceTo = std::min(end, to);
-        if (!visit(QStringView(text).mid(qsizetype(pieceFrom - start), qsizetype(pieceTo - pieceFrom)), pieceFrom))
+        if (!visit(text.mid(qsizetype(pieceFrom - start), qsizetype(pieceTo - pieceFrom)), pieceFrom))
             return;
         start = end;
     }
@@ -117,12 +136,13 @@ void TextBuffer::replace(Range range, QStringView text)
 
 void TextBuffer::replaceInChunk(size_t chunk, quint64 start, Range range, QStringView text)
 {
-    QString& piece = m_chunks[chunk];
+    QString& piece = m_chunks[chunk].own();
     const qsizetype oldSize = piece.size();
     piece.replace(qsizetype(range.location - start), qsizetype(range.length), text.data(), text.size());
+    m_chunks[chunk].length = piece.size();
     if (piece.isEmpty() || piece.size() > 2 * ChunkSize) {
         // Re-cut the chunk (or drop it), which changes the chunk list.
-        std::vector<QString> pieces;
+        std::vector<Chunk> pieces;
         appendChunks(piece, pieces);
         m_chunks.erase(m_chunks.begin() + qsizetype(chunk));
         m_chunks.insert(m_chunks.begin() + qsizetype(chunk), pieces.begin(), pieces.end());
@@ -140,11 +160,10 @@ void TextBuffer::replaceAcrossChunks(Range range, QStringView text)
     const size_t first = chunkAt(range.location, &firstStart);
     quint64 lastStart = 0;
     const size_t last = chunkAt(range.end() - 1, &lastStart);
-    const QString& lastChunk = m_chunks[last];
-    QString joined = m_chunks[first].left(qsizetype(range.location - firstStart));
+    QString joined = m_chunks[first].view().left(qsizetype(range.location - firstStart)).toString();
     joined.append(text);
-    joined.append(QStringView(lastChunk).mid(qsizetype(range.end() - lastStart)));
-    std::vector<QString> pieces;
+    joined.append(m_chunks[last].view().mid(qsizetype(range.end() - lastStart)));
+    std::vector<Chunk> pieces;
     appendChunks(joined, pieces);
     m_chunks.erase(m_chunks.begin() + qsizetype(first), m_chunks.begin() + qsizetype(last) + 1);
     m_chunks.insert(m_chunks.begin() + qsizetype(first), pieces.begin(), pieces.end());
@@ -196,7 +215,7 @@ qsizetype TextBuffer::lastIndexOfAny(QStringView characters, qsizetype before, q
     size_t chunk = chunkAt(quint64(before - 1), &start);
     qsizetype i = before - 1;
     for (;;) {
-        const QString& piece = m_chunks[chunk];
+        const QStringView piece = m_chunks[chunk].view();
         for (; i >= floor && quint64(i) >= start; --i) {
             if (characters.contains(piece[qsizetype(quint64(i) - start)]))
                 return i;
@@ -217,10 +236,8 @@ int TextBuffer::compare(const TextBuffer& other) const
     while (position < m_length && position < other.m_length) {
         quint64 startA = 0;
         quint64 startB = 0;
-        const QString& a = m_chunks[chunkAt(position, &startA)];
-        const QString& b = other.m_chunks[other.chunkAt(position, &startB)];
-        const QStringView viewA = QStringView(a).mid(qsizetype(position - startA));
-        const QStringView viewB = QStringView(b).mid(qsizetype(position - startB));
+        const QStringView viewA = m_chunks[chunkAt(position, &startA)].view().mid(qsizetype(position - startA));
+        const QStringView viewB = other.m_chunks[other.chunkAt(position, &startB)].view().mid(qsizetype(position - startB));
         const qsizetype count = std::min(viewA.size(), viewB.size());
         const int order = viewA.left(count).compare(viewB.left(count));
         if (order != 0)

@@ -31,6 +31,8 @@ public:
     static constexpr qsizetype ChunkSize = 4096;
 
     TextBuffer() = default;
+    // Shares the code units of `text` until a chunk is edited: loading copies nothing.
+    explicit TextBuffer(const QString& text);
     explicit TextBuffer(QStringView text);
 
     qsizetype size() const { return static_cast<qsizetype>(m_length); }
@@ -64,15 +66,29 @@ public:
     qsizetype chunkCount() const { return static_cast<qsizetype>(m_chunks.size()); }
 
 private:
+    // A chunk's code units: all of `text`, or a slice of a larger text that the chunks of a
+    // loaded text share until each is edited.
+    struct Chunk {
+        QString text;
+        qsizetype offset = 0;
+        qsizetype length = 0;
+
+        QStringView view() const { return QStringView(text).mid(offset, length); }
+        qsizetype size() const { return length; }
+        QChar at(qsizetype i) const { return text[offset + i]; }
+        // The chunk's own text, ready for an edit.
+        QString& own();
+    };
+
     // The chunk holding `position` and its start; the last chunk for position == length.
     size_t chunkAt(quint64 position, quint64* start) const;
     void rebuildSums();
-    // Cuts `text` into chunks of ChunkSize, appended to `out`.
-    static void appendChunks(QStringView text, std::vector<QString>& out);
+    // Cuts `text` into chunks of ChunkSize (copies), appended to `out`.
+    static void appendChunks(QStringView text, std::vector<Chunk>& out);
     void replaceInChunk(size_t chunk, quint64 start, Range range, QStringView text);
     void replaceAcrossChunks(Range range, QStringView text);
 
-    std::vector<QString> m_chunks;  // none empty
+    std::vector<Chunk> m_chunks;    // none empty
     PrefixSums<quint64> m_sums;     // lengths of the chunks
     quint64 m_length = 0;
     mutable size_t m_cachedChunk = 0;  // the chunk of the last read and its start

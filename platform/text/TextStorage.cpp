@@ -8,7 +8,7 @@
 
 namespace platform {
 
-TextStorage::TextStorage(QStringView text, const TextAttributes& attributes) : m_text(text)
+TextStorage::TextStorage(const QString& text, const TextAttributes& attributes) : m_text(text)
 {
     m_runs.insert(0, m_text.length(), attributes);
     m_map.reset(m_text);

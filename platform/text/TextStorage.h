@@ -44,7 +44,8 @@ public:
     static constexpr unsigned EditedCharacters = 2;
 
     TextStorage() = default;
-    explicit TextStorage(QStringView text, const TextAttributes& attributes = {});
+    // Shares the code units of `text` (no copy is made until they are edited).
+    explicit TextStorage(const QString& text, const TextAttributes& attributes = {});
     TextStorage(const TextStorage&) = delete;
     TextStorage& operator=(const TextStorage&) = delete;
 

@@ -31,6 +31,27 @@ TEST(TextBuffer, RandomEditsMatchAPlainString)
         ASSERT_EQ(buffer.at(i), expected[i]) << i;
 }
 
+// A loaded text is shared by its chunks; edits copy only what they touch and never reach
+// the caller's string.
+TEST(TextBuffer, EditsOfALoadedTextMatchAPlainString)
+{
+    std::mt19937 random(13);
+    const QString loaded = TextTestSupport::randomPiece(random, 5 * int(TextBuffer::ChunkSize)) + QString(9000, u'q');
+    const QString original = QString(loaded.constData(), loaded.size());
+    QString expected = loaded;
+    TextBuffer buffer(loaded);
+    for (int step = 0; step < 500; ++step) {
+        const quint64 at = random() % quint64(expected.size() + 1);
+        const quint64 count = std::min<quint64>(random() % 300, quint64(expected.size()) - at);
+        const QString piece = TextTestSupport::randomPiece(random, step % 50 == 0 ? 9000 : 5);
+        buffer.replace(Range{at, count}, piece);
+        expected.replace(qsizetype(at), qsizetype(count), piece);
+        ASSERT_EQ(buffer.length(), quint64(expected.size())) << "step " << step;
+    }
+    EXPECT_TRUE(buffer == QStringView(expected));
+    EXPECT_EQ(loaded, original);
+}
+
 TEST(TextBuffer, ReadsAcrossChunkBoundaries)
 {
     QString text;
