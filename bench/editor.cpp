@@ -69,10 +69,16 @@ void load(const QString& path, LoadMeasure& m)
     QString text = readText(path);
     const quint64 length = quint64(text.size());
     const double read = now();
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES"))
+        std::printf("after decoding: %.1f MB now, %.1f MB peak\n", double(QuorvelBench::currentResidentBytes()) / 1048576.0,
+                    double(QuorvelBench::peakResidentBytes()) / 1048576.0);
     // The document hands its text to the view and keeps no copy.
     QVTextView view(nullptr, std::exchange(text, QString()));
     view.resize(1000, 800);
     const double built = now();
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES"))
+        std::printf("after the view: %.1f MB now, %.1f MB peak\n", double(QuorvelBench::currentResidentBytes()) / 1048576.0,
+                    double(QuorvelBench::peakResidentBytes()) / 1048576.0);
     view.show();
     view.viewport()->repaint();
     const double painted = now();
@@ -261,8 +267,9 @@ int main(int argc, char** argv)
     if (loadOnly > 0) {
         LoadMeasure m;
         load(generated(folder, loadOnly), m);
-        std::printf("load %.2f s: read+decode %.2f s, view %.2f s, show+paint %.2f s\n", m.seconds, m.readSeconds,
-                    m.buildSeconds, m.paintSeconds);
+        std::printf("load %.2f s: read+decode %.2f s, view %.2f s, show+paint %.2f s; peak %.1f MB\n", m.seconds,
+                    m.readSeconds, m.buildSeconds, m.paintSeconds,
+                    double(QuorvelBench::peakResidentBytes()) / 1048576.0);
         return 0;
     }
     QString largest;
