@@ -1,5 +1,6 @@
 #include "app/Editor/QVTextView.h"
 #include "app/Editor/QVTextViewWindowController.h"
+#include "platform/Colour.h"
 
 #include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Markup/QVXML.h"
@@ -11,6 +12,8 @@
 
 #include <QCoreApplication>
 #include <QScrollBar>
+#include <QTextBlock>
+#include <QTextLayout>
 
 #include <gtest/gtest.h>
 
@@ -138,6 +141,26 @@ TEST(QVTextViewGeometry, AnEmptyTextAnswersTheTypingAttributesNode)
     EXPECT_EQ(view.nodeAtCursor(), node);
     view.updateTypingAttributes();
     EXPECT_EQ(view.nodeAt(0), nullptr);  // an empty text drops the node from the typing attributes
+}
+
+// Colours laid on the storage reach the visible blocks when they are painted, and only them.
+TEST(QVTextViewGeometry, PaintingColoursTheVisibleBlocks)
+{
+    QString text;
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("<line n='%1'/>\r\n").arg(i);
+    Shown shown(text);
+    const platform::TextAttributes red{{platform::ForegroundColourAttributeName,
+                                        QVariant::fromValue(platform::Colour::rgba(1, 0, 0))}};
+    shown.view.textStorage().setAttributes(red, Range{0, shown.view.textStorage().length()});
+    shown.view.viewport()->repaint();
+    QCoreApplication::processEvents();
+    const QTextBlock first = shown.view.document()->firstBlock();
+    EXPECT_TRUE(shown.view.highlighter().isBlockCurrent(first));
+    ASSERT_FALSE(first.layout()->formats().isEmpty());
+    EXPECT_EQ(first.layout()->formats().front().format.foreground().color(), QColor(Qt::red));
+    EXPECT_GT(first.layout()->lineCount(), 0);
+    EXPECT_FALSE(shown.view.highlighter().isBlockCurrent(shown.view.document()->lastBlock()));
 }
 
 TEST(QVTextViewGeometry, LinkTerminators)
