@@ -1,5 +1,7 @@
 #include "platform/libxml/FormatDump.h"
 
+#include <libxml/chvalid.h>
+
 #include <QByteArray>
 
 #include <cstring>
@@ -17,15 +19,10 @@ const xmlChar* text(const char* s)
     return reinterpret_cast<const xmlChar*>(s);
 }
 
-bool isSpace(xmlChar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool isBlank(const xmlChar* s)
 {
     for (; s && *s; ++s) {
-        if (!isSpace(*s))
+        if (!xmlIsBlank_ch(*s))
             return false;
     }
     return true;
@@ -98,10 +95,10 @@ void trimText(xmlNodePtr node, bool atStart)
     qsizetype from = 0;
     qsizetype to = content.size();
     if (atStart) {
-        while (from < to && isSpace(xmlChar(content[from])))
+        while (from < to && xmlIsBlank_ch(xmlChar(content[from])))
             ++from;
     } else {
-        while (to > from && isSpace(xmlChar(content[to - 1])))
+        while (to > from && xmlIsBlank_ch(xmlChar(content[to - 1])))
             --to;
     }
     if (from > 0 || to < content.size())
