@@ -341,12 +341,11 @@ void QVTextView::gotoLine(quint64 line)
 void QVTextView::gotoLineColumn(quint64 line, quint64 column)
 {
     const platform::TextBuffer& text = m_textStorage->string();
-    const QString breaks = QStringLiteral("\r\n");
     quint64 start = 0;
-    qsizetype lineBreak = text.indexOfAny(breaks, 0, text.size());
+    qsizetype lineBreak = text.indexOfAny(LineBreakCharacters, 0, text.size());
     for (quint64 current = 1; current < line && lineBreak >= 0; ++current) {
         start = skipLineBreakAtLocation(text, quint64(lineBreak));
-        lineBreak = text.indexOfAny(breaks, qsizetype(start), text.size());
+        lineBreak = text.indexOfAny(LineBreakCharacters, qsizetype(start), text.size());
     }
     quint64 target = start;
     if (column != 0) {

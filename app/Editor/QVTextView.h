@@ -191,6 +191,8 @@ public:
     quint64 highestValidLocationEstimate() const { return m_highestValidLocationEstimate; }
     // The link terminators: a link ends at the first character for which this is true.
     static bool isLinkTerminator(char32_t character);
+    // The characters that end a line: CR and LF (the pair CR LF ends one line).
+    static constexpr QStringView LineBreakCharacters = u"\r\n";
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -11,8 +11,6 @@ using platform::Range;
 
 namespace {
 
-const QString LineBreaks = QStringLiteral("\r\n");
-
 // The view positions at which the line fragments of `block` start; one fragment at the
 // block's start when it is not laid out.
 QList<int> fragmentStarts(const QTextBlock& block)
@@ -34,7 +32,7 @@ QString QVTextView::lineNumberDocumentForBoundingRectYOffset(const QRectF& rect,
     gutter.reserve(2048);
     const platform::TextBuffer& text = m_textStorage->string();
     const platform::PositionMap& map = m_textStorage->positionMap();
-    qsizetype lastBreak = text.indexOfAny(LineBreaks, 0, text.size());
+    qsizetype lastBreak = text.indexOfAny(LineBreakCharacters, 0, text.size());
     quint64 number = 0;
     bool first = true;
     const QPointF offset = contentOffset();
@@ -62,7 +60,7 @@ QString QVTextView::lineNumberDocumentForBoundingRectYOffset(const QRectF& rect,
             if (first || (lastBreak >= 0 && p > quint64(lastBreak))) {
                 gutter += QString::number(number++) + QLatin1Char('\n');
                 if (lastBreak >= 0 && p > quint64(lastBreak))
-                    lastBreak = text.indexOfAny(LineBreaks, qsizetype(p), text.size());
+                    lastBreak = text.indexOfAny(LineBreakCharacters, qsizetype(p), text.size());
             } else {
                 gutter += QChar(0x2022) + QLatin1Char('\n');
             }
@@ -79,7 +77,7 @@ QString QVTextView::lineNumberDocument()
     QString gutter;
     const platform::TextBuffer& text = m_textStorage->string();
     const platform::PositionMap& map = m_textStorage->positionMap();
-    qsizetype lastBreak = text.indexOfAny(LineBreaks, 0, text.size());
+    qsizetype lastBreak = text.indexOfAny(LineBreakCharacters, 0, text.size());
     int number = 1;
     bool first = true;
     for (QTextBlock block = document()->begin(); block.isValid(); block = block.next()) {
@@ -91,7 +89,7 @@ QString QVTextView::lineNumberDocument()
             if (first || (lastBreak >= 0 && p > quint64(lastBreak))) {
                 gutter += QString::number(number++) + QLatin1Char('\n');
                 if (lastBreak >= 0 && p > quint64(lastBreak))
-                    lastBreak = text.indexOfAny(LineBreaks, qsizetype(p), text.size());
+                    lastBreak = text.indexOfAny(LineBreakCharacters, qsizetype(p), text.size());
             } else {
                 gutter += QChar(0x2022) + QLatin1Char('\n');
             }

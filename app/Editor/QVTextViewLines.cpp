@@ -12,7 +12,6 @@ namespace {
 
 // Checkpoints of the line cache lie at the multiples of this.
 constexpr quint64 CheckpointSpacing = 5000;
-const QString LineBreaks = QStringLiteral("\r\n");
 
 // Whether `location` lies between the CR and the LF of a pair.
 bool isInsidePair(const TextBuffer& text, quint64 location)
@@ -44,7 +43,7 @@ quint64 QVTextView::startOfCurrentLineFromLocation(const TextBuffer& string, qui
         return NotFound;
     // A location inside a pair belongs to the line the pair ends.
     const quint64 before = isInsidePair(string, location) ? location - 1 : location;
-    const qsizetype lineBreak = string.lastIndexOfAny(LineBreaks, qsizetype(before));
+    const qsizetype lineBreak = string.lastIndexOfAny(LineBreakCharacters, qsizetype(before));
     return quint64(lineBreak + 1);
 }
 
@@ -56,7 +55,7 @@ quint64 QVTextView::endOfCurrentLineFromLocation(const TextBuffer& string, quint
         return location;
     if (isInsidePair(string, location))
         return location - 1;
-    const qsizetype lineBreak = string.indexOfAny(LineBreaks, qsizetype(location), string.size());
+    const qsizetype lineBreak = string.indexOfAny(LineBreakCharacters, qsizetype(location), string.size());
     return lineBreak < 0 ? string.length() : quint64(lineBreak);
 }
 
@@ -66,7 +65,7 @@ quint64 QVTextView::startOfNextLineFromLocation(const TextBuffer& string, quint6
         return NotFound;
     if (isInsidePair(string, location))
         return location + 1;
-    const qsizetype lineBreak = string.indexOfAny(LineBreaks, qsizetype(location), string.size());
+    const qsizetype lineBreak = string.indexOfAny(LineBreakCharacters, qsizetype(location), string.size());
     return lineBreak < 0 ? string.length() : skipLineBreakAtLocation(string, quint64(lineBreak));
 }
 
@@ -76,7 +75,7 @@ quint64 QVTextView::lineStartBefore(quint64 location) const
 {
     const TextBuffer& text = m_textStorage->string();
     const quint64 before = isInsidePair(text, location) ? location - 1 : location;
-    return quint64(text.lastIndexOfAny(LineBreaks, qsizetype(before)) + 1);
+    return quint64(text.lastIndexOfAny(LineBreakCharacters, qsizetype(before)) + 1);
 }
 
 QVTextView::Scan QVTextView::scanLines(quint64 start, quint64 line, quint64 location, LineNumberCache& checkpoints,
@@ -86,7 +85,7 @@ QVTextView::Scan QVTextView::scanLines(quint64 start, quint64 line, quint64 loca
     Scan scan{line, start};
     quint64 checkpoint = highestValid + CheckpointSpacing;
     bool recording = true;
-    qsizetype lineBreak = text.indexOfAny(LineBreaks, qsizetype(start), qsizetype(location));
+    qsizetype lineBreak = text.indexOfAny(LineBreakCharacters, qsizetype(start), qsizetype(location));
     while (lineBreak >= 0) {
         const quint64 next = skipLineBreakAtLocation(text, quint64(lineBreak));
         // A pair is a break before `location` only when it lies wholly before it.
@@ -104,7 +103,7 @@ QVTextView::Scan QVTextView::scanLines(quint64 start, quint64 line, quint64 loca
         }
         scan.lineStart = next;
         ++scan.line;
-        lineBreak = text.indexOfAny(LineBreaks, qsizetype(next), qsizetype(location));
+        lineBreak = text.indexOfAny(LineBreakCharacters, qsizetype(next), qsizetype(location));
     }
     return scan;
 }
