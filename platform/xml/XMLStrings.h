@@ -4,6 +4,7 @@
 #include "platform/UTF8Text.h"
 
 #include <QString>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlstring.h>
 
 namespace platform {
@@ -13,6 +14,12 @@ namespace platform {
 inline QString xmlText(const xmlChar* s)
 {
     return stringFromUTF8(s);
+}
+
+// libxml2 names text and comment nodes with its own static strings: never freed, never interned.
+inline bool isStaticName(const xmlChar* name)
+{
+    return name == xmlStringText || name == xmlStringTextNoenc || name == xmlStringComment;
 }
 
 } // namespace platform
