@@ -10,7 +10,6 @@
 
 #include <QDirIterator>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace {
 
@@ -92,10 +91,8 @@ TEST(QVHTMLParser, RealPagesBecomeWellFormedXML)
         SCOPED_TRACE(pages[i].toStdString());
         const Result result = convert(pageText(pages[i]));
         ASSERT_FALSE(result.xml.isNull()) << ParserTest::problems(result.error).join('\n').toStdString();
-        // Well-formedness is the point: a page's DOCTYPE may name an SGML DTD by a public ID
-        // alone, which no XML catalog resolves (sgml-data's html-4.01.html).
-        const QStringList problems = reparseProblems(result.xml).filter(QRegularExpression(QStringLiteral("^(?!DTD Error)")));
-        EXPECT_EQ(problems, QStringList());
+        // Well-formedness is the point (reparseProblems leaves out a DOCTYPE's DTD problems).
+        EXPECT_EQ(reparseProblems(result.xml), QStringList());
     }
 }
 
