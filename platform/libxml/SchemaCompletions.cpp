@@ -22,17 +22,8 @@ const Availability& availability()
     static Availability state;
     static std::once_flag once;
     std::call_once(once, [] {
-        const int version = Library::runtimeVersion();
-        if (version != mirrored::LayoutVersion) {
-            state.reason = QStringLiteral("libxml2 %1 is loaded, the schema completion walk reads the layouts of %2")
-                               .arg(version)
-                               .arg(mirrored::LayoutVersion);
-        } else {
-            state.reason = SchemaCompletionSelfTest::run();
-        }
+        state.reason = SchemaCompletions::availabilityProblem(Library::runtimeVersion(), SchemaCompletionSelfTest::run);
         state.available = state.reason.isEmpty();
-        if (!state.available)
-            diagnostic(SystemLog::Error, QStringLiteral("schema completions are switched off: %1").arg(state.reason));
     });
     return state;
 }
@@ -65,6 +56,21 @@ bool attributeArgumentsUsable(xmlSchemaPtr schema, const xmlChar* name, xmlChar*
 }
 
 }  // namespace
+
+QString SchemaCompletions::availabilityProblem(int loadedVersion, QString (*selfTest)())
+{
+    QString problem;
+    if (loadedVersion != mirrored::LayoutVersion) {
+        problem = QStringLiteral("libxml2 %1 is loaded, the schema completion walk reads the layouts of %2")
+                      .arg(loadedVersion)
+                      .arg(mirrored::LayoutVersion);
+    } else {
+        problem = selfTest();
+    }
+    if (!problem.isEmpty())
+        diagnostic(SystemLog::Error, QStringLiteral("schema completions are switched off: %1").arg(problem));
+    return problem;
+}
 
 bool SchemaCompletions::isAvailable()
 {

@@ -54,6 +54,11 @@ public:
     static int attributesForType(xmlSchemaPtr schema, const xmlChar* name, const xmlChar* namespaceURI,
                                  int includeOptional, xmlChar** names, int* count, int capacity);
 
+    // The decision behind isAvailable(): empty when the loaded libxml2 is the version whose
+    // layouts the walk mirrors and `selfTest` answers empty; otherwise why not, logged once
+    // here as an error line. Runs `selfTest` only for the right version.
+    static QString availabilityProblem(int loadedVersion, QString (*selfTest)());
+
     // The query without the availability check, for the self-test.
     static int elementCompletionsUnchecked(xmlSchemaPtr schema, xmlNodePtr parent, xmlNodePtr next, int flag,
                                            SchemaElementCompletion** completions, int capacity);

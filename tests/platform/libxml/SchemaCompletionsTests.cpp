@@ -3,6 +3,8 @@
 // chameleon one). Each row gives the exact candidate list at one place of a small document.
 #include "platform/libxml/SchemaCompletions.h"
 
+#include "platform/SystemLog.h"
+#include "platform/libxml/SchemaCompletionSelfTest.h"
 #include "platform/libxml/SchemaParser.h"
 #include "common/TestEnvironment.h"
 
@@ -321,6 +323,63 @@ TEST_F(SchemaCompletionsTest, AttributeNamesAreCutAtTheCapacity)
     ASSERT_EQ(count, 2);
     xmlFree(names[0]);
     xmlFree(names[1]);
+}
+
+}  // namespace
+
+namespace {
+
+QStringList g_loggedLines;
+
+void recordDiagnostic(int level, const QString& message)
+{
+    g_loggedLines.append(QString::number(level) + QLatin1Char(' ') + message);
+}
+
+QString passingSelfTest()
+{
+    return {};
+}
+
+QString failingSelfTest()
+{
+    return QStringLiteral("the walk went wrong");
+}
+
+QString unexpectedSelfTest()
+{
+    ADD_FAILURE() << "the self-test runs only on the mirrored version";
+    return {};
+}
+
+TEST(SchemaCompletionsAvailability, AnotherVersionOrAFailedSelfTestSwitchesThemOffWithOneLogLine)
+{
+    const struct {
+        int version;
+        QString (*selfTest)();
+        const char* expectedProblem;
+    } cases[] = {
+        {20914, passingSelfTest, ""},
+        {20914, failingSelfTest, "the walk went wrong"},
+        {20915, unexpectedSelfTest, "libxml2 20915 is loaded, the schema completion walk reads the layouts of 20914"},
+    };
+    platform::setDiagnosticHandler(recordDiagnostic);
+    for (const auto& row : cases) {
+        SCOPED_TRACE(row.version);
+        g_loggedLines.clear();
+        const QString problem = SchemaCompletions::availabilityProblem(row.version, row.selfTest);
+        EXPECT_EQ(problem, QString::fromLatin1(row.expectedProblem));
+        const QStringList expectedLines = problem.isEmpty()
+                                              ? QStringList()
+                                              : QStringList{QStringLiteral("3 schema completions are switched off: ") + problem};
+        EXPECT_EQ(g_loggedLines, expectedLines);
+    }
+    platform::setDiagnosticHandler(nullptr);
+}
+
+TEST(SchemaCompletionsAvailability, TheSelfTestPassesOnThisLibxml2)
+{
+    EXPECT_EQ(platform::libxml::SchemaCompletionSelfTest::run(), QString());
 }
 
 }  // namespace
