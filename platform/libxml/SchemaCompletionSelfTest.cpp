@@ -41,9 +41,9 @@ const char SelfTestDocument[] = "<root xmlns='urn:quorvel:self-test' id='r'><hea
 
 const xmlChar* const SelfTestNamespace = reinterpret_cast<const xmlChar*>("urn:quorvel:self-test");
 
-void ignoreProblem(void*, xmlErrorPtr) {}
+void ignoreSelfTestProblem(void*, xmlErrorPtr) {}
 
-QString text(const xmlChar* value)
+QString selfTestText(const xmlChar* value)
 {
     return value ? QString::fromUtf8(reinterpret_cast<const char*>(value)) : QStringLiteral("-");
 }
@@ -56,15 +56,15 @@ QString describedCompletions(xmlSchemaPtr schema, xmlNodePtr parent, xmlNodePtr 
     QStringList entries;
     for (int i = 0; i < count && i < 8; ++i) {
         const SchemaElementCompletion* record = records[i];
-        QString entry = text(record->name) + QLatin1Char(':') + QString::number(record->type) + QLatin1Char(':')
-                        + text(record->typeName) + QLatin1Char('@') + text(record->declarationXPath);
+        QString entry = selfTestText(record->name) + QLatin1Char(':') + QString::number(record->type) + QLatin1Char(':')
+                        + selfTestText(record->typeName) + QLatin1Char('@') + selfTestText(record->declarationXPath);
         QStringList attributes;
         for (int a = 0; a < record->attributeCount; ++a) {
             const SchemaElementCompletionAttribute* attribute = record->attributes[a];
             QStringList values;
             for (int v = 0; v < attribute->enumerationCount; ++v)
-                values.append(text(attribute->enumerationValues[v]));
-            attributes.append(text(attribute->name) + QLatin1Char(':') + text(attribute->typeName) + QLatin1Char('{')
+                values.append(selfTestText(attribute->enumerationValues[v]));
+            attributes.append(selfTestText(attribute->name) + QLatin1Char(':') + selfTestText(attribute->typeName) + QLatin1Char('{')
                               + values.join(QLatin1Char(',')) + QLatin1Char('}'));
         }
         entries.append(entry + QLatin1Char('[') + attributes.join(QLatin1Char(',')) + QLatin1Char(']'));
@@ -84,7 +84,7 @@ QString checkedMainBucket(xmlSchemaPtr schema)
     return {};
 }
 
-struct Expectation {
+struct SelfTestExpectation {
     const char* what;
     QString answer;
     const char* expected;
@@ -97,7 +97,7 @@ QString checkedWalk(xmlSchemaPtr schema, xmlDocPtr document)
     const xmlNodePtr item = head ? head->next : nullptr;
     if (!item)
         return QStringLiteral("the self-test document did not read as expected");
-    const Expectation expectations[] = {
+    const SelfTestExpectation expectations[] = {
         {"document level", describedCompletions(schema, reinterpret_cast<xmlNodePtr>(document), root, 1),
          "root:1:-@/xs:schema/xs:element[1][id:ID{},kind:token{a,b}] item:1:boolean@/xs:schema/xs:element[2][]"},
         {"before the item", describedCompletions(schema, root, item, 0), "item:1:boolean@/xs:schema/xs:element[2][]"},
@@ -105,7 +105,7 @@ QString checkedWalk(xmlSchemaPtr schema, xmlDocPtr document)
          "root:1:-@/xs:schema/xs:element[1][id:ID{}] item:1:boolean@/xs:schema/xs:element[2][]"},
         {"inside the item", describedCompletions(schema, item, nullptr, 0), "#PCDATA:0:-@-[]"},
     };
-    for (const Expectation& expectation : expectations) {
+    for (const SelfTestExpectation& expectation : expectations) {
         if (expectation.answer != QLatin1String(expectation.expected))
             return QStringLiteral("%1: expected \"%2\", got \"%3\"")
                 .arg(QLatin1String(expectation.what), QLatin1String(expectation.expected), expectation.answer);
@@ -118,8 +118,8 @@ QString checkedWalk(xmlSchemaPtr schema, xmlDocPtr document)
 QString SchemaCompletionSelfTest::run()
 {
     Library::ensureInitialized();
-    StructuredErrorScope silence(ignoreProblem, nullptr);
-    SchemaParser parser(SelfTestSchema, int(sizeof SelfTestSchema - 1), QString(), ignoreProblem, nullptr);
+    StructuredErrorScope silence(ignoreSelfTestProblem, nullptr);
+    SchemaParser parser(SelfTestSchema, int(sizeof SelfTestSchema - 1), QString(), ignoreSelfTestProblem, nullptr);
     const std::shared_ptr<xmlSchema> schema = parser.parse();
     if (!schema)
         return QStringLiteral("the self-test schema does not compile");

@@ -204,7 +204,7 @@ struct TriedCandidate {
     bool followersAccepted = false;  // the element children from `next` on still fit after it
 };
 
-bool sameName(xmlSchemaElementPtr a, xmlSchemaElementPtr b)
+bool sameDeclarationName(xmlSchemaElementPtr a, xmlSchemaElementPtr b)
 {
     return xmlStrEqual(a->name, b->name) && xmlStrEqual(a->targetNamespace, b->targetNamespace);
 }
@@ -229,12 +229,12 @@ std::vector<SchemaCandidate> SchemaCompletionWalk::automatonCandidates(xmlSchema
     const auto state = replayToLastGoodState(type->contModel, before, accepted);
     const std::vector<SchemaElementName> good(before.begin(), before.begin() + long(accepted));
 
+    // The automaton's own offer from the state reached is incomplete where its model is not
+    // deterministic (libxml2 keeps one of the possible states): every name the schema can give
+    // an element is tried as well, and the push decides.
     std::vector<OfferedName> offered;
-    bool wildcard = false;
     for (const xmlChar* value : state->nextValues()) {
-        if (isWildcardValue(value))
-            wildcard = true;
-        else
+        if (!isWildcardValue(value))
             offered.push_back(offeredName(value));
     }
 
@@ -255,17 +255,17 @@ std::vector<SchemaCandidate> SchemaCompletionWalk::automatonCandidates(xmlSchema
         if (!declaration || isAbstract(declaration))
             return;
         if (std::any_of(tried.begin(), tried.end(),
-                        [declaration](const TriedCandidate& t) { return sameName(t.candidate.declaration, declaration); }))
+                        [declaration](const TriedCandidate& t) { return sameDeclarationName(t.candidate.declaration, declaration); }))
             return;
         const bool fits = place == Place::AtNext || replay.pushAll(followers) == followers.size();
         tried.push_back({{declaration, declaration->subtypes}, fits});
     };
     for (const OfferedName& name : offered)
         attempt(name.name());
-    if (wildcard) {
-        for (const xmlSchemaElementPtr global : m_components.instantiableGlobalElements())
-            attempt({global->name, global->targetNamespace});
-    }
+    for (const xmlSchemaElementPtr global : m_components.instantiableGlobalElements())
+        attempt({global->name, global->targetNamespace});
+    for (const SchemaNameKey& local : m_components.localElementNames())
+        attempt({local.localName, local.namespaceURI});
 
     const bool someFit = std::any_of(tried.begin(), tried.end(), [](const TriedCandidate& t) { return t.followersAccepted; });
     std::vector<SchemaCandidate> candidates;

@@ -18,6 +18,12 @@
 
 namespace platform::libxml {
 
+// A (local name, namespace) pair; the texts belong to the schema (its dictionary or documents).
+struct SchemaNameKey {
+    const xmlChar* localName = nullptr;
+    const xmlChar* namespaceURI = nullptr;  // null: none
+};
+
 class SchemaComponents {
 public:
     explicit SchemaComponents(xmlSchemaPtr schema);
@@ -35,17 +41,27 @@ public:
     // order above. Computed on first use.
     const std::vector<xmlSchemaElementPtr>& instantiableGlobalElements() const;
 
+    // The names that local element declarations of the schema's documents may give an element:
+    // each xs:element with a name inside a type or group, in the namespace its form gives it
+    // (for a chameleon document, every namespace of the schema set). A superset: the content
+    // automaton decides which apply where. Computed on first use.
+    const std::vector<SchemaNameKey>& localElementNames() const;
+
     // The sort order of declarations: true when `a` comes before `b`.
     bool precedes(xmlSchemaElementPtr a, xmlSchemaElementPtr b) const;
 
 private:
     // The schemas holding global components: the main one first, then the imported ones.
     std::vector<xmlSchemaPtr> schemasOfAllNamespaces() const;
+    // The schema documents holding the global components of every namespace.
+    std::vector<xmlDocPtr> schemaDocuments() const;
     xmlSchemaPtr schemaForNamespace(const xmlChar* namespaceURI) const;
 
     xmlSchemaPtr m_schema;  // not owned
     mutable std::vector<xmlSchemaElementPtr> m_globalElements;
     mutable bool m_globalElementsListed = false;
+    mutable std::vector<SchemaNameKey> m_localElementNames;
+    mutable bool m_localElementNamesListed = false;
 };
 
 }  // namespace platform::libxml

@@ -6,17 +6,17 @@ namespace platform::libxml {
 
 namespace {
 
-xmlChar* copied(const xmlChar* text)
+xmlChar* copiedText(const xmlChar* text)
 {
     return text ? xmlStrdup(text) : nullptr;
 }
 
-xmlChar* documentURLOf(xmlNodePtr node)
+xmlChar* copiedDocumentURLOf(xmlNodePtr node)
 {
-    return node && node->doc ? copied(node->doc->URL) : nullptr;
+    return node && node->doc ? copiedText(node->doc->URL) : nullptr;
 }
 
-xmlChar* pathOf(xmlNodePtr node)
+xmlChar* copiedNodePath(xmlNodePtr node)
 {
     return node ? xmlGetNodePath(node) : nullptr;
 }
@@ -24,18 +24,18 @@ xmlChar* pathOf(xmlNodePtr node)
 SchemaElementCompletionAttribute* attributeRecord(const SchemaAttributeDescription& description)
 {
     auto* record = new SchemaElementCompletionAttribute{};
-    record->name = copied(description.name);
-    record->namespaceURI = copied(description.namespaceURI);
-    record->typeName = copied(description.typeName);
-    record->typeNamespaceURI = copied(description.typeNamespaceURI);
+    record->name = copiedText(description.name);
+    record->namespaceURI = copiedText(description.namespaceURI);
+    record->typeName = copiedText(description.typeName);
+    record->typeNamespaceURI = copiedText(description.typeNamespaceURI);
     const xmlNodePtr node = description.declaration ? description.declaration->node : nullptr;
-    record->schemaDocumentURL = documentURLOf(node);
-    record->declarationXPath = pathOf(node);
+    record->schemaDocumentURL = copiedDocumentURLOf(node);
+    record->declarationXPath = copiedNodePath(node);
     record->enumerationCount = int32_t(description.enumeration.size());
     if (record->enumerationCount > 0) {
         record->enumerationValues = new xmlChar*[description.enumeration.size()];
         for (size_t i = 0; i < description.enumeration.size(); ++i)
-            record->enumerationValues[i] = copied(description.enumeration[i]);
+            record->enumerationValues[i] = copiedText(description.enumeration[i]);
     }
     return record;
 }
@@ -64,16 +64,16 @@ SchemaElementCompletion* SchemaElementCompletion::fromCandidate(const SchemaCand
         record->type = SchemaElementCompletionCharacterContent;
         return record;
     }
-    record->name = copied(declaration->name);
-    record->namespaceURI = copied(declaration->targetNamespace);
+    record->name = copiedText(declaration->name);
+    record->namespaceURI = copiedText(declaration->targetNamespace);
     record->type = SchemaElementCompletionElement;
     const xmlSchemaTypePtr type = candidate.type;
     if (type && (type->type == XML_SCHEMA_TYPE_BASIC || (type->flags & XML_SCHEMAS_TYPE_GLOBAL))) {
-        record->typeName = copied(type->name);
-        record->typeNamespaceURI = copied(type->targetNamespace);
+        record->typeName = copiedText(type->name);
+        record->typeNamespaceURI = copiedText(type->targetNamespace);
     }
-    record->schemaDocumentURL = documentURLOf(declaration->node);
-    record->declarationXPath = pathOf(declaration->node);
+    record->schemaDocumentURL = copiedDocumentURLOf(declaration->node);
+    record->declarationXPath = copiedNodePath(declaration->node);
     const std::vector<SchemaAttributeDescription> attributes = SchemaAttributeUses::ofType(type, allAttributes);
     record->attributeCount = int32_t(attributes.size());
     if (!attributes.empty()) {

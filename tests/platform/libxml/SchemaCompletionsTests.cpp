@@ -28,13 +28,13 @@ using platform::libxml::SchemaParser;
 
 constexpr int Capacity = 64;
 
-QString text(const xmlChar* value)
+QString utf8Text(const xmlChar* value)
 {
     return QString::fromUtf8(reinterpret_cast<const char*>(value));
 }
 
 // "m:" for the main namespace, "o:" for the imported one, "xs:" for XML Schema, none for none.
-QString qualified(const xmlChar* name, const xmlChar* namespaceURI)
+QString qualifiedForTest(const xmlChar* name, const xmlChar* namespaceURI)
 {
     static const QList<QPair<QString, QString>> prefixes = {
         {QStringLiteral("urn:m"), QStringLiteral("m:")},
@@ -43,12 +43,12 @@ QString qualified(const xmlChar* name, const xmlChar* namespaceURI)
     if (!name)
         return QStringLiteral("-");
     if (!namespaceURI)
-        return text(name);
+        return utf8Text(name);
     for (const auto& [uri, prefix] : prefixes) {
-        if (uri == text(namespaceURI))
-            return prefix + text(name);
+        if (uri == utf8Text(namespaceURI))
+            return prefix + utf8Text(name);
     }
-    return QLatin1Char('{') + text(namespaceURI) + QLatin1Char('}') + text(name);
+    return QLatin1Char('{') + utf8Text(namespaceURI) + QLatin1Char('}') + utf8Text(name);
 }
 
 // "name=type{values}" for each attribute of a record.
@@ -59,9 +59,9 @@ QString describedAttributes(const SchemaElementCompletion& record)
         const SchemaElementCompletionAttribute& attribute = *record.attributes[i];
         QStringList values;
         for (int v = 0; v < attribute.enumerationCount; ++v)
-            values.append(text(attribute.enumerationValues[v]));
-        attributes.append(qualified(attribute.name, attribute.namespaceURI) + QLatin1Char('=')
-                          + qualified(attribute.typeName, attribute.typeNamespaceURI) + QLatin1Char('{')
+            values.append(utf8Text(attribute.enumerationValues[v]));
+        attributes.append(qualifiedForTest(attribute.name, attribute.namespaceURI) + QLatin1Char('=')
+                          + qualifiedForTest(attribute.typeName, attribute.typeNamespaceURI) + QLatin1Char('{')
                           + values.join(QLatin1Char(',')) + QLatin1Char('}'));
     }
     return attributes.join(QLatin1Char(' '));
@@ -79,7 +79,7 @@ struct Records {
     {
         QStringList names;
         for (const SchemaElementCompletion* record : list)
-            names.append(record->type == 0 ? QStringLiteral("#PCDATA") : qualified(record->name, record->namespaceURI));
+            names.append(record->type == 0 ? QStringLiteral("#PCDATA") : qualifiedForTest(record->name, record->namespaceURI));
         return names.join(QLatin1Char(' '));
     }
     const SchemaElementCompletion* named(const char* name) const
@@ -246,8 +246,8 @@ TEST_F(SchemaCompletionsTest, RecordsNameTheDeclarationsSchemaDocumentAndXPath)
                                   QStringLiteral("other.xsd /xs:schema/xs:element[1]"),
                                   QStringLiteral("plain.xsd /xs:schema/xs:element[1]")};
     for (size_t i = 0; i < records.list.size(); ++i) {
-        const QString url = text(records.list[i]->schemaDocumentURL);
-        EXPECT_EQ(QUrl(url).fileName() + QLatin1Char(' ') + text(records.list[i]->declarationXPath), expected[int(i)]);
+        const QString url = utf8Text(records.list[i]->schemaDocumentURL);
+        EXPECT_EQ(QUrl(url).fileName() + QLatin1Char(' ') + utf8Text(records.list[i]->declarationXPath), expected[int(i)]);
         EXPECT_TRUE(QUrl(url).isLocalFile()) << url.toStdString();
     }
 }
@@ -308,7 +308,7 @@ TEST_F(SchemaCompletionsTest, AttributeNamesOfGlobalElementsAndTypes)
         EXPECT_EQ(found, row.found);
         QStringList listed;
         for (int i = 0; i < count; ++i) {
-            listed.append(text(names[i]));
+            listed.append(utf8Text(names[i]));
             xmlFree(names[i]);
         }
         EXPECT_EQ(listed.join(QLatin1Char(' ')), QString::fromLatin1(row.expected));
