@@ -17,7 +17,9 @@
 #include <libxml/xpath.h>
 #include <libxml/xpathInternals.h>
 
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace {
 
@@ -209,6 +211,35 @@ TEST_F(SchemaCompletionsTest, CandidatesAtEachPlaceAreExactlyTheSchemasAnswer)
         complete(records, place.body, place.parent, place.next, place.flag);
         EXPECT_EQ(records.names(), QString::fromLatin1(place.expected));
     }
+}
+
+// A compiled schema is shared read-only by the completion requests and validation of several
+// documents at once.
+TEST_F(SchemaCompletionsTest, ThreadsQueryOneCompiledSchemaAtOnce)
+{
+    const PlaceCase cases[] = {
+        {"sequence", "<seq><a/></seq>", "//m:seq", "", 0, "m:b m:c"},
+        {"wildcard", "<strict/>", "//m:strict", "", 0, "o:ext o:ext2"},
+        {"xsi:type", "<based xsi:type='Extended'><b1/><e1><a/></e1></based>", "//m:e1", "", 0, "m:b m:c"},
+        {"document", "", "/", "", 0, "m:t m:circle m:square m:cham o:ext o:ext2 plain loose"},
+    };
+    std::vector<std::thread> threads;
+    std::atomic<int> mismatches = 0;
+    for (int t = 0; t < 4; ++t) {
+        threads.emplace_back([&] {
+            for (int round = 0; round < 20; ++round) {
+                for (const PlaceCase& place : cases) {
+                    Records records;
+                    complete(records, place.body, place.parent, place.next, place.flag);
+                    if (records.names() != QString::fromLatin1(place.expected))
+                        ++mismatches;
+                }
+            }
+        });
+    }
+    for (std::thread& thread : threads)
+        thread.join();
+    EXPECT_EQ(mismatches.load(), 0);
 }
 
 TEST_F(SchemaCompletionsTest, AttributeRecordsListRequiredOrAllWithTypesAndEnumerations)
