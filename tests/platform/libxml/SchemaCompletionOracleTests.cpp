@@ -128,10 +128,13 @@ public:
     }
 
 private:
+    // Every DocBook element is declared globally, so the parent, copied alone into a document
+    // of its own, is validated as it is in place (a small copy keeps the brute force quick).
     bool accepts(const std::vector<int>& parentPath, int cut, xmlSchemaElementPtr global) const
     {
-        const OracleDocument copy(xmlCopyDoc(m_document, 1), xmlFreeDoc);
-        const xmlNodePtr parent = followIndexPath(copy.get(), parentPath);
+        const OracleDocument copy(xmlNewDoc(BAD_CAST "1.0"), xmlFreeDoc);
+        const xmlNodePtr parent = xmlDocCopyNode(followIndexPath(m_document, parentPath), copy.get(), 1);
+        xmlDocSetRootElement(copy.get(), parent);
         xmlNodePtr child = parent->children;
         for (int i = 0; child && i < cut; ++i)
             child = child->next;
@@ -149,16 +152,16 @@ private:
                 ns = xmlNewNs(verdict.inserted, global->targetNamespace, BAD_CAST "oracle");
             xmlSetNs(verdict.inserted, ns);
         }
-        xmlSchemaValidCtxtPtr validation = xmlSchemaNewValidCtxt(m_schema);
-        xmlSchemaSetValidStructuredErrors(validation, noteRefusal, &verdict);
-        xmlSchemaValidateDoc(validation, copy.get());
-        xmlSchemaFreeValidCtxt(validation);
+        xmlSchemaSetValidStructuredErrors(m_validation.get(), noteRefusal, &verdict);
+        xmlSchemaValidateDoc(m_validation.get(), copy.get());
         return !verdict.refused;
     }
 
     xmlSchemaPtr m_schema;
     xmlDocPtr m_document;
     std::vector<xmlSchemaElementPtr> m_globals;
+    std::unique_ptr<xmlSchemaValidCtxt, void (*)(xmlSchemaValidCtxtPtr)> m_validation{xmlSchemaNewValidCtxt(m_schema),
+                                                                                      xmlSchemaFreeValidCtxt};
 };
 
 NameSet completedAt(xmlSchemaPtr schema, xmlNodePtr parent, xmlNodePtr next)
