@@ -10,7 +10,8 @@
 // - The text reaches libxml2 as UTF-8 with its encoding declaration ignored, in chunks (see
 //   TRUTF8Chunker: up to a NUL; unpaired surrogates as U+FFFD). Internal entities declared in
 //   the document are expanded (also in attribute values and namespace declarations); no
-//   external DTD or entity is ever read.
+//   external DTD or entity is ever read (an external parameter entity counts as empty, and the
+//   general entities it would declare are left out).
 // - Elements and attributes in the XML Schema instance namespace are invisible: they are
 //   neither declared nor counted; an invisible element's content counts as its parent's.
 // - A malformed document contributes the events before its first fatal error. Each document

@@ -10,6 +10,7 @@
 #include <libxml/entities.h>
 #include <libxml/parser.h>
 #include <libxml/parserInternals.h>
+#include <libxml/SAX2.h>
 
 #include <cstring>
 
@@ -45,7 +46,11 @@ public:
     {
         xmlSAXHandler handler;
         std::memset(&handler, 0, sizeof handler);
+        handler.startDocument = startDocument;
+        handler.internalSubset = internalSubset;
+        handler.entityDecl = entityDecl;
         handler.getEntity = getEntity;
+        handler.getParameterEntity = getParameterEntity;
         handler.characters = characters;
         handler.cdataBlock = characters;
         handler.initialized = XML_SAX2_MAGIC;
@@ -71,16 +76,54 @@ private:
         }
     }
 
-    // Entities declared in the document's internal subset: libxml2 keeps them in the
-    // context's own document in event mode, but looks there only when the user data is the
-    // context itself.
+    // Entities declared in the document's internal subset are kept in a document libxml2 makes
+    // for the parse (no elements go into it), so that their references expand as the document
+    // means them. libxml2's own handlers for this want the parser context as their argument.
+    static xmlParserCtxtPtr contextOf(void* data)
+    {
+        return static_cast<xmlParserCtxtPtr>(static_cast<TRInferHandler*>(data)->m_parserContext);
+    }
+
+    static void startDocument(void* data)
+    {
+        if (xmlParserCtxtPtr context = contextOf(data))
+            xmlSAX2StartDocument(context);
+    }
+
+    static void internalSubset(void* data, const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID)
+    {
+        if (xmlParserCtxtPtr context = contextOf(data))
+            xmlSAX2InternalSubset(context, name, publicID, systemID);
+    }
+
+    // An external parameter entity is declared empty: the reader never reads a file or URL a
+    // document names, yet the declarations that follow its reference must still be parsed
+    // (libxml2 stops at a reference to an undeclared parameter entity). The general entities
+    // it would have declared are then left out of the text, with no fatal error.
+    static void entityDecl(void* data, const xmlChar* name, int type, const xmlChar* publicID,
+                           const xmlChar* systemID, xmlChar* content)
+    {
+        xmlParserCtxtPtr context = contextOf(data);
+        if (!context)
+            return;
+        if (type == XML_EXTERNAL_PARAMETER_ENTITY) {
+            static xmlChar nothing[] = "";
+            xmlSAX2EntityDecl(context, name, XML_INTERNAL_PARAMETER_ENTITY, nullptr, nullptr, nothing);
+            return;
+        }
+        xmlSAX2EntityDecl(context, name, type, publicID, systemID, content);
+    }
+
     static xmlEntityPtr getEntity(void* data, const xmlChar* name)
     {
-        auto* reader = static_cast<TRInferHandler*>(data);
-        auto* context = static_cast<xmlParserCtxtPtr>(reader->m_parserContext);
-        if (!context || !context->myDoc)
-            return nullptr;
-        return xmlGetDocEntity(context->myDoc, name);
+        xmlParserCtxtPtr context = contextOf(data);
+        return context ? xmlSAX2GetEntity(context, name) : nullptr;
+    }
+
+    static xmlEntityPtr getParameterEntity(void* data, const xmlChar* name)
+    {
+        xmlParserCtxtPtr context = contextOf(data);
+        return context ? xmlSAX2GetParameterEntity(context, name) : nullptr;
     }
 
     static void characters(void* data, const xmlChar* bytes, int length)

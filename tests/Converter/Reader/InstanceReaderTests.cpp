@@ -3,6 +3,7 @@
 #include "Converter/Base/TRConstants.h"
 #include "Converter/Inference/TRParticlePrinter.h"
 #include "Converter/Reader/TRInferHandler.h"
+#include "common/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -59,6 +60,10 @@ TEST(ElementDeclarationInference, DeclarationsFromOccurrences)
          {"<r xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><xsi:w><b/></xsi:w></r>"},
          "r: <b>\nb: #empty"},
         {"internal entity in a value", {"<!DOCTYPE a [<!ENTITY n '12'>]><a>&n;</a>"}, "a: =integer"},
+        {"entity declared through a parameter entity",
+         {"<!DOCTYPE a [<!ENTITY % d '<!ENTITY n \"12\">'> %d;]><a>&n;</a>"}, "a: =integer"},
+        {"external parameter entity read as empty", {"<!DOCTYPE a [<!ENTITY % e SYSTEM 'x.ent'> %e;]><a b='&x;'><c/></a>"},
+         "a: @b:text <c>\nc: #empty"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -133,6 +138,14 @@ TEST(InstanceReader, TextLimitsAndOddCharacters)
         EXPECT_EQ(describeDeclarations(*inferredSchema({document})),
                   tail.contains(u'=') ? "r: <v>\nv: @n:integer #empty" : "r: <v>\nv: =integer");
     }
+}
+
+TEST(InstanceReader, NamedFilesAreNeverRead)
+{
+    // The external parameter entity would declare n as "12"; it is not read, so n is dropped.
+    const QString entities = platform::URL::fileURLWithPath(QuorvelTest::dataPath("converter/number.ent")).absoluteString();
+    const auto schema = inferredSchema({QString("<!DOCTYPE a SYSTEM '%1' [<!ENTITY % e SYSTEM '%1'> %e;]><a>&n;</a>").arg(entities)});
+    EXPECT_EQ(describeDeclarations(*schema), "a: #empty");
 }
 
 TEST(InstanceReader, UnreadableURLIsLoggedAndSkipped)
