@@ -30,12 +30,12 @@ const xmlChar* xsdWriterXML(const char* text)
     return reinterpret_cast<const xmlChar*>(text);
 }
 
-bool hasLocalName(xmlNodePtr node, const char* name)
+bool isXSDElementNamed(xmlNodePtr node, const char* name)
 {
     return node && node->type == XML_ELEMENT_NODE && xmlStrEqual(node->name, xsdWriterXML(name));
 }
 
-std::optional<std::size_t> childOrderIndex(const xmlChar* name)
+std::optional<std::size_t> xsdChildOrderIndex(const xmlChar* name)
 {
     for (std::size_t i = 0; i < xsdWriterChildOrder.size(); ++i) {
         if (xmlStrEqual(name, xsdWriterXML(xsdWriterChildOrder[i])))
@@ -45,7 +45,7 @@ std::optional<std::size_t> childOrderIndex(const xmlChar* name)
 }
 
 // A comment may not hold "--".
-QString commentSafeText(QString text)
+QString xsdCommentSafeText(QString text)
 {
     while (text.contains(QStringLiteral("--")))
         text.replace(QStringLiteral("--"), QStringLiteral("- -"));
@@ -97,7 +97,7 @@ TRSchemaDocumentXSDWriter::DocumentPtr XSDWriterRun::write()
     m_document = document.get();
     m_document->encoding = xmlStrdup(xsdWriterXML("UTF-8"));
     const QString comment = platform::format(" Derived using VELK Quorvel %@ on %@ ",
-                                             commentSafeText(QCoreApplication::applicationVersion() + QStringLiteral("")),
+                                             xsdCommentSafeText(QCoreApplication::applicationVersion() + QStringLiteral("")),
                                              QDateTime::currentDateTimeUtc().toString("yyyy-MM-dd HH:mm:ss +0000"));
     xmlAddChild(reinterpret_cast<xmlNodePtr>(m_document),
                 xmlNewDocComment(m_document, xsdWriterXML(comment.toUtf8().constData())));
@@ -124,11 +124,11 @@ TRSchemaDocumentXSDWriter::DocumentPtr XSDWriterRun::write()
 
 void XSDWriterRun::addChild(xmlNodePtr child, xmlNodePtr parent)
 {
-    const std::optional<std::size_t> index = childOrderIndex(child->name);
+    const std::optional<std::size_t> index = xsdChildOrderIndex(child->name);
     if (index) {
         for (std::size_t later = *index + 1; later < xsdWriterChildOrder.size(); ++later) {
             for (xmlNodePtr existing = parent->children; existing; existing = existing->next) {
-                if (hasLocalName(existing, xsdWriterChildOrder[later])) {
+                if (isXSDElementNamed(existing, xsdWriterChildOrder[later])) {
                     xmlAddPrevSibling(existing, child);
                     return;
                 }
@@ -142,16 +142,16 @@ xmlNodePtr XSDWriterRun::elementWithLocalNameIn(std::initializer_list<const char
 {
     for (const char* name : names) {
         for (xmlNodePtr child = current->children; child; child = child->next) {
-            if (hasLocalName(child, name))
+            if (isXSDElementNamed(child, name))
                 return child;
         }
     }
     for (const char* name : names) {
-        if (hasLocalName(current, name))
+        if (isXSDElementNamed(current, name))
             return current;
     }
     xmlNodePtr made = newElement(*names.begin());
-    if (childOrderIndex(made->name))
+    if (xsdChildOrderIndex(made->name))
         addChild(made, current);
     else
         xmlAddChild(current, made);
@@ -161,9 +161,9 @@ xmlNodePtr XSDWriterRun::elementWithLocalNameIn(std::initializer_list<const char
 // The sequence or choice that takes an element, a reference or a choice's alternatives.
 xmlNodePtr XSDWriterRun::containerFor(const char* kind, xmlNodePtr current)
 {
-    if (hasLocalName(current, "element"))
+    if (isXSDElementNamed(current, "element"))
         return elementWithLocalName(kind, elementWithLocalName("complexType", current));
-    if (hasLocalName(current, "complexType"))
+    if (isXSDElementNamed(current, "complexType"))
         return elementWithLocalName(kind, current);
     return current;
 }
@@ -173,12 +173,12 @@ xmlNodePtr XSDWriterRun::sequenceForGroupChild(xmlNodePtr current)
     xmlNodePtr base = nullptr;
     for (const char* name : {"complexType", "choice"}) {
         for (xmlNodePtr child = current->children; child && !base; child = child->next) {
-            if (hasLocalName(child, name))
+            if (isXSDElementNamed(child, name))
                 base = child;
         }
     }
     if (!base)
-        base = hasLocalName(current, "complexType") || hasLocalName(current, "choice")
+        base = isXSDElementNamed(current, "complexType") || isXSDElementNamed(current, "choice")
                    ? current
                    : elementWithLocalName("complexType", current);
     return elementWithLocalName("sequence", base);
@@ -261,9 +261,9 @@ void XSDWriterRun::addElementReference(const QString& qualifiedName, xmlNodePtr 
 void XSDWriterRun::markText(xmlNodePtr current)
 {
     xmlNodePtr complexType = nullptr;
-    if (hasLocalName(current, "element")) {
+    if (isXSDElementNamed(current, "element")) {
         for (xmlNodePtr child = current->children; child && !complexType; child = child->next) {
-            if (hasLocalName(child, "complexType"))
+            if (isXSDElementNamed(child, "complexType"))
                 complexType = child;
         }
         if (!complexType) {
@@ -272,7 +272,7 @@ void XSDWriterRun::markText(xmlNodePtr current)
         }
     }
     for (xmlNodePtr node = current; node && !complexType; node = node->parent) {
-        if (hasLocalName(node, "complexType"))
+        if (isXSDElementNamed(node, "complexType"))
             complexType = node;
     }
     if (complexType)
@@ -301,7 +301,7 @@ void XSDWriterRun::processPattern(const TRPattern& pattern, xmlNodePtr current, 
         setAttribute(declaration, "name", name ? name->localName() : QString());
         if (minOccurs != QStringLiteral("0"))
             setAttribute(declaration, "use", "required");
-        addChild(declaration, hasLocalName(current, "element") ? elementWithLocalName("complexType", current) : current);
+        addChild(declaration, isXSDElementNamed(current, "element") ? elementWithLocalName("complexType", current) : current);
         addNamespaceForName(attribute->nameClass().get());
     } else if (const auto* element = dynamic_cast<const TRElementPattern*>(&pattern)) {
         const QString qualified = qualifiedName(element->nameClass().get());

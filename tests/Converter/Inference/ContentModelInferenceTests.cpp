@@ -1,6 +1,6 @@
 #include "Converter/Inference/TRContentModelInferrer.h"
 #include "Converter/Inference/TRParticlePrinter.h"
-#include "QVServices/QVSLog.h"
+#include "InferenceTestSupport.h"
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@ namespace {
 
 // Feeds one occurrence per list entry; an entry names its children, blank-separated
 // ("" is an occurrence without children). A name "p:x" is x in namespace "urn:p".
-std::unique_ptr<TRContentModelInferrer> recorded(const QStringList& occurrences)
+std::unique_ptr<TRContentModelInferrer> recordedOccurrences(const QStringList& occurrences)
 {
     auto inferrer = TRContentModelInferrer::contentModelInferrer();
     for (const QString& occurrence : occurrences) {
@@ -24,24 +24,10 @@ std::unique_ptr<TRContentModelInferrer> recorded(const QStringList& occurrences)
     return inferrer;
 }
 
-QString printed(const TRParticlePtr& particle)
+QString printedContentModel(const TRParticlePtr& particle)
 {
     return particle ? TRParticlePrinter::print(*particle) : QStringLiteral("(null)");
 }
-
-QStringList g_logLines;
-
-class LogCapture {
-public:
-    LogCapture()
-    {
-        g_logLines.clear();
-        quorvel_log_client->setSink([](int level, const QByteArray& line) {
-            g_logLines << QString("%1 %2").arg(level).arg(QString::fromUtf8(line));
-        }, false);
-    }
-    ~LogCapture() { quorvel_log_client->setSink(nullptr, true); }
-};
 
 }  // namespace
 
@@ -71,38 +57,39 @@ TEST(ContentModelInference, ChildSequences)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
-        EXPECT_EQ(printed(recorded(c.occurrences)->inferContentModel()), c.model);
+        EXPECT_EQ(printedContentModel(recordedOccurrences(c.occurrences)->inferContentModel()), c.model);
     }
 }
 
 TEST(ContentModelInference, IllegalStatesAreLoggedAndGiveNull)
 {
-    LogCapture capture;
+    InferenceTest::LogCapture capture;
     auto nothing = TRContentModelInferrer::contentModelInferrer();
     EXPECT_EQ(nothing->inferContentModel(), nullptr);
 
-    auto open = recorded({"a"});
+    auto open = recordedOccurrences({"a"});
     open->addElement(TRName("", "b"));
     EXPECT_EQ(open->inferContentModel(), nullptr);
-    ASSERT_EQ(g_logLines.size(), 2);
-    EXPECT_TRUE(g_logLines[0].startsWith("3 ") && g_logLines[0].endsWith("  illegal state: [_startNode.followingNodes count] == 0"))
-        << g_logLines[0].toStdString();
-    EXPECT_TRUE(g_logLines[1].startsWith("3 ") && g_logLines[1].endsWith("  illegal state: _prevNode != _startNode"))
-        << g_logLines[1].toStdString();
+    const QStringList lines = capture.lines();
+    ASSERT_EQ(lines.size(), 2);
+    EXPECT_TRUE(lines[0].startsWith("3 ") && lines[0].endsWith("  illegal state: [_startNode.followingNodes count] == 0"))
+        << lines[0].toStdString();
+    EXPECT_TRUE(lines[1].startsWith("3 ") && lines[1].endsWith("  illegal state: _prevNode != _startNode"))
+        << lines[1].toStdString();
 
     // Closing the occurrence ("b" alone) makes the recording usable again, and inference
     // changes nothing recorded.
     open->endSequence();
-    EXPECT_EQ(printed(open->inferContentModel()), "(<a> | <b>)");
-    EXPECT_EQ(printed(open->inferContentModel()), "(<a> | <b>)");
+    EXPECT_EQ(printedContentModel(open->inferContentModel()), "(<a> | <b>)");
+    EXPECT_EQ(printedContentModel(open->inferContentModel()), "(<a> | <b>)");
     open->addElement(TRName("", "c"));
     open->endSequence();
-    EXPECT_EQ(printed(open->inferContentModel()), "(<a> | <b> | <c>)");
+    EXPECT_EQ(printedContentModel(open->inferContentModel()), "(<a> | <b> | <c>)");
 }
 
 TEST(ContentModelInference, ElementNamesInTheOrderFirstSeen)
 {
-    const auto inferrer = recorded({"b a", "c b", ""});
+    const auto inferrer = recordedOccurrences({"b a", "c b", ""});
     const std::vector<TRName> expected{TRName("", "b"), TRName("", "a"), TRName("", "c")};
     EXPECT_EQ(inferrer->elementNames(), expected);
 }
@@ -116,9 +103,9 @@ TEST(ContentModelInference, ThousandsOfChildNamesNeedNoDeepStack)
         forward << QString("n%1").arg(i);
         backward.prepend(QString("n%1").arg(i));
     }
-    const QString loop = printed(recorded({forward.join(' '), backward.join(' ')})->inferContentModel());
+    const QString loop = printedContentModel(recordedOccurrences({forward.join(' '), backward.join(' ')})->inferContentModel());
     EXPECT_TRUE(loop.startsWith("(<n0> | <n1> | <n2> | ")) << loop.left(40).toStdString();
     EXPECT_TRUE(loop.endsWith(" | <n4999>)+"));
-    const QString chain = printed(recorded({forward.join(' ')})->inferContentModel());
+    const QString chain = printedContentModel(recordedOccurrences({forward.join(' ')})->inferContentModel());
     EXPECT_TRUE(chain.startsWith("(<n0>, <n1>, ") && chain.endsWith(", <n4999>)"));
 }

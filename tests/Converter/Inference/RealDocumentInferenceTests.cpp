@@ -28,13 +28,13 @@ QStringList docBookXSLFiles()
     return paths;
 }
 
-QString textOfFile(const QString& path)
+QString realDocumentText(const QString& path)
 {
     QFile file(path);
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
-QString grammarOfAll(const QStringList& texts)
+QString realDocumentsGrammar(const QStringList& texts)
 {
     TRInferHandler reader;
     for (const QString& text : texts)
@@ -54,24 +54,24 @@ TEST(RealDocumentInference, DocBookXSLStylesheets)
     QStringList texts;
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
-        texts << textOfFile(path);
+        texts << realDocumentText(path);
         ASSERT_FALSE(texts.last().isEmpty());
         const auto collection = TRInferrer::inferSchemaForXML(texts.last());
         const QString grammar = TRGrammarPrinter::print(*collection->schemaDocumentMap().value(TREditorDocumentURI)->pattern());
         EXPECT_TRUE(grammar.startsWith("#start = ")) << grammar.left(200).toStdString();
     }
-    const QString all = grammarOfAll(texts);
+    const QString all = realDocumentsGrammar(texts);
     EXPECT_TRUE(all.startsWith("#start = (") && all.contains("element xsl:template {")) << all.left(400).toStdString();
-    EXPECT_EQ(grammarOfAll(texts), all);
+    EXPECT_EQ(realDocumentsGrammar(texts), all);
     EXPECT_TRUE(capture.lines().isEmpty()) << capture.lines().join('\n').toStdString();
 }
 
 TEST(RealDocumentInference, DocBook5Article)
 {
-    const QString text = textOfFile(QuorvelTest::dataPath("grammar/docbook5-valid.xml"));
+    const QString text = realDocumentText(QuorvelTest::dataPath("grammar/docbook5-valid.xml"));
     ASSERT_FALSE(text.isEmpty());
-    const QString grammar = grammarOfAll({text});
+    const QString grammar = realDocumentsGrammar({text});
     EXPECT_TRUE(grammar.startsWith("#start = element {http://docbook.org/ns/docbook}article {")) << grammar.toStdString();
     EXPECT_TRUE(grammar.contains("attribute xml:lang { xsd:NCName }")) << grammar.toStdString();
-    EXPECT_EQ(grammarOfAll({text}), grammar);
+    EXPECT_EQ(realDocumentsGrammar({text}), grammar);
 }
