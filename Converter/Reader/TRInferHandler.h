@@ -1,0 +1,127 @@
+// The instance reader: reads one or more XML documents through libxml2's event parser and
+// drives one element declaration inferrer per element name, then hands out the inferred
+// schema (declarations, start particle, prefix map). It builds no tree.
+//
+// Calling order: any number of processXMLString() and processContentsOfURL() calls, then
+// inferSchema() once. Every document accumulates into the same inferrers, so an element name
+// met in several documents gets one declaration that covers all its occurrences.
+//
+// Reading a document
+// - The text reaches libxml2 as UTF-8 with its encoding declaration ignored, in chunks (see
+//   TRUTF8Chunker: up to a NUL; unpaired surrogates as U+FFFD). Internal entities declared in
+//   the document are expanded (also in attribute values and namespace declarations); no
+//   external DTD or entity is ever read (an external parameter entity counts as empty, and the
+//   general entities it would declare are left out).
+// - Elements and attributes in the XML Schema instance namespace are invisible: they are
+//   neither declared nor counted; an invisible element's content counts as its parent's.
+// - A malformed document contributes the events before its first fatal error. Each document
+//   then starts clean: the elements left open are closed as end tags would close them.
+// - A URL is read through the resource cache (its catalog, limits and time-outs); one that
+//   cannot be read is logged ("unable to load contents of URL %@: %@") and contributes nothing.
+//
+// Names and strings from the parser are interned: one TRName per (namespace URI, local name)
+// and one string per distinct name, URI and prefix. Attribute and text values are not kept
+// beyond the datatype inference they feed, so memory follows the grammar, not the document.
+//
+// Errors: exceptions (out of memory) raised inside the parser's callbacks stop that parse and
+// are raised again from processXMLString() once libxml2 has returned.
+//
+// Threads: a reader belongs to one thread from creation to inferSchema(); it keeps no state
+// outside itself.
+#pragma once
+
+#include "Converter/Base/TRName.h"
+#include "Converter/Base/TROrderedMap.h"
+#include "Converter/Base/TROrderedSet.h"
+#include "Converter/Datatype/TRDatatypeRepertoire.h"
+#include "Converter/Inference/TRElementDeclarationInferrer.h"
+#include "Converter/Reader/TRSchema.h"
+#include "platform/URL.h"
+
+#include <QHash>
+#include <QString>
+
+#include <exception>
+#include <memory>
+#include <unordered_map>
+#include <vector>
+
+class TRInferHandler {
+public:
+    TRInferHandler();
+    ~TRInferHandler();
+    TRInferHandler(const TRInferHandler&) = delete;
+    TRInferHandler& operator=(const TRInferHandler&) = delete;
+
+    static std::unique_ptr<TRInferHandler> inferHandler() { return std::make_unique<TRInferHandler>(); }
+
+    // Reads `url` through the shared resource cache (blocking), then as processXMLString().
+    void processContentsOfURL(const platform::URL& url);
+    // Reads one whole XML document.
+    void processXMLString(const QString& text);
+
+    // Declarations for every element name, the start particle and the pruned prefix map.
+    std::shared_ptr<TRSchema> inferSchema();
+
+    // The reader's one TRName for the pair; a non-empty namespace URI counts as used.
+    TRName nameWithNamespaceURILocalName(const QString& namespaceURI, const QString& localName);
+    // The reader's one shared copy of a string equal to `string`; null for null.
+    QString internedStringForString(const QString& string);
+    // Null without root elements; one element particle; else a left-nested choice of them in
+    // the order first seen.
+    TRParticlePtr start() const;
+    const std::shared_ptr<TRSchema>& schema() const { return m_schema; }
+
+private:
+    friend class TRInferHandlerEvents;
+
+    // A name the parser gave, with what the reader made of it. Entries live as long as the
+    // reader; `inferrer` is set once the name occurs as an element.
+    struct NameEntry {
+        TRName name;
+        QByteArray namespaceURI;  // UTF-8, as the parser gave it ("" for none)
+        QByteArray localName;
+        bool inXSINamespace = false;
+        TRElementDeclarationInferrer* inferrer = nullptr;  // owned by m_inferrerMap
+    };
+
+    // The entry of a name the parser gave (UTF-8); cached by the parser's string addresses
+    // for the current document.
+    NameEntry& entryForName(const unsigned char* namespaceURI, const unsigned char* localName);
+    void parseText(const QString& text);
+    // Closes what a malformed or truncated document left open, as end tags would.
+    void closeOpenElements();
+
+    // -- Parser events (TRInferHandlerEvents.cpp)
+    void startElement(const unsigned char* localName, const unsigned char* namespaceURI, int namespaceCount,
+                      const unsigned char** namespaces, int attributeCount, const unsigned char** attributes);
+    void endElement(const unsigned char* namespaceURI);
+    void characters(const unsigned char* bytes, int length);
+    void namespaceDeclaration(const unsigned char* prefix, const unsigned char* namespaceURI);
+
+    struct AddressPairHash {
+        std::size_t operator()(const std::pair<const void*, const void*>& key) const noexcept;
+    };
+
+    std::shared_ptr<const TRDatatypeRepertoire> m_datatypes;
+    TROrderedMap<TRName, std::unique_ptr<TRElementDeclarationInferrer>> m_inferrerMap;
+    // The open elements, innermost last (their inferrers; an invisible element is not here).
+    std::vector<TRElementDeclarationInferrer*> m_openElements;
+    TROrderedSet<TRName> m_startSet;
+    TROrderedSet<QString> m_usedNamespaceURIs;
+    TROrderedSet<QString> m_assignedPrefixes;
+    // The attribute names of the start tag being handled (reused between tags).
+    std::vector<TRName> m_attributeNames;
+    std::vector<std::pair<const NameEntry*, QString>> m_attributeValues;
+    // Character data of the innermost open element while it wants a value.
+    QString m_textBuffer;
+    std::shared_ptr<TRSchema> m_schema;
+    std::vector<std::unique_ptr<NameEntry>> m_entries;
+    std::unordered_map<TRName, NameEntry*> m_entryByName;
+    // (namespace URI, local name) string addresses of the current document -> entry.
+    std::unordered_map<std::pair<const void*, const void*>, NameEntry*, AddressPairHash> m_entryByAddress;
+    QHash<QString, QString> m_internedStrings;
+    // The parse under way: its libxml2 context and the first exception a callback raised.
+    void* m_parserContext = nullptr;
+    std::exception_ptr m_pendingException;
+};
