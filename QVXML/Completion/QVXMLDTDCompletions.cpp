@@ -28,8 +28,9 @@ struct XmlDocFree {
 using CompletionTree = std::unique_ptr<xmlDoc, XmlDocFree>;
 
 // The current text read again in recovery mode, default attributes (and so the external
-// subset) loaded; no problem is reported (the markup parse reports them). Bytes are UTF-8
-// whatever the text declares.
+// subset) loaded, entities substituted (elements from an entity reference are children the
+// content model must see); no problem is reported (the markup parse reports them). Bytes are
+// UTF-8 whatever the text declares.
 CompletionTree readForDTDCompletions(const QString& text, const QString& documentURL)
 {
     const QByteArray bytes = text.toUtf8();
@@ -49,7 +50,7 @@ CompletionTree readForDTDCompletions(const QString& text, const QString& documen
     parser->vctxt.error = nullptr;
     parser->vctxt.warning = nullptr;
     xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                                      XML_PARSE_RECOVER | XML_PARSE_DTDATTR | QVXMLValidationReport::ReadOptions);
+                                      XML_PARSE_RECOVER | XML_PARSE_DTDATTR | XML_PARSE_NOENT | QVXMLValidationReport::ReadOptions);
     xmlFreeParserCtxt(parser);
     return CompletionTree(doc);
 }

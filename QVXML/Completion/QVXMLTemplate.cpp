@@ -64,7 +64,7 @@ bool isSelfClosingElement(const QVXMLNodePtr& node)
     return element && element->isSelfClosing();
 }
 
-QString quoted(const QString& value, bool includeValue)
+QString quotedTemplateValue(const QString& value, bool includeValue)
 {
     return u'"' + (includeValue ? value : QString()) + u'"';
 }
@@ -77,7 +77,7 @@ void appendNamespaceDeclarations(AttributedString& text, const QVXMLElement& ele
         const QString prefix = declaration->name();
         appendTemplatePiece(text, prefix.isEmpty() ? QStringLiteral(" xmlns=") : QStringLiteral(" xmlns:%1=").arg(prefix),
                             nameMarkup);
-        appendTemplatePiece(text, quoted(declaration->stringValue(), includeValues), valueMarkup);
+        appendTemplatePiece(text, quotedTemplateValue(declaration->stringValue(), includeValues), valueMarkup);
     }
 }
 
@@ -87,7 +87,7 @@ void appendAttributes(AttributedString& text, const QVXMLNode& element, bool inc
     const TextAttributes valueMarkup = QVXMLConstants::attributeValueMarkupDictionary();
     for (const QVXMLNodePtr& attribute : element.attributes().value_or(QVXMLNodeArray())) {
         appendTemplatePiece(text, u' ' + attribute->name() + u'=', nameMarkup);
-        appendTemplatePiece(text, quoted(attribute->stringValue(), includeValues), valueMarkup);
+        appendTemplatePiece(text, quotedTemplateValue(attribute->stringValue(), includeValues), valueMarkup);
     }
 }
 
@@ -170,7 +170,7 @@ TemplateText QVXMLTemplate::attributedTemplateForAttributeInsertLeadingWhitespac
     AttributedString text;
     appendTemplatePiece(text, (insertLeadingWhitespace ? QStringLiteral(" ") : QString()) + attribute->name() + u'=',
                         QVXMLConstants::attributeNameMarkupDictionary());
-    appendTemplatePiece(text, quoted(attribute->stringValue(), includeValue),
+    appendTemplatePiece(text, quotedTemplateValue(attribute->stringValue(), includeValue),
                         QVXMLConstants::attributeValueMarkupDictionary());
     return finishedTemplate(std::move(text), attribute);
 }
@@ -187,7 +187,7 @@ TemplateText QVXMLTemplate::attributedTemplateForNamespaceInsertLeadingWhitespac
     const QString name = prefix.isEmpty() ? lead + QStringLiteral("xmlns=") : lead + QStringLiteral("xmlns:%1=").arg(prefix);
     AttributedString text;
     appendTemplatePiece(text, name, QVXMLConstants::namespaceNameMarkupDictionary());
-    appendTemplatePiece(text, quoted(aNamespace->stringValue(), includeValue),
+    appendTemplatePiece(text, quotedTemplateValue(aNamespace->stringValue(), includeValue),
                         QVXMLConstants::namespaceValueMarkupDictionary());
     return finishedTemplate(std::move(text), aNamespace);
 }
