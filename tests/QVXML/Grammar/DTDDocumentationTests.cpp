@@ -62,8 +62,9 @@ TEST_F(DTDDocumentation, ElementAttributeAndCompletionTexts)
     ASSERT_TRUE(element);
     EXPECT_TRUE(element->string().contains(QStringLiteral("Declaration:\n")));
     EXPECT_TRUE(isBoldAt(*element, QStringLiteral("list")));
-    if (QVXMLConstants::UIFont())  // without a UI font both faces have only the colour
+    if (QVXMLConstants::UIFont()) {  // without a UI font both faces have only the colour
         EXPECT_FALSE(isBoldAt(*element, QStringLiteral("Element")));
+    }
     const qsizetype file = element->string().indexOf(QStringLiteral("simple.dtd"));
     EXPECT_EQ(element->attributeAtIndex(platform::LinkAttributeName, quint64(file)).toString(),
               QStringLiteral("quorvel://element") + list->XPath());
