@@ -204,36 +204,58 @@ TEST_F(DTDCompletions, AttributeValues)
 }
 
 // The real DTDs come from Debian's copies through the catalog; the lists are what the
-// content models of those DTDs allow at each place.
+// content models of those DTDs allow at each place. Each DTD is read once (the model's reading
+// of a large DTD is what takes the time), and several places of one text are asked.
 TEST_F(DTDCompletions, RealGrammarsThroughTheCatalog)
 {
-    const QString xhtml = QStringLiteral(
-        "<?xml version='1.0'?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
-        "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
-        "<html xmlns='http://www.w3.org/1999/xhtml'><head><title>t</title>^</head>%1</html>");
-    EXPECT_EQ(elementItems(xhtml.arg(QString()), QStringLiteral("/*/*[1]")),
-              QStringLiteral("<script type=\"\"></script>|<style type=\"\"></style>|<meta content=\"\"></meta>|"
-                             "<link></link>|<object></object>|<base href=\"\"></base>"));
-    QString bodyPlace = xhtml.arg(QStringLiteral("^")).remove(xhtml.indexOf(u'^'), 1);
-    EXPECT_EQ(elementItems(bodyPlace, QStringLiteral("/*")), QStringLiteral("<body></body>"));
+    const auto itemsAt = [](const QString& marked, const QStringList& XPaths) {
+        QString text = marked;
+        QList<qsizetype> carets;
+        for (qsizetype at = text.indexOf(u'^'); at >= 0; at = text.indexOf(u'^')) {
+            carets.append(at);
+            text.remove(at, 1);
+        }
+        QStringList answers;
+        const auto document = GrammarTest::parsedDocument(text, GrammarTest::fixtureURL(QStringLiteral("doc.xml")));
+        if (!document)
+            return answers;
+        for (qsizetype i = 0; i < carets.size() && i < XPaths.size(); ++i) {
+            const auto element = std::dynamic_pointer_cast<QVXMLElement>(nodeAt(*document, XPaths[i]));
+            answers.append(element ? texts(QVXMLDTDCompletions(document->DTD())
+                                               .elementCompletionsWithPrefixForElementIncludeOpeningTagBracketsElementsAreSelfClosingForLocationInXMLString(
+                                                   QString(), *element, true, false, quint64(carets[i]), text))
+                                   : QStringLiteral("(no element)"));
+        }
+        return answers;
+    };
 
-    const QString docbook = QStringLiteral(
-        "<?xml version='1.0'?>\n<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
-        "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
-        "<article><title>t</title><para>p</para>^</article>");
-    const QStringList offered = elementItems(docbook, QStringLiteral("/article")).split(u'|');
-    for (const char* allowed : {"<para></para>", "<section></section>", "<sect1></sect1>",
-                                "<itemizedlist></itemizedlist>", "<appendix></appendix>"})
-        EXPECT_TRUE(offered.contains(QString::fromUtf8(allowed))) << allowed;
-    for (const char* refused : {"<title></title>", "<article></article>", "<book></book>"})
-        EXPECT_FALSE(offered.contains(QString::fromUtf8(refused))) << refused;
+    const QStringList xhtml = itemsAt(
+        QStringLiteral("<?xml version='1.0'?>\n<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
+                       "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
+                       "<html xmlns='http://www.w3.org/1999/xhtml'><head><title>t</title>^</head>^</html>"),
+        {QStringLiteral("/*/*[1]"), QStringLiteral("/*")});
+    ASSERT_EQ(xhtml.size(), 2);
+    EXPECT_EQ(xhtml[0], QStringLiteral("<script type=\"\"></script>|<style type=\"\"></style>|<meta content=\"\"></meta>|"
+                                       "<link></link>|<object></object>|<base href=\"\"></base>"));
+    EXPECT_EQ(xhtml[1], QStringLiteral("<body></body>"));
+
+    const QStringList docbook = itemsAt(
+        QStringLiteral("<?xml version='1.0'?>\n<!DOCTYPE article PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
+                       "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
+                       "<article><title>t</title><para>p</para>^<section><title/><para/></section>^</article>"),
+        {QStringLiteral("/article"), QStringLiteral("/article")});
+    ASSERT_EQ(docbook.size(), 2);
+    const QStringList beforeSection = docbook[0].split(u'|');
+    for (const char* allowed : {"<para></para>", "<section></section>", "<itemizedlist></itemizedlist>"})
+        EXPECT_TRUE(beforeSection.contains(QString::fromUtf8(allowed))) << allowed;
+    for (const char* refused : {"<title></title>", "<article></article>", "<book></book>", "<sect1></sect1>"})
+        EXPECT_FALSE(beforeSection.contains(QString::fromUtf8(refused))) << refused;
     // Once a section stands, plain block content may no longer follow it.
-    const QStringList afterSection =
-        elementItems(QString(docbook).replace(QStringLiteral("^"), QStringLiteral("<section><title/><para/></section>^")),
-                     QStringLiteral("/article"))
-            .split(u'|');
-    EXPECT_TRUE(afterSection.contains(QStringLiteral("<section></section>")));
-    EXPECT_FALSE(afterSection.contains(QStringLiteral("<para></para>")));
+    const QStringList afterSection = docbook[1].split(u'|');
+    for (const char* allowed : {"<section></section>", "<appendix></appendix>"})
+        EXPECT_TRUE(afterSection.contains(QString::fromUtf8(allowed))) << allowed;
+    for (const char* refused : {"<para></para>", "<sect1></sect1>"})
+        EXPECT_FALSE(afterSection.contains(QString::fromUtf8(refused))) << refused;
 }
 
 }  // namespace
