@@ -35,6 +35,7 @@ QFont Font::toQFont() const
     QFont f(name);
     if (pointSize > 0)
         f.setPointSizeF(pointSize);
+    f.setBold(bold);
     return f;
 }
 
@@ -43,9 +44,16 @@ Font Font::fromQFont(const QFont& font)
     return Font{font.family(), font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize())};
 }
 
+Font Font::boldFont() const
+{
+    Font font = *this;
+    font.bold = true;
+    return font;
+}
+
 QString Font::description() const
 {
-    return QStringLiteral("%1 %2pt").arg(name).arg(pointSize);
+    return QStringLiteral("%1 %2pt").arg(name).arg(pointSize) + (bold ? QStringLiteral(" bold") : QString());
 }
 
 }  // namespace platform

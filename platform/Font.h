@@ -1,4 +1,5 @@
-// A font as a family name and a size in points. Looking fonts up needs a QGuiApplication.
+// A font as a family name, a size in points and a bold flag (documentation texts set
+// names in bold). Looking fonts up needs a QGuiApplication.
 #pragma once
 
 #include <QFont>
@@ -11,6 +12,7 @@ namespace platform {
 struct Font {
     QString name;
     double pointSize = 0;
+    bool bold = false;
 
     // The font of that family and size when the system has the family, else nothing.
     static std::optional<Font> fontWithNameSize(const QString& name, double size);
@@ -21,7 +23,9 @@ struct Font {
 
     QFont toQFont() const;
     static Font fromQFont(const QFont& font);
-    // "<name> <size>pt".
+    // The same family and size in the bold face.
+    Font boldFont() const;
+    // "<name> <size>pt", then " bold" for the bold face.
     QString description() const;
 
     friend bool operator==(const Font&, const Font&) = default;

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "platform/AttributedString.h"
 #include "platform/Error.h"
 #include "platform/NotificationCenter.h"
 #include "platform/URL.h"
@@ -32,8 +33,11 @@
 #include <QMap>
 #include <QString>
 
+#include <functional>
 #include <memory>
+#include <optional>
 
+class QVXMLCompletion;
 class QVXMLDocument;
 class QVXMLSpecificationW3XMLSchema;
 
@@ -78,6 +82,35 @@ public:
     // available, an invalidated one takes it away.
     static void URLDidDownload(const platform::Notification& notification);
     static void URLDidInvalidate(const platform::Notification& notification);
+
+    // ---- Documentation ------------------------------------------------------------------
+    // Documentation texts are attributed strings built on the main thread (and, for schemas,
+    // on the documentation queue); attributes come from the current constants snapshot, so a
+    // preference change shows in texts built afterwards.
+
+    // Receives documentation delivered later (schemas only): the text, the node, the
+    // declaration and the schema document's URL. The DTD kind answers at once and never calls it.
+    using DocumentationCompletion =
+        std::function<void(const std::optional<platform::AttributedString>& documentation, const QVXMLNodePtr& node,
+                           const QVXMLNodePtr& declaration, const platform::URL& schemaURL)>;
+
+    // {font: the UI font, foreground colour: the valid-XML colour}; bold: the same in the bold face.
+    static platform::TextAttributes documentationTextAttributes();
+    static platform::TextAttributes boldDocumentationTextAttributes();
+    // Append `text` (nothing for a null text) with those attributes.
+    static void appendTextToDocumentationWithDictionary(const QString& text, platform::AttributedString& documentation,
+                                                        const platform::TextAttributes& attributes);
+    static void appendTextToDocumentation(const QString& text, platform::AttributedString& documentation);
+    static void appendBoldTextToDocumentation(const QString& text, platform::AttributedString& documentation);
+
+    // Documentation of a node: the DTD kind answers when the node's document has a DTD, the
+    // schema kind otherwise (none until schema documentation is built). Null for no node.
+    static std::optional<platform::AttributedString> documentationForNodeWaitCompletion(
+        const QVXMLNodePtr& node, bool wait, const DocumentationCompletion& completion);
+    static std::optional<platform::AttributedString> documentationForElementWaitCompletion(
+        const QVXMLNodePtr& element, bool wait, const DocumentationCompletion& completion);
+    // The kind of the item's specification answers; none without a specification.
+    static std::optional<platform::AttributedString> documentationForCompletion(const QVXMLCompletion& completion);
 
     // The number of specifications in the class-wide cache (for tests and the log).
     static qsizetype cachedSpecificationCount();

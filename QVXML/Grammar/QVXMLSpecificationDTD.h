@@ -3,7 +3,8 @@
 //
 // The factory makes one per document (never shared or cached). The document's DTD node is
 // kept as the specification node; the specification applies while the document's DTD is
-// equivalent to it. Documentation of DTD elements and attributes joins this class later.
+// equivalent to it. The class operations build the documentation of DTD elements, attributes
+// and attribute-list declarations from the DTD's declarations (main thread; they keep no state).
 //
 // Validation reads the text again with libxml2 (external subset and entities through the
 // process's entity loader, which answers from the resource cache without blocking), then
@@ -21,7 +22,10 @@
 
 #include "QVXML/Grammar/QVXMLSpecification.h"
 
+#include <vector>
+
 class QVXMLDTD;
+class QVXMLDTDNode;
 
 class QVXMLSpecificationDTD : public QVXMLSpecification {
 public:
@@ -42,6 +46,32 @@ public:
     bool URLIsRelevant(const platform::URL& url) override;
 
     const char* className() const override { return "QVXMLSpecificationDTD"; }
+
+    // ---- Documentation (class operations; `wait` and `completion` are not used: the answer is
+    // always immediate) ----------------------------------------------------------------------
+    using DeclarationList = std::vector<std::shared_ptr<QVXMLDTDNode>>;
+    // One line per declaration: "- optional|required attribute <name>[ with required|default value <v>]".
+    static platform::AttributedString attributeListDocumentationForAttributeListDeclarations(
+        const DeclarationList& declarations);
+    // The lines of the declarations written in the same ATTLIST up to `declaration`, it first.
+    static platform::AttributedString attributeListDocumentationForAttributeListDeclarationNode(
+        const std::shared_ptr<QVXMLDTDNode>& declaration);
+    static std::optional<platform::AttributedString> documentationForAttributeDeclarationWaitCompletion(
+        const QVXMLNodePtr& node, bool wait, const DocumentationCompletion& completion);
+    static platform::AttributedString documentationForAttributeNamedForElementNamedXPathDTD(
+        const QString& attributeName, const QString& elementName, const QString& XPath,
+        const std::shared_ptr<QVXMLDTD>& DTD);
+    static std::optional<platform::AttributedString> documentationForAttributeWaitCompletion(
+        const QVXMLNodePtr& attribute, bool wait, const DocumentationCompletion& completion);
+    static platform::AttributedString documentationForElementNamedXPathDTD(const QString& name, const QString& XPath,
+                                                                            const std::shared_ptr<QVXMLDTD>& DTD);
+    static std::optional<platform::AttributedString> documentationForElementWaitCompletion(
+        const QVXMLNodePtr& element, bool wait, const DocumentationCompletion& completion);
+    // Text nodes stand for their parent; elements, attributes and attribute declarations answer.
+    static std::optional<platform::AttributedString> documentationForNodeWaitCompletion(
+        const QVXMLNodePtr& node, bool wait, const DocumentationCompletion& completion);
+    // Element (node kind 2) and attribute (3) items; the link goes to the DTD itself.
+    static std::optional<platform::AttributedString> documentationForCompletion(const QVXMLCompletion& completion);
 
 protected:
     std::shared_ptr<QVXMLSpecification> makeEmptyCopy() const override;
