@@ -1,6 +1,6 @@
 // A small language for building grammars and XML Schema models in converter tests:
 //   using namespace trdsl;
-//   auto g = grammar({{"start", el("a", choice({ref("b"), text()}))},
+//   auto g = grammar({{TRStartDefineName, el("a", choice({ref("b"), text()}))},
 //                     {"b", opt(attr("x", text()))}});
 //   auto s = seq({xel("a", notAllowedContent()), repeat(gref("g"), TROccursZeroOrMore)});
 // Every made object is fresh; locations and annotations are absent unless given.
@@ -90,7 +90,7 @@ inline std::shared_ptr<TRDefineComponent> define(const QString& name, TRPatternP
 {
     return TRDefineComponent::defineComponentWithNameBody(name, std::move(body));
 }
-// A grammar of defines, in the order given ("start" is TRStartDefineName).
+// A grammar of defines, in the order given (the start define is named TRStartDefineName).
 inline std::shared_ptr<TRGrammarPattern> grammar(std::initializer_list<std::pair<QString, TRPatternPtr>> defines)
 {
     auto made = TRGrammarPattern::grammarPattern();
