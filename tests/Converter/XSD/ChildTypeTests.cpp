@@ -7,9 +7,12 @@
 
 #include <gtest/gtest.h>
 
+// Named, not anonymous: unity builds join test files, and the DSL's short names must stay
+// visible only here.
+namespace xsd_child_type_tests {
+
 using namespace trdsl;
 
-namespace {
 
 constexpr quint64 E = TRChildType::Empty, L = TRChildType::Element, A = TRChildType::Attribute,
                   D = TRChildType::Data, T = TRChildType::Text;
@@ -133,4 +136,4 @@ TEST(XSDChildType, NestedGrammarEndsTheConversion)
     EXPECT_TRUE(ConverterLogCapture::lines().front().contains("a nested grammar cannot be analysed"));
 }
 
-}  // namespace
+}  // namespace xsd_child_type_tests

@@ -4,7 +4,10 @@
 
 #include <gtest/gtest.h>
 
-namespace {
+// Named, not anonymous: unity builds join test files, and the DSL's short names must stay
+// visible only here.
+namespace xsd_error_reporter_tests {
+
 
 TEST(XSDErrorReporter, LineFormatsAndStickyErrorFlag)
 {
@@ -33,4 +36,4 @@ TEST(XSDErrorReporter, LineFormatsAndStickyErrorFlag)
     EXPECT_TRUE(ConverterLogCapture::lines()[0].contains("TRErrorReporter::warningWithKeySourceLocation:"));
 }
 
-}  // namespace
+}  // namespace xsd_error_reporter_tests

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+// Named, not anonymous: unity builds join test files, and the DSL's short names must stay
+// visible only here.
+namespace xsd_grammar_analysis_tests {
+
 using namespace trdsl;
 
-namespace {
 
 std::unique_ptr<TRXSDSchemaInfo> analyse(std::shared_ptr<TRSchemaCollection> input)
 {
@@ -144,4 +147,4 @@ TEST(XSDGrammarAnalysis, OverridingStartWithoutReplacement)
     EXPECT_EQ(ConverterLogCapture::texts(), QStringList({"input error - (null): missing_start_replacement"}));
 }
 
-}  // namespace
+}  // namespace xsd_grammar_analysis_tests

@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+// Named, not anonymous: unity builds join test files, and the DSL's short names must stay
+// visible only here.
+namespace xsd_wildcard_builder_tests {
+
 using namespace trdsl;
 
-namespace {
 
 QStringList splitNames(TRNameClass& nameClass)
 {
@@ -68,4 +71,4 @@ TEST(XSDNameClassSplit, NamesWildcardsAndElementWildcards)
     EXPECT_TRUE(TRWildcardBuilder::splitElementWildcard(nullptr).empty());
 }
 
-}  // namespace
+}  // namespace xsd_wildcard_builder_tests

@@ -14,9 +14,12 @@
 #include <latch>
 #include <thread>
 
+// Named, not anonymous: unity builds join test files, and the DSL's short names must stay
+// visible only here.
+namespace xsd_analysis_thread_tests {
+
 using namespace trdsl;
 
-namespace {
 
 struct AnalysisSeen {
     quint64 startFlags = 0;
@@ -47,8 +50,6 @@ AnalysisSeen analyseAndTransform()
     return seen;
 }
 
-}  // namespace
-
 TEST(XSDAnalysisThread, TwoConversionsAtOnce)
 {
     std::latch start(2);
@@ -70,3 +71,5 @@ TEST(XSDAnalysisThread, TwoConversionsAtOnce)
         EXPECT_TRUE(s.modelUnchanged);
     }
 }
+
+}  // namespace xsd_analysis_thread_tests

@@ -4,9 +4,12 @@
 
 #include <gtest/gtest.h>
 
+// Named, not anonymous: unity builds join test files, and the DSL's short names must stay
+// visible only here.
+namespace xsd_model_tests {
+
 using namespace trdsl;
 
-namespace {
 
 struct OccursCase {
     const char* label;
@@ -236,4 +239,4 @@ TEST(XSDSchemaModel, ContextSharesMapsAndFreesEverything)
     EXPECT_TRUE(weakDefinition.expired());
 }
 
-}  // namespace
+}  // namespace xsd_model_tests

@@ -6,9 +6,12 @@
 
 #include <gtest/gtest.h>
 
+// Named, not anonymous: unity builds join test files, and the DSL's short names must stay
+// visible only here.
+namespace xsd_traversal_tests {
+
 using namespace trdsl;
 
-namespace {
 
 TRXSDSchemaPtr newSchema()
 {
@@ -175,4 +178,4 @@ TEST(XSDTraversal, WalkerFunnelsGroupsAndFollowsIncludesInPlace)
               QStringList({"group", "first", "attributes", "group", "group", "inChild", "attributes", "last"}));
 }
 
-}  // namespace
+}  // namespace xsd_traversal_tests
