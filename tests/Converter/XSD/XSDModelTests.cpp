@@ -120,6 +120,7 @@ TEST(XSDModelEquality, AttributeUsesAndSimpleTypes)
         {"choices", attrChoice({x, anyAttr(wildcard(false, {}))}), attrChoice({x, anyAttr(wildcard(false, {}))}),
          true},
         {"empty group", attrGroup({}), TRAttributeGroupEmpty(), true},
+        {"empty choice is not the empty group", attrChoice({}), TRAttributeGroupEmpty(), false},
         {"group refs", attrGroupRef("g"), attrGroupRef("g"), true},
     });
     auto prefixed = TRFacet::facetWithSourceLocationAnnotationNameValuePrefixNamespace(nullptr, nullptr,
@@ -141,6 +142,7 @@ TEST(XSDModelEquality, AttributeUsesAndSimpleTypes)
         {"lists", stList(stRef("int")), stList(stRef("int"), {0, TROccursUnbounded}), true},
         {"list occurs", stList(stRef("int")), stList(stRef("int"), TROccursOneOrMore), false},
         {"unions", stUnion({stRef("int"), stRef("date")}), stUnion({stRef("int"), stRef("date")}), true},
+        {"union order counts", stUnion({stRef("int"), stRef("date")}), stUnion({stRef("date"), stRef("int")}), false},
     });
 }
 
