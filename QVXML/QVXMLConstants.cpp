@@ -1,5 +1,6 @@
 #include "QVXML/QVXMLConstants.h"
 
+#include <iterator>
 #include <mutex>
 
 using platform::TextAttributes;
@@ -23,6 +24,19 @@ constexpr QVSchemeColour MarkupColours[] = {
     QVSchemeColour::NamespaceName, QVSchemeColour::NamespaceValue,        QVSchemeColour::ProcessingInstruction,
     QVSchemeColour::Comment,       QVSchemeColour::Text,                  QVSchemeColour::Directive,
 };
+
+// The 17 scheme colours in the order the constants read and observe them (alphabetical by
+// property, the valid, invalid and completion colours last), which is not the order in which
+// a scheme announces them.
+constexpr QVSchemeColour ColourFieldOrder[] = {
+    QVSchemeColour::AttributeName, QVSchemeColour::AttributeValue, QVSchemeColour::Background,
+    QVSchemeColour::Caret,         QVSchemeColour::Comment,        QVSchemeColour::Directive,
+    QVSchemeColour::Element,       QVSchemeColour::Gutter,         QVSchemeColour::GutterText,
+    QVSchemeColour::LineHighlight, QVSchemeColour::NamespaceName,  QVSchemeColour::NamespaceValue,
+    QVSchemeColour::ProcessingInstruction, QVSchemeColour::Text,   QVSchemeColour::ValidXML,
+    QVSchemeColour::InvalidXML,    QVSchemeColour::Completion,
+};
+static_assert(std::size(ColourFieldOrder) == QVSchemeColourCount);
 
 constexpr int SingleUnderline = 1;
 
@@ -57,8 +71,8 @@ void QVXMLConstants::initializeConstants()
 {
     QVSPreferences* preferences = QVSPreferences::sharedPreferences();
     auto snapshot = std::make_shared<Snapshot>();
-    for (int colour = 0; colour < QVSchemeColourCount; ++colour)
-        snapshot->colours[colour] = preferences->schemeColour(static_cast<QVSchemeColour>(colour));
+    for (QVSchemeColour colour : ColourFieldOrder)
+        snapshot->colours[static_cast<size_t>(colour)] = preferences->schemeColour(colour);
     snapshot->editorFont = preferences->editorFont();
     snapshot->outlineFont = preferences->outlineFont();
     snapshot->UIFont = preferences->UIFont();
@@ -79,8 +93,8 @@ std::shared_ptr<const QVXMLConstants::Snapshot> QVXMLConstants::sharedConstants(
 QStringList QVXMLConstants::observedPreferenceProperties()
 {
     QStringList properties = {QStringLiteral("editorFont"), QStringLiteral("outlineFont"), QStringLiteral("UIFont")};
-    for (int colour = 0; colour < QVSchemeColourCount; ++colour)
-        properties << QVSPreferences::colourProperty(static_cast<QVSchemeColour>(colour));
+    for (QVSchemeColour colour : ColourFieldOrder)
+        properties << QVSPreferences::colourProperty(colour);
     properties << QStringLiteral("nodeDisplayNameMaxLength");
     return properties;
 }

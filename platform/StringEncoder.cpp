@@ -12,14 +12,15 @@ namespace {
 using EncoderHandle = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
 
 // A converter that stops at the first character it cannot write; null for an unknown
-// encoding.
+// encoding. It is the converter that decodes the encoding: another one of the same name may
+// map characters differently (Shift_JIS "～" is U+FF5E in one and U+301C in another).
 EncoderHandle strictConverter(StringEncoding encoding)
 {
-    const QString name = IANACharSetNameForStringEncoding(encoding);
+    const QByteArray name = converterNameForStringEncoding(encoding);
     if (name.isEmpty())
         return EncoderHandle(nullptr, &ucnv_close);
     UErrorCode status = U_ZERO_ERROR;
-    EncoderHandle converter(ucnv_open(name.toLatin1().constData(), &status), &ucnv_close);
+    EncoderHandle converter(ucnv_open(name.constData(), &status), &ucnv_close);
     if (U_FAILURE(status))
         return EncoderHandle(nullptr, &ucnv_close);
     ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);

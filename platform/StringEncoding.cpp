@@ -2,9 +2,12 @@
 
 #include <unicode/ucnv.h>
 
+#include <cstring>
 #include <map>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 namespace platform {
 
@@ -73,15 +76,35 @@ const EncodingRow rows[] = {
     {0x80000412, 0x0412, "IBM852"},
     {0x80000413, 0x0413, "IBM855"},
     {0x8000041B, 0x041B, "IBM866"},
+    {0x80000405, 0x0405, "IBM737"},
+    {0x80000406, 0x0406, "IBM775"},
+    {0x80000414, 0x0414, "IBM857"},
+    {0x80000415, 0x0415, "IBM860"},
+    {0x80000416, 0x0416, "IBM861"},
+    {0x80000417, 0x0417, "IBM862"},
+    {0x80000418, 0x0418, "IBM863"},
+    {0x80000419, 0x0419, "IBM864"},
+    {0x8000041A, 0x041A, "IBM865"},
+    {0x8000041C, 0x041C, "IBM869"},
+    {0x80000422, 0x0422, "windows-949"},
+    {0x8000020B, 0x020B, "ISO-8859-11"},
+    {0x80000821, 0x0821, "ISO-2022-JP-2"},
+    {0x80000006, 0x0006, "x-mac-greek"},
+    {0x80000007, 0x0007, "x-mac-cyrillic"},
+    {0x8000001D, 0x001D, "x-mac-centraleurroman"},
+    {0x80000023, 0x0023, "x-mac-turkish"},
 };
 
-const EncodingRow* rowFor(StringEncoding encoding)
-{
-    for (const EncodingRow& row : rows)
-        if (row.encoding == encoding)
-            return &row;
-    return nullptr;
-}
+// Names by which documents mean another code page than ICU's converter of that name: "CP949"
+// is Microsoft's code page 949 (as the C library reads it), ICU's is IBM's.
+const std::pair<const char*, const char*> documentAliases[] = {
+    {"CP949", "windows-949"},
+};
+
+// Encodings that ICU converts and the table above does not name get a number of their own,
+// made from ICU's name of the converter, so that it is the same in every run: this bit over
+// 28 bits of the name's FNV-1a hash (no platform number has it).
+constexpr StringEncoding DerivedEncodingBit = 0xA0000000;
 
 struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
@@ -110,18 +133,67 @@ std::string canonicalConverterName(const char* name)
     return U_SUCCESS(status) && canonical ? std::string(canonical) : std::string();
 }
 
-const std::map<std::string, StringEncoding>& encodingsByConverter()
+quint32 nameHash(const std::string& name)
 {
-    static const std::map<std::string, StringEncoding> table = [] {
-        std::map<std::string, StringEncoding> t;
+    quint32 hash = 2166136261u;
+    for (const unsigned char c : name)
+        hash = (hash ^ c) * 16777619u;
+    return hash;
+}
+
+// Every encoding: the table's rows whose converter ICU has, then one for each other
+// converter ICU has (options-free names only).
+struct Catalogue {
+    struct Entry {
+        StringEncoding encoding;
+        quint32 coreFoundationEncoding;  // 0 for a derived encoding (never Unicode-family)
+        std::string converter;           // what ucnv_open takes
+    };
+    std::vector<Entry> entries;
+    std::map<StringEncoding, size_t> byEncoding;
+    std::map<std::string, StringEncoding> byConverter;  // by ICU's canonical name
+
+    Catalogue()
+    {
         for (const EncodingRow& row : rows) {
             const std::string canonical = canonicalConverterName(row.converter);
             if (!canonical.empty())
-                t.emplace(canonical, row.encoding);
+                add(row.encoding, row.coreFoundationEncoding, row.converter, canonical);
         }
-        return t;
-    }();
-    return table;
+        const int32_t count = ucnv_countAvailable();
+        for (int32_t i = 0; i < count; ++i) {
+            const char* name = ucnv_getAvailableName(i);
+            if (!name || std::strchr(name, ',') || byConverter.count(name))
+                continue;
+            const StringEncoding derived = DerivedEncodingBit | (nameHash(name) & 0x0FFFFFFF);
+            if (!byEncoding.count(derived))  // a clash keeps the first, in ICU's order
+                add(derived, 0, name, name);
+        }
+    }
+
+    void add(StringEncoding encoding, quint32 cf, const char* converter, const std::string& canonical)
+    {
+        byEncoding.emplace(encoding, entries.size());
+        byConverter.emplace(canonical, encoding);
+        entries.push_back(Entry{encoding, cf, converter});
+    }
+
+    const Entry* find(StringEncoding encoding) const
+    {
+        const auto it = byEncoding.find(encoding);
+        return it == byEncoding.end() ? nullptr : &entries[it->second];
+    }
+};
+
+const Catalogue& catalogue()
+{
+    static const Catalogue* c = new Catalogue;  // read by any thread until exit
+    return *c;
+}
+
+const Catalogue::Entry* rowFor(StringEncoding encoding)
+{
+    return catalogue().find(encoding);
 }
 
 // The byte-order mark that may open data in `encoding` and is not part of its text; the
@@ -173,42 +245,54 @@ bool isKnownStringEncoding(StringEncoding encoding) { return rowFor(encoding) !=
 
 bool isUnicodeFamilyEncoding(StringEncoding encoding)
 {
-    const EncodingRow* row = rowFor(encoding);
+    const Catalogue::Entry* row = rowFor(encoding);
     return row && (row->coreFoundationEncoding & 0x100);
 }
 
 StringEncoding stringEncodingForIANACharSetName(const QString& name)
 {
-    const QByteArray bytes = name.trimmed().toLatin1();
+    QByteArray bytes = name.trimmed().toLatin1();
     // A ',' would pass options to ICU, which no charset name holds.
     if (bytes.isEmpty() || bytes.contains(',') || bytes.contains('\0'))
         return InvalidStringEncoding;
-    const auto& table = encodingsByConverter();
+    for (const auto& [alias, meant] : documentAliases) {
+        if (bytes.compare(alias, Qt::CaseInsensitive) == 0)
+            bytes = meant;
+    }
+    const auto& table = catalogue().byConverter;
     const auto it = table.find(canonicalConverterName(bytes.constData()));
     return it == table.end() ? InvalidStringEncoding : it->second;
 }
 
 QString IANACharSetNameForStringEncoding(StringEncoding encoding)
 {
-    const EncodingRow* row = rowFor(encoding);
+    const Catalogue::Entry* row = rowFor(encoding);
     if (!row)
         return QString();
-    const std::string canonical = canonicalConverterName(row->converter);
+    const std::string canonical = canonicalConverterName(row->converter.c_str());
     for (const char* standard : {"MIME", "IANA"}) {
         UErrorCode status = U_ZERO_ERROR;
         const char* name = ucnv_getStandardName(canonical.c_str(), standard, &status);
         if (U_SUCCESS(status) && name)
             return QString::fromLatin1(name);
     }
-    return QString();
+    // Names in common use that no standard list holds ("windows-874", "EUC-TW"), and ICU's
+    // own for the rest: each names the encoding again.
+    return QString::fromLatin1(row->converter.c_str());
+}
+
+QByteArray converterNameForStringEncoding(StringEncoding encoding)
+{
+    const Catalogue::Entry* row = rowFor(encoding);
+    return row ? QByteArray(row->converter.c_str()) : QByteArray();
 }
 
 bool decodeStrictly(const QByteArray& data, StringEncoding encoding, QString* text, qint64* badOffset)
 {
     qint64 offset = 0;
     text->clear();
-    const EncodingRow* row = rowFor(encoding);
-    const Converter converter = row ? openStrictConverter(row->converter) : nullptr;
+    const Catalogue::Entry* row = rowFor(encoding);
+    const Converter converter = row ? openStrictConverter(row->converter.c_str()) : nullptr;
     bool ok = false;
     if (converter) {
         const QByteArray mark = byteOrderMark(encoding);
@@ -229,8 +313,8 @@ bool decodeStrictly(const QByteArray& data, StringEncoding encoding, QString* te
 
 QString decodeLeadingBytes(const QByteArray& data, StringEncoding encoding, qsizetype maxBytes)
 {
-    const EncodingRow* row = rowFor(encoding);
-    const Converter converter = row ? openStrictConverter(row->converter) : nullptr;
+    const Catalogue::Entry* row = rowFor(encoding);
+    const Converter converter = row ? openStrictConverter(row->converter.c_str()) : nullptr;
     QString text;
     if (converter) {
         qint64 offset = 0;

@@ -38,9 +38,11 @@ constexpr StringEncoding EBCDICCP037StringEncoding = 0x80000C02;
 // Decoding with it always fails.
 constexpr StringEncoding InvalidStringEncoding = 0xFFFFFFFF;
 
-// The encodings this system knows: those above and the other common IANA charsets (ISO 8859
-// parts, windows-1255..1258, KOI8, Chinese, Korean and DOS code pages). Every other number is
-// unknown: it has no name and decodes nothing.
+// The encodings this system knows: those above, the other encodings the platform numbers
+// (ISO 8859 parts, windows-874 and 1255..1258, KOI8, Chinese, Korean, Mac and DOS code pages),
+// and every other one that ICU converts, numbered from ICU's name of its converter (the bit
+// 0xA0000000 over a hash, the same in every run). Every other number is unknown: it has no
+// name and decodes nothing.
 bool isKnownStringEncoding(StringEncoding encoding);
 
 // Unicode-family encodings: those whose Core Foundation number carries the bit 0x100. Of the
@@ -49,11 +51,15 @@ bool isKnownStringEncoding(StringEncoding encoding);
 // EUC-KR. ASCII, ISO Latin 1, Mac OS Roman, EBCDIC 037 and every other encoding are not.
 bool isUnicodeFamilyEncoding(StringEncoding encoding);
 
-// The encoding of an IANA charset name or alias (any case, as ICU's alias table knows it);
-// InvalidStringEncoding for a name no known encoding answers to.
+// The encoding of an IANA charset name or alias (any case, as ICU's alias table knows it;
+// "CP949" is Microsoft's code page, as documents mean it); InvalidStringEncoding for a name
+// no known encoding answers to.
 StringEncoding stringEncodingForIANACharSetName(const QString& name);
-// The preferred MIME name of the encoding, else its IANA name; null when there is none.
+// The preferred MIME name of the encoding, else its IANA name, else the name in common use
+// (ICU's for a numbered one); null for an unknown encoding.
 QString IANACharSetNameForStringEncoding(StringEncoding encoding);
+// The name of the ICU converter that decodes (and encodes) the encoding; empty when unknown.
+QByteArray converterNameForStringEncoding(StringEncoding encoding);
 
 // Decodes `data` in `encoding`, strictly: every byte sequence must be valid. A byte-order
 // mark that opens the data in a UTF-8, UTF-16 or UTF-32 encoding is not part of the text.

@@ -14,6 +14,8 @@
 #include <libxml/hash.h>
 #include <libxml/parserInternals.h>
 
+#include <cstring>
+
 using platform::libxml::CallbackTable;
 using platform::libxml::ParserContext;
 using platform::libxml::TreeBuilder;
@@ -48,20 +50,19 @@ QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool chec
 {
     if (!document)
         return QString();
-    if (inPlace) {
-        QVFormatterDumpText text(document->encoding, expectedLength);
-        const bool written = platform::libxml::FormatDump::writeFormattedInPlace(
-            document, checkForMarkup ? 1 : 0,
-            [&text](const char* data, int length) { return text.append(data, length); });
-        return written ? text.take() : QString();
+    // Laid out in place only when the caller frees the tree next.
+    std::unique_ptr<xmlDoc, TreeDeleter> copy;
+    if (!inPlace) {
+        copy.reset(xmlCopyDoc(document, 1));
+        if (!copy)
+            return QString();
+        document = copy.get();
     }
-    xmlChar* buffer = nullptr;
-    int size = 0;
-    platform::libxml::FormatDump::dumpFormatMemory(document, &buffer, &size, 1, checkForMarkup ? 1 : 0);
-    QVFormatterDumpText text(document->encoding, size);
-    const bool decoded = buffer && size > 0 && text.append(reinterpret_cast<const char*>(buffer), size);
-    xmlFree(buffer);
-    return decoded ? text.take() : QString();
+    QVFormatterDumpText text(expectedLength);
+    const bool written = platform::libxml::FormatDump::writeFormattedInPlace(
+        document, checkForMarkup ? 1 : 0, [&text](const char* data, int length) { return text.append(data, length); },
+        platform::libxml::FormatDump::Encoding::UTF8);
+    return written ? text.take() : QString();
 }
 
 // --- Life ------------------------------------------------------------------------------------
@@ -94,6 +95,7 @@ bool QVFormatter::format(const QString& text)
         return false;
     QString protectedText = text;
     const QVFormatterReferenceGuard guard(protectedText);
+    m_protectedReference = guard.protectedCount() > 0 ? QString(QChar(guard.sentinel())).toUtf8() : QByteArray();
     // Taken from the protected text, so that its references are counted back with the rest.
     const QVFormatterInternalSubset subset(protectedText);
     // Keep every blank: the dump decides which white space is layout.
@@ -401,8 +403,27 @@ void QVFormatter::end_element_ns(void* userData, const xmlChar* localName, const
 
 void QVFormatter::parse_error(void* userData, xmlErrorPtr error)
 {
-    if (void* receiver = QVParseErrors::receiverOfLibXMLError(userData, error))
-        QVParseErrors::addLibXMLError(formatter(receiver)->m_parseError, QStringLiteral("Parse Error"), *error);
+    void* receiver = QVParseErrors::receiverOfLibXMLError(userData, error);
+    if (!receiver)
+        return;
+    QVFormatter* self = formatter(receiver);
+    if (self->concernsProtectedReference(*error))
+        return;
+    QVParseErrors::addLibXMLError(self->m_parseError, QStringLiteral("Parse Error"), *error);
+}
+
+// libxml2 checks namespace names as it reads them; one that holds a protected reference
+// (xmlns="&ns_svg;", common in drawings) reads as no URI at all, though the reference may
+// well name one: what libxml2 says of such a name does not hold for the document.
+bool QVFormatter::concernsProtectedReference(const xmlError& error) const
+{
+    if (error.domain != XML_FROM_NAMESPACE || m_protectedReference.isEmpty())
+        return false;
+    for (const char* text : {error.str1, error.str2, error.str3}) {
+        if (text && std::strstr(text, m_protectedReference.constData()))
+            return true;
+    }
+    return false;
 }
 
 void QVFormatter::begin_entity_expansion(void* userData)

@@ -35,6 +35,7 @@
 #include "platform/libxml/CallbackTable.h"
 #include "platform/libxml/PlaceholderEntities.h"
 
+#include <QByteArray>
 #include <QString>
 
 #include <memory>
@@ -134,6 +135,8 @@ private:
     static void end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
                                qint64 tagLocation, qint64 tagLength);
     static void parse_error(void* userData, xmlErrorPtr error);
+    // Whether libxml2's `error` is about a namespace name that holds a protected reference.
+    bool concernsProtectedReference(const xmlError& error) const;
     static void begin_entity_expansion(void* userData);
     static void end_entity_expansion(void* userData);
 
@@ -147,5 +150,6 @@ private:
     int m_entityReferenceDepth = 0;
     int m_depth = 0;  // open elements
     bool m_parseCompleted = false;
+    QByteArray m_protectedReference;  // the UTF-8 of the reference guard's sentinel; empty when none
     QString m_formattedXMLString;
 };

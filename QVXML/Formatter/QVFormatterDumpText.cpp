@@ -1,22 +1,17 @@
 #include "QVXML/Formatter/QVFormatterDumpText.h"
 
-#include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSLog.h"
 
-QVFormatterDumpText::QVFormatterDumpText(const xmlChar* encoding, qsizetype expectedLength)
-    : m_utf8(!encoding || xmlStrcasecmp(encoding, reinterpret_cast<const xmlChar*>("UTF-8")) == 0),
-      m_decoder(QStringDecoder::Utf8)
+QVFormatterDumpText::QVFormatterDumpText(qsizetype expectedLength)
+    // A leading U+FEFF would be a character of the document, never a mark.
+    : m_decoder(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom)
 {
-    if (m_utf8 && expectedLength > 0)
+    if (expectedLength > 0)
         m_text.resize(expectedLength);
 }
 
 bool QVFormatterDumpText::append(const char* bytes, int length)
 {
-    if (!m_utf8) {
-        m_bytes.append(bytes, length);
-        return true;
-    }
     const qsizetype needed = m_length + m_decoder.requiredSpace(length);
     if (needed > m_text.size())
         m_text.resize(qMax(needed, m_text.size() * 3 / 2));
@@ -27,17 +22,13 @@ bool QVFormatterDumpText::append(const char* bytes, int length)
 
 QString QVFormatterDumpText::take()
 {
-    if (m_utf8) {
-        if (m_length == 0 || m_decoder.hasError())
-            return QString();
-        m_text.truncate(m_length);
-        return std::move(m_text);
-    }
-    if (m_bytes.isEmpty())
+    if (m_length == 0)
         return QString();
-    platform::Error error;
-    const QString text = QVSEncodingUtils::stringFromDataEncodingError(m_bytes, nullptr, &error);
-    if (text.isNull())
-        QVLogFunction(QVLogLevelInformation, "unable to convert libxml2 document dump to an NSString: %@", error);
-    return text;
+    if (m_decoder.hasError()) {
+        QVLogFunction(QVLogLevelInformation, "unable to convert libxml2 document dump to an NSString: %@",
+                      QStringLiteral("invalid UTF-8"));
+        return QString();
+    }
+    m_text.truncate(m_length);
+    return std::move(m_text);
 }

@@ -1,21 +1,18 @@
-// Collects the bytes of a formatted dump as text. A dump in UTF-8 (or without a declared
-// encoding, which is written as UTF-8) is decoded piece by piece as it comes, into one
-// buffer sized up front; any other encoding is kept as bytes and decoded at the end by the
-// detection of the byte prefix and the encoding declaration, so that the text's declaration
-// names the document's encoding.
+// Collects the bytes of a formatted dump as text. The dump is written in UTF-8 whatever the
+// document's encoding (its XML declaration still names that encoding), and is decoded piece
+// by piece as it comes, into one buffer sized up front. Writing the document in its own
+// encoding is left to whoever saves the text, through the converter that decoded it: libxml2's
+// encoder may lack characters that converter has (Shift_JIS "～" U+FF5E, say) and would
+// put character references even inside comments and CDATA sections.
 #pragma once
 
-#include <QByteArray>
 #include <QString>
 #include <QStringDecoder>
 
-#include <libxml/xmlstring.h>
-
 class QVFormatterDumpText {
 public:
-    // `encoding`: the document's (null: none declared); `expectedLength`: a guess at the
-    // text's length in UTF-16 units, 0 for none.
-    QVFormatterDumpText(const xmlChar* encoding, qsizetype expectedLength);
+    // `expectedLength`: a guess at the text's length in UTF-16 units, 0 for none.
+    explicit QVFormatterDumpText(qsizetype expectedLength);
 
     // Always true: the dump goes on, and take() tells a failure.
     bool append(const char* bytes, int length);
@@ -23,9 +20,7 @@ public:
     QString take();
 
 private:
-    bool m_utf8;
     QStringDecoder m_decoder;
     QString m_text;
     qsizetype m_length = 0;  // UTF-16 units of m_text in use
-    QByteArray m_bytes;
 };

@@ -6,8 +6,8 @@
 // character; after the dump the sentinel is turned back into "&". Each reference thus comes
 // out exactly as written, in content, attribute values, comments and the DOCTYPE alike.
 //
-// The dump writes the sentinel as itself or, in an encoding that cannot hold it, as a
-// character reference ("&#57344;", "&#xE000;"); restore() accepts every form.
+// The dump (UTF-8) writes the sentinel as itself; restore() also accepts it as a character
+// reference ("&#57344;", "&#xE000;"), as a dump in another encoding could write it.
 #pragma once
 
 #include <QString>
@@ -19,6 +19,8 @@ public:
     explicit QVFormatterReferenceGuard(QString& text);
 
     bool isActive() const { return m_sentinel != 0; }
+    // The character that stands for the "&" of each protected reference (0 when inactive).
+    char16_t sentinel() const { return m_sentinel; }
     // How many references were protected.
     qint64 protectedCount() const { return m_protectedCount; }
     // Turns every form of the sentinel in `text` back into "&"; answers how many were found

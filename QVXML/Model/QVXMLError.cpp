@@ -50,6 +50,17 @@ platform::Error singleError(const QString& kind, bool hasKind, const char* file,
     return platform::Error(QVErrorDomain, 0, info);
 }
 
+// Appends `item` to the `Container` that `slot` holds, without copying what it holds
+// already (amortised constant time while nothing else shares the record). A slot that holds
+// something else (a record not made here) is given the container.
+template <typename Container, typename Item>
+void appendInPlace(QVariant& slot, const Item& item)
+{
+    if (slot.metaType() != QMetaType::fromType<Container>())
+        slot = QVariant::fromValue(slot.value<Container>());
+    static_cast<Container*>(slot.data())->append(item);
+}
+
 void report(platform::Error* place, const platform::Error& single, const QString& line)
 {
     if (!place)
@@ -103,12 +114,22 @@ platform::URL url_for_file(const char* file)
 {
     if (!file)
         return platform::URL();
+    // The problems of a parse name one file, or a few in turn: the last URL made on this
+    // thread is kept, so that a broken document's thousands of problems share one.
+    thread_local QByteArray lastFile;
+    thread_local platform::URL lastURL;
+    if (!lastURL.isNull() && lastFile == file)
+        return lastURL;
     const QString text = QString::fromUtf8(file);
     platform::URL url = NSURLExtensions::URLWithStringRequiringPercentEscaping(text);
     if (url.isNull() || url.scheme().isEmpty())
         url = platform::URL::fileURLWithPath(text);
-    if (url.isNull())
+    if (url.isNull()) {
         QVLogFunction(QVLogLevelInformation, "could not create URL from \"%s\"", file);
+        return url;
+    }
+    lastFile = file;
+    lastURL = url;
     return url;
 }
 
@@ -138,11 +159,10 @@ void xml_error_append(const platform::Error& single, const QString& line, platfo
 {
     if (single.isNull())
         return;
-    QVariantList errors = record.userInfo.value(QVValidationErrorKeyErrors).toList();
-    errors.append(QVariant::fromValue(single));
-    record.userInfo.insert(QVValidationErrorKeyErrors, errors);
-    record.userInfo.insert(platform::LocalizedDescriptionKey,
-                           record.userInfo.value(platform::LocalizedDescriptionKey).toString() + line);
+    // In place, so that the list and the description are not copied for every problem (a
+    // broken document can have tens of thousands).
+    appendInPlace<QVariantList>(record.userInfo[QVValidationErrorKeyErrors], QVariant::fromValue(single));
+    appendInPlace<QString>(record.userInfo[platform::LocalizedDescriptionKey], line);
 }
 
 void xml_error_report(platform::Error* place, const char* kind, const char* file, qint64 line, qint64 col,

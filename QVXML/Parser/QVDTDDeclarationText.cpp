@@ -1,13 +1,14 @@
 #include "QVXML/Parser/QVDTDDeclarationText.h"
 
 #include "QVServices/QVSLog.h"
+#include "platform/UTF8Text.h"
 #include "platform/xml/XMLDTDSyntax.h"
 
 namespace {
 
 QString fromUTF8(const xmlChar* text)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text));
+    return platform::stringFromUTF8(text);
 }
 
 bool isGroup(const xmlElementContent* content)

@@ -6,6 +6,7 @@
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Parser/QVParseErrors.h"
+#include "platform/UTF8Text.h"
 #include "platform/libxml/ParserContext.h"
 
 using platform::Range;
@@ -146,9 +147,14 @@ bool QVParserLibXML::parseAsXML(const CallbackTable& callbacks)
     if (!url.isEmpty())
         context->setDocumentURL(url);
     m_context = context.get();
+    const QVXMLDocument* const before = m_document.get();
     // External parameter entities of the internal subset are read too (through the entity
     // loader); without the option libxml2 2.9 skips their references.
     context->parse(m_XMLString, XML_PARSE_DTDLOAD);
+    // libxml2 starts no document for a text too short to hold any markup (an empty one, say,
+    // a new untitled document): it still gets one, empty, beside the problem, as a DTD does.
+    if (m_document.get() == before && !versionChanged())
+        start_document(this);
     // Text read last is still pending when the parse ends without an end tag after it (an
     // unclosed element, a fatal error): it goes to the element that holds it, unless it is the
     // text of an expansion that never ended.
@@ -246,7 +252,7 @@ void QVParserLibXML::external_subset(void* userData, const xmlChar* name, const 
         if (!parser->m_document)
             return;
         std::shared_ptr<QVXMLDTD> DTD = QVXMLDTD::DTD();
-        DTD->setName(name ? QString::fromUtf8(reinterpret_cast<const char*>(name)) : QString(""));
+        DTD->setName(name ? platform::stringFromUTF8(name) : QString(""));
         DTD->setRootDocument(parser->m_document.get());
         parser->m_document->setDTD(DTD);
         parser->m_parent = DTD.get();

@@ -9,6 +9,7 @@
 //   QVParserLibXMLText.cpp      version check, pending text, CDATA, references, expansions
 //   QVParserLibXMLElements.cpp  start and end tags, attributes, include bookkeeping
 //   QVParserLibXMLAttributeValues.cpp  attribute values with their references replaced
+//   QVParserLibXMLNamespaces.cpp  the namespace problems of start tags
 //   QVParserLibXMLMarkup.cpp    comments, processing instructions, the XML declaration, the
 //                               end of the DOCTYPE, libxml2's errors
 //   QVParserLibXMLDTD.cpp       the DOCTYPE, the markup declarations of a DTD (entities,
@@ -38,8 +39,10 @@
 #include "QVXML/Parser/QVParser.h"
 #include "platform/libxml/CallbackTable.h"
 
+#include <QByteArray>
 #include <QStringList>
 
+#include <optional>
 #include <vector>
 
 class QVXMLDTDNode;
@@ -170,6 +173,18 @@ private:
     // `value` as the attribute means it; points into `decoded` when that had to be made.
     const char* attributeValue(const char* value, QByteArray& decoded);
     void decodeAttributeValue(QByteArray& out, const char* text, bool isReplacementText, int depth, qint64 limit);
+    // The namespace problems of the start tag of `element` (made from `qualifiedName` and
+    // libxml2's `attributes`, and not yet open): libxml2's namespace-aware parse would report
+    // them, ours does not resolve namespaces.
+    void checkNamespaces(const QVXMLElement& element, const xmlChar* qualifiedName, const xmlChar** attributes);
+    void checkDeclaration(const QByteArray& prefix, const QByteArray& URI, bool prefixed, qint64 end);
+    // The URI `prefix` (not empty) is bound to at `element`, which is not open yet; none when
+    // it is not bound.
+    std::optional<QByteArray> namespaceURIForPrefix(const QVXMLElement* element, const QByteArray& prefix) const;
+    // A problem of libxml2's `level` in the start tag being reported, at its end or at text
+    // index `end`.
+    void addNamespaceProblem(int level, const QString& message, qint64 end = -1);
+    void moveBack(qint64 from, qint64 to, qint64& line, qint64& column) const;
     void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element);
@@ -177,9 +192,18 @@ private:
     void addChildToParent(const std::shared_ptr<QVXMLNode>& child);
 
     bool flushElementText();
-    // Starts a pending text with no characters and no range, unless one is pending.
-    void beginPendingText();
+    // Starts a pending text with no characters and no range, unless one is pending;
+    // `atReference`: at the outermost reference of an expansion.
+    void beginPendingText(bool atReference);
     void appendElementText(const xmlChar* chars, int length);
+    // Where the characters of a characters event come from.
+    enum class ChunkKind {
+        Written,      // the text itself
+        Referenced,   // a character or predefined-entity reference ("&#10;", "&amp;")
+        Replacement,  // an entity's replacement text
+    };
+    ChunkKind chunkKind() const;
+    void notePendingLayout(QByteArrayView chunk, qsizetype at, ChunkKind kind);
     void extendPendingRange(const platform::Range& source);
     void limitPendingRange();
     qint64 expansionLimit() const;
@@ -228,4 +252,16 @@ private:
     // The pending text's characters in UTF-8 (QVParser's QString is not used): valid while
     // m_hasCurrentElementText is set; kept between texts for its room.
     QByteArray m_pendingText;
+    // The layout white space at the two ends of the pending text (see notePendingLayout),
+    // which a flush trims unless spaces are preserved: bytes [0, leadingEnd), and from
+    // trailingStart on when the text's own markup follows, from trailingStartInReplacement on
+    // when markup of an entity's replacement text does.
+    struct PendingLayout {
+        qsizetype leadingEnd = 0;
+        bool leadingDone = false;       // content met: leadingEnd is final
+        bool replacementLeads = false;  // begun inside an entity's replacement text, after its markup
+        qsizetype trailingStart = 0;
+        qsizetype trailingStartInReplacement = 0;
+    };
+    PendingLayout m_pendingLayout;
 };

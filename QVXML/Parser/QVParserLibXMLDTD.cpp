@@ -18,6 +18,7 @@
 #include "QVXML/QVCatalog.h"
 #include "QVXML/Parser/QVDTDDeclarationText.h"
 #include "QVXML/Parser/QVParserResources.h"
+#include "platform/UTF8Text.h"
 #include "platform/libxml/EntityLoader.h"
 #include "platform/libxml/ParserContext.h"
 
@@ -31,7 +32,7 @@ namespace {
 // The text of an identifier: null when absent or empty.
 QString identifier(const xmlChar* text)
 {
-    return text && *text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+    return text && *text ? platform::stringFromUTF8(text) : QString();
 }
 
 const xmlChar* utf8(const QByteArray& bytes)
@@ -91,10 +92,10 @@ void QVParserLibXML::internalSubset(const xmlChar* name, const xmlChar* external
         DTD->setPublicID(publicIDString);
     if (!systemIDString.isNull())
         DTD->setSystemID(systemIDString);
-    DTD->setName(name ? QString::fromUtf8(reinterpret_cast<const char*>(name)) : QString(""));
+    DTD->setName(name ? platform::stringFromUTF8(name) : QString(""));
     DTD->setRootDocument(m_document.get());
     if (externalID)  // an empty public literal stays "" on the node
-        DTD->setPublicID(QString::fromUtf8(reinterpret_cast<const char*>(externalID)));
+        DTD->setPublicID(platform::stringFromUTF8(externalID));
 
     // From its "<!DOCTYPE"; the length follows at the end of the declaration.
     Range range = eventRange();
@@ -161,7 +162,7 @@ xmlEntityPtr QVParserLibXML::getEntity(const xmlChar* name)
         return nullptr;
     if (xmlEntityPtr entity = xmlSAX2GetEntity(m_context->context(), name))
         return entity;
-    const QString entityName = QString::fromUtf8(reinterpret_cast<const char*>(name));
+    const QString entityName = platform::stringFromUTF8(name);
     std::shared_ptr<QVXMLDTD> DTD = m_document ? m_document->DTD() : nullptr;
     std::shared_ptr<QVXMLDTDNode> declaration = DTD ? DTD->entityDeclarationForName(entityName) : nullptr;
     if (!declaration && m_supplementalDTD) {
@@ -236,7 +237,7 @@ void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlC
     if (!DTD)
         return;
     const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::EntityDeclaration);
-    node->setName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    node->setName(platform::stringFromUTF8(name));
     const bool parameter = type == XML_INTERNAL_PARAMETER_ENTITY || type == XML_EXTERNAL_PARAMETER_ENTITY;
     node->setDTDKind(parameter ? platform::XMLDTDNodeKind::ParameterEntity : platform::XMLDTDNodeKind::GeneralEntity);
     if (!publicIDString.isNull())
@@ -244,7 +245,7 @@ void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlC
     if (!systemIDString.isNull())
         node->setSystemID(systemIDString);
     if (content && *content)
-        node->setStringValueResolvingEntities(QString::fromUtf8(reinterpret_cast<const char*>(content)), false);
+        node->setStringValueResolvingEntities(platform::stringFromUTF8(content), false);
     if (!fetched.isNull())
         node->setStringValue(fetched);
     addDeclaration(*DTD, node);
@@ -318,13 +319,13 @@ void QVParserLibXML::unparsedEntityDeclaration(const xmlChar* name, const xmlCha
 {
     if (!m_context || !name)
         return;
-    const QString notation = notationName ? QString::fromUtf8(reinterpret_cast<const char*>(notationName)) : QString();
+    const QString notation = notationName ? platform::stringFromUTF8(notationName) : QString();
     registerEntity(name, XML_EXTERNAL_GENERAL_UNPARSED_ENTITY, publicID, systemID, notation.toUtf8(), platform::URL());
     QVXMLDTD* DTD = currentDTD();
     if (!DTD)
         return;
     const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::EntityDeclaration);
-    node->setName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    node->setName(platform::stringFromUTF8(name));
     if (const QString publicIDString = identifier(publicID); !publicIDString.isNull())
         node->setPublicID(publicIDString);
     if (const QString systemIDString = identifier(systemID); !systemIDString.isNull())
@@ -360,8 +361,8 @@ void QVParserLibXML::attributeDeclaration(const xmlChar* elementName, const xmlC
         return;
     // "<!ATTLIST element attribute type keyword value>", built by hand: a large DTD has
     // thousands of these, and the general formatter costs more than the declaration node.
-    const QString head = QStringLiteral("<!ATTLIST ") + QString::fromUtf8(reinterpret_cast<const char*>(elementName))
-                       + u' ' + QString::fromUtf8(reinterpret_cast<const char*>(attributeName)) + u' '
+    const QString head = QStringLiteral("<!ATTLIST ") + platform::stringFromUTF8(elementName)
+                       + u' ' + platform::stringFromUTF8(attributeName) + u' '
                        + attribute_type_declaration(type, enumeration) + u' ' + attribute_default_keyword(defaultKind);
     const QString text = head + u' ' + attribute_default_value(defaultValue) + u'>';
     std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(text);
@@ -370,7 +371,7 @@ void QVParserLibXML::attributeDeclaration(const xmlChar* elementName, const xmlC
         // declaration with an empty value, then the value as libxml2 gave it.
         node = QVXMLDTDNode::DTDNodeWithXMLString(head + QStringLiteral(" \"\">"));
         if (node)
-            node->setStringValue(QString::fromUtf8(reinterpret_cast<const char*>(defaultValue)));
+            node->setStringValue(platform::stringFromUTF8(defaultValue));
     }
     if (!node) {
         quorvel_log_function(QVLogLevelInformation, "attribute_declaration", __LINE__,
@@ -412,7 +413,7 @@ void QVParserLibXML::elementDeclaration(const xmlChar* name, int type, const xml
                              platform::format("no declaration node can be made from %@", text));
         return;
     }
-    node->setName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    node->setName(platform::stringFromUTF8(name));
     addDeclaration(*DTD, node);
 }
 
@@ -433,11 +434,11 @@ void QVParserLibXML::notationDeclaration(const xmlChar* name, const xmlChar* pub
     if (!DTD || !name)
         return;
     const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::NotationDeclaration);
-    node->setName(QString::fromUtf8(reinterpret_cast<const char*>(name)));
+    node->setName(platform::stringFromUTF8(name));
     // A notation has a public or a system identifier or both (an empty literal is kept); the
     // one it lacks is none, not empty.
     const auto identifierOrNone = [](const xmlChar* text) {
-        return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+        return text ? platform::stringFromUTF8(text) : QString();
     };
     node->setPublicID(identifierOrNone(publicID));
     node->setSystemID(identifierOrNone(systemID));

@@ -70,6 +70,7 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
         return;
     if (attributes)
         addAttributes(*element, attributes, attributeRanges);
+    checkNamespaces(*element, name, attributes);
     setStartTagRanges(*element, tagLocation, tagLength);
     noteInclude(name, element);
     addChildToParent(element);

@@ -6,6 +6,7 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Parser/QVParseErrors.h"
+#include "platform/UTF8Text.h"
 #include "platform/libxml/ParserContext.h"
 
 using platform::Range;
@@ -14,7 +15,7 @@ namespace {
 
 QString fromUTF8(const xmlChar* text)
 {
-    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+    return text ? platform::stringFromUTF8(text) : QString();
 }
 
 }  // namespace

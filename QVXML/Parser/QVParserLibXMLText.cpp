@@ -6,6 +6,7 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Model/QVXMLTextNode.h"
+#include "platform/UTF8Text.h"
 #include "platform/libxml/ParserContext.h"
 
 #include <libxml/SAX2.h>
@@ -26,48 +27,11 @@ qint64 utf16Length(QByteArrayView text)
     return units;
 }
 
-// The character of valid UTF-8 `text` that starts at `i`, and its byte length.
-char32_t characterAt(QByteArrayView text, qsizetype i, qsizetype* length)
+// XML's white space (#x20, #x9, #xA, #xD), the only characters a text is trimmed of: other
+// spaces (U+00A0, U+3000, ...) are the text's content.
+bool isXMLSpace(char c)
 {
-    const auto lead = static_cast<unsigned char>(text[i]);
-    const qsizetype n = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
-    char32_t c = n == 1 ? lead : lead & (0x7F >> n);
-    for (qsizetype k = 1; k < n && i + k < text.size(); ++k)
-        c = (c << 6) | (static_cast<unsigned char>(text[i + k]) & 0x3F);
-    *length = n;
-    return c;
-}
-
-// Whether the character of valid UTF-8 `text` that starts at `i` is white space as
-// QChar::isSpace() has it, and its byte length.
-bool isSpaceAt(QByteArrayView text, qsizetype i, qsizetype* length)
-{
-    const auto byte = static_cast<unsigned char>(text[i]);
-    if (byte < 0x80) {  // most texts: no decoding
-        *length = 1;
-        return byte == ' ' || (byte >= '\t' && byte <= '\r');
-    }
-    return QChar::isSpace(characterAt(text, i, length));
-}
-
-// `text` without the white space QString::trimmed() removes at either end (every character
-// that QChar::isSpace() calls white space).
-QByteArrayView trimmed(QByteArrayView text)
-{
-    qsizetype start = 0;
-    qsizetype length = 0;
-    while (start < text.size() && isSpaceAt(text, start, &length))
-        start += length;
-    qsizetype end = text.size();
-    while (end > start) {
-        qsizetype lead = end - 1;
-        while (lead > start && (static_cast<unsigned char>(text[lead]) & 0xC0) == 0x80)
-            --lead;
-        if (!isSpaceAt(text, lead, &length))
-            break;
-        end = lead;
-    }
-    return text.sliced(start, end - start);
+    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 }  // namespace
@@ -83,19 +47,65 @@ void QVParserLibXML::characters(void* userData, const xmlChar* chars, int length
     }
 }
 
-void QVParserLibXML::beginPendingText()
+void QVParserLibXML::beginPendingText(bool atReference)
 {
     if (m_hasCurrentElementText)
         return;
     m_hasCurrentElementText = true;
     m_pendingText.truncate(0);  // keeps its room for the next text
     m_currentElementTextRange = Range{platform::NotFound, 0};
+    m_pendingLayout = PendingLayout{};
+    m_pendingLayout.replacementLeads = insideExpansion() && !atReference;
+}
+
+// Which white space at the two ends of a text is layout, which a flush trims away (unless
+// spaces are preserved), and which is content:
+//   - white space written in the text is layout;
+//   - what a character or predefined-entity reference gives ("&#10;", "&#160;") is content;
+//   - an entity's replacement text is layout where it meets markup of the same replacement
+//     text (an entity that holds indented elements), content elsewhere ("&RE;" standing for
+//     a line feed, as stylesheets use it).
+void QVParserLibXML::notePendingLayout(QByteArrayView chunk, qsizetype at, ChunkKind kind)
+{
+    PendingLayout& layout = m_pendingLayout;
+    const qsizetype n = chunk.size();
+    qsizetype lead = 0;
+    while (lead < n && isXMLSpace(chunk[lead]))
+        ++lead;
+    qsizetype trail = n;
+    while (trail > 0 && isXMLSpace(chunk[trail - 1]))
+        --trail;
+    if (!layout.leadingDone) {
+        const bool layoutAtStart =
+            kind == ChunkKind::Written || (kind == ChunkKind::Replacement && layout.replacementLeads);
+        layout.leadingEnd += layoutAtStart ? lead : 0;
+        layout.leadingDone = !layoutAtStart || lead < n;
+    }
+    const auto noteEnd = [&](qsizetype& trailingStart, bool layoutAtEnd) {
+        if (!layoutAtEnd)
+            trailingStart = at + n;
+        else if (trail > 0)
+            trailingStart = at + trail;
+    };
+    noteEnd(layout.trailingStart, kind == ChunkKind::Written);
+    noteEnd(layout.trailingStartInReplacement, kind != ChunkKind::Referenced);
+}
+
+QVParserLibXML::ChunkKind QVParserLibXML::chunkKind() const
+{
+    if (insideExpansion())
+        return ChunkKind::Replacement;
+    const Range source = eventRange();
+    const bool reference = !source.isNotFound() && source.location < quint64(m_XMLString.size())
+        && m_XMLString[qsizetype(source.location)] == u'&';
+    return reference ? ChunkKind::Referenced : ChunkKind::Written;
 }
 
 void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
 {
     const QByteArrayView text(reinterpret_cast<const char*>(chars), length);
-    beginPendingText();
+    beginPendingText(false);
+    notePendingLayout(text, m_pendingText.size(), chunkKind());
     m_pendingText.append(text);
     if (insideExpansion()) {
         // Replacement text adds characters, the reference adds the range.
@@ -176,8 +186,13 @@ bool QVParserLibXML::flushElementText()
     const bool isCDATA = m_currentElementTextIsCDATA;
     dropPendingText();  // the characters stay in m_pendingText until the next text starts
     QByteArrayView text(m_pendingText);
-    if (!text.isEmpty() && !(m_parent && m_parent->preservesSpaces()))
-        text = trimmed(text);
+    if (!text.isEmpty() && !(m_parent && m_parent->preservesSpaces())) {
+        // Markup of an entity's replacement text follows when the flush comes inside it.
+        const qsizetype trailingStart = insideExpansion() ? m_pendingLayout.trailingStartInReplacement
+                                                          : m_pendingLayout.trailingStart;
+        const qsizetype start = qMin(m_pendingLayout.leadingEnd, text.size());
+        text = text.sliced(start, qMax(start, qMin(trailingStart, text.size())) - start);
+    }
     if (text.isEmpty())
         return true;
     // Leading and trailing white space stay in the range: it covers the source.
@@ -220,7 +235,7 @@ void QVParserLibXML::entity_reference(void* userData, const xmlChar* name)
     try {
         if (!parser->versionCheckPasses())
             return;
-        parser->beginPendingText();
+        parser->beginPendingText(parser->m_entityReferenceDepth == 1);
         // Only the outermost reference adds to the range, as written ("&name;"); so does a
         // reference that is not expanded. Its characters reach the text only through the
         // replacement text's own events.
@@ -234,7 +249,7 @@ void QVParserLibXML::entity_reference(void* userData, const xmlChar* name)
             if (range.isNotFound())
                 range = Range{parser->m_outerEntityReferenceLocation, 0};
             if (!range.isNotFound())
-                range.length += quint64(QString::fromUtf8(reinterpret_cast<const char*>(name)).size() + 2);
+                range.length += quint64(platform::stringFromUTF8(name).size() + 2);
         }
         parser->limitPendingRange();
     } catch (...) {
@@ -268,8 +283,11 @@ void QVParserLibXML::end_entity_expansion(void* userData)
         if (--parser->m_entityReferenceDepth <= 0) {
             parser->m_entityReferenceDepth = 0;
             parser->m_outerEntityReferenceLocation = platform::NotFound;
-            // An expansion that gave no characters leaves no pending text behind.
-            if (parser->m_hasCurrentElementText && parser->m_pendingText.isEmpty())
+            // An expansion that gave no characters leaves an empty pending text behind only
+            // for its reference's range: text that follows joins it ("&empty;a" is one text
+            // over both), and a flush with nothing more drops it.
+            if (parser->m_hasCurrentElementText && parser->m_pendingText.isEmpty()
+                && parser->m_currentElementTextRange.isNotFound())
                 parser->dropPendingText();
         }
     } catch (...) {

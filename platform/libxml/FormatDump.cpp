@@ -262,12 +262,20 @@ void layOut(xmlDocPtr document, bool checkForMarkup)
     }
 }
 
-// libxml2's XML declaration for a document written in UTF-8 without declaring it.
-QByteArray declaration(xmlDocPtr document)
+// One pseudo-attribute value as libxml2 quotes it: in double quotes unless it holds one.
+QByteArray quoted(const char* value)
 {
-    QByteArray text = "<?xml version=\"";
-    text += document->version ? reinterpret_cast<const char*>(document->version) : "1.0";
-    text += '"';
+    const char quote = std::strchr(value, '"') ? '\'' : '"';
+    return quote + QByteArray(value) + quote;
+}
+
+// libxml2's XML declaration of `document`, naming `encoding` (none: no encoding).
+QByteArray declaration(xmlDocPtr document, const char* encoding)
+{
+    QByteArray text = "<?xml version=";
+    text += quoted(document->version ? reinterpret_cast<const char*>(document->version) : "1.0");
+    if (encoding)
+        text += " encoding=" + quoted(encoding);
     if (document->standalone == 0)
         text += " standalone=\"no\"";
     else if (document->standalone == 1)
@@ -288,12 +296,13 @@ int closeNothing(void*)
 // Writes `document` through `write` as XML (also when it is an HTML document). Never by
 // libxml2's XHTML rules, which a DOCTYPE naming an XHTML DTD would switch on: they add a
 // <meta> element and can repeat the root's xmlns attribute.
-bool save(xmlDocPtr document, const FormatDump::Writer& write)
+bool save(xmlDocPtr document, const FormatDump::Writer& write, FormatDump::Encoding output)
 {
     const char* encoding = reinterpret_cast<const char*>(document->encoding);
     int options = XML_SAVE_AS_XML | XML_SAVE_NO_XHTML;
-    if (!encoding) {
-        const QByteArray line = declaration(document);
+    if (!encoding || output == FormatDump::Encoding::UTF8) {
+        // The declaration is ours, so that it names the document's encoding over UTF-8 bytes.
+        const QByteArray line = declaration(document, encoding);
         if (!write(line.constData(), int(line.size())))
             return false;
         encoding = "UTF-8";
@@ -339,12 +348,13 @@ void FormatDump::dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* siz
     *size = int(bytes.size());
 }
 
-bool FormatDump::writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write)
+bool FormatDump::writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write,
+                                       Encoding encoding)
 {
     if (!document)
         return false;
     layOut(document, checkForMarkup != 0);
-    return save(document, write);
+    return save(document, write, encoding);
 }
 
 }  // namespace platform::libxml

@@ -29,6 +29,16 @@ public:
     // Receives the bytes of a dump in pieces, in order; answers false to stop the dump.
     using Writer = std::function<bool(const char* bytes, int length)>;
 
+    // How the bytes of a format 1 dump are encoded.
+    enum class Encoding {
+        Declared,  // in the encoding the document declares, by libxml2's encoder (UTF-8 without one)
+        // In UTF-8 with every character as it is, while the XML declaration still names the
+        // document's encoding: for callers that take the dump as text and leave writing it in
+        // that encoding to a converter of their own (libxml2's encoder may lack characters
+        // theirs has, and then writes character references, even into comments and CDATA).
+        UTF8,
+    };
+
     // As xmlDocDumpFormatMemory: a new buffer (free with xmlFree) and its size in bytes,
     // encoded as the document's encoding says; null and 0 on failure. The document itself
     // is not changed (a copy is laid out).
@@ -36,7 +46,8 @@ public:
     // Format 1 without the copy, for a caller that frees the document next: the document's
     // own white space is laid out, and the bytes go to `write`. False when the dump failed
     // (an encoding libxml2 cannot write, or `write` refused).
-    static bool writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write);
+    static bool writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write,
+                                      Encoding encoding = Encoding::Declared);
 };
 
 }  // namespace platform::libxml

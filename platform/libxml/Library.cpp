@@ -1,5 +1,7 @@
 #include "platform/libxml/Library.h"
 
+#include "platform/libxml/SchemaCompletions.h"
+
 #include <libxml/parser.h>
 #include <libxml/xmlversion.h>
 
@@ -21,6 +23,7 @@ bool Library::initialize(QString* problem)
         return false;
     }
     ensureInitialized();
+    SchemaCompletions::isAvailable();  // the start-up self-test: logs and switches them off if it fails
     return true;
 }
 

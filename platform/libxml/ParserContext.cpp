@@ -97,6 +97,10 @@ std::unique_ptr<ParserContext> ParserContext::createPushParser(const CallbackTab
                                                  name.isEmpty() ? nullptr : name.constData());
     if (!context->m_context)
         return nullptr;
+    // What it is fed is UTF-8, whatever its first bytes look like: without this libxml2 guesses
+    // the encoding from them despite XML_PARSE_IGNORE_ENC ("<\0?\0" would be UTF-16), and skips
+    // a leading U+FEFF as a byte-order mark (the text's own mark went with its file's bytes).
+    xmlSwitchEncoding(context->m_context, XML_CHAR_ENCODING_UTF8);
     context->m_context->_private = context.get();
     context->m_expansions.reset(context->m_context);
     return context;

@@ -28,7 +28,8 @@
 //                        range = the chunk's source: raw text (CR LF pairs included),
 //                        or one character / predefined entity reference as written;
 //                        consumed = the chunk's start (so consecutive chunks tile the text)
-//   cdataBlock           range = the whole "<![CDATA[...]]>"; consumed = the content start
+//   cdataBlock           range = the whole "<![CDATA[...]]>"; consumed = the content start;
+//                        the content with its line ends read as XML reads them ("\n")
 //   comment              range = location/length arguments, "<!--" through "-->";
 //                        consumed = after "-->"
 //   processingInstruction range = "<?" through "?>"; consumed = after "?>"
@@ -207,6 +208,7 @@ private:
     qint64 m_consumedOverride = -1;
     qint64 m_lastValidOffset = 0;
     qint64 m_cdataEnd = -1;  // end of a CDATA section delivered whole while libxml2 splits it
+    qint64 m_cdataCREnd = -1;  // end of a CDATA piece that ended with "\r" (the next may start "\n")
 
     bool m_stopped = false;
     std::exception_ptr m_exception;

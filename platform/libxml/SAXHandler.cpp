@@ -8,6 +8,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstring>
 #include <string>
 
 namespace platform::libxml {
@@ -38,6 +39,24 @@ std::string formatMessage(const char* message, va_list arguments)
 bool carriesParserContext(const xmlError* error)
 {
     return error->domain == XML_FROM_PARSER || error->domain == XML_FROM_NAMESPACE;
+}
+
+// `chars` with XML's line ends: "\r\n" and a lone "\r" read as "\n". `skipLeadingLF` drops a
+// "\n" that completes the "\r" at the end of the piece before.
+QByteArray normalisedLineEnds(const xmlChar* chars, int length, bool skipLeadingLF)
+{
+    QByteArray text;
+    text.reserve(length);
+    for (int i = skipLeadingLF && length > 0 && chars[0] == '\n' ? 1 : 0; i < length; ++i) {
+        if (chars[i] != '\r') {
+            text.append(char(chars[i]));
+            continue;
+        }
+        text.append('\n');
+        if (i + 1 < length && chars[i + 1] == '\n')
+            ++i;
+    }
+    return text;
 }
 
 }  // namespace
@@ -551,10 +570,10 @@ void SAXHandler::cdataBlock(void* ctx, const xmlChar* chars, int length)
     ParserContext* context = enter(ctx);
     if (!context)
         return;
+    const qint64 offset = context->documentOffset(chars, length);
     Range range;
     if (context->atDocumentLevel(parserContext(ctx))) {
         SourcePositions& positions = context->m_positions;
-        const qint64 offset = context->documentOffset(chars, length);
         // libxml2 hands over a section that continues past the end of its buffer in pieces;
         // the first piece delivers the whole section from our copy of the same bytes.
         if (offset >= 0 && offset < context->m_cdataEnd) {
@@ -574,6 +593,19 @@ void SAXHandler::cdataBlock(void* ctx, const xmlChar* chars, int length)
             }
         }
         range = positions.range(span);
+    }
+    // libxml2's push parser hands a section's content over as it stands in the input, line
+    // ends unnormalised (all other text arrives normalised). Pieces of one section follow each
+    // other in the input, and one may end between "\r" and "\n".
+    QByteArray normalised;
+    const bool continuesCR = offset >= 0 && offset == context->m_cdataCREnd;
+    context->m_cdataCREnd = -1;
+    if (continuesCR || std::memchr(chars, '\r', size_t(qMax(length, 0)))) {
+        if (length > 0 && chars[length - 1] == '\r' && offset >= 0)
+            context->m_cdataCREnd = offset + length;
+        normalised = normalisedLineEnds(chars, length, continuesCR);
+        chars = reinterpret_cast<const xmlChar*>(normalised.constData());
+        length = int(normalised.size());
     }
     const qint64 consumed = range.isNotFound() ? -1 : qint64(range.location) + 9;
     context->deliver("cdataBlock", range, consumed,

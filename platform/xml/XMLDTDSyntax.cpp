@@ -1,4 +1,5 @@
 #include "platform/xml/XMLDTDSyntax.h"
+#include "platform/UTF8Text.h"
 
 namespace platform {
 
@@ -36,7 +37,7 @@ QString attributeEnumerationText(const xmlEnumeration* enumeration)
     for (const xmlEnumeration* entry = enumeration; entry && entry->name; entry = entry->next) {
         if (entry != enumeration)
             text += QLatin1Char('|');
-        text += QString::fromUtf8(reinterpret_cast<const char*>(entry->name));
+        text += stringFromUTF8(entry->name);
     }
     return text;
 }

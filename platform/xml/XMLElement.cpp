@@ -1,4 +1,5 @@
 #include "platform/xml/XMLElement.h"
+#include "platform/UTF8Text.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDocument.h"
@@ -174,7 +175,7 @@ QString XMLElement::resolvePrefixForNamespaceURI(const QString& uri) const
     for (const xmlNode* e = XMLTree::xmlNodeOf(this); e && e->type == XML_ELEMENT_NODE; e = e->parent) {
         for (const xmlNs* ns = e->nsDef; ns; ns = ns->next) {
             if (sameName(ns->href, u))
-                return ns->prefix ? QString::fromUtf8(reinterpret_cast<const char*>(ns->prefix))
+                return ns->prefix ? stringFromUTF8(ns->prefix)
                                   : QString(QLatin1String(""));
         }
     }
@@ -191,7 +192,7 @@ XMLNodeList XMLElement::elementsForName(const QString& name) const
     QString uri;
     if (!prefix.isEmpty()) {
         const xmlChar* bound = XMLNamespaces::lookup(element, BAD_CAST prefix.toUtf8().constData());
-        uri = bound ? QString::fromUtf8(reinterpret_cast<const char*>(bound)) : QString();
+        uri = bound ? stringFromUTF8(bound) : QString();
     }
     XMLNodeList found;
     for (xmlNode* c = element->children; c; c = c->next) {

@@ -316,9 +316,9 @@ void XMLNamespaces::setNodeName(xmlNode* node, const xmlChar* name)
 
 QString XMLNamespaces::qualifiedName(const xmlNode* node)
 {
-    const QString name = QString::fromUtf8(reinterpret_cast<const char*>(node->name ? node->name : BAD_CAST ""));
+    const QString name = stringFromUTF8(node->name ? node->name : BAD_CAST "");
     if (node->ns && node->ns->prefix && *node->ns->prefix)
-        return QString::fromUtf8(reinterpret_cast<const char*>(node->ns->prefix)) + QLatin1Char(':') + name;
+        return stringFromUTF8(node->ns->prefix) + QLatin1Char(':') + name;
     return name;
 }
 

@@ -266,7 +266,7 @@ QString XMLNode::localName() const
 QString XMLNode::prefix() const
 {
     if (kind() == XMLNodeKind::Element || kind() == XMLNodeKind::Attribute)
-        return QString::fromUtf8(XMLNamespaces::prefixOf(XMLTree::xmlNodeOf(this)));
+        return stringFromUTF8(XMLNamespaces::prefixOf(XMLTree::xmlNodeOf(this)));
     if (kind() == XMLNodeKind::Namespace)
         return QString(QLatin1String(""));
     return prefixForName(name());
@@ -275,7 +275,7 @@ QString XMLNode::prefix() const
 bool XMLNode::hasPrefixAndLocalName(const char* prefix, const char* localName) const
 {
     if (kind() != XMLNodeKind::Element && kind() != XMLNodeKind::Attribute)
-        return this->prefix() == QString::fromUtf8(prefix) && this->localName() == QString::fromUtf8(localName);
+        return this->prefix() == stringFromUTF8(prefix) && this->localName() == stringFromUTF8(localName);
     const xmlNode* node = XMLTree::xmlNodeOf(this);
     const char* name = node->name ? reinterpret_cast<const char*>(node->name) : "";
     if (node->ns) {

@@ -58,7 +58,7 @@ QString canonicalise(xmlDoc* doc, const xmlNode* apex, bool comments)
     xmlOutputBufferClose(output);
     QString result;
     if (written >= 0)
-        result = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+        result = stringFromUTF8(QByteArrayView(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer)));
     xmlBufferFree(buffer);
     return result;
 }
@@ -121,7 +121,7 @@ QString XMLSerializer::subtree(xmlNode* node, quint64 options)
         xmlSaveTree(save, node);
         xmlSaveClose(save);
     }
-    QString result = QString::fromUtf8(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer));
+    QString result = stringFromUTF8(QByteArrayView(reinterpret_cast<const char*>(xmlBufferContent(buffer)), xmlBufferLength(buffer)));
     xmlBufferFree(buffer);
     return result;
 }

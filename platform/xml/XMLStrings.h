@@ -1,16 +1,19 @@
 // libxml2's strings (UTF-8, null for "none") as Qt strings: one conversion for the whole tree.
 #pragma once
 
+#include "platform/UTF8Text.h"
+
 #include <QString>
 #include <libxml/parserInternals.h>
 #include <libxml/xmlstring.h>
 
 namespace platform {
 
-// A null libxml2 string becomes a null QString, so callers can tell "none" from "empty".
+// A null libxml2 string becomes a null QString, so callers can tell "none" from "empty". A
+// leading U+FEFF is a character of the string (see UTF8Text.h).
 inline QString xmlText(const xmlChar* s)
 {
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
+    return stringFromUTF8(s);
 }
 
 // libxml2 names text and comment nodes with its own static strings: never freed, never interned.

@@ -1,5 +1,6 @@
 #include "platform/xmlevents/XMLEventParser.h"
 
+#include "platform/UTF8Text.h"
 #include "platform/libxml/CallbackTable.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/PlaceholderEntities.h"
@@ -12,12 +13,12 @@ namespace {
 
 QString fromUTF8(const xmlChar* text)
 {
-    return text ? QString::fromUtf8(reinterpret_cast<const char*>(text)) : QString();
+    return stringFromUTF8(text);
 }
 
 QString fromUTF8(const xmlChar* text, int length)
 {
-    return QString::fromUtf8(reinterpret_cast<const char*>(text), length);
+    return stringFromUTF8(QByteArrayView(reinterpret_cast<const char*>(text), length));
 }
 
 bool isWhiteSpace(QStringView text)

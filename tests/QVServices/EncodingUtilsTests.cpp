@@ -98,6 +98,10 @@ TEST(EncodingUtils, TextValidInItsDeclaredEncodingIsNeverGarbled)
 {
     const QString latin = QStringLiteral("<a>d\u00e9j\u00e0 vu, na\u00efve \u00a9</a>");
     const QString windows = QStringLiteral("<a>\u20ac 5, \u201cquoted\u201d \u2013 \u00e9</a>");
+    const QString thai = QStringLiteral("<a>\u0e2a\u0e27\u0e31\u0e2a\u0e14\u0e35</a>");
+    const QString chinese = QStringLiteral("<a>\u4e2d\u6587\u7e41\u9ad4</a>");
+    const QString korean = QStringLiteral("<a>\ud55c\uad6d\uc5b4 \ub611</a>");  // the last outside EUC-KR
+    const QString russian = QStringLiteral("<a>\u041f\u0440\u0438\u0432\u0435\u0442</a>");
     struct Case {
         const char* name;
         QString text;
@@ -117,6 +121,16 @@ TEST(EncodingUtils, TextValidInItsDeclaredEncodingIsNeverGarbled)
         {"UTF-16BE without mark", declaration("UTF-16BE") + windows, "UTF-16BE", {}, UTF16BigEndianStringEncoding},
         {"EBCDIC 037", declaration("ebcdic-cp-us") + latin, "IBM037", {}, EBCDICCP037StringEncoding},
         {"no declaration, Latin-1 bytes", latin, "ISO-8859-1", {}, WindowsCP1252StringEncoding},
+        // Every encoding ICU converts is read, those without a name in the standard lists too.
+        {"TIS-620", declaration("TIS-620") + thai, "TIS-620", {}, 0x8000041D},
+        {"windows-874", declaration("windows-874") + thai, "windows-874", {}, 0x8000041D},
+        {"ISO-8859-11", declaration("ISO-8859-11") + thai, "ISO-8859-11", {}, 0x8000020B},
+        {"EUC-TW", declaration("EUC-TW") + chinese, "EUC-TW", {}, 0x80000931},
+        {"windows-949", declaration("windows-949") + korean, "windows-949", {}, 0x80000422},
+        {"CP949 is Microsoft's code page", declaration("CP949") + korean, "windows-949", {}, 0x80000422},
+        {"x-mac-cyrillic", declaration("x-mac-cyrillic") + russian, "x-mac-cyrillic", {}, 0x80000007},
+        {"an EBCDIC code page the platform has no number for", declaration("IBM1047") + latin, "IBM1047", {},
+         stringEncodingForIANACharSetName(QStringLiteral("IBM1047"))},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

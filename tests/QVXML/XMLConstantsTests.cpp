@@ -73,6 +73,19 @@ TEST_F(XMLConstants, SnapshotIsRebuiltWhenAnObservedPreferenceChanges)
     EXPECT_EQ(generation(), before->generation + 3);
 }
 
+TEST_F(XMLConstants, ObservesItsPreferencesInTheOrderOfItsFields)
+{
+    // The fonts, the colours as the constants list them (not as a scheme announces them), then
+    // the display-name length.
+    const QStringList expected = {"editorFont", "outlineFont", "UIFont", "attributeNameColour",
+                                  "attributeValueColour", "backgroundColour", "caretColour", "commentColour",
+                                  "directiveColour", "elementColour", "gutterColour", "gutterTextColour",
+                                  "lineHighlightColour", "namespaceNameColour", "namespaceValueColour",
+                                  "processingInstructionColour", "textColour", "validXMLColour", "invalidXMLColour",
+                                  "completionColour", "nodeDisplayNameMaxLength"};
+    EXPECT_EQ(QVXMLConstants::observedPreferenceProperties(), expected);
+}
+
 TEST_F(XMLConstants, MarkupDictionariesFollowTheirColoursAndTheEditorFont)
 {
     const QString family = QFontDatabase::families().value(0);

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
 using namespace platform;
 
 namespace {
@@ -11,7 +13,9 @@ const StringEncoding knownSample[] = {
     MacOSRomanStringEncoding, WindowsCP1252StringEncoding, UTF16BigEndianStringEncoding,
     UTF16LittleEndianStringEncoding, UTF32StringEncoding, UTF32BigEndianStringEncoding,
     UTF32LittleEndianStringEncoding, EBCDICCP037StringEncoding, ShiftJISStringEncoding, JapaneseEUCStringEncoding,
-    0x80000A02 /* KOI8-R */, 0x8000020F /* ISO-8859-15 */, 0x80000632 /* GB18030 */};
+    0x80000A02 /* KOI8-R */, 0x8000020F /* ISO-8859-15 */, 0x80000632 /* GB18030 */,
+    0x8000041D /* windows-874 */, 0x80000931 /* EUC-TW */, 0x80000422 /* windows-949 */,
+    0x8000020B /* ISO-8859-11 */, 0x80000007 /* x-mac-cyrillic */};
 
 }  // namespace
 
@@ -28,6 +32,10 @@ TEST(StringEncoding, NamesAndEncodingsConvertBothWays)
         {"macintosh", MacOSRomanStringEncoding}, {"ebcdic-cp-us", EBCDICCP037StringEncoding},
         {" Shift_JIS ", ShiftJISStringEncoding}, {"no-such-charset", InvalidStringEncoding},
         {"", InvalidStringEncoding},           {"UTF-8,swaplfnl", InvalidStringEncoding},
+        {"TIS-620", 0x8000041D},               {"windows-874", 0x8000041D},
+        {"ISO-8859-11", 0x8000020B},           {"EUC-TW", 0x80000931},
+        {"windows-949", 0x80000422},           {"CP949", 0x80000422},
+        {"x-mac-cyrillic", 0x80000007},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -43,6 +51,28 @@ TEST(StringEncoding, NamesAndEncodingsConvertBothWays)
         ASSERT_FALSE(name.isNull());
         EXPECT_EQ(stringEncodingForIANACharSetName(name), encoding);
     }
+}
+
+// Encodings the platform has no number for get one made from ICU's name of their
+// converter: the same in every run, known, named and decoded like the others.
+TEST(StringEncoding, EveryEncodingICUConvertsHasANumber)
+{
+    for (const char* name : {"IBM1047", "IBM500", "x-IBM1364"}) {
+        SCOPED_TRACE(name);
+        const StringEncoding encoding = stringEncodingForIANACharSetName(QString::fromLatin1(name));
+        EXPECT_EQ(encoding & 0xF0000000, 0xA0000000u);
+        EXPECT_TRUE(isKnownStringEncoding(encoding));
+        EXPECT_FALSE(isUnicodeFamilyEncoding(encoding));
+        EXPECT_EQ(stringEncodingForIANACharSetName(IANACharSetNameForStringEncoding(encoding)), encoding);
+        QString text;
+        EXPECT_TRUE(decodeStrictly(QByteArray("\xC1\xC2"), encoding, &text));
+        EXPECT_EQ(text, QStringLiteral("AB"));
+    }
+    // The number is FNV-1a of ICU's name, so stored numbers keep their meaning.
+    quint32 hash = 2166136261u;
+    for (const char c : std::string("ibm-1047_P100-1995"))
+        hash = (hash ^ quint8(c)) * 16777619u;
+    EXPECT_EQ(stringEncodingForIANACharSetName(QStringLiteral("IBM1047")), 0xA0000000u | (hash & 0x0FFFFFFF));
 }
 
 TEST(StringEncoding, UnicodeFamilyIsAClosedList)

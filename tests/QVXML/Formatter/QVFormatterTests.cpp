@@ -76,6 +76,13 @@ const Golden goldens[] = {
      "<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" \"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">\n"
      "<html xmlns=\"http://www.w3.org/1999/xhtml\">\n    <head>\n        <title>t</title>\n    </head>\n    <body>\n"
      "        <p>\n            a\n            <br/>\n            b\n        </p>\n        <p/>\n    </body>\n</html>\n"},
+    {"a namespace named by an entity reference, as drawing programs write them",
+     "<!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\"><!ENTITY ns_x \"urn:x\">]>"
+     "<svg xmlns=\"&ns_svg;\" xmlns:x=\"&ns_x;\"><g x:a=\"1\"/></svg>",
+     "<!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\"><!ENTITY ns_x \"urn:x\">]>\n"
+     "<svg xmlns=\"&ns_svg;\" xmlns:x=\"&ns_x;\">\n    <g x:a=\"1\"/>\n</svg>\n",
+     "<!DOCTYPE svg [<!ENTITY ns_svg \"http://www.w3.org/2000/svg\"><!ENTITY ns_x \"urn:x\">]>\n"
+     "<svg xmlns=\"&ns_svg;\" xmlns:x=\"&ns_x;\">\n    <g x:a=\"1\"/>\n</svg>\n"},
     {"characters of a document without an encoding declaration are kept as they are",
      "<r><a>\u00e9t\u00e9 \U0001F600</a></r>",
      "<r>\n    <a>\u00e9t\u00e9 \U0001F600</a>\n</r>\n",
@@ -248,17 +255,42 @@ TEST(QVFormatter, CRLFLineEndsAreKept)
     const Result crlf = format(QStringLiteral("<!DOCTYPE r [\r\n<!ENTITY e 'v'>\r\n]>\r\n<r>\r\n<a>x\r\ny</a><b/></r>\r\n"));
     EXPECT_EQ(crlf.text, QStringLiteral("<?xml version=\"1.0\"?>\r\n<!DOCTYPE r [\r\n<!ENTITY e 'v'>\r\n]>\r\n<r>\r\n"
                                         "    <a>x\r\ny</a>\r\n    <b/>\r\n</r>\r\n"));
+    // Also inside CDATA sections, whose line ends libxml2 would hand over as written: one
+    // "\r\n" each, however often the text is formatted.
+    const QString cdata = QStringLiteral("<r>\r\n<a><![CDATA[x\r\ny\rz]]></a><b/></r>\r\n");
+    const QString once = format(cdata).text;
+    EXPECT_EQ(once, QStringLiteral("<?xml version=\"1.0\"?>\r\n<r>\r\n    <a><![CDATA[x\r\ny\r\nz]]></a>\r\n    <b/>\r\n"
+                                   "</r>\r\n"));
+    EXPECT_EQ(format(once).text, once);
     // Mixed line ends say nothing: the formatted text has "\n".
     const Result mixed = format(QStringLiteral("<r>\r\n<a>x\ny</a></r>"));
     EXPECT_EQ(mixed.text, declaration + QStringLiteral("<r>\n    <a>x\ny</a>\n</r>\n"));
 }
 
+// The declaration keeps its encoding, and every character stays as it is, wherever it
+// stands: also one that the C library's converter of that name lacks (Shift_JIS "～", which
+// the editor's converter reads as U+FF5E), in a comment and a CDATA section.
 TEST(QVFormatter, DeclaredEncodingIsKept)
 {
-    const Result formatted =
-        format(QStringLiteral("<?xml version='1.0' encoding='ISO-8859-1'?><r><a>\u00e9l\u00e8ve</a></r>"));
-    EXPECT_EQ(formatted.text, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\n    "
-                                             "<a>\u00e9l\u00e8ve</a>\n</r>\n"));
+    struct Case {
+        const char* encoding;
+        const char* content;
+        const char* formatted;  // the root's children as laid out
+    };
+    const Case cases[] = {
+        {"ISO-8859-1", "<a>\u00e9l\u00e8ve</a>", "    <a>\u00e9l\u00e8ve</a>\n"},
+        {"Shift_JIS", "<!--\uff5e--><b><![CDATA[\uff5e]]></b><c>\uff5e</c><d e=\"\uff5e\"/>",
+         "    <!--\uff5e-->\n    <b><![CDATA[\uff5e]]></b>\n    <c>\uff5e</c>\n    <d e=\"\uff5e\"/>\n"},
+        {"TIS-620", "<!--\u0e2a--><b><![CDATA[\u0e2a]]></b>", "    <!--\u0e2a-->\n    <b><![CDATA[\u0e2a]]></b>\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.encoding);
+        const Result formatted = format(
+            QStringLiteral("<?xml version='1.0' encoding='%1'?><r>%2</r>").arg(c.encoding, QString::fromUtf8(c.content)));
+        EXPECT_TRUE(formatted.error.isNull()) << formatted.problems().join('\n').toStdString();
+        EXPECT_EQ(formatted.text, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<r>\n%2</r>\n")
+                                      .arg(c.encoding, QString::fromUtf8(c.formatted)));
+    }
 }
 
 TEST(QVFormatter, TextTheDeclaredEncodingCannotHoldIsAnEncodingError)

@@ -4,15 +4,12 @@
 
 #include "../Parser/ParserTestSupport.h"
 #include "QVServices/QVSEncodingUtils.h"
-#include "QVServices/QVSURLCache.h"
-#include "QVServices/QVSURLCacheDelegate.h"
 #include "common/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
 #include <QDirIterator>
 #include <QFile>
-#include <QRegularExpression>
 
 namespace {
 
@@ -37,31 +34,15 @@ QString pageText(const QString& path)
     return QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr);
 }
 
-// Answers every web resource with an empty text, so that re-reading a page with a DOCTYPE
-// never goes to the network; remembers what was asked for.
-class OfflineDelegate : public QVSURLCacheDelegate {
-public:
-    QString contentsOfURLEncodingAddToCache(const platform::URL& url, platform::StringEncoding*, bool*) override
-    {
-        if (url.scheme() == QLatin1String("file"))
-            return QString();
-        asked << url.absoluteString();
-        return QStringLiteral("");
-    }
-    void willRevertDocumentWithURL(const platform::URL&) override {}
-    void didRevertDocumentWithURL(const platform::URL&) override {}
-    QStringList asked;
-};
-
+// The problems of reading `xml` again, save those of finding a page's DTD: a page keeps its
+// DOCTYPE, and an HTML DTD named only by its public identifier is one no catalog maps.
 QStringList reparseProblems(const QString& xml)
 {
-    static const auto delegate = [] {
-        auto d = std::make_shared<OfflineDelegate>();
-        QVSURLCache::sharedURLCache()->setDelegate(d);
-        return d;
-    }();
+    const ParserTest::OfflineResources offline;
     const ParserTest::Parse parse = ParserTest::parse(xml);
-    return ParserTest::problems(parse.parser->parseError());
+    QStringList problems = ParserTest::problems(parse.parser->parseError());
+    problems.removeIf([](const QString& problem) { return problem.startsWith(QStringLiteral("DTD Error ")); });
+    return problems;
 }
 
 TEST(QVHTMLParser, FixturePagesBecomeWellFormedXMLWithTheirCharacters)
@@ -110,10 +91,8 @@ TEST(QVHTMLParser, RealPagesBecomeWellFormedXML)
         SCOPED_TRACE(pages[i].toStdString());
         const Result result = convert(pageText(pages[i]));
         ASSERT_FALSE(result.xml.isNull()) << ParserTest::problems(result.error).join('\n').toStdString();
-        // Well-formedness is the point: a page's DOCTYPE may name an SGML DTD by a public ID
-        // alone, which no XML catalog resolves (sgml-data's html-4.01.html).
-        const QStringList problems = reparseProblems(result.xml).filter(QRegularExpression(QStringLiteral("^(?!DTD Error)")));
-        EXPECT_EQ(problems, QStringList());
+        // Well-formedness is the point (reparseProblems leaves out a DOCTYPE's DTD problems).
+        EXPECT_EQ(reparseProblems(result.xml), QStringList());
     }
 }
 

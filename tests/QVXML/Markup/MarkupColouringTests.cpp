@@ -212,19 +212,21 @@ TEST_F(MarkupColouring, AnEmptyTextAndAnUnparsableOne)
     // The document alone: one node, three stages.
     EXPECT_EQ(progress.reports, QStringList({"2/3", "3/3"}));
 
-    // No document: the whole text in the editor font and the invalid colour, without values.
+    // No document (a text its declared encoding cannot hold): the whole text in the editor
+    // font and the invalid colour, without values.
     QVXML nothing(&progress);
     progress.reports.clear();
-    nothing.markupURLSupplementalDTDVersionVersionCheck(QStringLiteral("<  "), platform::URL(), nullptr, 0, nullptr);
+    nothing.markupURLSupplementalDTDVersionVersionCheck(QStringLiteral("<?xml version='1.0' encoding='US-ASCII'?>\u00e9"),
+                                                        platform::URL(), nullptr, 0, nullptr);
     EXPECT_EQ(nothing.document(), nullptr);
     EXPECT_FALSE(nothing.documentParseError().isNull());
     EXPECT_EQ(progress.reports, QStringList({"0/5", "1/5"}));
     const QVMarkedUpText& text = *nothing.attributedString();
     EXPECT_EQ(text.runCount(), 1);
-    EXPECT_EQ(MarkupTest::colourMap(text), QStringLiteral("XXX"));
+    EXPECT_EQ(MarkupTest::colourMap(text), QString(qsizetype(text.length()), u'X'));
     EXPECT_EQ(text.attributesAtIndex(0).value(platform::FontAttributeName).value<platform::Font>(),
               MarkupTest::editorFont());
-    EXPECT_EQ(MarkupTest::nodeMap(text).marks, QStringLiteral("..."));
+    EXPECT_EQ(MarkupTest::nodeMap(text).marks, QString(qsizetype(text.length()), u'.'));
     EXPECT_EQ(text.innermostIncompleteValue(), nullptr);
 }
 

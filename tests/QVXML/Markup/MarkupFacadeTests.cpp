@@ -61,6 +61,19 @@ TEST_F(MarkupFacade, ProgressReportsInOrder)
     EXPECT_EQ(reportsOfMarkup(documentOfRecords(2500)), QStringList({"0/5", "1/5", "2/5", "3/5", "4/5", "5/5"}));
 }
 
+// A new untitled document: an empty document of an empty range, and every report.
+TEST_F(MarkupFacade, AnEmptyTextIsMarkedUpAsAnEmptyDocument)
+{
+    MarkupTest::ProgressRecorder progress;
+    QVXML markup(&progress);
+    markup.markupURLSupplementalDTDVersionVersionCheck(QStringLiteral(""), platform::URL(), nullptr, 0, nullptr);
+    ASSERT_NE(markup.document(), nullptr);
+    EXPECT_EQ(markup.document()->range(), (platform::Range{0, 0}));
+    EXPECT_FALSE(markup.documentParseError().isNull());
+    EXPECT_EQ(progress.reports, QStringList({"0/5", "1/5", "2/3", "3/3"}));
+    EXPECT_EQ(markup.innermostIncompleteNode(), nullptr);
+}
+
 TEST_F(MarkupFacade, AMarkupStopsWhenTheVersionMovesOn)
 {
     const QString text = documentOfRecords(2500);

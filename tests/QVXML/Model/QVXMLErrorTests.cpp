@@ -107,3 +107,25 @@ TEST(QVXMLError, OneLineTextAndRecordsAroundErrors)
     EXPECT_EQ(plain.code, -1);
     EXPECT_EQ(plain.userInfo, (QVariantMap{{desc, "x"}}));
 }
+
+// A broken document can have tens of thousands of problems: the record keeps every one, in
+// order, and a copy taken meanwhile keeps what it had.
+TEST(QVXMLError, EveryProblemOfAManyProblemRecordIsKept)
+{
+    const int count = 20'000;
+    platform::Error record;
+    platform::Error early;
+    for (int line = 1; line <= count; ++line) {
+        QVXMLError::XMLErrorWithKindFileLineColMessageError("Parse Error", nullptr, line, 1, "m", &record);
+        if (line == 2)
+            early = record;
+    }
+    ASSERT_EQ(errors(record).size(), count);
+    EXPECT_EQ(single(record, count - 1).userInfo.value(QVValidationErrorKeyLine).toLongLong(), count);
+    const QString text = description(record);
+    EXPECT_EQ(text.count(u'\n'), count);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("Parse Error Line 1:1: m\nParse Error Line 2:1: m\n")));
+    EXPECT_TRUE(text.endsWith(QStringLiteral("Parse Error Line 20000:1: m\n")));
+    EXPECT_EQ(errors(early).size(), 2);
+    EXPECT_EQ(description(early), QStringLiteral("Parse Error Line 1:1: m\nParse Error Line 2:1: m\n"));
+}

@@ -11,8 +11,6 @@
 
 namespace {
 
-using Clock = std::chrono::steady_clock;
-
 QString largeDocument()
 {
     const QString record = QStringLiteral("<item id=\"%1\" kind='plain'>Some t\u00e9xt &amp; more \U0001F600 words"
@@ -41,20 +39,19 @@ TEST(Cancellation, ACounterRaisedByAnotherThreadAbandonsALargeParse)
 {
     const QString text = largeDocument();
     std::atomic<qint64> counter{1};
-    std::atomic<Clock::rep> raisedAt{0};
+    std::atomic<bool> raised{false};
     std::thread editor([&] {
         std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        raisedAt = Clock::now().time_since_epoch().count();
         counter.fetch_add(1);
+        raised = true;
     });
     const ParserTest::Parse p = ParserTest::parse(text, QVXMLDocumentKindXML, platform::URL(), &counter, 1);
-    const Clock::time_point returned = Clock::now();
     editor.join();
 
-    ASSERT_NE(raisedAt.load(), 0);
-    // Generous: the stop comes at the next event; this only guards against a parse that
-    // runs on (the benchmark measures the latency).
-    EXPECT_LT(returned - Clock::time_point(Clock::duration(raisedAt.load())), std::chrono::seconds(5));
+    // No time bound here: the set-up before the first event (decoding, positions) is not
+    // abandoned and takes seconds under sanitizers on a loaded machine; the benchmark
+    // measures the latency. What matters is that the parse did not run on to the end.
+    ASSERT_TRUE(raised.load());
     EXPECT_TRUE(p.parser->parseError().isNull());
     // On a slow machine (sanitizers, load) the counter may move before the root element is
     // read; either way the parse stopped part of the way through.

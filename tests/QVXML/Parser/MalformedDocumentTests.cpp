@@ -3,18 +3,22 @@
 #include "ParserTestSupport.h"
 
 #include "QVXML/Model/QVXMLElement.h"
+#include "platform/UTF8Text.h"
 
 #include <gtest/gtest.h>
 
+#include <string_view>
+
 namespace {
 
+using namespace std::string_view_literals;
 using ParserTest::dump;
 using ParserTest::parse;
 using ParserTest::problems;
 
 struct Case {
     const char* name;
-    const char* input;
+    std::string_view input;  // UTF-8, NUL characters included
     std::vector<const char*> problems;  // "kind line:column" of each problem, in order
     std::vector<const char*> tree;
 };
@@ -88,13 +92,22 @@ const Case cases[] = {
      "<r/>\ntext",
      {"Parse Error 2:1"},
      {"element r {0,4} open {0,4} close {0,4} self-closing"}},
+    // The text is what libxml2 reads, whatever its first characters look like: not UTF-16
+    // ("<", NUL, "?", NUL, ...), and a U+FEFF at its start is a character, not a mark (a
+    // file with two marks), which no document may start with.
+    {"characters alternating with NUL, as UTF-16 read as single bytes",
+     "<\0?\0x\0m\0l\0 \0v\0e\0r\0s\0i\0o\0n\0=\0'\0\x31\0.\0\x30\0'\0?\0>\0<\0r\0/\0>\0"sv,
+     {"Parse Error 1:2", "Parse Error 1:2"},
+     {}},
+    {"a U+FEFF before the XML declaration", "\xEF\xBB\xBF<?xml version=\"1.0\"?><r/>", {"Parse Error 1:1"}, {}},
+    {"a U+FEFF before the root element", "\xEF\xBB\xBF<r>x</r>", {"Parse Error 1:1"}, {}},
 };
 
 TEST(MalformedDocuments, ProblemsWithPlacesAndTheTreeUpToThem)
 {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
-        const ParserTest::Parse p = parse(QString::fromUtf8(c.input));
+        const ParserTest::Parse p = parse(platform::stringFromUTF8(QByteArrayView(c.input.data(), c.input.size())));
         QStringList expectedProblems, expectedTree;
         for (const char* line : c.problems)
             expectedProblems << QString::fromUtf8(line);
@@ -106,11 +119,17 @@ TEST(MalformedDocuments, ProblemsWithPlacesAndTheTreeUpToThem)
     }
 }
 
-TEST(MalformedDocuments, AnEmptyTextGivesAProblemAndNoDocument)
+// A new untitled document is an empty text: it has an empty document beside the problem,
+// as a DTD would, read as XML or with the kind left to the parser.
+TEST(MalformedDocuments, AnEmptyTextGivesAProblemAndAnEmptyDocument)
 {
-    const ParserTest::Parse p = parse(QString());
-    EXPECT_EQ(placesOf(problems(p.parser->parseError())), QStringList{"Parse Error 1:1"});
-    EXPECT_EQ(p.document(), nullptr);
+    for (const QVXMLDocumentKind kind : {QVXMLDocumentKindXML, QVXMLDocumentKindDetect}) {
+        SCOPED_TRACE(kind);
+        const ParserTest::Parse p = parse(QString(), kind);
+        EXPECT_EQ(placesOf(problems(p.parser->parseError())), QStringList{"Parse Error 1:1"});
+        ASSERT_NE(p.document(), nullptr);
+        EXPECT_EQ(dump(*p.document()), QStringList());
+    }
 }
 
 TEST(MalformedDocuments, EntityBombsStopWithAProblem)

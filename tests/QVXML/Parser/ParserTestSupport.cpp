@@ -1,5 +1,7 @@
 #include "ParserTestSupport.h"
 
+#include "QVServices/QVSURLCache.h"
+#include "QVServices/QVSURLCacheDelegate.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLDocument.h"
@@ -8,6 +10,8 @@
 #include "QVXML/Model/QVXMLTextNode.h"
 
 #include <QRegularExpression>
+
+#include <algorithm>
 
 namespace ParserTest {
 
@@ -123,41 +127,74 @@ Span spanOf(const QVXMLNode& node)
     return Span{qint64(range.location), qint64(range.end()), nodeLine(node)};
 }
 
+// XML's white space only: a no-break space between nodes is a character no node holds.
 bool isBlank(QStringView text)
 {
     for (const QChar c : text) {
-        if (!c.isSpace())
+        if (c != u' ' && c != u'\t' && c != u'\n' && c != u'\r')
             return false;
     }
     return true;
 }
 
+// White space and, in an internal subset, references to parameter entities: what no node
+// stands for. (What an external parameter entity declares has no range in the text.)
+bool isFiller(QStringView text, bool inSubset)
+{
+    static const QRegularExpression references(QStringLiteral("%[^%;\\s]+;"));
+    return isBlank(inSubset ? text.toString().remove(references) : text.toString());
+}
+
+// Whether `span` stands at an entity reference ("&name;"): the nodes of its replacement
+// text all stand there, one after the other, and those after the first have none.
+bool atReference(const QString& text, const Span& span)
+{
+    return span.start >= 0 && span.start < text.size() && text[span.start] == u'&';
+}
+
+bool sameRange(const Span* a, const Span& b)
+{
+    return a && a->start == b.start && a->end == b.end;
+}
+
 // `spans` in order must lie within [from, to) without overlapping, with only white space
-// between them.
+// between them. In an internal subset, spans without a range come from parameter entities,
+// and the definitions of one attribute-list declaration share its range; after a node at an
+// entity reference, the other nodes of the replacement text share it or have none.
 void checkSequence(const QString& text, const std::vector<Span>& spans, qint64 from, qint64 to, const QString& owner,
-                   QStringList& problems)
+                   QStringList& problems, bool inSubset = false)
 {
     qint64 at = from;
+    const Span* reference = nullptr;  // the last span at an entity reference
+    const Span* previous = nullptr;
     for (const Span& span : spans) {
+        if ((reference && (span.start < 0 || sameRange(reference, span))) || (inSubset && sameRange(previous, span)))
+            continue;
+        reference = atReference(text, span) ? &span : nullptr;
+        previous = &span;
         if (span.start < 0) {
-            problems << QStringLiteral("no range: %1").arg(span.what);
+            if (!inSubset)
+                problems << QStringLiteral("no range: %1").arg(span.what);
             continue;
         }
         if (span.start < at || span.end > to) {
             problems << QStringLiteral("out of place in %1: %2").arg(owner, span.what);
             continue;
         }
-        if (!isBlank(QStringView(text).mid(at, span.start - at)))
+        if (!isFiller(QStringView(text).mid(at, span.start - at), inSubset))
             problems << QStringLiteral("gap before %1: '%2'").arg(span.what, text.mid(at, span.start - at));
         at = span.end;
     }
-    if (at <= to && !isBlank(QStringView(text).mid(at, to - at)))
+    if (at <= to && !isFiller(QStringView(text).mid(at, to - at), inSubset))
         problems << QStringLiteral("gap at the end of %1: '%2'").arg(owner, text.mid(at, to - at));
 }
 
 void checkElement(const QString& text, const QVXMLElement& element, QStringList& problems)
 {
     const platform::Range opening = element.openingTagRangeAdjustedForDocument(nullptr);
+    // An element of an entity's replacement text: it and all it holds stand at the reference.
+    if (!opening.isNotFound() && opening.location < quint64(text.size()) && text[qsizetype(opening.location)] == u'&')
+        return;
     const platform::Range closing = element.closingTagRangeAdjustedForDocument(nullptr);
     const platform::Range whole = element.rangeAdjustedForDocument(nullptr);
     if (opening.isNotFound() || closing.isNotFound() || opening.location != whole.location
@@ -218,13 +255,15 @@ QStringList tilingProblems(const QVXMLDocument& document)
         const qint64 open = text.indexOf(u'[', whole.start);
         if (!declarations.empty() && open >= 0 && open < whole.end)
             checkSequence(text, declarations, open + 1, text.lastIndexOf(u']', whole.end), QStringLiteral("DTD"),
-                          problems);
+                          problems, true);
     }
     for (const QVXMLNodePtr& child : document.children().value_or(QVXMLNodeArray())) {
         top.push_back(spanOf(*child));
         if (const auto* element = dynamic_cast<const QVXMLElement*>(child.get()))
             checkElement(text, *element, problems);
     }
+    // Comments and processing instructions may come before the DOCTYPE as well as after it.
+    std::stable_sort(top.begin(), top.end(), [](const Span& a, const Span& b) { return a.start < b.start; });
     checkSequence(text, top, 0, text.size(), QStringLiteral("document"), problems);
     return problems;
 }
@@ -242,6 +281,30 @@ QStringList problems(const platform::Error& error)
                      .arg(single.localizedDescription());
     }
     return lines;
+}
+
+namespace {
+
+class OfflineDelegate : public QVSURLCacheDelegate {
+public:
+    QString contentsOfURLEncodingAddToCache(const platform::URL& url, platform::StringEncoding*, bool*) override
+    {
+        return url.scheme() == QLatin1String("file") ? QString() : QStringLiteral("");
+    }
+    void willRevertDocumentWithURL(const platform::URL&) override {}
+    void didRevertDocumentWithURL(const platform::URL&) override {}
+};
+
+}  // namespace
+
+OfflineResources::OfflineResources() : m_previous(QVSURLCache::sharedURLCache()->delegate())
+{
+    QVSURLCache::sharedURLCache()->setDelegate(std::make_shared<OfflineDelegate>());
+}
+
+OfflineResources::~OfflineResources()
+{
+    QVSURLCache::sharedURLCache()->setDelegate(m_previous);
 }
 
 Parse parse(const QString& text, QVXMLDocumentKind kind, const platform::URL& url,

@@ -12,6 +12,7 @@
 #include <memory>
 #include <utility>
 
+class QVSURLCacheDelegate;
 class QVXMLNode;
 
 namespace ParserTest {
@@ -47,11 +48,27 @@ QStringList dump(const QVXMLDocument& document);
 
 // Problems found where the ranges of a well-formed document do not tile its text: a node
 // outside its parent's content, nodes that overlap or come out of order, or anything but
-// white space between neighbours. Empty when they tile.
+// white space between neighbours. Empty when they tile. The nodes of an entity's replacement
+// text stand at the reference (they share its range, or have none), and what an external
+// parameter entity declares has no range: neither is a problem.
 QStringList tilingProblems(const QVXMLDocument& document);
 
 // The lines of an accumulated error record: "kind line:column message" per problem.
 QStringList problems(const platform::Error& error);
+
+// While it lives, the shared resource cache answers every web resource with an empty text,
+// so that a parse of a document with a DOCTYPE or an entity on the web never goes to the
+// network; files are read as usual.
+class OfflineResources {
+public:
+    OfflineResources();
+    ~OfflineResources();
+    OfflineResources(const OfflineResources&) = delete;
+    OfflineResources& operator=(const OfflineResources&) = delete;
+
+private:
+    std::shared_ptr<QVSURLCacheDelegate> m_previous;
+};
 
 struct Parse {
     std::unique_ptr<QVParser> parser;

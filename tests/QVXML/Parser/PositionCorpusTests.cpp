@@ -44,7 +44,7 @@ const Case tilingCases[] = {
       "  element e #4 open #4 close #4 self-closing"}},
     {"character and predefined references stay inside the text's range as written",
      u"⟦⟦<r>⟧⟦a&amp;b&#233;c&#x1F600;&lt;&gt;&quot;&apos;&#10;⟧⟦</r>⟧⟧",
-     {"element r #0 open #1 close #3", "  text 'a&béc😀<>\"'' #2"}},
+     {"element r #0 open #1 close #3", "  text 'a&béc😀<>\"'\\n' #2"}},
     {"an attribute value holds what it means: \"&amp;lt;\" is the four characters \"&lt;\"",
      u"⟦⟦<r ⟦a=\"&amp;lt;&#65;\"⟧ ⟦b='&apos;\"'⟧>⟧⟦</r>⟧⟧",
      {"element r #0 open #1 close #4", "  attr a='&lt;A' #2", "  attr b=''\"' #3"}},
@@ -56,8 +56,8 @@ const Case tilingCases[] = {
      {"comment 'c' #0", "pi p 'a=\"1\"' #1", "element r #2 open #3 close #7", "  pi q '' #4", "  comment '' #5",
       "  comment ' <a> ' #6", "comment 'end' #8"}},
     {"namespace declarations and prefixed names; xmlnsx is an attribute",
-     u"⟦⟦<p:r ⟦xmlns:p=\"u\"⟧ ⟦xmlns='d'⟧ ⟦p:a=\"1\"⟧ ⟦xmlnsx=\"2\"⟧>⟧⟦<p:c/>⟧⟦</p:r>⟧⟧",
-     {"element p:r #0 open #1 close #7", "  ns p='u' #2", "  ns ='d' #3", "  attr p:a='1' #4", "  attr xmlnsx='2' #5",
+     u"⟦⟦<p:r ⟦xmlns:p=\"u\"⟧ ⟦xmlns='urn:d'⟧ ⟦p:a=\"1\"⟧ ⟦xmlnsx=\"2\"⟧>⟧⟦<p:c/>⟧⟦</p:r>⟧⟧",
+     {"element p:r #0 open #1 close #7", "  ns p='u' #2", "  ns ='urn:d' #3", "  attr p:a='1' #4", "  attr xmlnsx='2' #5",
       "  element p:c #6 open #6 close #6 self-closing"}},
     {"white space makes no node unless xml:space preserves it",
      u"⟦⟦<r>⟧ ⟦⟦<a ⟦xml:space=\"preserve\"⟧>⟧⟦ \r\n ⟧⟦⟦<b>⟧⟦</b>⟧⟧⟦\t⟧⟦</a>⟧⟧\n⟦⟦<c>⟧⟦</c>⟧⟧⟦</r>⟧⟧",
@@ -72,6 +72,27 @@ const Case tilingCases[] = {
       "  entity p 'x' #4", "  pi t 'd' #5", "element r #6 open #7 close #9", "  text 'v>&' #8"}},
     {"DOCTYPE without an internal subset",
      u"⟦<!DOCTYPE r>⟧\n⟦<r/>⟧", {"dtd r #0", "element r #1 open #1 close #1 self-closing"}},
+    // Only XML's white space is layout, and only as written: other spaces, and whatever a
+    // reference gives, are content.
+    {"a no-break space given by reference", u"⟦⟦<a>⟧⟦&#160;⟧⟦</a>⟧⟧",
+     {"element a #0 open #1 close #3", "  text '\u00a0' #2"}},
+    {"a line feed given by reference", u"⟦⟦<d>⟧⟦&#10;⟧⟦</d>⟧⟧", {"element d #0 open #1 close #3", "  text '\\n' #2"}},
+    {"no-break spaces written around a word", u"⟦⟦<b>⟧⟦\u00a0x\u00a0⟧⟦</b>⟧⟧",
+     {"element b #0 open #1 close #3", "  text '\u00a0x\u00a0' #2"}},
+    {"an ideographic space before a word", u"⟦⟦<c>⟧⟦&#x3000;y⟧⟦</c>⟧⟧",
+     {"element c #0 open #1 close #3", "  text '\u3000y' #2"}},
+    {"written white space around referenced white space", u"⟦⟦<e>⟧⟦ &#32;x&#9; \n⟧⟦</e>⟧⟧",
+     {"element e #0 open #1 close #3", "  text ' x\t' #2"}},
+    // U+FEFF inside a text is a character (a zero-width no-break space), never a mark.
+    {"a text that starts with U+FEFF", u"⟦⟦<e>⟧⟦&#xFEFF;z⟧⟦</e>⟧⟧",
+     {"element e #0 open #1 close #3", "  text '\uFEFFz' #2"}},
+    {"an attribute value that is U+FEFF", u"⟦<f ⟦v=\"&#xFEFF;\"⟧/>⟧",
+     {"element f #0 open #0 close #0 self-closing", "  attr v='\uFEFF' #1"}},
+    {"CR LF and CR line ends inside a CDATA section are read as line feeds",
+     u"⟦⟦<r>⟧⟦<![CDATA[a\r\nb\rc]]>⟧⟦</r>⟧⟧", {"element r #0 open #1 close #3", "  text 'a\\nb\\nc' #2 cdata"}},
+    {"a reference to an empty entity belongs to the text that follows it",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY z \"\">⟧]>⟧⟦⟦<r>⟧⟦&z;a⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity z '' #1", "element r #2 open #3 close #5", "  text 'a' #4"}},
 };
 
 TEST(PositionCorpus, WellFormedDocumentsTileTheirText)
@@ -97,6 +118,15 @@ const Case expansionCases[] = {
       "  element b #4 open #4 close {$4,0}", "    attr c='1' {-}", "    comment 'k' {-}", "  text 'y' {-}"}},
     {"blank and empty CDATA sections", u"⟦⟦<r>⟧<![CDATA[ ]]><![CDATA[]]>⟦</r>⟧⟧",
      {"element r #0 open #1 close #2"}},
+    // White space from an entity is content, except where it meets the entity's own markup.
+    {"an entity that stands for a line feed, as stylesheets write them",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY RE \"&#10;\">⟧]>⟧⟦⟦<r>⟧⟦⟦<t>⟧⟦&RE;⟧⟦</t>⟧⟧ ⟦⟦<t>⟧⟦ &RE; ⟧⟦</t>⟧⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity RE '\\n' #1", "element r #2 open #3 close #12", "  element t #4 open #5 close #7",
+      "    text '\\n' #6", "  element t #8 open #9 close #11", "    text '\\n' #10"}},
+    {"an entity of indented markup gives no white-space text",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY m \"\n  <b/>\n\">⟧]>⟧⟦⟦<r>⟧\n  ⟦&m;⟧\n⟦</r>⟧⟧",
+     {"dtd r #0", "  entity m '\\n  <b/>\\n' #1", "element r #2 open #3 close #5",
+      "  element b #4 open #4 close {$4,0}"}},
 };
 
 TEST(PositionCorpus, EntityExpansionsAndSectionsWithoutNodes)

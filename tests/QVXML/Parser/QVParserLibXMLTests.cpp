@@ -3,6 +3,7 @@
 // and the node model's parsing constructor.
 #include "ParserTestSupport.h"
 
+#include "QVXML/Formatter/QVFormatter.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
@@ -30,8 +31,17 @@ TEST(QVParserLibXML, TextTheDeclaredEncodingCannotHoldIsNotParsed)
                           "the document cannot be converted to this encoding without losing data."});
     EXPECT_EQ(parser->document(), given);
 
+    // Every encoding ICU converts is one a text may declare, also those without a name in the
+    // standard lists.
     for (const char* text : {"<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><r>\u00e9</r>",
-                             "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\u20ac\U0001F600</r>", "<r>\u20ac</r>"}) {
+                             "<?xml version=\"1.0\" encoding=\"UTF-16\"?><r>\u20ac\U0001F600</r>", "<r>\u20ac</r>",
+                             "<?xml version=\"1.0\" encoding=\"TIS-620\"?><r>\u0e2a\u0e27\u0e31\u0e2a</r>",
+                             "<?xml version=\"1.0\" encoding=\"windows-874\"?><r>\u0e2a\u0e27\u0e31\u0e2a</r>",
+                             "<?xml version=\"1.0\" encoding=\"ISO-8859-11\"?><r>\u0e2a\u0e27\u0e31\u0e2a</r>",
+                             "<?xml version=\"1.0\" encoding=\"EUC-TW\"?><r>\u4e2d\u6587\u7e41\u9ad4</r>",
+                             "<?xml version=\"1.0\" encoding=\"windows-949\"?><r>\ud55c\uad6d\uc5b4 \ub611</r>",
+                             "<?xml version=\"1.0\" encoding=\"CP949\"?><r>\ud55c\uad6d\uc5b4 \ub611</r>",
+                             "<?xml version=\"1.0\" encoding=\"x-mac-cyrillic\"?><r>\u041f\u0440\u0438</r>"}) {
         SCOPED_TRACE(text);
         EXPECT_TRUE(parser->parseAsDocumentKindOptions(QString::fromUtf8(text), &kind, 0));
         EXPECT_TRUE(parser->parseError().isNull());
@@ -240,6 +250,59 @@ TEST(QVParserLibXML, ProblemKindsFollowLibxml2Levels)
     const auto first = named.parser->parseError().userInfo.value(QVValidationErrorKeyErrors).toList().value(0);
     EXPECT_EQ(first.value<platform::Error>().userInfo.value(QVValidationErrorKeyURL).value<URL>().absoluteString(),
               QStringLiteral("file:///tmp/d.xml"));
+}
+
+// Namespace problems: the parse resolves namespaces itself, and finds what libxml2's
+// namespace-aware reading finds, with its words and places; the formatter, which reads
+// through libxml2 (and calls every problem an error), must place the same problems alike.
+TEST(QVParserLibXML, NamespaceProblemsReadAsLibxml2ReadsThem)
+{
+    struct Case {
+        const char* input;
+        std::vector<const char*> problems;
+        bool formatterExpands = true;  // the formatter expands no entity
+    };
+    const Case cases[] = {
+        {"<a>\n  <p:b/></a>", {"Parse Error 2:7 Namespace prefix p on b is not defined"}},
+        {"<a xmlns:p=\"\"><p:b/></a>",
+         {"Parse Error 1:14 xmlns:p: Empty XML namespace is not allowed",
+          "Parse Error 1:19 Namespace prefix p on b is not defined"}},
+        {"<a xmlns:p='urn:p'><b p:x='1' q:y='2'/></a>", {"Parse Error 1:38 Namespace prefix q for y on b is not defined"}},
+        {"<a xmlns:p='urn:u' xmlns:q='urn:u' p:x='1' q:x='2'/>",
+         {"Parse Error 1:51 Namespaced Attribute x in 'urn:u' redefined"}},
+        {"<a xmlns:xml='urn:x' xmlns:y='http://www.w3.org/XML/1998/namespace'\n   xmlns:xmlns='urn:z'/>",
+         {"Parse Error 1:21 xml namespace prefix mapped to wrong URI",
+          "Parse Error 1:68 xml namespace URI mapped to wrong prefix",
+          "Parse Error 2:23 redefinition of the xmlns prefix is forbidden"}},
+        {"<a xmlns='rel/ative'><b xmlns='http://www.w3.org/2000/xmlns/'/></a>",
+         {"Parse Warning 1:21 xmlns: URI rel/ative is not absolute",
+          "Parse Error 1:62 reuse of the xmlns namespace name is forbidden"}},
+        {"<a xmlns:p='urn:p' p:x='1' xml:lang='en'><p:b/><b xmlns:p=''><p:c/></b></a>",
+         {"Parse Error 1:61 xmlns:p: Empty XML namespace is not allowed"}},
+        {"<a\u00e9\U0001F600 xmlns='a b' xmlns:p='c d'/>",
+         {"Parse Error 1:17 xmlns: 'a b' is not a valid URI", "Parse Error 1:31 xmlns:p: 'c d' is not a valid URI"}},
+        {"<!DOCTYPE a [<!ENTITY e '<p:b/>'>]>\n<a>&e;</a>", {"Parse Error 2:4 Namespace prefix p on b is not defined"},
+         false},
+    };
+    const auto places = [](const QStringList& problems) {
+        QStringList lines;
+        for (const QString& problem : problems)
+            lines << problem.section(u' ', 2);
+        return lines;
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.input);
+        QStringList expected;
+        for (const char* problem : c.problems)
+            expected << QString::fromUtf8(problem);
+        const QString input = QString::fromUtf8(c.input);
+        EXPECT_EQ(problems(parse(input).parser->parseError()), expected);
+        if (!c.formatterExpands)
+            continue;
+        platform::Error formatterError;
+        QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(input, true, &formatterError);
+        EXPECT_EQ(places(problems(formatterError)), places(expected));
+    }
 }
 
 TEST(QVParserLibXML, TheModelParsesThroughTheParser)
