@@ -5,6 +5,7 @@
 #include "QVServices/QVSURLCacheDelegate.h"
 #include "QVXML/Parser/QVParser.h"
 #include "QVXML/QVXMLConstants.h"
+#include "platform/SystemLog.h"
 #include "platform/URL.h"
 
 #include <QDir>
@@ -45,6 +46,14 @@ void abortOnPresentedError(const platform::Error& error)
     std::abort();
 }
 
+// Information lines (a problem logged for every malformed input) would cost more than the
+// parse; errors still reach standard error beside libFuzzer's own report.
+void logErrorsOnly(int level, const QByteArray& line)
+{
+    if (level <= platform::SystemLog::Error)
+        std::fprintf(stderr, "%s\n", line.constData());
+}
+
 void isolateUserFolders(const QString& root)
 {
     const struct {
@@ -76,6 +85,8 @@ void initialise(int* argc, char*** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
 
+    if (qEnvironmentVariableIsEmpty("QUORVEL_FUZZ_LOG"))
+        platform::SystemLog::client()->setSink(logErrorsOnly, false);
     QVErrorRecoveryAttempter::setPresentationHandler(abortOnPresentedError);
     QVSURLCache::sharedURLCache()->setDelegate(std::make_shared<FixturesOnly>());
     QVParser::initialize();

@@ -20,7 +20,8 @@ namespace QuorvelFuzz {
 //   - an internal-error report (a tree out of step with its text, a caught exception, ...) or
 //     an error presented to the user prints the record and aborts, so libFuzzer keeps the input;
 //   - the resource cache's delegate answers every URL outside tests/data with an empty text, so
-//     no input makes the process download or read files elsewhere.
+//     no input makes the process download or read files elsewhere;
+//   - only error lines of the log reach standard error (all of them with QUORVEL_FUZZ_LOG set).
 void initialise(int* argc, char*** argv);
 
 // Runs the main thread's pending events (notifications posted by the resource cache), so that
