@@ -13,6 +13,7 @@
 #include <libxml/globals.h>
 
 #include <cstring>
+#include <vector>
 
 using platform::libxml::AttributeRange;
 using platform::libxml::CallbackTable;
@@ -28,6 +29,87 @@ const char* text(const xmlChar* s)
 {
     return reinterpret_cast<const char*>(s);
 }
+
+// The code point of the UTF-8 character at `c` when XML 1.0 cannot hold it (a C0 control other
+// than tab, line feed and carriage return; U+FFFE, U+FFFF), else 0; `length` receives the
+// character's length in bytes, 1 for any other character byte.
+char32_t nonXMLCharacterAt(const xmlChar* c, int* length)
+{
+    *length = 1;
+    if (*c < 0x20)
+        return *c == '\t' || *c == '\n' || *c == '\r' ? 0 : *c;
+    if (c[0] == 0xEF && c[1] == 0xBF && (c[2] == 0xBE || c[2] == 0xBF)) {
+        *length = 3;
+        return c[2] == 0xBE ? 0xFFFE : 0xFFFF;
+    }
+    return 0;
+}
+
+// libxml2's HTML parser drops the characters XML cannot hold from text, comments and
+// instructions, each with a problem, but keeps them in attribute values, where the XML
+// written from the tree would not be well-formed. This drops them there too.
+class AttributesForXML {
+public:
+    // `attributes`: libxml2's name, value pairs ended by a null name (may be null).
+    explicit AttributesForXML(const xmlChar** attributes) : m_attributes(attributes)
+    {
+        for (int i = 0; attributes && attributes[i]; i += 2) {
+            if (attributes[i + 1] && needsCopy(attributes[i + 1])) {
+                copy();
+                return;
+            }
+        }
+    }
+    // The attributes to build the element with.
+    const xmlChar** attributes() const { return m_attributes; }
+    // The first character dropped, 0 for none.
+    char32_t dropped() const { return m_dropped; }
+
+private:
+    static bool needsCopy(const xmlChar* value)
+    {
+        int length = 0;
+        for (const xmlChar* c = value; *c; c += length) {
+            if (nonXMLCharacterAt(c, &length))
+                return true;
+        }
+        return false;
+    }
+    void copy()
+    {
+        int count = 0;
+        while (m_attributes[count])
+            count += 2;
+        m_values.reserve(size_t(count / 2));
+        for (int i = 0; i < count; i += 2)
+            m_values.push_back(m_attributes[i + 1] ? withoutNonXMLCharacters(m_attributes[i + 1]) : QByteArray());
+        for (int i = 0; i < count; i += 2) {
+            m_pointers.push_back(m_attributes[i]);
+            const QByteArray& value = m_values[size_t(i / 2)];
+            m_pointers.push_back(m_attributes[i + 1] ? reinterpret_cast<const xmlChar*>(value.constData()) : nullptr);
+        }
+        m_pointers.push_back(nullptr);
+        m_attributes = m_pointers.data();
+    }
+    QByteArray withoutNonXMLCharacters(const xmlChar* value)
+    {
+        QByteArray kept;
+        int length = 0;
+        for (const xmlChar* c = value; *c; c += length) {
+            const char32_t character = nonXMLCharacterAt(c, &length);
+            if (!character)
+                kept.append(char(*c));
+            else if (!m_dropped)
+                m_dropped = character;
+        }
+        return kept;
+    }
+
+    const xmlChar** m_attributes;
+    std::vector<QByteArray> m_values;  // the values of the copy, when one was made
+    std::vector<const xmlChar*> m_pointers;  // the copy's array
+    char32_t m_dropped = 0;
+};
 
 }  // namespace
 
@@ -102,6 +184,15 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
         std::rethrow_exception(exception);
     }
     return document;
+}
+
+void QVHTMLParser::addInvalidCharacterProblem(char32_t character)
+{
+    const xmlParserCtxtPtr ctxt = context();
+    const qint64 line = ctxt && ctxt->input ? ctxt->input->line : -1;
+    addParseErrorWithKindFileLineColumnMessage(
+        QStringLiteral("Parse Error"), QString(), line, -1,
+        QStringLiteral("Invalid char in attribute value 0x%1").arg(QString::number(quint32(character), 16).toUpper()));
 }
 
 // The encoding and standalone values of an XML declaration ("version=... encoding=\"...\"
@@ -193,7 +284,10 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     // The tree's copy and dump recurse: a deeper page stops the parse and gives no text.
     if (!QVFormatter::enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
-    TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, attributes, attributeRanges);
+    const AttributesForXML forXML(attributes);
+    if (forXML.dropped())
+        self->addInvalidCharacterProblem(forXML.dropped());
+    TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, forXML.attributes(), attributeRanges);
     // libxml2's tree builder drops the prefix of an HTML element ("o:p" of office pages
     // would become a "p"); the element keeps the name it was written with, as attributes do.
     const xmlNodePtr element = self->context()->node;

@@ -210,6 +210,44 @@ TEST(QVHTMLParser, CommentsBecomeWellFormedXML)
     EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
 }
 
+// XML cannot hold C0 controls (but tab and line ends), U+FFFE and U+FFFF. libxml2 leaves them
+// out of text, comments and instructions; left in an attribute value, the XML would not read.
+TEST(QVHTMLParser, CharactersXMLCannotHoldAreLeftOut)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        QString fragment;
+        const char* problem;  // of the parse alone; null for none
+    };
+    const Case cases[] = {
+        {"a control character in an attribute value (found by fuzzing)", QStringLiteral("<p a=\"x\u001Dy\">t</p>"),
+         QStringLiteral("<p a=\"xy\">t</p>"), "Invalid char in attribute value 0x1D"},
+        {"several in several values", QStringLiteral("<p a='\u0001' b='c' d='\u0008e\u0002'>t</p>"),
+         QStringLiteral("<p a=\"\" b=\"c\" d=\"e\">t</p>"), "Invalid char in attribute value 0x1"},
+        {"U+FFFF in a value", QStringLiteral("<p a='x\uFFFF'>t</p>"), QStringLiteral("<p a=\"x\">t</p>"),
+         "Invalid char in attribute value 0xFFFF"},
+        {"tab and line feed stay", QStringLiteral("<p a='x\ty\nz'>t</p>"),
+         QStringLiteral("<p a=\"x&#9;y&#10;z\">t</p>"), nullptr},
+        {"in text", QStringLiteral("<p>t\u001Du</p>"), QStringLiteral("<p>tu</p>"), "Invalid char in CDATA 0x1D"},
+        {"in a comment", QStringLiteral("<p>t<!-- a\u001Db --></p>"), QStringLiteral("<!-- ab -->"),
+         "Invalid char in comment 0x1D"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = convert(c.html);
+        EXPECT_TRUE(result.xml.contains(c.fragment)) << c.fragment.toStdString() << "\n" << result.xml.toStdString();
+        EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
+        platform::Error error;
+        xmlFreeDoc(QVHTMLParser::parseError(c.html, &error));
+        const QString problems = ParserTest::problems(error).join(QLatin1Char('\n'));
+        if (c.problem)
+            EXPECT_TRUE(problems.contains(QLatin1String(c.problem))) << problems.toStdString();
+        else
+            EXPECT_EQ(problems, QString());
+    }
+}
+
 TEST(QVHTMLParser, TextTheDeclaredEncodingCannotHoldIsAnEncodingError)
 {
     const Result result = convert(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u20ac</p>"));
