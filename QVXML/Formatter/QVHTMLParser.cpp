@@ -7,10 +7,12 @@
 #include "platform/libxml/TreeBuilder.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
 #include <libxml/globals.h>
+#include <libxml/tree.h>
 
 #include <cstring>
 #include <vector>
@@ -45,16 +47,18 @@ char32_t nonXMLCharacterAt(const xmlChar* c, int* length)
     return 0;
 }
 
-// libxml2's HTML parser drops the characters XML cannot hold from text, comments and
-// instructions, each with a problem, but keeps them in attribute values, where the XML
-// written from the tree would not be well-formed. This drops them there too.
+// The attributes of an HTML start tag as XML can hold them. libxml2's HTML parser leaves the
+// characters XML cannot hold out of text, comments and instructions, and attributes with
+// unreadable names out of tags, each with a problem; but it keeps such characters in attribute
+// values and lets a few names through that are not XML names (".a"). Either would make the XML
+// written from the tree unreadable: the same is done to them here.
 class AttributesForXML {
 public:
     // `attributes`: libxml2's name, value pairs ended by a null name (may be null).
     explicit AttributesForXML(const xmlChar** attributes) : m_attributes(attributes)
     {
         for (int i = 0; attributes && attributes[i]; i += 2) {
-            if (attributes[i + 1] && needsCopy(attributes[i + 1])) {
+            if (!isXMLName(attributes[i]) || (attributes[i + 1] && holdsNonXMLCharacter(attributes[i + 1]))) {
                 copy();
                 return;
             }
@@ -62,11 +66,12 @@ public:
     }
     // The attributes to build the element with.
     const xmlChar** attributes() const { return m_attributes; }
-    // The first character dropped, 0 for none.
-    char32_t dropped() const { return m_dropped; }
+    // One line per attribute left out or value changed.
+    const QStringList& problems() const { return m_problems; }
 
 private:
-    static bool needsCopy(const xmlChar* value)
+    static bool isXMLName(const xmlChar* name) { return xmlValidateName(name, 0) == 0; }
+    static bool holdsNonXMLCharacter(const xmlChar* value)
     {
         int length = 0;
         for (const xmlChar* c = value; *c; c += length) {
@@ -81,26 +86,30 @@ private:
         while (m_attributes[count])
             count += 2;
         m_values.reserve(size_t(count / 2));
-        for (int i = 0; i < count; i += 2)
-            m_values.push_back(m_attributes[i + 1] ? withoutNonXMLCharacters(m_attributes[i + 1]) : QByteArray());
         for (int i = 0; i < count; i += 2) {
-            m_pointers.push_back(m_attributes[i]);
-            const QByteArray& value = m_values[size_t(i / 2)];
-            m_pointers.push_back(m_attributes[i + 1] ? reinterpret_cast<const xmlChar*>(value.constData()) : nullptr);
+            const xmlChar* const name = m_attributes[i];
+            const xmlChar* const value = m_attributes[i + 1];
+            if (!isXMLName(name)) {
+                m_problems << QStringLiteral("Invalid attribute name %1").arg(QString::fromUtf8(text(name)));
+                continue;
+            }
+            m_pointers.push_back(name);
+            m_pointers.push_back(
+                value ? reinterpret_cast<const xmlChar*>(m_values.emplace_back(kept(value)).constData()) : nullptr);
         }
         m_pointers.push_back(nullptr);
         m_attributes = m_pointers.data();
     }
-    QByteArray withoutNonXMLCharacters(const xmlChar* value)
+    QByteArray kept(const xmlChar* value)
     {
         QByteArray kept;
         int length = 0;
         for (const xmlChar* c = value; *c; c += length) {
-            const char32_t character = nonXMLCharacterAt(c, &length);
-            if (!character)
+            if (const char32_t character = nonXMLCharacterAt(c, &length))
+                m_problems << QStringLiteral("Invalid char in attribute value 0x%1")
+                                  .arg(QString::number(quint32(character), 16).toUpper());
+            else
                 kept.append(char(*c));
-            else if (!m_dropped)
-                m_dropped = character;
         }
         return kept;
     }
@@ -108,7 +117,7 @@ private:
     const xmlChar** m_attributes;
     std::vector<QByteArray> m_values;  // the values of the copy, when one was made
     std::vector<const xmlChar*> m_pointers;  // the copy's array
-    char32_t m_dropped = 0;
+    QStringList m_problems;
 };
 
 }  // namespace
@@ -186,13 +195,11 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
     return document;
 }
 
-void QVHTMLParser::addInvalidCharacterProblem(char32_t character)
+void QVHTMLParser::addProblemAtCurrentLine(const QString& message)
 {
     const xmlParserCtxtPtr ctxt = context();
     const qint64 line = ctxt && ctxt->input ? ctxt->input->line : -1;
-    addParseErrorWithKindFileLineColumnMessage(
-        QStringLiteral("Parse Error"), QString(), line, -1,
-        QStringLiteral("Invalid char in attribute value 0x%1").arg(QString::number(quint32(character), 16).toUpper()));
+    addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), line, -1, message);
 }
 
 // The encoding and standalone values of an XML declaration ("version=... encoding=\"...\"
@@ -285,8 +292,8 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     if (!QVFormatter::enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
     const AttributesForXML forXML(attributes);
-    if (forXML.dropped())
-        self->addInvalidCharacterProblem(forXML.dropped());
+    for (const QString& problem : forXML.problems())
+        self->addProblemAtCurrentLine(problem);
     TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, forXML.attributes(), attributeRanges);
     // libxml2's tree builder drops the prefix of an HTML element ("o:p" of office pages
     // would become a "p"); the element keeps the name it was written with, as attributes do.

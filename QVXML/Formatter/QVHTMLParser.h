@@ -9,8 +9,9 @@
 // declares them and is written in that encoding. The text must be writable in the encoding
 // its XML declaration names, else an "Encoding Error" and no tree.
 //
-// Characters XML cannot hold (C0 controls but tab and line ends, U+FFFE, U+FFFF) are left out,
-// each with a recoverable problem, in attribute values as libxml2 leaves them out elsewhere.
+// Characters XML cannot hold (C0 controls but tab and line ends, U+FFFE, U+FFFF) are left out
+// of attribute values, and attributes whose names are not XML names are left out of tags, each
+// with a recoverable problem, as libxml2 leaves such characters and names out elsewhere.
 //
 // Content after the end tags of "body" and "html" is kept (QVHTMLDocumentEndTags), and
 // comments are written so that XML accepts them ("--" inside, "-" at the end), and prefixed
@@ -70,8 +71,8 @@ private:
     static QVHTMLParser* parser(void* userData) { return static_cast<QVHTMLParser*>(userData); }
     xmlParserCtxtPtr context() const;
     void foldXMLDeclaration(const xmlChar* data);
-    // The recoverable problem of a character XML cannot hold, dropped from an attribute value.
-    void addInvalidCharacterProblem(char32_t character);
+    // A recoverable problem at the line the parse has reached.
+    void addProblemAtCurrentLine(const QString& message);
 
     static void internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
     static xmlEntityPtr get_entity(void* userData, const xmlChar* name);

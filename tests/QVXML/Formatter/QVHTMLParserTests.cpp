@@ -210,9 +210,10 @@ TEST(QVHTMLParser, CommentsBecomeWellFormedXML)
     EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
 }
 
-// XML cannot hold C0 controls (but tab and line ends), U+FFFE and U+FFFF. libxml2 leaves them
-// out of text, comments and instructions; left in an attribute value, the XML would not read.
-TEST(QVHTMLParser, CharactersXMLCannotHoldAreLeftOut)
+// XML cannot hold C0 controls (but tab and line ends), U+FFFE and U+FFFF, nor names such as
+// ".a". libxml2 leaves such characters out of text, comments and instructions; left in an
+// attribute, the XML would not read.
+TEST(QVHTMLParser, WhatXMLCannotHoldIsLeftOut)
 {
     struct Case {
         const char* name;
@@ -229,6 +230,10 @@ TEST(QVHTMLParser, CharactersXMLCannotHoldAreLeftOut)
          "Invalid char in attribute value 0xFFFF"},
         {"tab and line feed stay", QStringLiteral("<p a='x\ty\nz'>t</p>"),
          QStringLiteral("<p a=\"x&#9;y&#10;z\">t</p>"), nullptr},
+        {"an attribute name that is no XML name (found by fuzzing)", QStringLiteral("<docw ..encoding=\"x\" b='c'/>"),
+         QStringLiteral("<docw b=\"c\"/>"), "Invalid attribute name ..encoding"},
+        {"names XML reads stay", QStringLiteral("<p d.e='1' h:i='2' :j='3'>t</p>"),
+         QStringLiteral("<p d.e=\"1\" h:i=\"2\" :j=\"3\">t</p>"), nullptr},
         {"in text", QStringLiteral("<p>t\u001Du</p>"), QStringLiteral("<p>tu</p>"), "Invalid char in CDATA 0x1D"},
         {"in a comment", QStringLiteral("<p>t<!-- a\u001Db --></p>"), QStringLiteral("<!-- ab -->"),
          "Invalid char in comment 0x1D"},
