@@ -294,6 +294,13 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     const AttributesForXML forXML(attributes);
     for (const QString& problem : forXML.problems())
         self->addProblemAtCurrentLine(problem);
+    // An element met after the root element has closed ("<html/>" and then content) has no
+    // parent. libxml2's tree builder then adds it to the document's first child: into the root
+    // element, or beside it when a DOCTYPE comes first, which would make a second root. It goes
+    // into the root element in both cases.
+    const xmlParserCtxtPtr ctxt = self->context();
+    if (!ctxt->node && ctxt->myDoc)
+        ctxt->node = xmlDocGetRootElement(ctxt->myDoc);
     TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, forXML.attributes(), attributeRanges);
     // libxml2's tree builder drops the prefix of an HTML element ("o:p" of office pages
     // would become a "p"); the element keeps the name it was written with, as attributes do.

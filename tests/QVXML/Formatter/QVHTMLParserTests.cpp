@@ -163,11 +163,19 @@ TEST(QVHTMLParser, ContentAfterTheDocumentEndTagsIsKept)
         QStringList fragments;
     };
     const Case cases[] = {
-        {"a paragraph after </html>", "<html><body><p>in</p></body></html>\n<p>after</p>\n",
+        {"a paragraph after </html>",
+         "<html><body><p>in</p></body></html>\n<p>after</p>\n",
          {QStringLiteral("<p>in</p>\n        <p>after</p>\n    </body>\n</html>\n")}},
         {"a stray </html> first", "</HTML><p>after</p>", {QStringLiteral("<body>\n        <p>after</p>")}},
-        {"a script after </body>", "<body><p>in</p></body><script>s()</script></html>",
+        {"a script after </body>",
+         "<body><p>in</p></body><script>s()</script></html>",
          {QStringLiteral("<p>in</p>"), QStringLiteral("<script><![CDATA[s()]]></script>")}},
+        {"content after a closed html element, with a DOCTYPE (found by fuzzing)",
+         "<!DOCTYPE html>\n<html lang='a'/>\n<p>x</p>",
+         {QStringLiteral("<!DOCTYPE html>\n<html lang=\"a\">\n    <html>\n        <body>\n            <p>x</p>")}},
+        {"and without one",
+         "<html lang='a'/>\n<p>x</p>",
+         {QStringLiteral("<html lang=\"a\">\n    <html>\n        <body>\n            <p>x</p>")}},
         {"end tags in scripts, attribute values and comments are content",
          "<body><script>w('</body></html>')</script><p title='</html>'>x</p><!-- </body> --></body></html><p>y</p>",
          {QStringLiteral("<script><![CDATA[w('</body></html>')]]></script>"),
