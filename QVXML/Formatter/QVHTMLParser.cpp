@@ -192,6 +192,13 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
         xmlFreeDoc(document);
         std::rethrow_exception(exception);
     }
+    // XML needs a root element: a page of white space, comments or instructions alone has
+    // nothing to convert.
+    if (document && m_parseCompleted && !xmlDocGetRootElement(document)) {
+        addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), -1, -1,
+                                                   QStringLiteral("The page has no element to convert."));
+        m_parseCompleted = false;
+    }
     return document;
 }
 

@@ -18,6 +18,9 @@
 // element names ("o:p") stay as written. A page whose line ends are all "\r\n" gives XML
 // with "\r\n".
 //
+// A page without an element (white space, comments or instructions alone) gives no text and
+// the problem "The page has no element to convert.": XML needs a root element.
+//
 // No DOCTYPE is invented for a page without one (libxml2 would add one naming the HTML 4.0
 // SGML DTD, which no XML parser can read); nothing is read from the network.
 //

@@ -261,6 +261,21 @@ TEST(QVHTMLParser, WhatXMLCannotHoldIsLeftOut)
     }
 }
 
+// XML needs a root element; without one the text written would not be XML.
+TEST(QVHTMLParser, APageWithoutElementsGivesNoText)
+{
+    const char* const pages[] = {"   \n", "<!-- c -->", "<?pi x?>",
+                                 "<?xml ver<?xml versiencoding=\"on=<\"0.0\" encoding=\"ISO-8858-1\" stapart6nond"};
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        const Result result = convert(QString::fromUtf8(page));
+        EXPECT_TRUE(result.xml.isNull()) << result.xml.toStdString();
+        EXPECT_TRUE(ParserTest::problems(result.error)
+                        .contains(QStringLiteral("Parse Error -1:-1 The page has no element to convert.")))
+            << ParserTest::problems(result.error).join('\n').toStdString();
+    }
+}
+
 TEST(QVHTMLParser, TextTheDeclaredEncodingCannotHoldIsAnEncodingError)
 {
     const Result result = convert(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u20ac</p>"));
