@@ -32,33 +32,26 @@ const char* text(const xmlChar* s)
     return reinterpret_cast<const char*>(s);
 }
 
-// The code point of the UTF-8 character at `c` when XML 1.0 cannot hold it (a C0 control other
-// than tab, line feed and carriage return; U+FFFE, U+FFFF), else 0; `length` receives the
-// character's length in bytes, 1 for any other character byte.
-char32_t nonXMLCharacterAt(const xmlChar* c, int* length)
+// Whether XML 1.0 can hold the character `unit` of a text: not a C0 control other than tab,
+// line feed and carriage return, not U+FFFE or U+FFFF. (Broken surrogate pairs never get here:
+// a text that cannot be written in its encoding is refused before.)
+bool isXMLCodeUnit(char16_t unit)
 {
-    *length = 1;
-    if (*c < 0x20)
-        return *c == '\t' || *c == '\n' || *c == '\r' ? 0 : *c;
-    if (c[0] == 0xEF && c[1] == 0xBF && (c[2] == 0xBE || c[2] == 0xBF)) {
-        *length = 3;
-        return c[2] == 0xBE ? 0xFFFE : 0xFFFF;
-    }
-    return 0;
+    if (unit < 0x20)
+        return unit == u'\t' || unit == u'\n' || unit == u'\r';
+    return unit != 0xFFFE && unit != 0xFFFF;
 }
 
-// The attributes of an HTML start tag as XML can hold them. libxml2's HTML parser leaves the
-// characters XML cannot hold out of text, comments and instructions, and attributes with
-// unreadable names out of tags, each with a problem; but it keeps such characters in attribute
-// values and lets a few names through that are not XML names (".a"). Either would make the XML
-// written from the tree unreadable: the same is done to them here.
-class AttributesForXML {
+// The attributes of an HTML start tag with XML names. libxml2's HTML parser leaves attributes
+// with unreadable names out of a tag, with a problem, but lets a few through that are not XML
+// names (".a"), which would make the XML written from the tree unreadable.
+class AttributesWithXMLNames {
 public:
     // `attributes`: libxml2's name, value pairs ended by a null name (may be null).
-    explicit AttributesForXML(const xmlChar** attributes) : m_attributes(attributes)
+    explicit AttributesWithXMLNames(const xmlChar** attributes) : m_attributes(attributes)
     {
         for (int i = 0; attributes && attributes[i]; i += 2) {
-            if (!isXMLName(attributes[i]) || (attributes[i + 1] && holdsNonXMLCharacter(attributes[i + 1]))) {
+            if (!isXMLName(attributes[i])) {
                 copy();
                 return;
             }
@@ -66,58 +59,28 @@ public:
     }
     // The attributes to build the element with.
     const xmlChar** attributes() const { return m_attributes; }
-    // One line per attribute left out or value changed.
-    const QStringList& problems() const { return m_problems; }
+    // The names left out.
+    const QStringList& leftOut() const { return m_leftOut; }
 
 private:
     static bool isXMLName(const xmlChar* name) { return xmlValidateName(name, 0) == 0; }
-    static bool holdsNonXMLCharacter(const xmlChar* value)
-    {
-        int length = 0;
-        for (const xmlChar* c = value; *c; c += length) {
-            if (nonXMLCharacterAt(c, &length))
-                return true;
-        }
-        return false;
-    }
     void copy()
     {
-        int count = 0;
-        while (m_attributes[count])
-            count += 2;
-        m_values.reserve(size_t(count / 2));
-        for (int i = 0; i < count; i += 2) {
-            const xmlChar* const name = m_attributes[i];
-            const xmlChar* const value = m_attributes[i + 1];
-            if (!isXMLName(name)) {
-                m_problems << QStringLiteral("Invalid attribute name %1").arg(QString::fromUtf8(text(name)));
+        for (int i = 0; m_attributes[i]; i += 2) {
+            if (!isXMLName(m_attributes[i])) {
+                m_leftOut << QString::fromUtf8(text(m_attributes[i]));
                 continue;
             }
-            m_pointers.push_back(name);
-            m_pointers.push_back(
-                value ? reinterpret_cast<const xmlChar*>(m_values.emplace_back(kept(value)).constData()) : nullptr);
+            m_pointers.push_back(m_attributes[i]);
+            m_pointers.push_back(m_attributes[i + 1]);
         }
         m_pointers.push_back(nullptr);
         m_attributes = m_pointers.data();
     }
-    QByteArray kept(const xmlChar* value)
-    {
-        QByteArray kept;
-        int length = 0;
-        for (const xmlChar* c = value; *c; c += length) {
-            if (const char32_t character = nonXMLCharacterAt(c, &length))
-                m_problems << QStringLiteral("Invalid char in attribute value 0x%1")
-                                  .arg(QString::number(quint32(character), 16).toUpper());
-            else
-                kept.append(char(*c));
-        }
-        return kept;
-    }
 
     const xmlChar** m_attributes;
-    std::vector<QByteArray> m_values;  // the values of the copy, when one was made
-    std::vector<const xmlChar*> m_pointers;  // the copy's array
-    QStringList m_problems;
+    std::vector<const xmlChar*> m_pointers;  // the copy's array, when one was made
+    QStringList m_leftOut;
 };
 
 }  // namespace
@@ -185,6 +148,7 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
     QString text = QVHTMLDocumentEndTags::removedFrom(html);
     if (text.contains(u'\r'))
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    leaveOutNonXMLCharacters(text);
     parser->parse(text, ParseOptions);
     m_context = nullptr;
     xmlDocPtr document = parser->takeDocument();
@@ -200,6 +164,35 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
         m_parseCompleted = false;
     }
     return document;
+}
+
+// libxml2's HTML parser drops most of them with a problem, but keeps them in attribute values
+// and in some of its recovery paths; the XML written would then not read.
+void QVHTMLParser::leaveOutNonXMLCharacters(QString& text)
+{
+    const auto isKept = [&text](qsizetype i) { return isXMLCodeUnit(text[i].unicode()); };
+    qsizetype first = 0;
+    while (first < text.size() && isKept(first))
+        ++first;
+    if (first == text.size())
+        return;
+    const qsizetype line = QStringView(text).first(first).count(u'\n') + 1;
+    const qsizetype column = first - (text.lastIndexOf(u'\n', first) + 1) + 1;
+    const char16_t character = text[first].unicode();
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype leftOut = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isKept(i))
+            kept += text[i];
+        else
+            ++leftOut;
+    }
+    text = std::move(kept);
+    addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), line, column,
+                                               QStringLiteral("Invalid char 0x%1 left out (%2 in all)")
+                                                   .arg(QString::number(character, 16).toUpper())
+                                                   .arg(leftOut));
 }
 
 void QVHTMLParser::addProblemAtCurrentLine(const QString& message)
@@ -298,9 +291,9 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     // The tree's copy and dump recurse: a deeper page stops the parse and gives no text.
     if (!QVFormatter::enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
-    const AttributesForXML forXML(attributes);
-    for (const QString& problem : forXML.problems())
-        self->addProblemAtCurrentLine(problem);
+    const AttributesWithXMLNames withXMLNames(attributes);
+    for (const QString& name : withXMLNames.leftOut())
+        self->addProblemAtCurrentLine(QStringLiteral("Invalid attribute name %1").arg(name));
     // An element met after the root element has closed ("<html/>" and then content) has no
     // parent. libxml2's tree builder then adds it to the document's first child: into the root
     // element, or beside it when a DOCTYPE comes first, which would make a second root. It goes
@@ -308,7 +301,8 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     const xmlParserCtxtPtr ctxt = self->context();
     if (!ctxt->node && ctxt->myDoc)
         ctxt->node = xmlDocGetRootElement(ctxt->myDoc);
-    TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, forXML.attributes(), attributeRanges);
+    TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, withXMLNames.attributes(),
+                              attributeRanges);
     // libxml2's tree builder drops the prefix of an HTML element ("o:p" of office pages
     // would become a "p"); the element keeps the name it was written with, as attributes do.
     const xmlNodePtr element = self->context()->node;

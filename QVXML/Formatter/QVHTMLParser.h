@@ -9,9 +9,9 @@
 // declares them and is written in that encoding. The text must be writable in the encoding
 // its XML declaration names, else an "Encoding Error" and no tree.
 //
-// Characters XML cannot hold (C0 controls but tab and line ends, U+FFFE, U+FFFF) are left out
-// of attribute values, and attributes whose names are not XML names are left out of tags, each
-// with a recoverable problem, as libxml2 leaves such characters and names out elsewhere.
+// Characters XML cannot hold (C0 controls but tab and line ends, U+FFFE, U+FFFF) are left out of the page before it is parsed, and attributes whose names are
+// not XML names are left out of tags, with recoverable problems, as libxml2 leaves such
+// characters and names out in most places itself.
 //
 // Content after the end tags of "body" and "html" is kept (QVHTMLDocumentEndTags), and
 // comments are written so that XML accepts them ("--" inside, "-" at the end), and prefixed
@@ -76,6 +76,8 @@ private:
     void foldXMLDeclaration(const xmlChar* data);
     // A recoverable problem at the line the parse has reached.
     void addProblemAtCurrentLine(const QString& message);
+    // Removes the characters XML cannot hold from `text`, with one problem at the first.
+    void leaveOutNonXMLCharacters(QString& text);
 
     static void internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
     static xmlEntityPtr get_entity(void* userData, const xmlChar* name);

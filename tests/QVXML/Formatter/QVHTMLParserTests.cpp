@@ -218,39 +218,47 @@ TEST(QVHTMLParser, CommentsBecomeWellFormedXML)
     EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
 }
 
-// XML cannot hold C0 controls (but tab and line ends), U+FFFE and U+FFFF, nor names such as
-// ".a". libxml2 leaves such characters out of text, comments and instructions; left in an
-// attribute, the XML would not read.
+// XML cannot hold C0 controls (but tab and line ends), U+FFFE or U+FFFF, nor names such as
+// ".a"; left in, the XML would not read. Each row names the problem
+// the parse alone reports.
 TEST(QVHTMLParser, WhatXMLCannotHoldIsLeftOut)
 {
     struct Case {
         const char* name;
         QString html;
-        QString fragment;
-        const char* problem;  // of the parse alone; null for none
+        QString fragment;  // null: no text comes back
+        const char* problem;  // null for none
     };
     const Case cases[] = {
         {"a control character in an attribute value (found by fuzzing)", QStringLiteral("<p a=\"x\u001Dy\">t</p>"),
-         QStringLiteral("<p a=\"xy\">t</p>"), "Invalid char in attribute value 0x1D"},
+         QStringLiteral("<p a=\"xy\">t</p>"), "Parse Error 1:8 Invalid char 0x1D left out (1 in all)"},
         {"several in several values", QStringLiteral("<p a='\u0001' b='c' d='\u0008e\u0002'>t</p>"),
-         QStringLiteral("<p a=\"\" b=\"c\" d=\"e\">t</p>"), "Invalid char in attribute value 0x1"},
-        {"U+FFFF in a value", QStringLiteral("<p a='x\uFFFF'>t</p>"), QStringLiteral("<p a=\"x\">t</p>"),
-         "Invalid char in attribute value 0xFFFF"},
-        {"tab and line feed stay", QStringLiteral("<p a='x\ty\nz'>t</p>"),
-         QStringLiteral("<p a=\"x&#9;y&#10;z\">t</p>"), nullptr},
+         QStringLiteral("<p a=\"\" b=\"c\" d=\"e\">t</p>"), "Parse Error 1:7 Invalid char 0x1 left out (3 in all)"},
+        {"U+FFFF in a value, on the second line", QStringLiteral("<p\na='x\uFFFF'>t</p>"),
+         QStringLiteral("<p a=\"x\">t</p>"), "Parse Error 2:5 Invalid char 0xFFFF left out (1 in all)"},
+        {"nothing but NUL and control characters (found by fuzzing): no text", QString::fromUtf8("\0\0\0\x04", 4),
+         QString(), "Parse Error 1:1 Invalid char 0x0 left out (4 in all)"},
+        {"NUL characters before text", QString::fromUtf8("\0\0<p>x\x04</p>", 10), QStringLiteral("<p>x</p>"),
+         "Parse Error 1:1 Invalid char 0x0 left out (3 in all)"},
+        {"in a comment", QStringLiteral("<p>t<!-- a\u001Db --></p>"), QStringLiteral("<!-- ab -->"),
+         "Invalid char 0x1D left out"},
+        {"tab, line feed and astral characters stay", QStringLiteral("<p a='x\ty\nz\U0001F600'>t</p>"),
+         QStringLiteral("<p a=\"x&#9;y&#10;z\U0001F600\">t</p>"), nullptr},
         {"an attribute name that is no XML name (found by fuzzing)", QStringLiteral("<docw ..encoding=\"x\" b='c'/>"),
          QStringLiteral("<docw b=\"c\"/>"), "Invalid attribute name ..encoding"},
         {"names XML reads stay", QStringLiteral("<p d.e='1' h:i='2' :j='3'>t</p>"),
          QStringLiteral("<p d.e=\"1\" h:i=\"2\" :j=\"3\">t</p>"), nullptr},
-        {"in text", QStringLiteral("<p>t\u001Du</p>"), QStringLiteral("<p>tu</p>"), "Invalid char in CDATA 0x1D"},
-        {"in a comment", QStringLiteral("<p>t<!-- a\u001Db --></p>"), QStringLiteral("<!-- ab -->"),
-         "Invalid char in comment 0x1D"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const Result result = convert(c.html);
-        EXPECT_TRUE(result.xml.contains(c.fragment)) << c.fragment.toStdString() << "\n" << result.xml.toStdString();
-        EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
+        if (c.fragment.isNull()) {
+            EXPECT_TRUE(result.xml.isNull()) << result.xml.toStdString();
+        } else {
+            EXPECT_TRUE(result.xml.contains(c.fragment)) << c.fragment.toStdString() << "\n"
+                                                         << result.xml.toStdString();
+            EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
+        }
         platform::Error error;
         xmlFreeDoc(QVHTMLParser::parseError(c.html, &error));
         const QString problems = ParserTest::problems(error).join(QLatin1Char('\n'));
