@@ -251,10 +251,13 @@ const CallbackTable& QVHTMLParser::callbackTable()
     return table;
 }
 
+// A DOCTYPE without a name, which libxml2 reads with a problem, would be written as
+// "<!DOCTYPE >", which XML cannot read: it is left out.
 void QVHTMLParser::internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
                                    const xmlChar* systemID)
 {
-    xmlSAX2InternalSubset(parser(userData)->context(), name, externalID, systemID);
+    if (name && xmlValidateName(name, 0) == 0)
+        xmlSAX2InternalSubset(parser(userData)->context(), name, externalID, systemID);
 }
 
 xmlEntityPtr QVHTMLParser::get_entity(void* userData, const xmlChar* name)

@@ -219,7 +219,7 @@ TEST(QVHTMLParser, CommentsBecomeWellFormedXML)
 }
 
 // XML cannot hold C0 controls (but tab and line ends), U+FFFE or U+FFFF, nor names such as
-// ".a"; left in, the XML would not read. Each row names the problem
+// ".a", nor a DOCTYPE without a name; left in, the XML would not read. Each row names the problem
 // the parse alone reports.
 TEST(QVHTMLParser, WhatXMLCannotHoldIsLeftOut)
 {
@@ -246,6 +246,8 @@ TEST(QVHTMLParser, WhatXMLCannotHoldIsLeftOut)
          QStringLiteral("<p a=\"x&#9;y&#10;z\U0001F600\">t</p>"), nullptr},
         {"an attribute name that is no XML name (found by fuzzing)", QStringLiteral("<docw ..encoding=\"x\" b='c'/>"),
          QStringLiteral("<docw b=\"c\"/>"), "Invalid attribute name ..encoding"},
+        {"a DOCTYPE without a name (found by fuzzing)", QStringLiteral("<!DOCTYPE \"a\" \"b\"><p>x</p>"),
+         QStringLiteral("<?xml version=\"1.0\"?>\n<html>"), "no DOCTYPE name"},
         {"names XML reads stay", QStringLiteral("<p d.e='1' h:i='2' :j='3'>t</p>"),
          QStringLiteral("<p d.e=\"1\" h:i=\"2\" :j=\"3\">t</p>"), nullptr},
     };
