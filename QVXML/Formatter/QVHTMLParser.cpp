@@ -333,7 +333,8 @@ void QVHTMLParser::characters(void* userData, const xmlChar* chars, int length)
 void QVHTMLParser::processing_instruction(void* userData, const xmlChar* target, const xmlChar* data)
 {
     QVHTMLParser* self = parser(userData);
-    if (target && xmlStrEqual(target, reinterpret_cast<const xmlChar*>("xml"))) {
+    // HTML names are read in any case, and XML keeps "xml" in any case for its declaration.
+    if (target && xmlStrcasecmp(target, reinterpret_cast<const xmlChar*>("xml")) == 0) {
         self->foldXMLDeclaration(data);
         return;
     }

@@ -124,7 +124,10 @@ TEST(QVHTMLParser, XMLDeclarationIsFolded)
         {"no declaration: no standalone", "<p>x</p>", "<?xml version=\"1.0\"?>\n"},
         {"encoding and standalone yes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><p>x</p>",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n"},
-        {"standalone no", "<?xml version=\"1.0\" standalone=\"no\"?><p>x</p>", "<?xml version=\"1.0\" standalone=\"no\"?>\n"},
+        {"standalone no", "<?xml version=\"1.0\" standalone=\"no\"?><p>x</p>",
+         "<?xml version=\"1.0\" standalone=\"no\"?>\n"},
+        {"in another case (found by fuzzing)", "<?xmL version=\"6.0\" encoding=\"ISO-8859-1\"?><r/>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"},
         {"single quotes are not read", "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?><p>x</p>",
          "<?xml version=\"1.0\"?>\n"},
     };
@@ -132,7 +135,7 @@ TEST(QVHTMLParser, XMLDeclarationIsFolded)
         SCOPED_TRACE(c.name);
         const Result result = convert(QString::fromUtf8(c.html));
         EXPECT_TRUE(result.xml.startsWith(QString::fromUtf8(c.declaration))) << result.xml.toStdString();
-        EXPECT_EQ(result.xml.count(QStringLiteral("<?xml ")), 1) << result.xml.toStdString();
+        EXPECT_EQ(result.xml.count(QStringLiteral("<?xml "), Qt::CaseInsensitive), 1) << result.xml.toStdString();
     }
     const Result other = convert(QStringLiteral("<?xml-stylesheet href=\"s.css\"?><p>x<?php run(); ?></p>"));
     EXPECT_TRUE(other.xml.contains(QStringLiteral("<?xml-stylesheet href=\"s.css\"?>"))) << other.xml.toStdString();
