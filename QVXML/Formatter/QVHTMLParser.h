@@ -2,16 +2,17 @@
 // builds a libxml2 tree through a callback table of our own, and the formatter's dump writes
 // it as formatted XML.
 //
-// Encoding: libxml2 always reads the text's UTF-8 (the page's own encoding declarations, XML
-// or meta, are ignored), so a page that declares another encoding is never garbled. An XML
-// declaration at the start of the text (XHTML) makes no processing instruction: its encoding
-// and standalone values are folded into the tree's document, so the XML that comes out
-// declares them and is written in that encoding. The text must be writable in the encoding
-// its XML declaration names, else an "Encoding Error" and no tree.
+// Encoding: libxml2 always reads the text's UTF-8 (the page's own encoding declarations, XML or
+// meta, are ignored), so a page that declares another encoding is never garbled. An XML
+// declaration (its name "xml" in any case, as at the start of XHTML) makes no processing
+// instruction: its encoding and standalone values are folded into the tree's document, so the
+// XML that comes out declares them and is written in that encoding. The text must be writable
+// in the encoding its XML declaration names, else an "Encoding Error" and no tree.
 //
-// Characters XML cannot hold (C0 controls but tab and line ends, U+FFFE, U+FFFF) are left out of the page before it is parsed, and attributes whose names are
-// not XML names are left out of tags, with recoverable problems, as libxml2 leaves such
-// characters and names out in most places itself.
+// Characters XML cannot hold (C0 controls but tab and line ends, U+FFFE, U+FFFF) are left out
+// of the page before it is parsed, and attributes whose names are not XML names are left out of
+// tags, with recoverable problems, as libxml2 leaves such characters and names out in most
+// places itself.
 //
 // Content after the end tags of "body" and "html" is kept (QVHTMLDocumentEndTags), and
 // comments are written so that XML accepts them ("--" inside, "-" at the end), and prefixed
@@ -21,8 +22,9 @@
 // A page without an element (white space, comments or instructions alone) gives no text and
 // the problem "The page has no element to convert.": XML needs a root element.
 //
-// No DOCTYPE is invented for a page without one (libxml2 would add one naming the HTML 4.0
-// SGML DTD, which no XML parser can read); nothing is read from the network.
+// A DOCTYPE without a name is left out. No DOCTYPE is invented for a page without one (libxml2
+// would add one naming the HTML 4.0 SGML DTD, which no XML parser can read); nothing is read
+// from the network.
 //
 // A parser serves one parse() call. Threads: any thread, one parser per thread; libxml2's
 // keep-blanks default is set on the calling thread.
