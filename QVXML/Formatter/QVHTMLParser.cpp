@@ -14,6 +14,7 @@
 #include <libxml/globals.h>
 #include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -40,6 +41,18 @@ bool isXMLCodeUnit(char16_t unit)
     if (unit < 0x20)
         return unit == u'\t' || unit == u'\n' || unit == u'\r';
     return unit != 0xFFFE && unit != 0xFFFF;
+}
+
+// Whether [begin, end) is a name an XML declaration can give as its encoding: a letter, then
+// letters, digits, ".", "_" and "-". Another value would make the declaration unreadable.
+bool isEncodingName(const char* begin, const char* end)
+{
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (begin == end || !isLetter(*begin))
+        return false;
+    return std::all_of(begin + 1, end, [&](char c) {
+        return isLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    });
 }
 
 // The attributes of an HTML start tag with XML names. libxml2's HTML parser leaves attributes
@@ -214,7 +227,7 @@ void QVHTMLParser::foldXMLDeclaration(const xmlChar* data)
     if (encoding) {
         const char* open = std::strchr(encoding, '"');
         const char* close = open ? std::strchr(open + 1, '"') : nullptr;
-        if (close) {
+        if (close && isEncodingName(open + 1, close)) {
             xmlFree(const_cast<xmlChar*>(document->encoding));
             document->encoding = xmlStrndup(reinterpret_cast<const xmlChar*>(open + 1), int(close - open - 1));
         }

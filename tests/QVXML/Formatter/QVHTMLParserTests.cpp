@@ -128,6 +128,9 @@ TEST(QVHTMLParser, XMLDeclarationIsFolded)
          "<?xml version=\"1.0\" standalone=\"no\"?>\n"},
         {"in another case (found by fuzzing)", "<?xmL version=\"6.0\" encoding=\"ISO-8859-1\"?><r/>",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"},
+        {"an encoding that is no encoding name is not taken (found by fuzzing)",
+         "<?xml version=\"1.0\" encoding=\"\nISO-8859-1\" standalone=\"yes\"?><p>x</p>",
+         "<?xml version=\"1.0\" standalone=\"yes\"?>\n"},
         {"single quotes are not read", "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?><p>x</p>",
          "<?xml version=\"1.0\"?>\n"},
     };
