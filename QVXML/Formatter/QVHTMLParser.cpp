@@ -55,9 +55,16 @@ bool isEncodingName(const char* begin, const char* end)
     });
 }
 
+// Whether XML with namespaces reads `name`: one name, or two joined by a colon ("o:p"). A name
+// HTML allows may not be one (".a", "a:b:9"), and a reader of the XML written would stop there.
+bool isXMLName(const xmlChar* name)
+{
+    return name && xmlValidateQName(name, 0) == 0;
+}
+
 // The attributes of an HTML start tag with XML names. libxml2's HTML parser leaves attributes
 // with unreadable names out of a tag, with a problem, but lets a few through that are not XML
-// names (".a"), which would make the XML written from the tree unreadable.
+// names.
 class AttributesWithXMLNames {
 public:
     // `attributes`: libxml2's name, value pairs ended by a null name (may be null).
@@ -76,7 +83,6 @@ public:
     const QStringList& leftOut() const { return m_leftOut; }
 
 private:
-    static bool isXMLName(const xmlChar* name) { return xmlValidateName(name, 0) == 0; }
     void copy()
     {
         for (int i = 0; m_attributes[i]; i += 2) {
@@ -156,6 +162,7 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
     m_context = parser.get();
     m_entityReferenceDepth = 0;
     m_depth = 0;
+    m_leftOutElements.clear();
     // libxml2's HTML parser keeps a carriage return as a character, which the XML would then
     // write as "&#13;" at every line end: line ends are read as "\n", as HTML says.
     QString text = QVHTMLDocumentEndTags::removedFrom(html);
@@ -269,7 +276,7 @@ const CallbackTable& QVHTMLParser::callbackTable()
 void QVHTMLParser::internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
                                    const xmlChar* systemID)
 {
-    if (name && xmlValidateName(name, 0) == 0)
+    if (isXMLName(name))
         xmlSAX2InternalSubset(parser(userData)->context(), name, externalID, systemID);
 }
 
@@ -307,9 +314,18 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     // The tree's copy and dump recurse: a deeper page stops the parse and gives no text.
     if (!QVFormatter::enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
+    // libxml2's HTML parser reads names XML cannot read ("a:b:9"): such an element is left out
+    // and its content goes to its parent.
+    const bool leftOut = !isXMLName(name);
+    self->m_leftOutElements.push_back(leftOut);
+    if (leftOut) {
+        self->addProblemAtCurrentLine(
+            QStringLiteral("Invalid element name %1: left out, its content kept").arg(QString::fromUtf8(text(name))));
+        return;
+    }
     const AttributesWithXMLNames withXMLNames(attributes);
-    for (const QString& name : withXMLNames.leftOut())
-        self->addProblemAtCurrentLine(QStringLiteral("Invalid attribute name %1").arg(name));
+    for (const QString& attributeName : withXMLNames.leftOut())
+        self->addProblemAtCurrentLine(QStringLiteral("Invalid attribute name %1").arg(attributeName));
     // An element met after the root element has closed ("<html/>" and then content) has no
     // parent. libxml2's tree builder then adds it to the document's first child: into the root
     // element, or beside it when a DOCTYPE comes first, which would make a second root. It goes
@@ -331,7 +347,11 @@ void QVHTMLParser::end_element(void* userData, const xmlChar* name, qint64 tagLo
 {
     QVHTMLParser* self = parser(userData);
     --self->m_depth;
-    TreeBuilder::endElement(self->context(), name, tagLocation, tagLength);
+    const bool leftOut = !self->m_leftOutElements.empty() && self->m_leftOutElements.back();
+    if (!self->m_leftOutElements.empty())
+        self->m_leftOutElements.pop_back();
+    if (!leftOut)
+        TreeBuilder::endElement(self->context(), name, tagLocation, tagLength);
 }
 
 void QVHTMLParser::characters(void* userData, const xmlChar* chars, int length)

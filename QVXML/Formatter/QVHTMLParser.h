@@ -10,8 +10,9 @@
 // in the encoding its XML declaration names, else an "Encoding Error" and no tree.
 //
 // Characters XML cannot hold (C0 controls but tab and line ends, U+FFFE, U+FFFF) are left out
-// of the page before it is parsed, and attributes whose names are not XML names are left out of
-// tags, with recoverable problems, as libxml2 leaves such characters and names out in most
+// of the page before it is parsed; attributes whose names XML with namespaces cannot read (".a",
+// "a:b:9") are left out of tags, and elements with such names are left out with their content
+// kept; each with a recoverable problem, as libxml2 leaves such characters and names out in most
 // places itself.
 //
 // Content after the end tags of "body" and "html" is kept (QVHTMLDocumentEndTags), and
@@ -35,6 +36,8 @@
 #include "platform/libxml/PlaceholderEntities.h"
 
 #include <QString>
+
+#include <vector>
 
 #include <libxml/tree.h>
 
@@ -102,5 +105,6 @@ private:
     platform::libxml::PlaceholderEntities m_entities;
     int m_entityReferenceDepth = 0;
     int m_depth = 0;  // open elements
+    std::vector<bool> m_leftOutElements;  // per open element: whether it was left out of the tree
     bool m_parseCompleted = false;
 };

@@ -254,8 +254,12 @@ TEST(QVHTMLParser, WhatXMLCannotHoldIsLeftOut)
          QStringLiteral("<docw b=\"c\"/>"), "Invalid attribute name ..encoding"},
         {"a DOCTYPE without a name (found by fuzzing)", QStringLiteral("<!DOCTYPE \"a\" \"b\"><p>x</p>"),
          QStringLiteral("<?xml version=\"1.0\"?>\n<html>"), "no DOCTYPE name"},
-        {"names XML reads stay", QStringLiteral("<p d.e='1' h:i='2' :j='3'>t</p>"),
-         QStringLiteral("<p d.e=\"1\" h:i=\"2\" :j=\"3\">t</p>"), nullptr},
+        {"names XML reads stay", QStringLiteral("<p d.e='1' xml:lang='en'>t</p>"),
+         QStringLiteral("<p d.e=\"1\" xml:lang=\"en\">t</p>"), nullptr},
+        {"an attribute name with two colons (found by fuzzing)", QStringLiteral("<doc xmlns:xi:9-1t='' a='b'>1</doc>"),
+         QStringLiteral("<doc a=\"b\">1</doc>"), "Invalid attribute name xmlns:xi:9-1t"},
+        {"an element name with two colons: its content is kept", QStringLiteral("<p>a<x:y:9>b</x:y:9>c</p>"),
+         QStringLiteral("<p>abc</p>"), "Invalid element name x:y:9: left out, its content kept"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
