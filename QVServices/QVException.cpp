@@ -9,3 +9,16 @@ QVException::QVException(QString name, QString reason, QVariantMap userInfo)
     const int count = backtrace(addresses, 128);
     m_addresses.assign(addresses, addresses + count);
 }
+
+QString QVException::describe(const std::exception_ptr& exception)
+{
+    try {
+        std::rethrow_exception(exception);
+    } catch (const QVException& e) {
+        return e.description();
+    } catch (const std::exception& e) {
+        return QString::fromUtf8(e.what());
+    } catch (...) {
+        return QStringLiteral("unknown exception");
+    }
+}

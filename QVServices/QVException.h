@@ -21,6 +21,10 @@ public:
     QString description() const { return m_reason; }
     const char* what() const noexcept override { return m_what.constData(); }
 
+    // The text of any thrown object for "%@": our reason, a standard exception's what(), or
+    // "unknown exception".
+    static QString describe(const std::exception_ptr& exception);
+
 private:
     QString m_name;
     QString m_reason;

@@ -22,8 +22,8 @@ SharedInstances& shared()
     return *instances;
 }
 
-std::mutex g_clockMutex;
-std::function<QDateTime()> g_clock;
+std::mutex g_dateSourceMutex;
+std::function<QDateTime()> g_dateSource;
 
 QString kindName(const QVariant& v)
 {
@@ -155,14 +155,14 @@ void QVSPreferences::setAutoSynchroniseEnabled(bool enabled)
 
 void QVSPreferences::setCurrentDateSource(std::function<QDateTime()> source)
 {
-    std::lock_guard<std::mutex> lock(g_clockMutex);
-    g_clock = std::move(source);
+    std::lock_guard<std::mutex> lock(g_dateSourceMutex);
+    g_dateSource = std::move(source);
 }
 
 QDateTime QVSPreferences::currentDate()
 {
-    std::lock_guard<std::mutex> lock(g_clockMutex);
-    return g_clock ? g_clock() : QDateTime::currentDateTime();
+    std::lock_guard<std::mutex> lock(g_dateSourceMutex);
+    return g_dateSource ? g_dateSource() : QDateTime::currentDateTime();
 }
 
 bool QVSPreferences::validateToolbarItem(QAction*) const

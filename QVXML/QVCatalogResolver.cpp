@@ -11,8 +11,6 @@ constexpr int MaximumDepth = 50;
 // Delegate catalogs tried for one identifier, at most.
 constexpr size_t MaximumDelegates = 50;
 
-const QString PublicIDURNPrefix = QStringLiteral("urn:publicid:");
-
 bool startsWith(const QString& identifier, const QString& start) { return identifier.startsWith(start); }
 
 }  // namespace
@@ -48,13 +46,13 @@ QVCatalogResolver::Answer QVCatalogResolver::resolveInCatalog(const QVCatalogRul
         if (publicID.isEmpty())
             publicID = QString();
     }
-    if (publicID.startsWith(PublicIDURNPrefix)) {
+    if (publicID.startsWith(QVCatalogRule::PublicIDURNPrefix)) {
         const QString unwrapped = QVCatalogRule::unwrapPublicIDURN(publicID);
         if (systemID == unwrapped)
             return resolveInCatalog(rules, unwrapped, QString(), depth);
         return resolveInCatalog(rules, unwrapped, systemID, depth);
     }
-    if (systemID.startsWith(PublicIDURNPrefix)) {
+    if (systemID.startsWith(QVCatalogRule::PublicIDURNPrefix)) {
         const QString unwrapped = QVCatalogRule::unwrapPublicIDURN(systemID);
         if (publicID.isNull())
             return resolveInCatalog(rules, unwrapped, QString(), depth);
@@ -165,7 +163,7 @@ QVCatalogResolver::Answer QVCatalogResolver::resolveEntries(const QVCatalogRuleL
 QVCatalogResolver::Answer QVCatalogResolver::resolveURIInCatalog(const QVCatalogRuleList& rules, const QString& URI,
                                                                  int depth) const
 {
-    if (URI.startsWith(PublicIDURNPrefix))
+    if (URI.startsWith(QVCatalogRule::PublicIDURNPrefix))
         return resolveInCatalog(rules, QVCatalogRule::unwrapPublicIDURN(URI), QString(), depth);
     return resolveURIEntries(rules, URI, depth);
 }

@@ -2,8 +2,6 @@
 
 namespace {
 
-const QString PublicIDURNPrefix = QStringLiteral("urn:publicid:");
-
 bool isCatalogBlank(QChar c)
 {
     return c == QLatin1Char(' ') || c == QLatin1Char('\t') || c == QLatin1Char('\n') || c == QLatin1Char('\r');

@@ -31,6 +31,8 @@ struct QVCatalogRule {
     static QString normalizePublicID(const QString& publicID);
     // The public identifier an "urn:publicid:" URN stands for; null for any other text.
     static QString unwrapPublicIDURN(const QString& urn);
+    // The start of every public-identifier URN.
+    static inline const QString PublicIDURNPrefix = QStringLiteral("urn:publicid:");
 };
 
 using QVCatalogRuleList = std::vector<QVCatalogRule>;

@@ -1,7 +1,7 @@
 // The preferences' operation that needs the XML library's transformer classes.
 #include "QVServices/QVSPreferences.h"
 
-#include "QVXML/QVXSLTransformerLibXSLT.h"
+#include "QVXML/Transform/QVXSLTransformerLibXSLT.h"
 
 void QVSPreferences::registerDefaultTransformers(bool force)
 {

@@ -9,21 +9,21 @@ namespace platform {
 
 namespace {
 
-using Converter = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
+using EncoderHandle = std::unique_ptr<UConverter, decltype(&ucnv_close)>;
 
 // A converter that stops at the first character it cannot write; null for an unknown
 // encoding.
-Converter strictConverter(StringEncoding encoding)
+EncoderHandle strictConverter(StringEncoding encoding)
 {
     const QString name = IANACharSetNameForStringEncoding(encoding);
     if (name.isEmpty())
-        return Converter(nullptr, &ucnv_close);
+        return EncoderHandle(nullptr, &ucnv_close);
     UErrorCode status = U_ZERO_ERROR;
-    Converter converter(ucnv_open(name.toLatin1().constData(), &status), &ucnv_close);
+    EncoderHandle converter(ucnv_open(name.toLatin1().constData(), &status), &ucnv_close);
     if (U_FAILURE(status))
-        return Converter(nullptr, &ucnv_close);
+        return EncoderHandle(nullptr, &ucnv_close);
     ucnv_setFromUCallBack(converter.get(), UCNV_FROM_U_CALLBACK_STOP, nullptr, nullptr, nullptr, &status);
-    return U_SUCCESS(status) ? std::move(converter) : Converter(nullptr, &ucnv_close);
+    return U_SUCCESS(status) ? std::move(converter) : EncoderHandle(nullptr, &ucnv_close);
 }
 
 // Feeds all of `text` through `converter` in slices; `sink` receives each slice of bytes.
@@ -101,7 +101,7 @@ bool canEncodeStrictly(const QString& text, StringEncoding encoding)
 {
     if (isUnicode(encoding))
         return surrogatesArePaired(text);
-    const Converter converter = strictConverter(encoding);
+    const EncoderHandle converter = strictConverter(encoding);
     return converter && convert(converter.get(), text, [](const char*, qsizetype) {});
 }
 
@@ -114,7 +114,7 @@ bool encodeStrictly(const QString& text, StringEncoding encoding, QByteArray* by
         *bytes = text.toUtf8();
         return true;
     }
-    const Converter converter = strictConverter(withoutMark(encoding));
+    const EncoderHandle converter = strictConverter(withoutMark(encoding));
     if (!converter || !convert(converter.get(), text, [&](const char* data, qsizetype size) { bytes->append(data, size); })) {
         bytes->clear();
         return false;

@@ -22,7 +22,7 @@ namespace {
 
 // Recovery, no size limits. (The tree shares the context's name dictionary, which it keeps
 // alive as long as it needs it.)
-constexpr int ParseOptions = XML_PARSE_RECOVER | XML_PARSE_HUGE;
+constexpr int FormatterParseOptions = XML_PARSE_RECOVER | XML_PARSE_HUGE;
 
 }  // namespace
 
@@ -164,7 +164,7 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, const CallbackTable
     m_context = parser.get();
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parse(text, ParseOptions);
+    parser->parse(text, FormatterParseOptions);
     m_context = nullptr;
     const std::exception_ptr exception = parser->exception();
     // The tree outlives the context (it keeps the context's name dictionary alive).

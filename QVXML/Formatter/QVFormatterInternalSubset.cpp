@@ -1,11 +1,8 @@
 #include "QVXML/Formatter/QVFormatterInternalSubset.h"
 
-namespace {
+#include <libxml/chvalid.h>
 
-bool isSpace(QChar c)
-{
-    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
-}
+namespace {
 
 // The index just past `terminator` searched from `from`; -1 when it does not occur.
 qsizetype pastNext(QStringView text, qsizetype from, QStringView terminator)
@@ -39,7 +36,7 @@ std::optional<QVFormatterInternalSubset::Location> QVFormatterInternalSubset::lo
     // The prolog before the declaration: white space, comments and instructions (the XML
     // declaration among them).
     for (;;) {
-        while (i < size && isSpace(text[i]))
+        while (i < size && xmlIsBlank_ch(text[i].unicode()))
             ++i;
         const QStringView rest = text.mid(i);
         if (!rest.startsWith(u"<!--") && !rest.startsWith(u"<?"))
@@ -82,7 +79,7 @@ std::optional<QVFormatterInternalSubset::Location> QVFormatterInternalSubset::lo
     if (i >= size)
         return std::nullopt;
     location.close = i;
-    for (++i; i < size && isSpace(text[i]);)
+    for (++i; i < size && xmlIsBlank_ch(text[i].unicode());)
         ++i;
     if (i >= size || text[i] != u'>')
         return std::nullopt;

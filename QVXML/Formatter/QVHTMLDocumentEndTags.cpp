@@ -2,7 +2,7 @@
 
 namespace {
 
-bool isSpace(QChar c)
+bool isHTMLSpace(QChar c)
 {
     return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r' || c == u'\f';
 }
@@ -37,7 +37,7 @@ qsizetype pastStartTag(QStringView html, qsizetype i)
             ++i;
             continue;
         }
-        for (++i; i < size && isSpace(html[i]);)
+        for (++i; i < size && isHTMLSpace(html[i]);)
             ++i;
         if (i < size && (html[i] == u'"' || html[i] == u'\'')) {
             const qsizetype close = html.indexOf(html[i], i + 1);
@@ -66,7 +66,7 @@ QString QVHTMLDocumentEndTags::removedFrom(const QString& html)
         } else if (rest.startsWith(u"</")) {
             qsizetype j = 0;
             const QStringView name = tagName(text, i + 2, &j);
-            while (j < size && isSpace(text[j]))
+            while (j < size && isHTMLSpace(text[j]))
                 ++j;
             if (j < size && text[j] == u'>' && (isNamed(name, u"body") || isNamed(name, u"html"))) {
                 result += text.mid(copied, i - copied);

@@ -26,7 +26,7 @@ using platform::libxml::TreeBuilder;
 namespace {
 
 // Recovery, no network, no invented DOCTYPE, no size limits (nothing is expanded).
-constexpr int ParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | XML_PARSE_HUGE;
+constexpr int HTMLParseOptions = HTML_PARSE_RECOVER | HTML_PARSE_NONET | HTML_PARSE_NODEFDTD | XML_PARSE_HUGE;
 
 const char* text(const xmlChar* s)
 {
@@ -169,7 +169,7 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
     if (text.contains(u'\r'))
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
     leaveOutNonXMLCharacters(text);
-    parser->parse(text, ParseOptions);
+    parser->parse(text, HTMLParseOptions);
     m_context = nullptr;
     xmlDocPtr document = parser->takeDocument();
     if (const std::exception_ptr exception = parser->exception()) {

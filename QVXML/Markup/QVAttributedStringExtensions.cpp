@@ -55,7 +55,8 @@ bool liesIn(quint64 index, Range range)
 
 // The nearest index before `index` (at most the text's length) whose character is in
 // `characters`; -1 when there is none.
-qsizetype lastIndexBefore(const QString& text, quint64 index, const QVXMLCharacterSet& characters)
+template <class String>
+qsizetype lastIndexBefore(const String& text, quint64 index, const QVXMLCharacterSet& characters)
 {
     for (qsizetype i = static_cast<qsizetype>(std::min<quint64>(index, quint64(text.size()))); i-- > 0;) {
         if (characters.contains(text[i]))
@@ -179,7 +180,7 @@ ElementPtr QVAttributedStringExtensions::elementForAutoCloseAt(const Text& text,
     return bracket < 0 ? nullptr : elementUsingHeuristicsForTagBracketCharacterAt(text, quint64(bracket));
 }
 
-// The two kinds of marked-up text.
+// The kinds of marked-up text: fragments, a markup's result, a text view's storage.
 #define QV_INSTANTIATE_LOOKUPS(Text)                                                                             \
     template int QVAttributedStringExtensions::compare(const Text&, const Text&);                                 \
     template NodePtr QVAttributedStringExtensions::nodeAt(const Text&, quint64);                                  \
@@ -197,3 +198,4 @@ ElementPtr QVAttributedStringExtensions::elementForAutoCloseAt(const Text& text,
 
 QV_INSTANTIATE_LOOKUPS(platform::AttributedString)
 QV_INSTANTIATE_LOOKUPS(QVMarkedUpText)
+QV_INSTANTIATE_LOOKUPS(platform::TextStorage)

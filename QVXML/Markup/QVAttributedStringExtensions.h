@@ -3,9 +3,9 @@
 // tag-bracket heuristics that decide which element a "<" or ">" the user types next to
 // refers to (closing tags, completion, auto-closing).
 //
-// Every operation takes the text as its first argument and works on both kinds of marked-up
-// text: a platform::AttributedString (the text view's storage, fragments) and a
-// QVMarkedUpText (a markup's result). Indexes are unsigned UTF-16 indexes; an index at or
+// Every operation takes the text as its first argument and works on every kind of marked-up
+// text: a platform::AttributedString (fragments), a QVMarkedUpText (a markup's result) and a
+// platform::TextStorage (the text view's storage). Indexes are unsigned UTF-16 indexes; an index at or
 // past the end (NotFound included) answers the innermost incomplete node. "Element" means a
 // node of kind Element. Nodes are compared by identity.
 //

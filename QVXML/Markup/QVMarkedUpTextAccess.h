@@ -1,10 +1,12 @@
-// The two reads and the one write that the node lookups need, for both kinds of marked-up
-// text (platform::AttributedString and QVMarkedUpText). Internal to the lookups.
+// The two reads and the one write that the node lookups need, for every kind of marked-up
+// text (platform::AttributedString, QVMarkedUpText, a text view's platform::TextStorage).
+// Internal to the lookups.
 #pragma once
 
 #include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
 #include "platform/AttributedString.h"
+#include "platform/text/TextStorage.h"
 
 namespace QVMarkedUpTextAccess {
 
@@ -19,6 +21,11 @@ inline std::shared_ptr<QVXMLNode> nodeValueNodeAt(const platform::AttributedStri
     const auto value = valueOf(text.attributeAtIndex(QVXMLNodeAttributeName, index));
     return value ? value->node() : nullptr;
 }
+inline std::shared_ptr<QVXMLNode> nodeValueNodeAt(const platform::TextStorage& text, quint64 index)
+{
+    const auto value = valueOf(text.attributeAtIndex(QVXMLNodeAttributeName, index));
+    return value ? value->node() : nullptr;
+}
 inline std::shared_ptr<QVXMLNode> nodeValueNodeAt(const QVMarkedUpText& text, quint64 index)
 {
     return text.nodeAtIndex(index);
@@ -29,12 +36,20 @@ inline std::shared_ptr<QVXMLStringAttribute> innermostValue(const platform::Attr
 {
     return text.isEmpty() ? nullptr : valueOf(text.attributeAtIndex(QVXMLInnermostIncompleteNodeAttributeName, 0));
 }
+inline std::shared_ptr<QVXMLStringAttribute> innermostValue(const platform::TextStorage& text)
+{
+    return text.isEmpty() ? nullptr : valueOf(text.attributeAtIndex(QVXMLInnermostIncompleteNodeAttributeName, 0));
+}
 inline std::shared_ptr<QVXMLStringAttribute> innermostValue(const QVMarkedUpText& text)
 {
     return text.innermostIncompleteValue();
 }
 
 inline void addInnermostValue(platform::AttributedString& text, const std::shared_ptr<QVXMLStringAttribute>& value)
+{
+    text.addAttribute(QVXMLInnermostIncompleteNodeAttributeName, QVariant::fromValue(value), platform::Range{0, 1});
+}
+inline void addInnermostValue(platform::TextStorage& text, const std::shared_ptr<QVXMLStringAttribute>& value)
 {
     text.addAttribute(QVXMLInnermostIncompleteNodeAttributeName, QVariant::fromValue(value), platform::Range{0, 1});
 }

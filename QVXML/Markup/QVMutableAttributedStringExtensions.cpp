@@ -20,3 +20,5 @@ template void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(pl
                                                                               const std::shared_ptr<QVXMLNode>&);
 template void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(QVMarkedUpText&,
                                                                               const std::shared_ptr<QVXMLNode>&);
+template void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(platform::TextStorage&,
+                                                                              const std::shared_ptr<QVXMLNode>&);

@@ -1,5 +1,6 @@
 #include "QVXML/Model/QVXMLAbstractDTD.h"
 
+#include "QVXML/Model/QVXMLObservedKeys.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLModelReport.h"
 #include "platform/Format.h"
@@ -11,8 +12,6 @@
 using platform::XMLNodeKind;
 
 namespace {
-
-const QString ChildrenKey = QStringLiteral("children");
 
 // The entity declaration a node is, or null.
 std::shared_ptr<QVXMLDTDNode> asEntityDeclaration(const QVXMLNodePtr& node)
@@ -93,7 +92,7 @@ void QVXMLAbstractDTD::insertChildAtIndex(const QVXMLNodePtr& child, quint64 ind
     child->detachCompletely();
     if (index > childCount())
         throw std::out_of_range("QVXMLAbstractDTD::insertChildAtIndex: index beyond the children");
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     if (auto* d = NSXMLDTD())
         d->insertChildAtIndex(child->NSXMLNode().get(), index);
     if (!m_children)
@@ -102,7 +101,7 @@ void QVXMLAbstractDTD::insertChildAtIndex(const QVXMLNodePtr& child, quint64 ind
     child->m_parent = this;
     if (const auto declaration = asEntityDeclaration(child))
         registerEntity(declaration);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDTD::adoptChild(const QVXMLNodePtr& child)
@@ -117,10 +116,10 @@ void QVXMLAbstractDTD::adoptChild(const QVXMLNodePtr& child)
 
 void QVXMLAbstractDTD::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     for (quint64 i = 0; i < children.size(); ++i)
         insertChildAtIndex(children[i], index + i);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDTD::addChild(const QVXMLNodePtr& child)
@@ -130,17 +129,17 @@ void QVXMLAbstractDTD::addChild(const QVXMLNodePtr& child)
 
 void QVXMLAbstractDTD::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     removeChildAtIndex(index);
     insertChildAtIndex(node, index);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDTD::removeChildAtIndex(quint64 index)
 {
     if (index >= childCount())
         throw std::out_of_range("QVXMLAbstractDTD::removeChildAtIndex: index beyond the children");
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     const QVXMLNodePtr removed = (*m_children)[index];
     removed->m_parent = nullptr;
     if (const auto declaration = asEntityDeclaration(removed))
@@ -148,12 +147,12 @@ void QVXMLAbstractDTD::removeChildAtIndex(quint64 index)
     m_children->erase(m_children->begin() + static_cast<qint64>(index));
     if (auto* d = NSXMLDTD())
         d->removeChildAtIndex(index);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDTD::setChildren(const std::optional<QVXMLNodeArray>& children)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     if (children && !children->empty()) {
         while (childCount() > 0)
             removeChildAtIndex(0);
@@ -163,7 +162,7 @@ void QVXMLAbstractDTD::setChildren(const std::optional<QVXMLNodeArray>& children
         releaseNodes(m_children.get(), this);
         m_children.reset();
     }
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 // --- Entity tables ------------------------------------------------------------------------------------

@@ -1,5 +1,6 @@
 #include "QVXML/Model/QVXMLAbstractDocument.h"
 
+#include "QVXML/Model/QVXMLObservedKeys.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
@@ -12,13 +13,6 @@
 #include <stdexcept>
 
 using platform::XMLNodeKind;
-
-namespace {
-
-const QString ChildrenKey = QStringLiteral("children");
-const QString RootElementKey = QStringLiteral("rootElement");
-
-}  // namespace
 
 QVXMLAbstractDocument::QVXMLAbstractDocument(const std::shared_ptr<QVXMLElement>& rootElement)
 {
@@ -138,7 +132,7 @@ void QVXMLAbstractDocument::setRootElement(const std::shared_ptr<QVXMLElement>& 
 {
     if (!root)
         throw std::invalid_argument("QVXMLAbstractDocument::setRootElement: no element");
-    willChangeValueForKey(RootElementKey);
+    willChangeValueForKey(QVXMLRootElementKey);
     if (root != m_rootElement) {
         root->detachCompletely();
         if (auto* d = NSXMLDocument())
@@ -149,7 +143,7 @@ void QVXMLAbstractDocument::setRootElement(const std::shared_ptr<QVXMLElement>& 
         root->m_parent = this;
         m_rootElement = root;
     }
-    didChangeValueForKey(RootElementKey);
+    didChangeValueForKey(QVXMLRootElementKey);
 }
 
 // --- Children -----------------------------------------------------------------------------------------
@@ -166,7 +160,7 @@ void QVXMLAbstractDocument::insertChildAtIndex(const QVXMLNodePtr& child, quint6
     child->detachCompletely();
     if (index > m_children.size())
         throw std::out_of_range("QVXMLAbstractDocument::insertChildAtIndex: index beyond the children");
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     if (auto* d = NSXMLDocument())
         d->insertChildAtIndex(child->NSXMLNode().get(), index);
     m_children.insert(m_children.begin() + static_cast<qint64>(index), child);
@@ -174,7 +168,7 @@ void QVXMLAbstractDocument::insertChildAtIndex(const QVXMLNodePtr& child, quint6
     // The newest element is the root element.
     if (child->kind() == XMLNodeKind::Element && child != m_rootElement)
         m_rootElement = std::dynamic_pointer_cast<QVXMLElement>(child);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDocument::adoptChild(const QVXMLNodePtr& child)
@@ -187,10 +181,10 @@ void QVXMLAbstractDocument::adoptChild(const QVXMLNodePtr& child)
 
 void QVXMLAbstractDocument::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     for (quint64 i = 0; i < children.size(); ++i)
         insertChildAtIndex(children[i], index + i);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDocument::addChild(const QVXMLNodePtr& child)
@@ -200,17 +194,17 @@ void QVXMLAbstractDocument::addChild(const QVXMLNodePtr& child)
 
 void QVXMLAbstractDocument::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     removeChildAtIndex(index);
     insertChildAtIndex(node, index);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDocument::removeChildAtIndex(quint64 index)
 {
     if (index >= m_children.size())
         throw std::out_of_range("QVXMLAbstractDocument::removeChildAtIndex: index beyond the children");
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     if (auto* d = NSXMLDocument())
         d->removeChildAtIndex(index);
     const QVXMLNodePtr removed = m_children[index];
@@ -218,17 +212,17 @@ void QVXMLAbstractDocument::removeChildAtIndex(quint64 index)
     if (removed->kind() == XMLNodeKind::Element)
         m_rootElement.reset();
     m_children.erase(m_children.begin() + static_cast<qint64>(index));
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDocument::setChildren(const std::optional<QVXMLNodeArray>& children)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     while (!m_children.empty())
         removeChildAtIndex(0);
     if (children)
         insertChildrenAtIndex(*children, 0);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 // --- XSLT -----------------------------------------------------------------------------------------------

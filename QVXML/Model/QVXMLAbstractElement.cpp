@@ -1,5 +1,6 @@
 #include "QVXML/Model/QVXMLAbstractElement.h"
 
+#include "QVXML/Model/QVXMLObservedKeys.h"
 #include "QVXML/Model/QVXMLModelReport.h"
 #include "platform/Format.h"
 #include "platform/xml/XMLElement.h"
@@ -10,10 +11,6 @@
 using platform::XMLNodeKind;
 
 namespace {
-
-const QString AttributesKey = QStringLiteral("attributes");
-const QString NamespacesKey = QStringLiteral("namespaces");
-const QString ChildrenKey = QStringLiteral("children");
 
 bool isSpaceAttribute(const QVXMLNode& attribute)
 {
@@ -93,14 +90,14 @@ void QVXMLAbstractElement::addAttribute(const QVXMLNodePtr& attribute)
 {
     if (!attribute)
         return;
-    willChangeValueForKey(AttributesKey);
+    willChangeValueForKey(QVXMLAttributesKey);
     attribute->detachCompletely();
     if (platform::XMLElement* e = NSXMLElement())
         e->addAttribute(attribute->NSXMLNode().get());
     adoptAttribute(attribute);
     if (isSpaceAttribute(*attribute))
         applySpaceAttribute(*attribute);
-    didChangeValueForKey(AttributesKey);
+    didChangeValueForKey(QVXMLAttributesKey);
 }
 
 void QVXMLAbstractElement::adoptAttribute(const QVXMLNodePtr& attribute)
@@ -114,7 +111,7 @@ void QVXMLAbstractElement::adoptAttribute(const QVXMLNodePtr& attribute)
 
 void QVXMLAbstractElement::removeAttributeForName(const QString& name)
 {
-    willChangeValueForKey(AttributesKey);
+    willChangeValueForKey(QVXMLAttributesKey);
     if (const QVXMLNodePtr attribute = attributeForName(name)) {
         const auto it = m_attributes ? std::find(m_attributes->begin(), m_attributes->end(), attribute)
                                      : QVXMLNodeArray::iterator();
@@ -129,12 +126,12 @@ void QVXMLAbstractElement::removeAttributeForName(const QString& name)
         if (platform::XMLElement* e = NSXMLElement())
             e->removeAttributeForName(name);
     }
-    didChangeValueForKey(AttributesKey);
+    didChangeValueForKey(QVXMLAttributesKey);
 }
 
 void QVXMLAbstractElement::setAttributes(const std::optional<QVXMLNodeArray>& attributes)
 {
-    willChangeValueForKey(AttributesKey);
+    willChangeValueForKey(QVXMLAttributesKey);
     releaseNodes(m_attributes.get(), this);
     if (!attributes || attributes->empty()) {
         // Only the model's list goes; the platform element keeps its attributes.
@@ -149,7 +146,7 @@ void QVXMLAbstractElement::setAttributes(const std::optional<QVXMLNodeArray>& at
         for (const QVXMLNodePtr& attribute : *attributes)
             addAttribute(attribute);
     }
-    didChangeValueForKey(AttributesKey);
+    didChangeValueForKey(QVXMLAttributesKey);
 }
 
 void QVXMLAbstractElement::setAttributesAsDictionary(const std::vector<std::pair<QString, QString>>& attributes)
@@ -199,12 +196,12 @@ void QVXMLAbstractElement::addNamespace(const QVXMLNodePtr& aNamespace)
 {
     if (!aNamespace)
         return;
-    willChangeValueForKey(NamespacesKey);
+    willChangeValueForKey(QVXMLNamespacesKey);
     aNamespace->detachCompletely();
     if (platform::XMLElement* e = NSXMLElement())
         e->addNamespace(aNamespace->NSXMLNode().get());
     adoptNamespace(aNamespace);
-    didChangeValueForKey(NamespacesKey);
+    didChangeValueForKey(QVXMLNamespacesKey);
 }
 
 void QVXMLAbstractElement::adoptNamespace(const QVXMLNodePtr& aNamespace)
@@ -217,7 +214,7 @@ void QVXMLAbstractElement::adoptNamespace(const QVXMLNodePtr& aNamespace)
 
 void QVXMLAbstractElement::removeNamespaceForPrefix(const QString& prefix)
 {
-    willChangeValueForKey(NamespacesKey);
+    willChangeValueForKey(QVXMLNamespacesKey);
     if (const QVXMLNodePtr aNamespace = namespaceForPrefix(prefix)) {
         const auto it = m_namespaces ? std::find(m_namespaces->begin(), m_namespaces->end(), aNamespace)
                                      : QVXMLNodeArray::iterator();
@@ -233,12 +230,12 @@ void QVXMLAbstractElement::removeNamespaceForPrefix(const QString& prefix)
         if (platform::XMLElement* e = NSXMLElement())
             e->removeNamespaceForPrefix(prefix);
     }
-    didChangeValueForKey(NamespacesKey);
+    didChangeValueForKey(QVXMLNamespacesKey);
 }
 
 void QVXMLAbstractElement::setNamespaces(const std::optional<QVXMLNodeArray>& namespaces)
 {
-    willChangeValueForKey(NamespacesKey);
+    willChangeValueForKey(QVXMLNamespacesKey);
     releaseNodes(m_namespaces.get(), this);
     if (!namespaces || namespaces->empty()) {
         m_namespaces.reset();  // the platform element keeps its declarations
@@ -249,7 +246,7 @@ void QVXMLAbstractElement::setNamespaces(const std::optional<QVXMLNodeArray>& na
         for (const QVXMLNodePtr& aNamespace : *namespaces)
             addNamespace(aNamespace);
     }
-    didChangeValueForKey(NamespacesKey);
+    didChangeValueForKey(QVXMLNamespacesKey);
 }
 
 QVXMLNodePtr QVXMLAbstractElement::namespaceForPrefix(const QString& prefix) const
@@ -320,7 +317,7 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
     child->detachCompletely();
     if (index > childCount())
         throw std::out_of_range("QVXMLAbstractElement::insertChildAtIndex: index beyond the children");
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     if (platform::XMLElement* e = NSXMLElement())
         e->insertChildAtIndex(child->NSXMLNode().get(), index);
     if (hasSingleChildSlot() && m_child) {
@@ -339,7 +336,7 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
         m_childList->insert(m_childList->begin() + static_cast<qint64>(index), child);
     }
     child->m_parent = this;
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractElement::appendNewChild(const QVXMLNodePtr& child)
@@ -349,10 +346,10 @@ void QVXMLAbstractElement::appendNewChild(const QVXMLNodePtr& child)
         addChild(child);
         return;
     }
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     e->appendChild(child->NSXMLNode().get());
     adoptChild(child);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractElement::adoptChild(const QVXMLNodePtr& child)
@@ -395,10 +392,10 @@ void QVXMLAbstractElement::reserveAttributesAndNamespaces(quint64 attributes, qu
 
 void QVXMLAbstractElement::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     for (quint64 i = 0; i < children.size(); ++i)
         insertChildAtIndex(children[i], index + i);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractElement::addChild(const QVXMLNodePtr& child)
@@ -408,17 +405,17 @@ void QVXMLAbstractElement::addChild(const QVXMLNodePtr& child)
 
 void QVXMLAbstractElement::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     removeChildAtIndex(index);
     insertChildAtIndex(node, index);
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractElement::removeChildAtIndex(quint64 index)
 {
     if (index >= childCount())
         throw std::out_of_range("QVXMLAbstractElement::removeChildAtIndex: index beyond the children");
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     if (platform::XMLElement* e = NSXMLElement())
         e->removeChildAtIndex(index);
     QVXMLNodePtr removed;
@@ -429,12 +426,12 @@ void QVXMLAbstractElement::removeChildAtIndex(quint64 index)
         m_childList->erase(m_childList->begin() + static_cast<qint64>(index));
     }
     removed->m_parent = nullptr;
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractElement::setChildren(const std::optional<QVXMLNodeArray>& children)
 {
-    willChangeValueForKey(ChildrenKey);
+    willChangeValueForKey(QVXMLChildrenKey);
     const bool none = !children || children->empty();
     if (hasSingleChildSlot()) {
         if (m_child)
@@ -458,7 +455,7 @@ void QVXMLAbstractElement::setChildren(const std::optional<QVXMLNodeArray>& chil
         m_childList.reset();
         setFlag(QVXMLNodeFlags::exactlyOneChild, true);
     }
-    didChangeValueForKey(ChildrenKey);
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractElement::normalizeAdjacentTextNodesPreservingCDATA(bool)

@@ -9,7 +9,7 @@
 
 namespace {
 
-QVXMLIdentityMap<QVXMLDocument*>& documentMap()
+QVXMLIdentityMap<QVXMLDocument*>& dtdDocumentMap()
 {
     static auto* map = new QVXMLIdentityMap<QVXMLDocument*>;  // lives until exit
     return *map;
@@ -26,7 +26,7 @@ QVXMLDTD::QVXMLDTD(platform::XMLRef<platform::XMLNode> DTD)
 
 QVXMLDTD::~QVXMLDTD()
 {
-    documentMap().setValue(this, std::nullopt);
+    dtdDocumentMap().setValue(this, std::nullopt);
     m_link.setReferencedObjectIsLive(false);
 }
 
@@ -79,12 +79,12 @@ std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptio
 
 QVXMLDocument* QVXMLDTD::rootDocumentPointer() const
 {
-    return documentMap().value(this).value_or(nullptr);
+    return dtdDocumentMap().value(this).value_or(nullptr);
 }
 
 void QVXMLDTD::setRootDocument(QVXMLDocument* document)
 {
-    documentMap().setValue(this, document ? std::optional<QVXMLDocument*>(document) : std::nullopt);
+    dtdDocumentMap().setValue(this, document ? std::optional<QVXMLDocument*>(document) : std::nullopt);
 }
 
 std::optional<platform::AttributedString> QVXMLDTD::attributedExternalIDUsingFont(

@@ -8,7 +8,7 @@
 
 namespace {
 
-QVXMLIdentityMap<QVXMLDocument*>& documentMap()
+QVXMLIdentityMap<QVXMLDocument*>& declarationDocumentMap()
 {
     static auto* map = new QVXMLIdentityMap<QVXMLDocument*>;  // lives until exit
     return *map;
@@ -24,7 +24,7 @@ bool isDeclarationKind(platform::XMLNodeKind kind)
 
 QVXMLDTDNode::~QVXMLDTDNode()
 {
-    documentMap().setValue(this, std::nullopt);
+    declarationDocumentMap().setValue(this, std::nullopt);
 }
 
 std::shared_ptr<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithXMLString(const QString& text)
@@ -59,12 +59,12 @@ std::shared_ptr<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithNSXMLNode(platform::XMLRe
 
 QVXMLDocument* QVXMLDTDNode::rootDocumentPointer() const
 {
-    return documentMap().value(this).value_or(nullptr);
+    return declarationDocumentMap().value(this).value_or(nullptr);
 }
 
 void QVXMLDTDNode::setRootDocument(QVXMLDocument* document)
 {
-    documentMap().setValue(this, document ? std::optional<QVXMLDocument*>(document) : std::nullopt);
+    declarationDocumentMap().setValue(this, document ? std::optional<QVXMLDocument*>(document) : std::nullopt);
 }
 
 QString QVXMLDTDNode::requiredValue() const

@@ -1,10 +1,10 @@
 #include "QVXML/Model/QVXMLDocument.h"
 
 #include "QVServices/QVErrorRecoveryAttempter.h"
+#include "QVXML/Grammar/QVXMLSpecification.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
-#include "QVXML/Model/QVXMLSpecification.h"
 #include "QVXML/Model/QVXMLTreeBuilder.h"
 #include "QVXML/QVCatalog.h"
 #include "QVXML/QVXMLConstants.h"

@@ -27,6 +27,8 @@ private:
 };
 
 inline const QString QVXMLEqualsString = QStringLiteral("=");
+inline const QString QVXIncludeNamespace = QStringLiteral("http://www.w3.org/2001/XInclude");
+inline const QString QVXMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 inline constexpr QVXMLCharacterSet QVXMLLineEndCharacterSet{u"\n\r"};
 inline constexpr QVXMLCharacterSet QVXMLQuoteCharacterSet{u"'\""};
 inline constexpr QVXMLCharacterSet QVXMLTagBracketCharacterSet{u"<>"};

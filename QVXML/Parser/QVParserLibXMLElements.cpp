@@ -7,6 +7,7 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Parser/QVParserConstants.h"
 #include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Parser/QVParserResources.h"
 #include "platform/Format.h"
@@ -21,8 +22,6 @@ using platform::libxml::AttributeRange;
 
 namespace {
 
-const QString XIncludeNamespace = QStringLiteral("http://www.w3.org/2001/XInclude");
-const QString XMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 
 const char* text(const xmlChar* s)
 {
@@ -243,9 +242,9 @@ void QVParserLibXML::noteInclude(const xmlChar* name, const std::shared_ptr<QVXM
         }
     }
     QString attributeName;
-    if (URI == XIncludeNamespace && localName == QLatin1String("include"))
+    if (URI == QVXIncludeNamespace && localName == QLatin1String("include"))
         attributeName = QStringLiteral("href");
-    else if (URI == XMLSchemaNamespace)
+    else if (URI == QVXMLSchemaNamespace)
         attributeName = QStringLiteral("schemaLocation");
     else
         return;

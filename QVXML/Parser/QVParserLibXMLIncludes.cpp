@@ -12,14 +12,13 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Parser/QVParserConstants.h"
 #include "QVXML/Parser/QVParserResources.h"
 
 using platform::Range;
 
 namespace {
 
-const QString XIncludeNamespace = QStringLiteral("http://www.w3.org/2001/XInclude");
-const QString XMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 // Stands for a missing namespace in the key of a handled target.
 const QString NoNamespaceKey = QStringLiteral("(no namespace)");
 
@@ -33,10 +32,10 @@ struct IncludeKind {
 };
 
 const IncludeKind IncludeKinds[] = {
-    {XIncludeNamespace, "include", QVParseOptionXInclude, "href"},
-    {XMLSchemaNamespace, "include", QVParseOptionSchemaInclude, "schemaLocation"},
-    {XMLSchemaNamespace, "import", QVParseOptionSchemaImport, "schemaLocation"},
-    {XMLSchemaNamespace, "redefine", QVParseOptionSchemaRedefine, "schemaLocation"},
+    {QVXIncludeNamespace, "include", QVParseOptionXInclude, "href"},
+    {QVXMLSchemaNamespace, "include", QVParseOptionSchemaInclude, "schemaLocation"},
+    {QVXMLSchemaNamespace, "import", QVParseOptionSchemaImport, "schemaLocation"},
+    {QVXMLSchemaNamespace, "redefine", QVParseOptionSchemaRedefine, "schemaLocation"},
 };
 
 const IncludeKind* includeKindOf(const QString& namespaceURI, const QString& localName)
@@ -72,7 +71,7 @@ QString namespaceOf(const QVXMLElement& element)
 
 QString QVParserLibXML::URIForImportIncludeNode(const QVXMLElement& element)
 {
-    const QString declared = valueOf(attributeOf(element, QStringLiteral("namespace"), XMLSchemaNamespace));
+    const QString declared = valueOf(attributeOf(element, QStringLiteral("namespace"), QVXMLSchemaNamespace));
     if (!declared.isEmpty())
         return declared;
     const QVXMLNodePtr defaultNamespace = element.resolveNamespaceForName(QStringLiteral("xmlns"));
@@ -89,7 +88,7 @@ QStringList QVParserLibXML::subschemaURIs() const
     }
     const std::shared_ptr<QVXMLElement> root = m_document ? m_document->rootElement() : nullptr;
     if (root) {
-        const QString target = valueOf(attributeOf(*root, QStringLiteral("targetNamespace"), XMLSchemaNamespace));
+        const QString target = valueOf(attributeOf(*root, QStringLiteral("targetNamespace"), QVXMLSchemaNamespace));
         if (!target.isEmpty())
             URIs.append(target);
     }
@@ -124,7 +123,7 @@ void QVParserLibXML::processInclude(const QVXMLElement& element)
         QVLog(QVLogLevelInformation, "unsupported include element \"%@\"!", element.XMLString());
         return;
     }
-    const bool XInclude = kind->namespaceURI == XIncludeNamespace;
+    const bool XInclude = kind->namespaceURI == QVXIncludeNamespace;
     if (!(m_parseOptions & kind->option)
         || (XInclude && valueOf(element.attributeForName(QStringLiteral("parse"))) == QLatin1String("text")))
         return;
@@ -162,7 +161,7 @@ void QVParserLibXML::processInclude(const QVXMLElement& element)
         addIncludeProblem(localName, location, included.parseError().localizedDescription());
         return;
     }
-    if (namespaceURI != XMLSchemaNamespace)
+    if (namespaceURI != QVXMLSchemaNamespace)
         return;
     m_subschemas.insert(included.subschemas());
     m_subschemas.insert(targetString, text);

@@ -3,9 +3,11 @@
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/XMLDeclaration.h"
 
+#include <libxml/globals.h>
 #include <libxml/parserInternals.h>
 
 #include <atomic>
+#include <cstring>
 #include <mutex>
 
 namespace platform::libxml {
@@ -15,6 +17,22 @@ namespace {
 std::atomic<EntityLoaderFunc> g_loader{nullptr};
 xmlExternalEntityLoader g_defaultLoader = nullptr;
 std::once_flag g_defaultSaved;
+
+// Stock libxml2's own loader leaves an I/O error behind when it finds nothing, and the schema
+// compiler reads it to tell a document that is not there (an import it skips with a warning)
+// from one that is not XML (an error that fails the whole schema). This leaves the same
+// trace, without reporting anything.
+void leaveNotFoundTrace(const char* URL)
+{
+    xmlError trace;
+    std::memset(&trace, 0, sizeof trace);
+    trace.domain = XML_FROM_IO;
+    trace.code = XML_IO_LOAD_ERROR;
+    trace.level = XML_ERR_WARNING;
+    trace.message = const_cast<char*>("failed to load external entity");
+    trace.file = const_cast<char*>(URL);
+    xmlCopyError(&trace, __xmlLastError());
+}
 
 }  // namespace
 
@@ -54,7 +72,10 @@ xmlParserInputPtr EntityLoader::adapter(const char* URL, const char* publicID, x
         return g_defaultLoader ? g_defaultLoader(URL, publicID, context) : nullptr;
     try {
         const QByteArray base = baseURL(context);
-        return loader(URL, base.isEmpty() ? nullptr : base.constData(), publicID, context);
+        xmlParserInputPtr input = loader(URL, base.isEmpty() ? nullptr : base.constData(), publicID, context);
+        if (!input)
+            leaveNotFoundTrace(URL);
+        return input;
     } catch (...) {
         // Never into libxml2: the parse stops and its context keeps the exception.
         if (ParserContext* owner = ParserContext::fromContext(context))

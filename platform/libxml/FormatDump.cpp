@@ -1,5 +1,7 @@
 #include "platform/libxml/FormatDump.h"
 
+#include <libxml/chvalid.h>
+
 #include <QByteArray>
 
 #include <cstring>
@@ -12,20 +14,15 @@ namespace platform::libxml {
 
 namespace {
 
-const xmlChar* text(const char* s)
+const xmlChar* literal(const char* s)
 {
     return reinterpret_cast<const xmlChar*>(s);
-}
-
-bool isSpace(xmlChar c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
 bool isBlank(const xmlChar* s)
 {
     for (; s && *s; ++s) {
-        if (!isSpace(*s))
+        if (!xmlIsBlank_ch(*s))
             return false;
     }
     return true;
@@ -43,9 +40,9 @@ bool isTextLike(const xmlNode* node)
 
 int spaceSettingOf(const xmlChar* value)
 {
-    if (value && xmlStrEqual(value, text("preserve")))
+    if (value && xmlStrEqual(value, literal("preserve")))
         return 1;
-    if (value && xmlStrEqual(value, text("default")))
+    if (value && xmlStrEqual(value, literal("default")))
         return 0;
     return -1;
 }
@@ -62,9 +59,9 @@ int declaredSpaceSetting(xmlNodePtr element)
     xmlChar* name = prefix ? xmlBuildQName(element->name, prefix, buffer, sizeof buffer) : nullptr;
     const xmlChar* const qualified = name ? name : element->name;
     // libxml2's tree builder keeps "xml:space" whole, without a prefix.
-    xmlAttributePtr declaration = xmlGetDtdQAttrDesc(subset, qualified, text("xml:space"), nullptr);
+    xmlAttributePtr declaration = xmlGetDtdQAttrDesc(subset, qualified, literal("xml:space"), nullptr);
     if (!declaration)
-        declaration = xmlGetDtdQAttrDesc(subset, qualified, text("space"), text("xml"));
+        declaration = xmlGetDtdQAttrDesc(subset, qualified, literal("space"), literal("xml"));
     if (name && name != buffer && name != element->name)
         xmlFree(name);
     return declaration ? spaceSettingOf(declaration->defaultValue) : -1;
@@ -77,9 +74,9 @@ int spaceSetting(xmlNodePtr element)
 {
     for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
         const bool inXMLNamespace = attribute->ns && attribute->ns->href
-            && xmlStrEqual(attribute->ns->href, XML_XML_NAMESPACE) && xmlStrEqual(attribute->name, text("space"));
+            && xmlStrEqual(attribute->ns->href, XML_XML_NAMESPACE) && xmlStrEqual(attribute->name, literal("space"));
         // Trees built without namespaces keep the prefix in the name.
-        if (!inXMLNamespace && !(!attribute->ns && xmlStrEqual(attribute->name, text("xml:space"))))
+        if (!inXMLNamespace && !(!attribute->ns && xmlStrEqual(attribute->name, literal("xml:space"))))
             continue;
         xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
         const int setting = spaceSettingOf(value);
@@ -98,10 +95,10 @@ void trimText(xmlNodePtr node, bool atStart)
     qsizetype from = 0;
     qsizetype to = content.size();
     if (atStart) {
-        while (from < to && isSpace(xmlChar(content[from])))
+        while (from < to && xmlIsBlank_ch(xmlChar(content[from])))
             ++from;
     } else {
-        while (to > from && isSpace(xmlChar(content[to - 1])))
+        while (to > from && xmlIsBlank_ch(xmlChar(content[to - 1])))
             --to;
     }
     if (from > 0 || to < content.size())

@@ -1,7 +1,10 @@
 #include "platform/libxml/SchemaParser.h"
 
-#include <libxml/globals.h>
+#include "platform/libxml/StructuredErrorScope.h"
+
 #include <libxml/parser.h>
+
+#include <optional>
 
 namespace platform::libxml {
 
@@ -10,28 +13,17 @@ namespace {
 // What libxml2 itself uses to read schema documents, with UTF-8 input.
 constexpr int ReadOptions = XML_PARSE_NOENT | XML_PARSE_IGNORE_ENC;
 
-// Points this thread's structured error handler at the caller's while libxml2 reads
-// documents, so that problems of the contexts it makes itself (a missing include) arrive too.
+// Only when the caller gave a handler: otherwise this thread's own stays in charge.
 class ErrorScope {
 public:
     ErrorScope(xmlStructuredErrorFunc handler, void* context)
-        : m_active(handler != nullptr), m_savedHandler(xmlStructuredError), m_savedContext(xmlStructuredErrorContext)
     {
-        if (m_active)
-            xmlSetStructuredErrorFunc(context, handler);
+        if (handler)
+            m_scope.emplace(handler, context);
     }
-    ~ErrorScope()
-    {
-        if (m_active)
-            xmlSetStructuredErrorFunc(m_savedContext, m_savedHandler);
-    }
-    ErrorScope(const ErrorScope&) = delete;
-    ErrorScope& operator=(const ErrorScope&) = delete;
 
 private:
-    bool m_active;
-    xmlStructuredErrorFunc m_savedHandler;
-    void* m_savedContext;
+    std::optional<StructuredErrorScope> m_scope;
 };
 
 }  // namespace
@@ -56,6 +48,26 @@ SchemaParser::SchemaParser(const char* buffer, int size, const QString& url, xml
     m_document.reset(document, xmlFreeDoc);
     m_context = xmlSchemaNewDocParserCtxt(document);
     if (m_context && errors)
+        xmlSchemaSetParserStructuredErrors(m_context, errors, errorContext);
+}
+
+std::unique_ptr<SchemaParser> SchemaParser::parserForURL(const QString& url, xmlStructuredErrorFunc errors,
+                                                         void* errorContext)
+{
+    std::unique_ptr<SchemaParser> parser(new SchemaParser);
+    const QByteArray name = url.toUtf8();
+    if (name.isEmpty())
+        return parser;
+    parser->m_context = xmlSchemaNewParserCtxt(name.constData());
+    parser->setErrors(errors, errorContext);
+    return parser;
+}
+
+void SchemaParser::setErrors(xmlStructuredErrorFunc errors, void* errorContext)
+{
+    m_errors = errors;
+    m_errorContext = errorContext;
+    if (m_context)
         xmlSchemaSetParserStructuredErrors(m_context, errors, errorContext);
 }
 

@@ -1,20 +1,17 @@
 #include "platform/libxml/SourcePositions.h"
 
+#include <libxml/chvalid.h>
+
 #include <cstring>
 
 namespace platform::libxml {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 // Characters that cannot stand between "&" and ";" of a reference.
 bool endsReferenceName(char c)
 {
-    return isSpace(c) || c == '&' || c == ';' || c == '<' || c == '>' || c == '"' || c == '\'';
+    return xmlIsBlank_ch(c) || c == '&' || c == ';' || c == '<' || c == '>' || c == '"' || c == '\'';
 }
 
 }  // namespace
@@ -177,7 +174,7 @@ SourcePositions::Span SourcePositions::processingInstruction(qint64 consumed, co
         if (i < 0)
             return {};
     }
-    while (i > 0 && isSpace(at(i - 1)))
+    while (i > 0 && xmlIsBlank_ch(at(i - 1)))
         --i;
     const qint64 targetLength = qint64(std::strlen(reinterpret_cast<const char*>(target)));
     i -= targetLength;

@@ -1,17 +1,14 @@
 #include "platform/libxml/StartTagLexer.h"
 
+#include <libxml/chvalid.h>
+
 namespace platform::libxml {
 
 namespace {
 
-bool isSpace(char c)
-{
-    return c == ' ' || c == '\t' || c == '\n' || c == '\r';
-}
-
 bool endsName(char c)
 {
-    return isSpace(c) || c == '=' || c == '>' || c == '/' || c == '<' || c == '"' || c == '\'';
+    return xmlIsBlank_ch(c) || c == '=' || c == '>' || c == '/' || c == '<' || c == '"' || c == '\'';
 }
 
 struct Scanner {
@@ -23,7 +20,7 @@ struct Scanner {
     char peek() const { return atEnd() ? '\0' : data[at]; }
     void skipSpace()
     {
-        while (!atEnd() && isSpace(data[at]))
+        while (!atEnd() && xmlIsBlank_ch(data[at]))
             ++at;
     }
     // Answers false when no name character stands at the current position.

@@ -1,4 +1,5 @@
 #include "platform/xml/XMLDTD.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLDTDNode.h"
 #include "platform/xml/XMLDeclarations.h"
@@ -16,15 +17,6 @@ namespace platform {
 using detail::XMLDeclarations;
 using detail::XMLChildList;
 using detail::XMLTree;
-
-namespace {
-
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
-
-}  // namespace
 
 XMLRef<XMLDTD> XMLDTD::DTD()
 {
@@ -80,7 +72,7 @@ XMLRef<XMLDTDNode> XMLDTD::predefinedEntityDeclarationForName(const QString& nam
 
 QString XMLDTD::publicID() const
 {
-    return text(XMLTree::xmlDtdOf(this)->ExternalID);
+    return xmlText(XMLTree::xmlDtdOf(this)->ExternalID);
 }
 
 void XMLDTD::setPublicID(const QString& publicID)
@@ -90,7 +82,7 @@ void XMLDTD::setPublicID(const QString& publicID)
 
 QString XMLDTD::systemID() const
 {
-    return text(XMLTree::xmlDtdOf(this)->SystemID);
+    return xmlText(XMLTree::xmlDtdOf(this)->SystemID);
 }
 
 void XMLDTD::setSystemID(const QString& systemID)

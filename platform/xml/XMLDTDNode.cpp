@@ -1,4 +1,5 @@
 #include "platform/xml/XMLDTDNode.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLDeclarations.h"
 #include "platform/xml/XMLTree.h"
@@ -12,11 +13,6 @@ using detail::XMLDeclarations;
 using detail::XMLTree;
 
 namespace {
-
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
 
 QByteArray utf8OrNull(const QString& s)
 {
@@ -118,9 +114,9 @@ bool XMLDTDNode::isExternal() const
 QString XMLDTDNode::publicID() const
 {
     if (kind() == XMLNodeKind::EntityDeclaration)
-        return text(static_cast<const xmlEntity*>(m_node)->ExternalID);
+        return xmlText(static_cast<const xmlEntity*>(m_node)->ExternalID);
     if (kind() == XMLNodeKind::NotationDeclaration)
-        return text(XMLDeclarations::notationOf(static_cast<const xmlNode*>(m_node))->PublicID);
+        return xmlText(XMLDeclarations::notationOf(static_cast<const xmlNode*>(m_node))->PublicID);
     return {};
 }
 
@@ -139,9 +135,9 @@ void XMLDTDNode::setPublicID(const QString& publicID)
 QString XMLDTDNode::systemID() const
 {
     if (kind() == XMLNodeKind::EntityDeclaration)
-        return text(static_cast<const xmlEntity*>(m_node)->SystemID);
+        return xmlText(static_cast<const xmlEntity*>(m_node)->SystemID);
     if (kind() == XMLNodeKind::NotationDeclaration)
-        return text(XMLDeclarations::notationOf(static_cast<const xmlNode*>(m_node))->SystemID);
+        return xmlText(XMLDeclarations::notationOf(static_cast<const xmlNode*>(m_node))->SystemID);
     return {};
 }
 
@@ -163,7 +159,7 @@ QString XMLDTDNode::notationName() const
     if (kind() != XMLNodeKind::EntityDeclaration)
         return {};
     auto* e = static_cast<const xmlEntity*>(m_node);
-    return e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ? text(e->content) : QString();
+    return e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY ? xmlText(e->content) : QString();
 }
 
 void XMLDTDNode::setNotationName(const QString& notationName)
@@ -185,7 +181,7 @@ void XMLDTDNode::setNotationName(const QString& notationName)
 QString XMLDTDNode::elementName() const
 {
     if (kind() == XMLNodeKind::AttributeDeclaration)
-        return text(static_cast<const xmlAttribute*>(m_node)->elem);
+        return xmlText(static_cast<const xmlAttribute*>(m_node)->elem);
     if (kind() == XMLNodeKind::ElementDeclaration)
         return name();
     return {};
@@ -200,7 +196,7 @@ std::optional<QStringList> XMLDTDNode::enumerations() const
         return std::nullopt;
     QStringList values;
     for (const xmlEnumeration* e = a->tree; e; e = e->next)
-        values.append(text(e->name));
+        values.append(xmlText(e->name));
     return values;
 }
 

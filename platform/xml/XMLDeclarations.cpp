@@ -1,4 +1,5 @@
 #include "platform/xml/XMLDeclarations.h"
+#include "platform/xml/XMLStrings.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDTDSyntax.h"
@@ -20,27 +21,22 @@ namespace platform::detail {
 
 namespace {
 
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
-
 QString externalID(const xmlChar* publicID, const xmlChar* systemID)
 {
     if (publicID) {
-        QString s = QStringLiteral(" PUBLIC ") + quotedLiteral(text(publicID));
+        QString s = QStringLiteral(" PUBLIC ") + quotedLiteral(xmlText(publicID));
         if (systemID)
-            s += QLatin1Char(' ') + quotedLiteral(text(systemID));
+            s += QLatin1Char(' ') + quotedLiteral(xmlText(systemID));
         return s;
     }
     if (systemID)
-        return QStringLiteral(" SYSTEM ") + quotedLiteral(text(systemID));
+        return QStringLiteral(" SYSTEM ") + quotedLiteral(xmlText(systemID));
     return {};
 }
 
 QString qualified(const xmlChar* prefix, const xmlChar* name)
 {
-    return prefix ? text(prefix) + QLatin1Char(':') + text(name) : text(name);
+    return prefix ? xmlText(prefix) + QLatin1Char(':') + xmlText(name) : xmlText(name);
 }
 
 QString predefinedLiteral(const QString& name)
@@ -58,8 +54,8 @@ QString predefinedLiteral(const QString& name)
 QString entityLiteral(const xmlEntity* entity)
 {
     if (entity->orig)
-        return quotedLiteral(text(entity->orig));
-    QString value = text(entity->content);
+        return quotedLiteral(xmlText(entity->orig));
+    QString value = xmlText(entity->content);
     value.replace(QLatin1Char('&'), QStringLiteral("&#38;")).replace(QLatin1Char('%'), QStringLiteral("&#37;"));
     return quotedLiteral(value);
 }
@@ -67,13 +63,13 @@ QString entityLiteral(const xmlEntity* entity)
 QString entityText(const xmlEntity* e)
 {
     const bool parameter = e->etype == XML_INTERNAL_PARAMETER_ENTITY || e->etype == XML_EXTERNAL_PARAMETER_ENTITY;
-    QString s = QStringLiteral("<!ENTITY ") + (parameter ? QStringLiteral("% ") : QString()) + text(e->name);
+    QString s = QStringLiteral("<!ENTITY ") + (parameter ? QStringLiteral("% ") : QString()) + xmlText(e->name);
     if (e->etype == XML_INTERNAL_PREDEFINED_ENTITY)
-        return s + QLatin1Char(' ') + predefinedLiteral(text(e->name)) + QLatin1Char('>');
+        return s + QLatin1Char(' ') + predefinedLiteral(xmlText(e->name)) + QLatin1Char('>');
     if (e->ExternalID || e->SystemID) {
         s += externalID(e->ExternalID, e->SystemID);
         if (e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY && e->content)
-            s += QStringLiteral(" NDATA ") + text(e->content);
+            s += QStringLiteral(" NDATA ") + xmlText(e->content);
     } else {
         s += QLatin1Char(' ') + entityLiteral(e);
     }
@@ -89,14 +85,14 @@ QString attributeType(const xmlAttribute* a)
 
 QString defaultLiteral(const xmlChar* value)
 {
-    QString s = text(value);
+    QString s = xmlText(value);
     s.replace(QLatin1Char('&'), QStringLiteral("&#38;")).replace(QLatin1Char('<'), QStringLiteral("&#60;"));
     return quotedLiteral(s);
 }
 
 QString attributeText(const xmlAttribute* a)
 {
-    QString s = QStringLiteral("<!ATTLIST ") + text(a->elem) + QLatin1Char(' ') + qualified(a->prefix, a->name)
+    QString s = QStringLiteral("<!ATTLIST ") + xmlText(a->elem) + QLatin1Char(' ') + qualified(a->prefix, a->name)
               + QLatin1Char(' ') + attributeType(a);
     switch (a->def) {
     case XML_ATTRIBUTE_REQUIRED:
@@ -156,7 +152,7 @@ QString elementText(const xmlElement* e)
 
 QString notationText(const xmlNotation* n)
 {
-    return QStringLiteral("<!NOTATION ") + text(n->name) + externalID(n->PublicID, n->SystemID) + QLatin1Char('>');
+    return QStringLiteral("<!NOTATION ") + xmlText(n->name) + externalID(n->PublicID, n->SystemID) + QLatin1Char('>');
 }
 
 void collectNotation(void* payload, void* data, const xmlChar*)

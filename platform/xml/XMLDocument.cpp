@@ -1,4 +1,5 @@
 #include "platform/xml/XMLDocument.h"
+#include "platform/xml/XMLStrings.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDTD.h"
@@ -30,11 +31,6 @@ using detail::XMLChildList;
 using detail::XMLTree;
 
 namespace {
-
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
 
 void replaceDocField(const xmlChar*& field, const QString& value)
 {
@@ -156,7 +152,7 @@ XMLRef<XMLDocument> XMLDocument::documentWithDataOptionsError(const QByteArray& 
 
 QString XMLDocument::characterEncoding() const
 {
-    return text(XMLTree::xmlDocOf(this)->encoding);
+    return xmlText(XMLTree::xmlDocOf(this)->encoding);
 }
 
 void XMLDocument::setCharacterEncoding(const QString& encoding)
@@ -166,7 +162,7 @@ void XMLDocument::setCharacterEncoding(const QString& encoding)
 
 QString XMLDocument::version() const
 {
-    return text(XMLTree::xmlDocOf(this)->version);
+    return xmlText(XMLTree::xmlDocOf(this)->version);
 }
 
 void XMLDocument::setVersion(const QString& version)

@@ -4,10 +4,8 @@
 
 #include <libxml/globals.h>
 #include <libxml/xmlerror.h>
-#include <libxslt/xsltutils.h>
 
 #include <cstdarg>
-#include <mutex>
 
 namespace platform::detail {
 
@@ -28,22 +26,14 @@ QString formatVarargs(const char* format, va_list args)
     return QString::fromUtf8(text);
 }
 
-// libxslt's generic handler is one process-wide pointer: it forwards to this thread's capture.
-void xsltForwarder(void*, const char* format, ...)
+// libxslt's generic messages raised on this thread while the capture lives.
+void xsltChannel(void* capture, const char* format, ...)
 {
-    if (!t_current)
-        return;
     va_list args;
     va_start(args, format);
     const QString text = formatVarargs(format, args);
     va_end(args);
-    XMLErrorCapture::genericForward(t_current, text);
-}
-
-void installXSLTForwarder()
-{
-    static std::once_flag once;
-    std::call_once(once, [] { xsltSetGenericErrorFunc(nullptr, xsltForwarder); });
+    XMLErrorCapture::genericForward(static_cast<XMLErrorCapture*>(capture), text);
 }
 
 }  // namespace
@@ -53,9 +43,9 @@ XMLErrorCapture::XMLErrorCapture()
       m_previousStructuredContext(xmlStructuredErrorContext),
       m_previousGeneric(reinterpret_cast<void*>(xmlGenericError)),
       m_previousGenericContext(xmlGenericErrorContext),
-      m_outer(t_current)
+      m_outer(t_current),
+      m_xsltScope(&xsltChannel, this)
 {
-    installXSLTForwarder();
     xmlSetStructuredErrorFunc(this, reinterpret_cast<xmlStructuredErrorFunc>(&XMLErrorCapture::structuredHandler));
     xmlSetGenericErrorFunc(this, &XMLErrorCapture::genericHandler);
     t_current = this;

@@ -3,11 +3,11 @@
 //
 // libxml2 keeps its error handlers per thread: the capture installs its own structured and
 // generic handlers for its lifetime and restores the previous ones. libxslt's generic
-// handler is process-wide; it is pointed once at a forwarder that writes to the capture
-// active on the calling thread (and drops the text when there is none).
+// messages raised on the thread come here too (XSLTGenericErrors).
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/libxml/XSLTGenericErrors.h"
 
 #include <QString>
 #include <QStringList>
@@ -57,6 +57,7 @@ private:
     void* m_previousGeneric;
     void* m_previousGenericContext;
     XMLErrorCapture* m_outer;
+    platform::libxml::XSLTGenericErrors::Scope m_xsltScope;
 };
 
 }  // namespace platform::detail

@@ -1,4 +1,5 @@
 #include "platform/xml/XMLNamespaces.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLTree.h"
 
@@ -50,11 +51,6 @@ BindingTable& bindingTable()
 const xmlChar* colonIn(const xmlChar* name)
 {
     return name ? reinterpret_cast<const xmlChar*>(std::strchr(reinterpret_cast<const char*>(name), ':')) : nullptr;
-}
-
-bool isStaticName(const xmlChar* name)
-{
-    return name == xmlStringText || name == xmlStringTextNoenc || name == xmlStringComment;
 }
 
 // The part of a qualified name after the first colon (the name itself without one).

@@ -1,4 +1,5 @@
 #include "platform/xml/XMLNode.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLDTD.h"
 #include "platform/xml/XMLDTDNode.h"
@@ -27,15 +28,10 @@ using detail::XMLTree;
 
 namespace {
 
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
-
 QString nodeContent(const xmlNode* node)
 {
     xmlChar* value = xmlNodeGetContent(node);
-    QString result = value ? text(value) : QString(QLatin1String(""));
+    QString result = value ? xmlText(value) : QString(QLatin1String(""));
     xmlFree(value);
     return result;
 }
@@ -63,10 +59,10 @@ QString referenceReplacement(const QString& name, xmlDoc* doc)
     }
     const QByteArray utf8 = name.toUtf8();
     if (xmlEntity* predefined = xmlGetPredefinedEntity(BAD_CAST utf8.constData()))
-        return text(predefined->content);
+        return xmlText(predefined->content);
     xmlEntity* entity = doc ? xmlGetDocEntity(doc, BAD_CAST utf8.constData()) : nullptr;
     if (entity && entity->etype == XML_INTERNAL_GENERAL_ENTITY)
-        return text(entity->content);
+        return xmlText(entity->content);
     return {};
 }
 
@@ -201,20 +197,20 @@ QString XMLNode::name() const
         return XMLNamespaces::qualifiedName(XMLTree::xmlNodeOf(this));
     case XMLNodeKind::Namespace: {
         const xmlChar* prefix = XMLTree::xmlNsOf(this)->prefix;
-        return prefix ? text(prefix) : QString(QLatin1String(""));
+        return prefix ? xmlText(prefix) : QString(QLatin1String(""));
     }
     case XMLNodeKind::ProcessingInstruction:
     case XMLNodeKind::DTD:
     case XMLNodeKind::EntityDeclaration:
     case XMLNodeKind::NotationDeclaration:
-        return text(XMLTree::xmlNodeOf(this)->name);
+        return xmlText(XMLTree::xmlNodeOf(this)->name);
     case XMLNodeKind::ElementDeclaration: {
         auto* e = static_cast<const xmlElement*>(m_node);
-        return e->prefix ? text(e->prefix) + QLatin1Char(':') + text(e->name) : text(e->name);
+        return e->prefix ? xmlText(e->prefix) + QLatin1Char(':') + xmlText(e->name) : xmlText(e->name);
     }
     case XMLNodeKind::AttributeDeclaration: {
         auto* a = static_cast<const xmlAttribute*>(m_node);
-        return a->prefix ? text(a->prefix) + QLatin1Char(':') + text(a->name) : text(a->name);
+        return a->prefix ? xmlText(a->prefix) + QLatin1Char(':') + xmlText(a->name) : xmlText(a->name);
     }
     default:
         return QString(QLatin1String(""));
@@ -262,7 +258,7 @@ QString XMLNode::localName() const
 {
     if (kind() == XMLNodeKind::Element || kind() == XMLNodeKind::Attribute) {
         const xmlNode* node = XMLTree::xmlNodeOf(this);
-        return node->ns ? text(node->name) : localNameForName(text(node->name));
+        return node->ns ? xmlText(node->name) : localNameForName(xmlText(node->name));
     }
     return localNameForName(name());
 }
@@ -299,7 +295,7 @@ QString XMLNode::URI() const
     if (kind() != XMLNodeKind::Element && kind() != XMLNodeKind::Attribute)
         return {};
     const xmlNode* node = XMLTree::xmlNodeOf(this);
-    return node->ns ? text(node->ns->href) : QString();
+    return node->ns ? xmlText(node->ns->href) : QString();
 }
 
 void XMLNode::setURI(const QString& uri)
@@ -326,7 +322,7 @@ QString XMLNode::stringValue() const
 {
     switch (kind()) {
     case XMLNodeKind::Namespace:
-        return text(XMLTree::xmlNsOf(this)->href);
+        return xmlText(XMLTree::xmlNsOf(this)->href);
     case XMLNodeKind::DTD:
     case XMLNodeKind::NotationDeclaration:
     case XMLNodeKind::Invalid:
@@ -335,11 +331,11 @@ QString XMLNode::stringValue() const
         auto* entity = static_cast<const xmlEntity*>(m_node);
         if (entity->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)
             return QString(QLatin1String(""));
-        return entity->content ? text(entity->content) : QString(QLatin1String(""));
+        return entity->content ? xmlText(entity->content) : QString(QLatin1String(""));
     }
     case XMLNodeKind::AttributeDeclaration: {
         auto* attribute = static_cast<const xmlAttribute*>(m_node);
-        return attribute->defaultValue ? text(attribute->defaultValue) : QString(QLatin1String(""));
+        return attribute->defaultValue ? xmlText(attribute->defaultValue) : QString(QLatin1String(""));
     }
     case XMLNodeKind::ElementDeclaration:
         return XMLDeclarations::contentText(static_cast<const xmlElement*>(m_node));

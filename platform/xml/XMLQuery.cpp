@@ -1,4 +1,5 @@
 #include "platform/xml/XMLQuery.h"
+#include "platform/xml/XMLStrings.h"
 
 #include "platform/xml/XMLErrorCapture.h"
 #include "platform/xml/XMLNamespaces.h"
@@ -12,11 +13,6 @@
 namespace platform::detail {
 
 namespace {
-
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
 
 struct Evaluation {
     bool compiled = false;
@@ -252,7 +248,7 @@ std::optional<std::vector<XMLQueryValue>> XMLQuery::objects(const XMLNode* conte
         values.emplace_back(result->floatval);
         break;
     case XPATH_STRING:
-        values.emplace_back(text(result->stringval));
+        values.emplace_back(xmlText(result->stringval));
         break;
     default:
         break;
@@ -276,7 +272,7 @@ QString XMLQuery::pathOf(const XMLNode* node)
     }
     case XMLNodeKind::Namespace: {
         auto* ns = XMLTree::xmlNsOf(node);
-        steps.prepend(QStringLiteral("namespace::") + text(ns->prefix));
+        steps.prepend(QStringLiteral("namespace::") + xmlText(ns->prefix));
         current = XMLTree::namespaceOwner(node);
         break;
     }

@@ -1,4 +1,5 @@
 #include "platform/xml/XMLSerializer.h"
+#include "platform/xml/XMLStrings.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/xml/XMLDeclarations.h"
@@ -13,11 +14,6 @@
 namespace platform::detail {
 
 namespace {
-
-QString text(const xmlChar* s)
-{
-    return s ? QString::fromUtf8(reinterpret_cast<const char*>(s)) : QString();
-}
 
 // Pretty printing indents by four spaces. libxml2 reads the indent string from a
 // per-thread global when a writer is made; it is set for that moment only.
@@ -135,9 +131,9 @@ QString XMLSerializer::attributeString(const xmlAttr* attribute)
     QString value;
     for (const xmlNode* c = attribute->children; c; c = c->next) {
         if (c->type == XML_ENTITY_REF_NODE)
-            value += QLatin1Char('&') + text(c->name) + QLatin1Char(';');
+            value += QLatin1Char('&') + xmlText(c->name) + QLatin1Char(';');
         else
-            value += escapedAttributeValue(text(c->content));
+            value += escapedAttributeValue(xmlText(c->content));
     }
     return XMLNamespaces::qualifiedName(reinterpret_cast<const xmlNode*>(attribute)) + QStringLiteral("=\"") + value
          + QLatin1Char('"');
@@ -145,12 +141,12 @@ QString XMLSerializer::attributeString(const xmlAttr* attribute)
 
 QString XMLSerializer::DTDString(xmlDtd* dtd, quint64 options)
 {
-    QString s = QStringLiteral("<!DOCTYPE ") + text(dtd->name);
+    QString s = QStringLiteral("<!DOCTYPE ") + xmlText(dtd->name);
     if (dtd->ExternalID)
-        s += QStringLiteral(" PUBLIC \"") + text(dtd->ExternalID) + QStringLiteral("\" \"") + text(dtd->SystemID)
+        s += QStringLiteral(" PUBLIC \"") + xmlText(dtd->ExternalID) + QStringLiteral("\" \"") + xmlText(dtd->SystemID)
            + QLatin1Char('"');
     else if (dtd->SystemID)
-        s += QStringLiteral(" SYSTEM \"") + text(dtd->SystemID) + QLatin1Char('"');
+        s += QStringLiteral(" SYSTEM \"") + xmlText(dtd->SystemID) + QLatin1Char('"');
     if (dtd->children) {
         s += QStringLiteral(" [\n");
         for (xmlNode* c = dtd->children; c; c = c->next) {
@@ -167,10 +163,10 @@ QString XMLSerializer::DTDString(xmlDtd* dtd, quint64 options)
 
 QString XMLSerializer::documentString(xmlDoc* doc, quint64 options)
 {
-    QString s = QStringLiteral("<?xml version=\"") + (doc->version ? text(doc->version) : QStringLiteral("1.0"))
+    QString s = QStringLiteral("<?xml version=\"") + (doc->version ? xmlText(doc->version) : QStringLiteral("1.0"))
               + QLatin1Char('"');
     if (doc->encoding)
-        s += QStringLiteral(" encoding=\"") + text(doc->encoding) + QLatin1Char('"');
+        s += QStringLiteral(" encoding=\"") + xmlText(doc->encoding) + QLatin1Char('"');
     if (doc->standalone == 1)
         s += QStringLiteral(" standalone=\"yes\"");
     else if (doc->standalone == 0)
@@ -195,8 +191,8 @@ QString XMLSerializer::XMLString(const XMLNode* node, quint64 options)
         return attributeString(static_cast<xmlAttr*>(object));
     case XMLNodeKind::Namespace: {
         auto* ns = static_cast<xmlNs*>(object);
-        const QString name = ns->prefix && *ns->prefix ? QStringLiteral("xmlns:") + text(ns->prefix) : QStringLiteral("xmlns");
-        return name + QStringLiteral("=\"") + escapedAttributeValue(text(ns->href)) + QLatin1Char('"');
+        const QString name = ns->prefix && *ns->prefix ? QStringLiteral("xmlns:") + xmlText(ns->prefix) : QStringLiteral("xmlns");
+        return name + QStringLiteral("=\"") + escapedAttributeValue(xmlText(ns->href)) + QLatin1Char('"');
     }
     case XMLNodeKind::EntityDeclaration:
     case XMLNodeKind::AttributeDeclaration:

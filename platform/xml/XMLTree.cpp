@@ -1,4 +1,5 @@
 #include "platform/xml/XMLTree.h"
+#include "platform/xml/XMLStrings.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/SystemLog.h"
@@ -14,7 +15,6 @@
 #include <libxml/dict.h>
 #include <libxml/parserInternals.h>
 #include <libxml/valid.h>
-
 
 namespace platform::detail {
 
@@ -32,11 +32,6 @@ bool isDeclarationType(int type)
 {
     return type == XML_ELEMENT_DECL || type == XML_ATTRIBUTE_DECL || type == XML_ENTITY_DECL
         || type == XML_NOTATION_NODE;
-}
-
-bool isStaticName(const xmlChar* name)
-{
-    return name == xmlStringText || name == xmlStringTextNoenc || name == xmlStringComment;
 }
 
 // The next node after `node`'s subtree within `root`'s subtree, or null.

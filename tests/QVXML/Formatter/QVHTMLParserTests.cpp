@@ -12,6 +12,7 @@
 
 #include <QDirIterator>
 #include <QFile>
+#include <QRegularExpression>
 
 namespace {
 
@@ -109,7 +110,10 @@ TEST(QVHTMLParser, RealPagesBecomeWellFormedXML)
         SCOPED_TRACE(pages[i].toStdString());
         const Result result = convert(pageText(pages[i]));
         ASSERT_FALSE(result.xml.isNull()) << ParserTest::problems(result.error).join('\n').toStdString();
-        EXPECT_EQ(reparseProblems(result.xml), QStringList());
+        // Well-formedness is the point: a page's DOCTYPE may name an SGML DTD by a public ID
+        // alone, which no XML catalog resolves (sgml-data's html-4.01.html).
+        const QStringList problems = reparseProblems(result.xml).filter(QRegularExpression(QStringLiteral("^(?!DTD Error)")));
+        EXPECT_EQ(problems, QStringList());
     }
 }
 

@@ -1,0 +1,22 @@
+// Every pattern class, for code that builds or walks whole pattern trees.
+#pragma once
+
+#include "Converter/Pattern/TRAttributePattern.h"
+#include "Converter/Pattern/TRChoicePattern.h"
+#include "Converter/Pattern/TRDataPattern.h"
+#include "Converter/Pattern/TRElementPattern.h"
+#include "Converter/Pattern/TREmptyPattern.h"
+#include "Converter/Pattern/TRExternalRefPattern.h"
+#include "Converter/Pattern/TRGrammarPattern.h"
+#include "Converter/Pattern/TRGroupPattern.h"
+#include "Converter/Pattern/TRInterleavePattern.h"
+#include "Converter/Pattern/TRListPattern.h"
+#include "Converter/Pattern/TRMixedPattern.h"
+#include "Converter/Pattern/TRNotAllowedPattern.h"
+#include "Converter/Pattern/TROneOrMorePattern.h"
+#include "Converter/Pattern/TROptionalPattern.h"
+#include "Converter/Pattern/TRParentRefPattern.h"
+#include "Converter/Pattern/TRRefPattern.h"
+#include "Converter/Pattern/TRTextPattern.h"
+#include "Converter/Pattern/TRValuePattern.h"
+#include "Converter/Pattern/TRZeroOrMorePattern.h"

@@ -1,0 +1,396 @@
+#include "app/Editor/QVTextView.h"
+
+#include "QVServices/QVErrorRecoveryAttempter.h"
+#include "QVServices/QVException.h"
+#include "QVServices/QVSLog.h"
+#include "QVXML/Markup/QVAttributedStringExtensions.h"
+#include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLStringAttribute.h"
+#include "app/Editor/QVTextViewWindowController.h"
+
+#include <QScrollBar>
+#include <QTextBlock>
+
+#include <algorithm>
+#include <numeric>
+
+using platform::NotFound;
+using platform::Range;
+
+QVTextView::QVTextView(QWidget* parent, const QString& text) : QPlainTextEdit(parent)
+{
+    // The initial state of a view made in code and of one loaded from an interface file:
+    // current-line highlight and Command-key links on, lines wrapped at any character.
+    m_textStorage = std::make_unique<platform::TextStorage>(text);
+    m_changePoint = std::make_unique<platform::TextChangePoint>(*m_textStorage, *document());
+    m_changePoint->setGate(this);
+    m_highlighter = std::make_unique<platform::TextHighlighter>(*m_textStorage, *document());
+    m_textStorage->addObserver(this);
+    setLineWrapMode(QPlainTextEdit::WidgetWidth);
+    setWordWrapMode(QTextOption::WrapAnywhere);
+}
+
+QVTextView::~QVTextView()
+{
+    m_textStorage->removeObserver(this);
+}
+
+void QVTextView::setQVDocumentWindowController(QVTextViewWindowController* controller)
+{
+    m_documentWindowController = controller;
+}
+
+void QVTextView::setString(const QString& text)
+{
+    m_textStorage->replaceCharacters(Range{0, m_textStorage->length()}, text);
+    invalidateLineNumberCacheForSortedRanges({});
+    setSelectedRange(Range{0, 0});
+}
+
+bool QVTextView::changeTextInRangeReplacementString(Range range, const QString& string)
+{
+    return m_changePoint->changeTextInRangeReplacementString(range, string);
+}
+
+bool QVTextView::changeTextInRangesReplacementStrings(const std::vector<Range>& ranges, const QStringList& strings)
+{
+    return m_changePoint->changeTextInRangesReplacementStrings(ranges, strings);
+}
+
+// --- Selection ------------------------------------------------------------------------------
+
+Range QVTextView::selectedRange() const
+{
+    const QTextCursor cursor = textCursor();
+    const int start = cursor.selectionStart();
+    return m_textStorage->positionMap().modelRangeForViewRange(
+        Range{quint64(start), quint64(cursor.selectionEnd() - start)});
+}
+
+void QVTextView::setSelectedRange(Range range)
+{
+    if (range.isNotFound())
+        return;
+    const quint64 length = m_textStorage->length();
+    range.location = std::min(range.location, length);
+    range.length = std::min(range.length, length - range.location);
+    const Range view = m_textStorage->positionMap().viewRangeForModelRange(range);
+    QTextCursor cursor = textCursor();
+    cursor.setPosition(int(view.location));
+    cursor.setPosition(int(view.end()), QTextCursor::KeepAnchor);
+    setTextCursor(cursor);
+}
+
+void QVTextView::setSelectedRanges(const std::vector<Range>& ranges)
+{
+    // One selection until the view keeps several: the first.
+    if (!ranges.empty())
+        setSelectedRange(ranges.front());
+}
+
+// --- Undoable edits -------------------------------------------------------------------------
+
+bool QVTextView::shouldChangeTextInRangesReplacementStrings(const std::vector<Range>& ranges,
+                                                            const QStringList& strings)
+{
+    return shouldChangeTextInRangesReplacementStringsRegisterUndoAction(ranges, strings, true);
+}
+
+bool QVTextView::shouldChangeTextInRangeReplacementString(Range range, const QString& string)
+{
+    return shouldChangeTextInRangesReplacementStringsRegisterUndoAction({range}, QStringList{string}, true);
+}
+
+bool QVTextView::shouldChangeTextInRangesReplacementStringsRegisterUndoAction(const std::vector<Range>& ranges,
+                                                                              const QStringList& strings,
+                                                                              bool registerUndo)
+{
+    if (isReadOnly())
+        return false;
+    // Ascending location, NotFound last; each range keeps the string of its index.
+    std::vector<size_t> order(ranges.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return ranges[a].location < ranges[b].location; });
+    const std::vector<Range> selection = selectedRanges();
+    platform::UndoManager* undo = textViewUndoManager();
+    for (auto i = order.rbegin(); i != order.rend(); ++i) {
+        const Range range = ranges[*i];
+        if (range.isNotFound() || *i >= size_t(strings.size()))
+            continue;
+        const QString old = m_textStorage->string().substring(range);
+        const Range inserted{range.location, quint64(strings[qsizetype(*i)].size())};
+        if (registerUndo) {
+            // Replayed last first: the old text goes back, then the old selection.
+            undo->registerUndo([this, selection] { setSelectedRanges(selection); });
+            undo->registerUndo([this, inserted, old] { undoableReplaceCharactersInRangeWithString(inserted, old); });
+        } else {
+            // A companion change undoes itself: only its shift is kept for the steps after it.
+            undo->registerUndo([this, inserted, shift = qint64(inserted.length) - qint64(old.size())] {
+                addRangeAdjustment(QVMakeRange(inserted.location, qint32(shift)));
+            });
+        }
+    }
+    std::vector<Range> sorted;
+    for (const size_t i : order)
+        sorted.push_back(ranges[i]);
+    invalidateLineNumberCacheForSortedRanges(sorted);
+    return true;
+}
+
+void QVTextView::didChangeText()
+{
+    ensureCursorVisible();
+}
+
+void QVTextView::undoableReplaceCharactersInRangeWithString(Range range, const QString& string)
+{
+    QVRange mapped = QVRangeFromNSRange(range);
+    if (m_rangeAdjustments && m_rangeAdjustments->count() > 0) {
+        mapped.firstAdjustment = m_rangeAdjustments->recordAtIndex(0).firstAdjustment;
+        mapped = m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(mapped, false, false);
+        mapped.firstAdjustment = -1;
+    }
+    clearRangeAdjustments();
+    if (mapped.length < 0)
+        return;  // the text the step referred to is gone
+    changeTextInRangeReplacementString(NSRangeFromQVRange(mapped), string);
+}
+
+void QVTextView::addRangeAdjustment(const QVRange& adjustment)
+{
+    if (adjustment.length == 0)
+        return;
+    if (!m_rangeAdjustments)
+        m_rangeAdjustments = std::make_unique<QVRangeAdjustments>();
+    m_rangeAdjustments->addRangeAdjustment(adjustment);
+}
+
+void QVTextView::clearRangeAdjustments()
+{
+    m_rangeAdjustments.reset();
+}
+
+QVRange QVTextView::adjustedRangeForRange(const QVRange& range) const
+{
+    if (!m_rangeAdjustments)
+        return range;
+    return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, false, false);
+}
+
+platform::UndoManager* QVTextView::textViewUndoManager()
+{
+    if (!m_undoManager)
+        m_undoManager = std::make_unique<platform::UndoManager>();
+    return m_undoManager.get();
+}
+
+void QVTextView::removeTextViewUndoManager()
+{
+    m_undoManager.reset();
+}
+
+void QVTextView::breakUndoCoalescing()
+{
+    platform::UndoManager* undo = textViewUndoManager();
+    while (undo->groupingLevel() > 0)
+        undo->endUndoGrouping();
+}
+
+void QVTextView::textStorageDidChangeAttributes(platform::TextStorage&, Range)
+{
+    // Colours are shown as the visible blocks are painted.
+    viewport()->update();
+}
+
+// --- Node lookups ---------------------------------------------------------------------------
+
+std::shared_ptr<QVXMLNode> QVTextView::nodeAt(quint64 location) const
+{
+    if (m_textStorage->isEmpty()) {
+        const auto value = m_typingAttributes.value(QVXMLNodeAttributeName).value<std::shared_ptr<QVXMLStringAttribute>>();
+        return value ? value->node() : nullptr;
+    }
+    return QVAttributedStringExtensions::nodeAt(*m_textStorage, location);
+}
+
+std::shared_ptr<QVXMLNode> QVTextView::nodeForCharacterAt(quint64 location) const
+{
+    if (m_textStorage->isEmpty())
+        return nodeAt(location);
+    return QVAttributedStringExtensions::nodeForCharacterAt(*m_textStorage, location);
+}
+
+std::shared_ptr<QVXMLNode> QVTextView::nodeAtCursor() const
+{
+    return nodeAtCursor(selectedRange());
+}
+
+std::shared_ptr<QVXMLNode> QVTextView::nodeAtCursor(Range range) const
+{
+    if (m_textStorage->isEmpty())
+        return nodeAt(range.location);
+    return QVAttributedStringExtensions::nodeAtCursor(*m_textStorage, range);
+}
+
+std::shared_ptr<QVXMLElement> QVTextView::elementAt(quint64 location) const
+{
+    return QVAttributedStringExtensions::elementAt(*m_textStorage, location);
+}
+
+std::shared_ptr<QVXMLElement> QVTextView::elementForCharacterAt(quint64 location) const
+{
+    return QVAttributedStringExtensions::elementForCharacterAt(*m_textStorage, location);
+}
+
+std::shared_ptr<QVXMLElement> QVTextView::elementAtCursor() const
+{
+    return QVAttributedStringExtensions::elementAtCursor(*m_textStorage, selectedRange());
+}
+
+std::shared_ptr<QVXMLNode> QVTextView::CDATANodeAt(quint64 location) const
+{
+    if (location == NotFound)
+        return nullptr;
+    const std::shared_ptr<QVXMLNode> node = nodeAt(location);
+    if (!node || node->kind() != QVXMLNodeKind::Text)
+        return nullptr;
+    const Range range = node->range();
+    if (range.isNotFound())
+        return nullptr;
+    return m_textStorage->string().substring(Range{range.location, 9}) == QLatin1String("<![CDATA[") ? node : nullptr;
+}
+
+std::shared_ptr<QVXMLNode> QVTextView::nodeAtPoint(const QPointF& point) const
+{
+    return nodeAt(characterIndexAtPoint(point));
+}
+
+bool QVTextView::cursorIsInCDATANode() const
+{
+    const Range selection = selectedRange();
+    return !selection.isNotFound() && locationIsInCDATANodeAt(selection.location);
+}
+
+bool QVTextView::cursorIsBetweenOpeningAndClosingTagsOfAnEmptyElement() const
+{
+    const quint64 caret = selectedRange().location;
+    if (caret == NotFound)
+        return false;
+    const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+    if (!node || node->kind() != QVXMLNodeKind::Element)
+        return false;
+    const Range opening = node->openingTagRange();
+    const Range closing = node->closingTagRange();
+    return !opening.isNotFound() && caret == opening.end() && !closing.isNotFound() && caret == closing.location;
+}
+
+// --- Refresh --------------------------------------------------------------------------------
+
+void QVTextView::update(QObject*)
+{
+    try {
+        updateLineAndColumn();
+        // The current-line highlight comes with the view's drawing.
+        updateSelectedNode();
+        updateTypingAttributes();
+    } catch (...) {
+        const std::exception_ptr exception = std::current_exception();
+        QVLog(QVLogLevelInformation, "caught uncaught exception %@!", QVException::describe(exception));
+        QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
+    }
+}
+
+void QVTextView::updateSelectedNode()
+{
+    if (!m_documentWindowController)
+        return;
+    const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+    if (const auto document = std::dynamic_pointer_cast<QVXMLDocument>(node); document && document->isDTD())
+        m_documentWindowController->setSelectedNode(document->DTD());
+    else
+        m_documentWindowController->setSelectedNode(node);
+}
+
+void QVTextView::updateTypingAttributes()
+{
+    if (m_textStorage->isEmpty()) {
+        m_typingAttributes = m_typingAttributes.without(QVXMLNodeAttributeName);
+        return;
+    }
+    const quint64 caret = selectedRange().location;
+    if (caret != NotFound && caret < m_textStorage->length())
+        m_typingAttributes = m_textStorage->attributesAtIndex(caret);
+}
+
+// --- Go to ----------------------------------------------------------------------------------
+
+void QVTextView::gotoCharacter(quint64 location)
+{
+    if (location < m_textStorage->length())
+        gotoRange(Range{location, 0});
+}
+
+void QVTextView::gotoLine(quint64 line)
+{
+    gotoLineColumn(line, 1);
+}
+
+void QVTextView::gotoLineColumn(quint64 line, quint64 column)
+{
+    const platform::TextBuffer& text = m_textStorage->string();
+    quint64 start = 0;
+    qsizetype lineBreak = text.indexOfAny(LineBreakCharacters, 0, text.size());
+    for (quint64 current = 1; current < line && lineBreak >= 0; ++current) {
+        start = skipLineBreakAtLocation(text, quint64(lineBreak));
+        lineBreak = text.indexOfAny(LineBreakCharacters, qsizetype(start), text.size());
+    }
+    quint64 target = start;
+    if (column != 0) {
+        target = start + column - 1;
+        if (lineBreak >= 0 && target > quint64(lineBreak))
+            target = quint64(lineBreak);
+    }
+    gotoRange(Range{std::min(target, text.length()), 0});
+}
+
+void QVTextView::gotoRange(Range range)
+{
+    range = sanitiseRange(range);
+    if (!range.isNotFound()) {
+        setSelectedRange(range);
+        ensureCursorVisible();
+    }
+    updateLineAndColumn();
+}
+
+Range QVTextView::sanitiseRange(Range range) const
+{
+    if (range.isNotFound())
+        return range;
+    const quint64 length = m_textStorage->length();
+    if (range.location > length)
+        return Range{length, 0};
+    return Range{range.location, std::min(range.length, length - range.location)};
+}
+
+// --- Links ----------------------------------------------------------------------------------
+
+bool QVTextView::isLinkTerminator(char32_t character)
+{
+    // Built once: a link runs over letters, marks and digits and the URL punctuation below;
+    // quotes and angle brackets end it although URLs may hold them.
+    static const QString urlCharacters = QStringLiteral("$-_.+;/?:@&=!*'(),{}|\\^~[]<>#%`\"");
+    static const QString terminatorsAnyway = QStringLiteral("\"'<>");
+    const auto category = QChar::category(character);
+    const bool alphanumeric = QChar::isLetterOrNumber(character) || category == QChar::Mark_NonSpacing
+                              || category == QChar::Mark_SpacingCombining || category == QChar::Mark_Enclosing;
+    if (alphanumeric)
+        return false;
+    if (character > 0xFFFF)
+        return true;
+    const QChar c{char16_t(character)};
+    return !urlCharacters.contains(c) || terminatorsAnyway.contains(c);
+}

@@ -1,0 +1,277 @@
+// The XML-aware text view of a document window: a QPlainTextEdit over the text layer of
+// platform/text. The view owns
+//   - the text storage (the model text exactly as written, attribute runs, position map);
+//   - the change point, which keeps the QTextDocument a folded copy of the storage and is the
+//     one path of every change, typed or programmatic (the view is its gate);
+//   - the highlighter, which shows the runs' colours in the visible blocks only.
+//
+// Every location, range and length of this class counts UTF-16 code units of the model text
+// (CR LF is two); the QTextDocument's positions never leave the class. {NotFound, 0} is "no
+// range". Lines and columns are 1-based; CR, LF and CR LF each end one line.
+//
+// Typed keys, input-method commits, pastes and drops are turned into model changes before Qt
+// sees them, so they keep their exact line ends and can be refused; other changes Qt makes
+// to its document are caught by the change point.
+//
+// This file holds the view's set-up, its fields, line geometry, the gutter text, node
+// lookups, the periodic refresh and go-to; the source files QVTextView*.cpp are its parts.
+//
+// Threads: the main thread only.
+#pragma once
+
+#include "QVXML/Completion/QVXMLCompletionsTextView.h"
+#include "QVXML/Completion/QVXMLTextView.h"
+#include "QVXML/Model/QVRangeAdjustments.h"
+#include "platform/AttributedString.h"
+#include "platform/Colour.h"
+#include "platform/Range.h"
+#include "platform/TextAttributes.h"
+#include "platform/UndoManager.h"
+#include "platform/text/TextChangeGate.h"
+#include "platform/text/TextChangePoint.h"
+#include "platform/text/TextHighlighter.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextStorageObserver.h"
+
+#include <QPlainTextEdit>
+#include <QRectF>
+
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+class QVTextViewWindowController;
+
+class QVTextView : public QPlainTextEdit,
+                   public QVXMLTextView,
+                   public QVXMLCompletionsTextView,
+                   private platform::TextChangeGate,
+                   private platform::TextStorageObserver {
+    Q_OBJECT
+
+public:
+    // The last location asked for and its answer ({0, 0, 1, 1} when reset).
+    struct LocationCache {
+        quint64 location = 0;
+        quint64 locationOfStartOfLine = 0;
+        quint64 line = 1;
+        quint64 column = 1;
+    };
+
+    // The view shows `text` (empty by default) exactly as given.
+    explicit QVTextView(QWidget* parent = nullptr, const QString& text = QString());
+    ~QVTextView() override;
+
+    // Not owned (the controller owns the view); null for none.
+    void setQVDocumentWindowController(QVTextViewWindowController* controller);
+
+    // --- The text ---------------------------------------------------------------------------
+    platform::TextStorage& textStorage() { return *m_textStorage; }
+    const platform::TextStorage& textStorage() const { return *m_textStorage; }
+    platform::TextChangePoint& changePoint() { return *m_changePoint; }
+    platform::TextHighlighter& highlighter() { return *m_highlighter; }
+    // The whole text (O(length)).
+    QString string() const { return m_textStorage->string().toString(); }
+    // Replaces the whole text, outside undo (as when a document is read in).
+    void setString(const QString& text);
+    // QPlainTextEdit's own setter would give the document Qt's line ends: the same as setString.
+    void setPlainText(const QString& text) { setString(text); }
+    // The one path of a change: asks shouldChange..., replaces, lets the storage process it,
+    // then didChangeText. False when refused.
+    bool changeTextInRangeReplacementString(platform::Range range, const QString& string);
+    bool changeTextInRangesReplacementStrings(const std::vector<platform::Range>& ranges, const QStringList& strings);
+
+    // --- Selection (model units) ------------------------------------------------------------
+    platform::Range selectedRange() const;
+    void setSelectedRange(platform::Range range);
+    std::vector<platform::Range> selectedRanges() const { return {selectedRange()}; }
+    void setSelectedRanges(const std::vector<platform::Range>& ranges);
+    const platform::TextAttributes& typingAttributes() const { return m_typingAttributes; }
+    void setTypingAttributes(const platform::TextAttributes& attributes) { m_typingAttributes = attributes; }
+
+    // --- Undoable edits ---------------------------------------------------------------------
+    // Whether the change may happen; when it may, registers its undo (with registerUndo) on
+    // the view's undo manager and invalidates the line caches.
+    bool shouldChangeTextInRangeReplacementString(platform::Range range, const QString& string);
+    bool shouldChangeTextInRangesReplacementStringsRegisterUndoAction(const std::vector<platform::Range>& ranges,
+                                                                      const QStringList& strings, bool registerUndo);
+    void didChangeText() override;
+    // The undo step of a registered change: `range` mapped through the view's edit log.
+    void undoableReplaceCharactersInRangeWithString(platform::Range range, const QString& string);
+    void addRangeAdjustment(const QVRange& adjustment);
+    void clearRangeAdjustments();
+    QVRange adjustedRangeForRange(const QVRange& range) const;
+    // Made on first use.
+    platform::UndoManager* textViewUndoManager();
+    void removeTextViewUndoManager();
+    void breakUndoCoalescing();
+
+    // --- Line utilities (class operations over a text; locations as above) -------------------
+    static quint64 skipLineBreakAtLocation(const platform::TextBuffer& string, quint64 location);
+    static quint64 startOfCurrentLineFromLocation(const platform::TextBuffer& string, quint64 location);
+    static quint64 endOfCurrentLineFromLocation(const platform::TextBuffer& string, quint64 location);
+    static quint64 startOfNextLineFromLocation(const platform::TextBuffer& string, quint64 location);
+
+    // --- Line and column --------------------------------------------------------------------
+    quint64 lineNumberForLocationColumn(quint64 location, quint64* column);
+    quint64 lineNumberEstimateForLocationColumn(quint64 location, quint64* column);
+    // `ranges` sorted by location; empty (or one at NotFound) invalidates everything.
+    void invalidateLineNumberCacheForSortedRanges(const std::vector<platform::Range>& ranges);
+    void updateLineAndColumn();
+
+    // --- Gutter text ------------------------------------------------------------------------
+    // Line numbers of the line fragments in `rect` (viewport coordinates), "%lu" on the first
+    // fragment of a line and U+2022 on each wrapped continuation, one per line feed; *yOffset
+    // (when given) gets rect's top minus the first fragment's top, truncated to an integer.
+    QString lineNumberDocumentForBoundingRectYOffset(const QRectF& rect, float* yOffset);
+    // The same for the whole text (for printing).
+    QString lineNumberDocument();
+
+    // --- Geometry -----------------------------------------------------------------------
+    platform::Range visibleRange() const;
+    quint64 characterIndexAtPoint(const QPointF& point) const;
+
+    // --- Node lookups (QVXMLTextView) -------------------------------------------------------
+    std::shared_ptr<QVXMLNode> nodeAt(quint64 location) const override;
+    std::shared_ptr<QVXMLNode> nodeForCharacterAt(quint64 location) const override;
+    std::shared_ptr<QVXMLNode> nodeAtCursor() const override;
+    std::shared_ptr<QVXMLNode> nodeAtCursor(platform::Range range) const;
+    std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override;
+    std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const override;
+    std::shared_ptr<QVXMLElement> elementAtCursor() const override;
+    std::shared_ptr<QVXMLNode> CDATANodeAt(quint64 location) const override;
+    std::shared_ptr<QVXMLNode> nodeAtPoint(const QPointF& point) const override;
+    bool locationIsInCDATANodeAt(quint64 location) const { return CDATANodeAt(location) != nullptr; }
+    bool cursorIsInCDATANode() const;
+    bool cursorIsBetweenOpeningAndClosingTagsOfAnEmptyElement() const;
+
+    // --- Refresh --------------------------------------------------------------------------
+    using QPlainTextEdit::update;
+    // Line and column, the selected node and the typing attributes (`sender` is ignored).
+    void update(QObject* sender);
+    void updateSelectedNode();
+    void updateTypingAttributes();
+
+    // --- Go to ------------------------------------------------------------------------------
+    void gotoCharacter(quint64 location);
+    void gotoLine(quint64 line);
+    void gotoLineColumn(quint64 line, quint64 column);
+    void gotoRange(platform::Range range);
+    platform::Range sanitiseRange(platform::Range range) const;
+
+    // --- Completion state (QVXMLCompletionsTextView) ----------------------------------------
+    bool isCompleting() const { return m_isCompleting; }
+    platform::Range completionFilterRange() const override { return m_completionFilterRange; }
+    void setCompletionFilterRange(platform::Range range) override { m_completionFilterRange = range; }
+    platform::Range completionReplacementRange() const override { return m_completionReplacementRange; }
+    void setCompletionReplacementRange(platform::Range range) override { m_completionReplacementRange = range; }
+    platform::Range completionPreviousReplacementRange() const override { return m_completionPreviousReplacementRange; }
+    void setCompletionPreviousReplacementRange(platform::Range range) override
+    {
+        m_completionPreviousReplacementRange = range;
+    }
+    const std::optional<platform::AttributedString>& completionOriginalAttributedString() const override
+    {
+        return m_completionOriginalAttributedString;
+    }
+    void setCompletionOriginalAttributedString(std::optional<platform::AttributedString> text) override
+    {
+        m_completionOriginalAttributedString = std::move(text);
+    }
+
+    // --- Settings and state read by later parts ---------------------------------------------
+    bool highlightCurrentLine() const { return m_highlightCurrentLine; }
+    void setHighlightCurrentLine(bool on) { m_highlightCurrentLine = on; }
+    bool commandKeyHighlightsLinks() const { return m_commandKeyHighlightsLinks; }
+    bool lineWrap() const { return m_lineWrap; }
+    bool wordWrap() const { return m_wordWrap; }
+    const LocationCache& locationCache() const { return m_locationCache; }
+    quint64 highestValidLocation() const { return m_highestValidLocation; }
+    quint64 highestValidLocationEstimate() const { return m_highestValidLocationEstimate; }
+    // The link terminators: a link ends at the first character for which this is true.
+    static bool isLinkTerminator(char32_t character);
+    // The characters that end a line: CR and LF (the pair CR LF ends one line).
+    static constexpr QStringView LineBreakCharacters = u"\r\n";
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void inputMethodEvent(QInputMethodEvent* event) override;
+    void insertFromMimeData(const QMimeData* source) override;
+    void dropEvent(QDropEvent* event) override;
+    void paintEvent(QPaintEvent* event) override;
+
+private:
+    using LineNumberCache = std::map<quint64, quint64>;
+
+    // platform::TextChangeGate
+    bool shouldChangeTextInRangesReplacementStrings(const std::vector<platform::Range>& ranges,
+                                                    const QStringList& strings) override;
+    // platform::TextStorageObserver
+    void textStorageDidReplaceCharacters(platform::TextStorage&, const platform::TextStorageReplacement&) override {}
+    void textStorageDidChangeAttributes(platform::TextStorage& storage, platform::Range range) override;
+
+    // Line scans (QVTextViewLines.cpp).
+    struct Scan {
+        quint64 line;
+        quint64 lineStart;
+    };
+    Scan scanLines(quint64 start, quint64 line, quint64 location, LineNumberCache& checkpoints,
+                   quint64& highestValid) const;
+    quint64 lineStartBefore(quint64 location) const;
+
+    // Input (QVTextViewInput.cpp): view ranges of what Qt's editing keys would remove.
+    bool handleEditingKey(QKeyEvent* event);
+    bool isAcceptableTextInput(const QKeyEvent* event) const;
+    // Replaces the view range [from, to) by `text` (model text) through the change point,
+    // then puts the caret after it. False when refused.
+    bool replaceViewRange(int from, int to, const QString& text);
+    bool deleteViewRange(int from, int to);
+    platform::Range modelRangeForViewCursor(const QTextCursor& cursor) const;
+
+    void highlightVisibleBlocks();
+
+    // Fields in the order of the view's description; all touched on the main thread only.
+    QVTextViewWindowController* m_documentWindowController = nullptr;  // not owned
+    std::unique_ptr<platform::UndoManager> m_undoManager;
+    std::unique_ptr<QVRangeAdjustments> m_rangeAdjustments;
+    std::shared_ptr<LineNumberCache> m_lineNumberCache;
+    std::shared_ptr<LineNumberCache> m_lineNumberEstimatesCache;  // the same map, or its own copy
+    quint64 m_highestValidLocation = 0;
+    quint64 m_highestValidLocationEstimate = 0;
+    LocationCache m_locationCache;
+    bool m_locationCacheFilled = false;
+    quint64 m_locationCacheHits = 0;
+    quint64 m_locationCacheMisses = 0;
+    quint64 m_locationCacheInvalidations = 0;
+    quint64 m_indentSize = 0;
+    bool m_softTabs = false;
+    bool m_lineWrap = true;
+    bool m_wordWrap = false;
+    QRectF m_previousLineRect;
+    QRectF m_currentLineRect;
+    QRectF m_previousVisibleRect;
+    bool m_highlightCurrentLine = true;
+    platform::Colour m_lineHighlightColourWhenFirstResponder;
+    platform::Colour m_lineHighlightColourWhenNotFirstResponder;
+    std::vector<platform::Range> m_previousSelectedRanges;
+    bool m_highlightingRangesWithMouse = false;
+    std::unique_ptr<platform::Range> m_highlightedLinkRange;
+    bool m_highlightingLinksWithMouse = false;
+    platform::Range m_highlighedNodeRange{platform::NotFound, 0};
+    bool m_highlightingNodeRangesWithSelection = false;
+    bool m_commandKeyHighlightsLinks = true;
+    bool m_isCompleting = false;
+    platform::Range m_completionFilterRange{platform::NotFound, 0};
+    platform::Range m_completionReplacementRange{platform::NotFound, 0};
+    platform::Range m_completionPreviousReplacementRange{platform::NotFound, 0};
+    std::optional<platform::AttributedString> m_completionOriginalAttributedString;
+    platform::Range m_completionOriginalSelectedRange{platform::NotFound, 0};
+    bool m_autoCancelCompletionsWindow = false;
+
+    // The text layer (declared after the fields above, destroyed before them).
+    std::unique_ptr<platform::TextStorage> m_textStorage;
+    std::unique_ptr<platform::TextChangePoint> m_changePoint;
+    std::unique_ptr<platform::TextHighlighter> m_highlighter;
+    platform::TextAttributes m_typingAttributes;
+};

@@ -1,0 +1,1 @@
+quorvel_add_bench(xslt ${CMAKE_CURRENT_SOURCE_DIR}/xslt.cpp qvxml)

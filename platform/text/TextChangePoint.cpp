@@ -1,0 +1,206 @@
+#include "platform/text/TextChangePoint.h"
+
+#include "platform/text/TextChangeGate.h"
+#include "platform/text/TextBuffer.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/ViewText.h"
+
+#include <QTextDocument>
+#include <QTimer>
+
+#include <algorithm>
+#include <numeric>
+
+namespace platform {
+
+TextChangePoint::TextChangePoint(TextStorage& storage, QTextDocument& view)
+    : m_storage(storage), m_view(view), m_blockCursor(&view)
+{
+    m_view.setUndoRedoEnabled(false);
+    // A document signals its changes only once it has a layout.
+    m_view.documentLayout();
+    loadView();
+    m_storage.addObserver(this);
+    QObject::connect(&m_view, &QTextDocument::contentsChange, &m_context,
+                     [this](int from, int removed, int added) { viewContentsChanged(from, removed, added); });
+}
+
+void TextChangePoint::loadView()
+{
+    // Slice by slice, so that no folded copy of a whole large text is made; one edit block,
+    // so the document signals and lays out once.
+    constexpr quint64 Slice = 1 << 20;
+    const TextBuffer& text = m_storage.string();
+    ++m_mirroring;
+    QTextCursor cursor(&m_view);
+    cursor.beginEditBlock();
+    cursor.select(QTextCursor::Document);
+    cursor.removeSelectedText();
+    for (quint64 from = 0; from < text.length();) {
+        quint64 to = std::min(from + Slice, text.length());
+        if (to < text.length() && text.at(qsizetype(to) - 1) == u'\r' && text.at(qsizetype(to)) == u'\n')
+            ++to;  // a pair stays in one slice
+        cursor.insertText(viewTextForModelText(text, Range{from, to - from}), QTextCharFormat());
+        from = to;
+    }
+    cursor.endEditBlock();
+    --m_mirroring;
+}
+
+TextChangePoint::~TextChangePoint()
+{
+    m_storage.removeObserver(this);
+}
+
+bool TextChangePoint::changeTextInRangeReplacementString(Range range, const QString& string,
+                                                         const TextAttributes* attributes)
+{
+    return changeTextInRangesReplacementStrings({range}, QStringList{string}, attributes);
+}
+
+bool TextChangePoint::changeTextInRangesReplacementStrings(const std::vector<Range>& ranges,
+                                                           const QStringList& strings,
+                                                           const TextAttributes* attributes)
+{
+    flushPendingViewEdits();
+    if (ranges.empty() || qsizetype(ranges.size()) != strings.size())
+        return false;
+    for (const Range& range : ranges) {
+        if (range.isNotFound() || range.end() > m_storage.length())
+            return false;
+    }
+    if (m_gate && !m_gate->shouldChangeTextInRangesReplacementStrings(ranges, strings))
+        return false;
+    // Last range first, so the ranges before it keep their positions.
+    std::vector<size_t> order(ranges.size());
+    std::iota(order.begin(), order.end(), size_t(0));
+    std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return ranges[a].location > ranges[b].location; });
+    m_storage.beginEditing();
+    for (const size_t i : order) {
+        if (attributes)
+            m_storage.replaceCharacters(ranges[i], strings[qsizetype(i)], *attributes);
+        else
+            m_storage.replaceCharacters(ranges[i], strings[qsizetype(i)]);
+    }
+    m_storage.endEditing();
+    if (m_gate)
+        m_gate->didChangeText();
+    return true;
+}
+
+void TextChangePoint::textStorageDidReplaceCharacters(TextStorage&, const TextStorageReplacement& replacement)
+{
+    if (m_viewHoldsNextReplacement) {
+        m_viewHoldsNextReplacement = false;
+        return;
+    }
+    if (replacement.viewRange.length == 0 && replacement.viewText.isEmpty())
+        return;
+    if (m_inViewChange) {
+        putOff(replacement);
+        return;
+    }
+    if (!m_blockOpen) {
+        m_blockCursor.beginEditBlock();
+        m_blockOpen = true;
+    }
+    flushPendingViewEdits();
+    applyToView(replacement);
+}
+
+void TextChangePoint::textStorageDidEndProcessing(TextStorage&)
+{
+    if (!m_blockOpen)
+        return;
+    m_blockOpen = false;
+    // Closing the block is when Qt signals the change and lays it out.
+    ++m_mirroring;
+    m_blockCursor.endEditBlock();
+    --m_mirroring;
+}
+
+void TextChangePoint::applyToView(const TextStorageReplacement& replacement)
+{
+    ++m_mirroring;
+    QTextCursor cursor(&m_view);
+    cursor.setPosition(int(replacement.viewRange.location));
+    cursor.setPosition(int(replacement.viewRange.end()), QTextCursor::KeepAnchor);
+    cursor.insertText(replacement.viewText, QTextCharFormat());
+    --m_mirroring;
+}
+
+void TextChangePoint::putOff(const TextStorageReplacement& replacement)
+{
+    m_pending.push_back(replacement);
+    QTimer::singleShot(0, &m_context, [this] { flushPendingViewEdits(); });
+}
+
+void TextChangePoint::flushPendingViewEdits()
+{
+    if (m_pending.empty() || m_inViewChange)
+        return;
+    const std::vector<TextStorageReplacement> edits = std::move(m_pending);
+    m_pending.clear();
+    ++m_mirroring;
+    QTextCursor block(&m_view);
+    block.beginEditBlock();
+    for (const TextStorageReplacement& edit : edits)
+        applyToView(edit);
+    block.endEditBlock();
+    --m_mirroring;
+}
+
+void TextChangePoint::viewContentsChanged(int from, int removed, int added)
+{
+    if (m_mirroring > 0 || m_inViewChange)
+        return;
+    // The document counts a final paragraph separator that the view text does not hold.
+    const quint64 oldLength = m_storage.viewLength();
+    const quint64 newLength = quint64(std::max(m_view.characterCount() - 1, 0));
+    const quint64 start = std::min(quint64(std::max(from, 0)), oldLength);
+    const quint64 oldEnd = std::clamp(quint64(std::max(from + removed, 0)), start, oldLength);
+    const qint64 newEndSigned = qint64(oldEnd) + qint64(newLength) - qint64(oldLength);
+    if (newEndSigned < qint64(start))
+        return;
+    const quint64 newEnd = quint64(newEndSigned);
+    (void)added;
+
+    const PositionMap& map = m_storage.positionMap();
+    const QString oldText = viewTextForModelText(m_storage.string(), map.modelRangeForViewRange({start, oldEnd - start}));
+    QTextCursor cursor(&m_view);
+    cursor.setPosition(int(start));
+    cursor.setPosition(int(newEnd), QTextCursor::KeepAnchor);
+    const QString newText = cursor.selectedText();
+    qsizetype head = 0;
+    const qsizetype shorter = std::min(oldText.size(), newText.size());
+    while (head < shorter && oldText[head] == newText[head])
+        ++head;
+    qsizetype tail = 0;
+    while (tail < shorter - head && oldText[oldText.size() - 1 - tail] == newText[newText.size() - 1 - tail])
+        ++tail;
+    if (head == oldText.size() && head == newText.size())
+        return;  // formats only
+
+    ++m_capturedViewChanges;
+    const Range viewRange{start + quint64(head), quint64(oldText.size() - head - tail)};
+    const QString inserted = newText.mid(head, newText.size() - head - tail);
+    const Range modelRange = map.modelRangeForViewRange(viewRange);
+    const QString modelText = modelTextForViewText(inserted);
+    if (m_gate && !m_gate->shouldChangeTextInRangesReplacementStrings({modelRange}, QStringList{modelText})) {
+        // Put the view text back once Qt is done with its edit.
+        TextStorageReplacement restore;
+        restore.viewRange = Range{viewRange.location, quint64(inserted.size())};
+        restore.viewText = oldText.mid(head, oldText.size() - head - tail);
+        putOff(restore);
+        return;
+    }
+    m_inViewChange = true;
+    m_viewHoldsNextReplacement = true;
+    m_storage.replaceCharacters(modelRange, modelText);
+    m_viewHoldsNextReplacement = false;
+    m_inViewChange = false;
+    if (m_gate)
+        m_gate->didChangeText();
+}
+
+}  // namespace platform

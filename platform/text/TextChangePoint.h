@@ -1,0 +1,95 @@
+// The one point through which every change of a text view's text passes, and the mirror that
+// keeps the view's QTextDocument a folded copy of the text storage (see ViewText.h).
+//
+// A change made through changeTextInRanges...:
+//   1. the gate (the text view) is asked with the model ranges and strings; a refusal leaves
+//      everything as it was;
+//   2. the storage replaces the ranges (last first) inside one editing group; each
+//      replacement is mirrored into the view's document inside one edit block of the
+//      document, so Qt neither signals nor lays out anything yet;
+//   3. the storage processes the edit: its delegate sees editedRange and changeInLength in
+//      model units, with the model text already changed, before any layout;
+//   4. the edit block closes (Qt lays out), then the gate hears didChangeText.
+// Changes made to the storage directly (attributes, the edit hook's splices) are mirrored
+// the same way, the edit block opening at the first replacement and closing when the storage
+// has processed the edit.
+//
+// A change that Qt makes to the document itself, past the view's input handling (a context
+// menu command, the source side of a drag that moves text out of the view), is caught when
+// the document reports it, before layout: it is compared with the model to find the exact
+// change, put to the gate (a refusal puts the view text back) and applied to the storage.
+// Replacements that the storage makes while Qt is still inside its own edit are applied to
+// the view just after it (flushPendingViewEdits runs before any new input).
+//
+// The document must be used only through this object: undo and redo off (the text view keeps
+// its own undo), no character formats (colours are the highlighter's layout formats).
+//
+// Threads: the main thread, with the storage and the document.
+#pragma once
+
+#include "platform/Range.h"
+#include "platform/TextAttributes.h"
+#include "platform/text/TextStorageObserver.h"
+
+#include <QObject>
+#include <QStringList>
+#include <QTextCursor>
+
+#include <vector>
+
+class QTextDocument;
+
+namespace platform {
+
+class TextChangeGate;
+class TextStorage;
+
+class TextChangePoint : private TextStorageObserver {
+public:
+    // Makes `view` hold the folded text of `storage` and keeps it so. Neither is owned; both
+    // outlive this object.
+    TextChangePoint(TextStorage& storage, QTextDocument& view);
+    ~TextChangePoint() override;
+    TextChangePoint(const TextChangePoint&) = delete;
+    TextChangePoint& operator=(const TextChangePoint&) = delete;
+
+    // Not owned; null lets every change through.
+    void setGate(TextChangeGate* gate) { m_gate = gate; }
+
+    // Replaces `ranges` of the model text (not overlapping, in any order) by `strings`, one
+    // per range. The new text takes `attributes` when given, else those of the text it
+    // replaces (TextStorage::replaceCharacters). Answers false when the gate refused.
+    bool changeTextInRangesReplacementStrings(const std::vector<Range>& ranges, const QStringList& strings,
+                                              const TextAttributes* attributes = nullptr);
+    bool changeTextInRangeReplacementString(Range range, const QString& string,
+                                            const TextAttributes* attributes = nullptr);
+
+    // Applies view edits that were put off while Qt was changing the document.
+    void flushPendingViewEdits();
+    // Changes that reached the document past the view's input handling (for diagnostics).
+    quint64 capturedViewChanges() const { return m_capturedViewChanges; }
+
+private:
+    void textStorageDidReplaceCharacters(TextStorage& storage, const TextStorageReplacement& replacement) override;
+    void textStorageDidEndProcessing(TextStorage& storage) override;
+
+    // Makes the document hold the folded text of the whole storage.
+    void loadView();
+    void applyToView(const TextStorageReplacement& replacement);
+    void viewContentsChanged(int from, int removed, int added);
+    void putOff(const TextStorageReplacement& replacement);
+
+    TextStorage& m_storage;
+    QTextDocument& m_view;
+    TextChangeGate* m_gate = nullptr;  // not owned
+    QObject m_context;                 // scopes the signal connection and put-off calls
+    QTextCursor m_blockCursor;
+    bool m_blockOpen = false;
+    int m_mirroring = 0;                // > 0 while this object changes the document
+    bool m_inViewChange = false;        // applying a change that Qt made to the document
+    bool m_viewHoldsNextReplacement = false;
+    std::vector<TextStorageReplacement> m_pending;
+    quint64 m_capturedViewChanges = 0;
+};
+
+}  // namespace platform

@@ -1,0 +1,59 @@
+// Shows the attribute runs of a text storage (colours, underlines, links) in the view's
+// document, one block at a time, as the layout formats of that block: the characters are
+// never touched and the document keeps no character formats.
+//
+// Only blocks that are asked for are formatted (the view asks for the visible ones before it
+// paints), so loading a document or colouring a large range costs nothing until the text is
+// shown. A block is formatted again after its characters change or the attributes over it
+// change; formatting every block again is one counter step (invalidateAll), not a walk over
+// the document.
+//
+// Threads: the main thread, with the storage and the document. Neither is owned.
+#pragma once
+
+#include "platform/Range.h"
+#include "platform/TextAttributes.h"
+#include "platform/text/TextStorageObserver.h"
+
+#include <QObject>
+#include <QTextCharFormat>
+
+class QTextBlock;
+class QTextDocument;
+
+namespace platform {
+
+class TextStorage;
+
+class TextHighlighter : private TextStorageObserver {
+public:
+    TextHighlighter(TextStorage& storage, QTextDocument& view);
+    ~TextHighlighter() override;
+    TextHighlighter(const TextHighlighter&) = delete;
+    TextHighlighter& operator=(const TextHighlighter&) = delete;
+
+    // Formats `block` from the runs unless it is current. Answers whether it changed it.
+    bool highlightBlock(const QTextBlock& block);
+    // Formats the blocks that hold `viewRange` (view units). Answers how many it changed.
+    int highlightViewRange(Range viewRange);
+    bool isBlockCurrent(const QTextBlock& block) const;
+    // Every block is formatted again when next asked for.
+    void invalidateAll() { ++m_generation; }
+
+    // The layout format that shows an attribute set; an empty format for sets that show
+    // nothing (node values and the like).
+    static QTextCharFormat formatForAttributes(const TextAttributes& attributes);
+
+private:
+    void textStorageDidReplaceCharacters(TextStorage&, const TextStorageReplacement&) override {}
+    void textStorageDidChangeAttributes(TextStorage& storage, Range range) override;
+    void invalidateViewRange(quint64 from, quint64 to);
+
+    TextStorage& m_storage;
+    QTextDocument& m_view;
+    QObject m_context;     // scopes the signal connection
+    int m_generation = 0;  // a block is current when its user state equals it
+    int m_formatting = 0;  // > 0 while this object marks a block for layout
+};
+
+}  // namespace platform

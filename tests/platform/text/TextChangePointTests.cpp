@@ -1,0 +1,219 @@
+#include "platform/text/TextChangeGate.h"
+#include "platform/text/TextChangePoint.h"
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextStorageDelegate.h"
+
+#include "TextTestSupport.h"
+#include "common/TestEnvironment.h"
+
+#include <QTextCursor>
+#include <QTextDocument>
+
+#include <gtest/gtest.h>
+
+using platform::Range;
+using platform::TextStorage;
+
+namespace {
+
+class Gate : public platform::TextChangeGate {
+public:
+    bool allow = true;
+    int asked = 0;
+    int changed = 0;
+    std::vector<Range> lastRanges;
+    QStringList lastStrings;
+    bool shouldChangeTextInRangesReplacementStrings(const std::vector<Range>& ranges, const QStringList& strings) override
+    {
+        ++asked;
+        lastRanges = ranges;
+        lastStrings = strings;
+        return allow;
+    }
+    void didChangeText() override { ++changed; }
+};
+
+// Records what the storage reports before layout, and the document's state at that moment.
+class Reports : public platform::TextStorageDelegate {
+public:
+    explicit Reports(QTextDocument& view) : m_view(view) {}
+    Range range;
+    qint64 change = 0;
+    int count = 0;
+    int documentLengthWhenAsked = -1;
+    void textStorageWillProcessEditing(TextStorage& storage) override
+    {
+        range = storage.editedRange();
+        change = storage.changeInLength();
+        documentLengthWhenAsked = m_view.characterCount();
+        ++count;
+    }
+
+private:
+    QTextDocument& m_view;
+};
+
+struct Fixture {
+    explicit Fixture(const QString& text) : storage(text), point(storage, view), reports(view)
+    {
+        point.setGate(&gate);
+        storage.setDelegate(&reports);
+    }
+    void expectInStep(const QString& expected) const
+    {
+        ASSERT_EQ(storage.string().toString(), expected);
+        ASSERT_EQ(TextTestSupport::documentText(view), TextTestSupport::folded(expected));
+    }
+    TextStorage storage;
+    QTextDocument view;
+    platform::TextChangePoint point;
+    Gate gate;
+    Reports reports;
+};
+
+}  // namespace
+
+TEST(TextChangePoint, LoadsTheFoldedText)
+{
+    const QString text = QStringView(u"\uFEFF<a>\r\n\t\U0001F600\r\n</a>\r").toString() + QChar(0);
+    Fixture f(text);
+    f.expectInStep(text);
+    EXPECT_EQ(f.view.blockCount(), 4);
+    EXPECT_FALSE(f.view.isUndoRedoEnabled());
+
+    // A large text goes in by slices; a pair on a slice's edge stays one line end.
+    const QString large = QString((1 << 20) - 1, u'a') + QStringLiteral("\r\nb\r");
+    Fixture big(large);
+    big.expectInStep(large);
+    EXPECT_EQ(big.view.blockCount(), 3);
+}
+
+// The property: random typing, deletions across pairs, multi-line pastes and replacements
+// keep the model exact, the view folded and the reported ranges exact.
+TEST(TextChangePoint, RandomChangesKeepModelAndViewInStep)
+{
+    std::mt19937 random(17);
+    QString expected = QStringLiteral("<root>\r\n  <a x='1'/>\r\n</root>\n");
+    Fixture f(expected);
+    for (int step = 0; step < 1500; ++step) {
+        const quint64 at = random() % quint64(expected.size() + 1);
+        quint64 count = 0;
+        QString piece;
+        switch (random() % 4) {
+        case 0:  // typing
+            piece = TextTestSupport::randomPiece(random, 1);
+            break;
+        case 1:  // deleting, often right at a pair
+            count = std::min<quint64>(1 + random() % 3, quint64(expected.size()) - at);
+            break;
+        case 2:  // a multi-line paste
+            piece = QStringLiteral("line\r\nmore\rlast\n") + TextTestSupport::randomPiece(random, 6);
+            break;
+        default:  // replacing a range
+            count = std::min<quint64>(random() % 12, quint64(expected.size()) - at);
+            piece = TextTestSupport::randomPiece(random, 8);
+            break;
+        }
+        const int reportsBefore = f.reports.count;
+        ASSERT_TRUE(f.point.changeTextInRangeReplacementString(Range{at, count}, piece));
+        expected.replace(qsizetype(at), qsizetype(count), piece);
+        ASSERT_NO_FATAL_FAILURE(f.expectInStep(expected)) << "step " << step;
+        if (count == 0 && piece.isEmpty())
+            continue;
+        ASSERT_EQ(f.reports.count, reportsBefore + 1);
+        ASSERT_EQ(f.reports.range, (Range{at, quint64(piece.size())})) << "step " << step;
+        ASSERT_EQ(f.reports.change, qint64(piece.size()) - qint64(count)) << "step " << step;
+    }
+    EXPECT_EQ(f.point.capturedViewChanges(), 0u);
+}
+
+TEST(TextChangePoint, ReportsBeforeTheDocumentChanges)
+{
+    Fixture f(QStringLiteral("ab"));
+    const int before = f.view.characterCount();
+    ASSERT_TRUE(f.point.changeTextInRangeReplacementString(Range{1, 0}, QStringLiteral("xyz")));
+    // The delegate saw the model changed while the document had not signalled or laid out
+    // anything: its edit block was still open (its length already counts the characters).
+    EXPECT_EQ(f.reports.documentLengthWhenAsked, before + 3);
+    EXPECT_EQ(f.gate.changed, 1);
+}
+
+TEST(TextChangePoint, ARefusedChangeLeavesEverything)
+{
+    Fixture f(QStringLiteral("a\r\nb"));
+    f.gate.allow = false;
+    EXPECT_FALSE(f.point.changeTextInRangeReplacementString(Range{1, 2}, QString()));
+    f.expectInStep(QStringLiteral("a\r\nb"));
+    EXPECT_EQ(f.gate.asked, 1);
+    EXPECT_EQ(f.gate.changed, 0);
+    EXPECT_EQ(f.reports.count, 0);
+    // Ranges outside the text are refused before the gate is asked.
+    EXPECT_FALSE(f.point.changeTextInRangeReplacementString(Range{3, 5}, QString()));
+    EXPECT_EQ(f.gate.asked, 1);
+}
+
+TEST(TextChangePoint, SeveralRangesInOneChange)
+{
+    Fixture f(QStringLiteral("one\r\ntwo\r\nthree"));
+    ASSERT_TRUE(f.point.changeTextInRangesReplacementStrings({Range{0, 3}, Range{10, 5}, Range{5, 3}},
+                                                            {QStringLiteral("1"), QStringLiteral("3"),
+                                                             QStringLiteral("2\n2")}));
+    f.expectInStep(QStringLiteral("1\r\n2\n2\r\n3"));
+    EXPECT_EQ(f.reports.count, 1);
+    EXPECT_EQ(f.reports.range, (Range{0, 9}));
+    EXPECT_EQ(f.reports.change, -6);
+}
+
+// What Qt changes in the document past the view's input handling (a context menu's Delete)
+// is caught, asked of the gate and applied to the model exactly.
+TEST(TextChangePoint, CatchesChangesMadeInsideTheDocument)
+{
+    Fixture f(QStringLiteral("a\r\nb\r\nc"));
+    QTextCursor cursor(&f.view);
+    cursor.setPosition(1);
+    cursor.setPosition(3, QTextCursor::KeepAnchor);  // the separator and "b"
+    cursor.removeSelectedText();
+    f.expectInStep(QStringLiteral("a\r\nc"));
+    EXPECT_EQ(f.gate.lastRanges, (std::vector<Range>{Range{1, 3}}));
+    EXPECT_EQ(f.reports.range, (Range{1, 0}));
+    EXPECT_EQ(f.reports.change, -3);
+    EXPECT_EQ(f.point.capturedViewChanges(), 1u);
+
+    cursor.setPosition(1);
+    cursor.insertText(QStringView(u"x\u2029y").toString());
+    f.expectInStep(QStringLiteral("ax\ny\r\nc"));
+}
+
+TEST(TextChangePoint, PutsBackWhatTheGateRefusesInsideTheDocument)
+{
+    Fixture f(QStringLiteral("keep\r\nthis"));
+    f.gate.allow = false;
+    QTextCursor cursor(&f.view);
+    cursor.setPosition(2);
+    cursor.insertText(QStringLiteral("junk"));
+    EXPECT_EQ(f.storage.string().toString(), QStringLiteral("keep\r\nthis"));
+    ASSERT_TRUE(QuorvelTest::processEventsUntil([&] { return TextTestSupport::documentText(f.view).size() == 9; }));
+    f.expectInStep(QStringLiteral("keep\r\nthis"));
+}
+
+// The edit hook splices while the storage processes a change that Qt made: the view follows
+// once Qt's own edit is over.
+TEST(TextChangePoint, SplicesDuringACaughtChangeReachTheView)
+{
+    Fixture f(QStringLiteral("<a></a>"));
+    class Splicer : public platform::TextStorageDelegate {
+    public:
+        void textStorageWillProcessEditing(TextStorage& storage) override
+        {
+            if (storage.editedRange().location == 3)
+                storage.replaceCharacters(Range{3, 1}, u"X");
+        }
+    } splicer;
+    f.storage.setDelegate(&splicer);
+    QTextCursor cursor(&f.view);
+    cursor.setPosition(3);
+    cursor.insertText(QStringLiteral("x"));
+    EXPECT_EQ(f.storage.string().toString(), QStringLiteral("<a>X</a>"));
+    f.point.flushPendingViewEdits();
+    f.expectInStep(QStringLiteral("<a>X</a>"));
+}

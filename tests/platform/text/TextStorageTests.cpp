@@ -1,0 +1,139 @@
+#include "platform/text/TextStorage.h"
+#include "platform/text/TextStorageDelegate.h"
+#include "platform/text/TextStorageObserver.h"
+
+#include "TextTestSupport.h"
+
+#include <gtest/gtest.h>
+
+using platform::Range;
+using platform::TextAttributes;
+using platform::TextStorage;
+
+namespace {
+
+// Keeps a plain copy of the view text by applying the storage's view edits to it.
+class ViewCopy : public platform::TextStorageObserver {
+public:
+    QString text;
+    int endedEdits = 0;
+    void textStorageDidReplaceCharacters(TextStorage&, const platform::TextStorageReplacement& r) override
+    {
+        text.replace(qsizetype(r.viewRange.location), qsizetype(r.viewRange.length), r.viewText);
+    }
+    void textStorageDidEndProcessing(TextStorage&) override { ++endedEdits; }
+};
+
+struct Processed {
+    unsigned mask;
+    Range range;
+    qint64 change;
+    QString text;  // the model text when the delegate was asked
+};
+
+class RecordingDelegate : public platform::TextStorageDelegate {
+public:
+    std::vector<Processed> processed;
+    std::function<void(TextStorage&)> during;
+    void textStorageWillProcessEditing(TextStorage& storage) override
+    {
+        if (during)
+            during(storage);
+        processed.push_back({storage.editedMask(), storage.editedRange(), storage.changeInLength(),
+                             storage.string().toString()});
+    }
+};
+
+TextAttributes tag(int value) { return TextAttributes{{QStringLiteral("XML"), value}}; }
+
+}  // namespace
+
+TEST(TextStorage, ReplacementsKeepAFoldedViewInStep)
+{
+    std::mt19937 random(3);
+    TextStorage storage(QStringLiteral("start\r\n"));
+    ViewCopy view;
+    view.text = TextTestSupport::folded(storage.string().toString());
+    storage.addObserver(&view);
+    QString expected = storage.string().toString();
+    for (int step = 0; step < 2000; ++step) {
+        const quint64 at = random() % quint64(expected.size() + 1);
+        const quint64 count = std::min<quint64>(random() % 5, quint64(expected.size()) - at);
+        const QString piece = TextTestSupport::randomPiece(random, 4);
+        storage.replaceCharacters(Range{at, count}, piece);
+        expected.replace(qsizetype(at), qsizetype(count), piece);
+        ASSERT_EQ(view.text, TextTestSupport::folded(expected)) << "step " << step;
+    }
+    EXPECT_EQ(storage.string().toString(), expected);
+    EXPECT_EQ(view.endedEdits, 2000);
+}
+
+TEST(TextStorage, ReportsEachEditInModelUnits)
+{
+    TextStorage storage(QStringLiteral("a\r\nb"));
+    RecordingDelegate delegate;
+    storage.setDelegate(&delegate);
+
+    storage.replaceCharacters(Range{1, 2}, u"");  // the whole CR LF pair
+    storage.replaceCharacters(Range{1, 0}, u"\r\n\r\n");
+    storage.setAttributes(tag(1), Range{0, 2});
+    // Two changes in one group: the range covers both, in the text after them.
+    storage.beginEditing();
+    storage.replaceCharacters(Range{0, 1}, u"xy");
+    storage.replaceCharacters(Range{6, 0}, u"z");
+    storage.endEditing();
+
+    ASSERT_EQ(delegate.processed.size(), 4u);
+    EXPECT_EQ(delegate.processed[0].range, (Range{1, 0}));
+    EXPECT_EQ(delegate.processed[0].change, -2);
+    EXPECT_EQ(delegate.processed[0].text, QStringLiteral("ab"));
+    EXPECT_EQ(delegate.processed[1].range, (Range{1, 4}));
+    EXPECT_EQ(delegate.processed[1].change, 4);
+    EXPECT_EQ(delegate.processed[2].mask, TextStorage::EditedAttributes);
+    EXPECT_EQ(delegate.processed[2].range, (Range{0, 2}));
+    EXPECT_EQ(delegate.processed[2].change, 0);
+    EXPECT_EQ(delegate.processed[3].mask, TextStorage::EditedCharacters);
+    EXPECT_EQ(delegate.processed[3].range, (Range{0, 7}));
+    EXPECT_EQ(delegate.processed[3].change, 2);
+    EXPECT_EQ(delegate.processed[3].text, QStringLiteral("xy\r\n\r\nzb"));
+    EXPECT_EQ(storage.editedMask(), 0u);
+}
+
+TEST(TextStorage, ChangesMadeWhileProcessingJoinTheEdit)
+{
+    TextStorage storage(QStringLiteral("<a></a>"));
+    ViewCopy view;
+    view.text = TextTestSupport::folded(storage.string().toString());
+    storage.addObserver(&view);
+    RecordingDelegate delegate;
+    storage.setDelegate(&delegate);
+    // Like the edit hook: splice a re-tagged copy of the typed fragment.
+    delegate.during = [&](TextStorage& s) {
+        delegate.during = nullptr;
+        s.replaceCharacters(Range{3, 1}, s.attributedSubstring(Range{3, 1}));
+        s.addAttribute(QStringLiteral("XML"), 7, Range{3, 1});
+    };
+    storage.replaceCharacters(Range{3, 0}, u"x");
+    ASSERT_EQ(delegate.processed.size(), 1u);
+    EXPECT_EQ(delegate.processed[0].range, (Range{3, 1}));
+    EXPECT_EQ(delegate.processed[0].change, 1);
+    EXPECT_EQ(storage.attributeAtIndex(QStringLiteral("XML"), 3).toInt(), 7);
+    EXPECT_EQ(view.text, QStringLiteral("<a>x</a>"));
+    EXPECT_EQ(view.endedEdits, 1);
+}
+
+TEST(TextStorage, AttributesFollowEdits)
+{
+    TextStorage storage(QStringLiteral("abcdef"), tag(1));
+    storage.setAttributes(tag(2), Range{2, 2});
+    storage.replaceCharacters(Range{0, 0}, u"\r\n");           // inherits the first character's
+    storage.replaceCharacters(Range{5, 0}, u"Q", tag(3));      // typing attributes
+    storage.replaceCharacters(Range{4, 2}, u"");               // across runs
+    std::vector<std::pair<Range, int>> runs;
+    storage.enumerateAttributesInRange(Range{0, storage.length()}, [&](Range run, const TextAttributes& a) {
+        runs.emplace_back(run, a.value(QStringLiteral("XML")).toInt());
+    });
+    EXPECT_EQ(storage.string().toString(), QStringLiteral("\r\nabdef"));
+    const std::vector<std::pair<Range, int>> expected{{{0, 4}, 1}, {{4, 1}, 2}, {{5, 2}, 1}};
+    EXPECT_EQ(runs, expected);
+}
