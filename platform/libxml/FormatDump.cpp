@@ -102,7 +102,7 @@ void trimText(xmlNodePtr node, bool atStart)
             --to;
     }
     if (from > 0 || to < content.size())
-        xmlNodeSetContent(node, text(content.mid(from, to - from).constData()));
+        xmlNodeSetContent(node, literal(content.mid(from, to - from).constData()));
 }
 
 bool isEmptyText(const xmlNode* node)
@@ -158,7 +158,7 @@ private:
     {
         while (int(m_lines.size()) <= level)
             m_lines.push_back('\n' + QByteArray(4 * int(m_lines.size()), ' '));
-        return text(m_lines[size_t(level)].constData());
+        return literal(m_lines[size_t(level)].constData());
     }
 
     const xmlChar* shared(int level)
