@@ -2,11 +2,14 @@
 
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSLog.h"
+#include "platform/StringEncoding.h"
 
 QVFormatterDumpText::QVFormatterDumpText(const xmlChar* encoding, qsizetype expectedLength)
     : m_utf8(!encoding || xmlStrcasecmp(encoding, reinterpret_cast<const xmlChar*>("UTF-8")) == 0),
       m_decoder(QStringDecoder::Utf8)
 {
+    if (!m_utf8)
+        m_encodingName = QString::fromUtf8(reinterpret_cast<const char*>(encoding));
     if (m_utf8 && expectedLength > 0)
         m_text.resize(expectedLength);
 }
@@ -35,6 +38,16 @@ QString QVFormatterDumpText::take()
     }
     if (m_bytes.isEmpty())
         return QString();
+    const platform::StringEncoding written = platform::stringEncodingForIANACharSetName(m_encodingName);
+    if (written != platform::InvalidStringEncoding) {
+        QString text;
+        qint64 badOffset = 0;
+        if (platform::decodeStrictly(m_bytes, written, &text, &badOffset))
+            return text;
+        QVLogFunction(QVLogLevelInformation, "unable to decode libxml2 document dump from %@ at byte %lld",
+                      m_encodingName, badOffset);
+        return QString();
+    }
     platform::Error error;
     const QString text = QVSEncodingUtils::stringFromDataEncodingError(m_bytes, nullptr, &error);
     if (text.isNull())

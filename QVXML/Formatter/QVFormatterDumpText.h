@@ -1,8 +1,9 @@
 // Collects the bytes of a formatted dump as text. A dump in UTF-8 (or without a declared
 // encoding, which is written as UTF-8) is decoded piece by piece as it comes, into one
-// buffer sized up front; any other encoding is kept as bytes and decoded at the end by the
-// detection of the byte prefix and the encoding declaration, so that the text's declaration
-// names the document's encoding.
+// buffer sized up front; any other encoding is kept as bytes and decoded at the end in the
+// encoding the dump wrote. The bytes are not read for their declaration: in some encodings
+// (UTF-7) the declaration itself is encoded, and detection would take the bytes for text. Only
+// an encoding this system has no name for is left to detection.
 #pragma once
 
 #include <QByteArray>
@@ -28,4 +29,5 @@ private:
     QString m_text;
     qsizetype m_length = 0;  // UTF-16 units of m_text in use
     QByteArray m_bytes;
+    QString m_encodingName;  // the document's, when not UTF-8
 };

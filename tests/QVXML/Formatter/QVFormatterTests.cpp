@@ -253,12 +253,20 @@ TEST(QVFormatter, CRLFLineEndsAreKept)
     EXPECT_EQ(mixed.text, declaration + QStringLiteral("<r>\n    <a>x\ny</a>\n</r>\n"));
 }
 
+// The text comes back from the bytes written in the declared encoding, whatever that encoding
+// does to the declaration itself.
 TEST(QVFormatter, DeclaredEncodingIsKept)
 {
-    const Result formatted =
-        format(QStringLiteral("<?xml version='1.0' encoding='ISO-8859-1'?><r><a>\u00e9l\u00e8ve</a></r>"));
-    EXPECT_EQ(formatted.text, QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n<r>\n    "
-                                             "<a>\u00e9l\u00e8ve</a>\n</r>\n"));
+    const char* const encodings[] = {"ISO-8859-1", "UTF-16", "UTF-7 (found by fuzzing)"};
+    for (const char* described : encodings) {
+        SCOPED_TRACE(described);
+        const QString encoding = QString::fromUtf8(described).section(QLatin1Char(' '), 0, 0);
+        const Result formatted = format(QStringLiteral("<?xml version='1.0' encoding='%1'?><r><a>\u00e9l\u00e8ve</a></r>")
+                                            .arg(encoding));
+        EXPECT_EQ(formatted.text, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<r>\n    "
+                                                 "<a>\u00e9l\u00e8ve</a>\n</r>\n")
+                                      .arg(encoding));
+    }
 }
 
 TEST(QVFormatter, TextTheDeclaredEncodingCannotHoldIsAnEncodingError)
