@@ -3,7 +3,6 @@
 // text that parses clean as well.
 #include "FuzzSupport.h"
 
-#include "QVServices/QVSEncodingUtils.h"
 #include "QVXML/Formatter/QVFormatter.h"
 
 #include <cstdio>
@@ -11,22 +10,12 @@
 
 namespace {
 
-// Whether the text declares UTF-8 or no encoding. The formatted text of a document in another
-// encoding is written and read back through that encoding, which is not yet exact for every
-// one of them (UTF-7 comes back as its encoded bytes): those texts are formatted, but their
-// results not checked, until the formatter decodes what it wrote in the encoding it wrote.
-bool declaresUTF8(const QString& text)
-{
-    return QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(text, platform::UTF8StringEncoding)
-        == platform::UTF8StringEncoding;
-}
-
 void formatTwice(const QString& text, bool checkForMarkup)
 {
     platform::Error error;
     const QString formatted =
         QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(text, checkForMarkup, &error);
-    if (formatted.isNull() || !error.isNull() || !declaresUTF8(text))
+    if (formatted.isNull() || !error.isNull())
         return;
     platform::Error again;
     QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(formatted, checkForMarkup, &again);
