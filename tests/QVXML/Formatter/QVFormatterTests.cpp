@@ -261,11 +261,12 @@ TEST(QVFormatter, DeclaredEncodingIsKept)
     for (const char* described : encodings) {
         SCOPED_TRACE(described);
         const QString encoding = QString::fromUtf8(described).section(QLatin1Char(' '), 0, 0);
-        const Result formatted = format(QStringLiteral("<?xml version='1.0' encoding='%1'?><r><a>\u00e9l\u00e8ve</a></r>")
-                                            .arg(encoding));
-        EXPECT_EQ(formatted.text, QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<r>\n    "
-                                                 "<a>\u00e9l\u00e8ve</a>\n</r>\n")
-                                      .arg(encoding));
+        const Result formatted =
+            format(QStringLiteral("<?xml version='1.0' encoding='%1'?><r><a>\u00e9l\u00e8ve</a></r>").arg(encoding));
+        EXPECT_EQ(formatted.text,
+                  QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n<r>\n    "
+                                 "<a>\u00e9l\u00e8ve</a>\n</r>\n")
+                      .arg(encoding));
     }
 }
 

@@ -136,7 +136,8 @@ TEST(QVHTMLParser, XMLDeclarationIsFolded)
          "<?xml version=\"1.0\" encoding=\"\nISO-8859-1\" standalone=\"yes\"?><p>x</p>",
          "<?xml version=\"1.0\" standalone=\"yes\"?>\n"},
         {"an encoding that encodes the declaration too (found by fuzzing)",
-         "<?xml version=\"1.0\" encoding=\"UTF-7\" standalone='yes'?><r/>", "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n"},
+         "<?xml version=\"1.0\" encoding=\"UTF-7\" standalone='yes'?><r/>",
+         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n"},
         {"single quotes are not read", "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?><p>x</p>",
          "<?xml version=\"1.0\"?>\n"},
     };
