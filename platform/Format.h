@@ -49,10 +49,13 @@ public:
     template <typename T>
     FormatArg(T* pointer) : m_kind(pointer ? Kind::Pointer : Kind::Null), m_pointer(pointer)
     {
-        if constexpr (requires(const T& t) { { t.description() } -> std::convertible_to<QString>; }) {
-            if (pointer) {
-                m_kind = Kind::String;
-                m_string = pointer->description();
+        // The void test first: clang refuses even to name `const void&` in the requirement.
+        if constexpr (!std::is_void_v<T>) {
+            if constexpr (requires(const T& t) { { t.description() } -> std::convertible_to<QString>; }) {
+                if (pointer) {
+                    m_kind = Kind::String;
+                    m_string = pointer->description();
+                }
             }
         }
     }

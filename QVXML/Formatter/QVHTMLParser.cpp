@@ -7,12 +7,16 @@
 #include "platform/libxml/TreeBuilder.h"
 
 #include <QByteArray>
+#include <QStringList>
 
 #include <libxml/HTMLparser.h>
 #include <libxml/SAX2.h>
 #include <libxml/globals.h>
+#include <libxml/tree.h>
 
+#include <algorithm>
 #include <cstring>
+#include <vector>
 
 using platform::libxml::AttributeRange;
 using platform::libxml::CallbackTable;
@@ -28,6 +32,75 @@ const char* text(const xmlChar* s)
 {
     return reinterpret_cast<const char*>(s);
 }
+
+// Whether XML 1.0 can hold the character `unit` of a text: not a C0 control other than tab,
+// line feed and carriage return, not U+FFFE or U+FFFF. (Broken surrogate pairs never get here:
+// a text that cannot be written in its encoding is refused before.)
+bool isXMLCodeUnit(char16_t unit)
+{
+    if (unit < 0x20)
+        return unit == u'\t' || unit == u'\n' || unit == u'\r';
+    return unit != 0xFFFE && unit != 0xFFFF;
+}
+
+// Whether [begin, end) is a name an XML declaration can give as its encoding: a letter, then
+// letters, digits, ".", "_" and "-". Another value would make the declaration unreadable.
+bool isEncodingName(const char* begin, const char* end)
+{
+    const auto isLetter = [](char c) { return (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z'); };
+    if (begin == end || !isLetter(*begin))
+        return false;
+    return std::all_of(begin + 1, end, [&](char c) {
+        return isLetter(c) || (c >= '0' && c <= '9') || c == '.' || c == '_' || c == '-';
+    });
+}
+
+// Whether XML with namespaces reads `name`: one name, or two joined by a colon ("o:p"). A name
+// HTML allows may not be one (".a", "a:b:9"), and a reader of the XML written would stop there.
+bool isXMLName(const xmlChar* name)
+{
+    return name && xmlValidateQName(name, 0) == 0;
+}
+
+// The attributes of an HTML start tag with XML names. libxml2's HTML parser leaves attributes
+// with unreadable names out of a tag, with a problem, but lets a few through that are not XML
+// names.
+class AttributesWithXMLNames {
+public:
+    // `attributes`: libxml2's name, value pairs ended by a null name (may be null).
+    explicit AttributesWithXMLNames(const xmlChar** attributes) : m_attributes(attributes)
+    {
+        for (int i = 0; attributes && attributes[i]; i += 2) {
+            if (!isXMLName(attributes[i])) {
+                copy();
+                return;
+            }
+        }
+    }
+    // The attributes to build the element with.
+    const xmlChar** attributes() const { return m_attributes; }
+    // The names left out.
+    const QStringList& leftOut() const { return m_leftOut; }
+
+private:
+    void copy()
+    {
+        for (int i = 0; m_attributes[i]; i += 2) {
+            if (!isXMLName(m_attributes[i])) {
+                m_leftOut << QString::fromUtf8(text(m_attributes[i]));
+                continue;
+            }
+            m_pointers.push_back(m_attributes[i]);
+            m_pointers.push_back(m_attributes[i + 1]);
+        }
+        m_pointers.push_back(nullptr);
+        m_attributes = m_pointers.data();
+    }
+
+    const xmlChar** m_attributes;
+    std::vector<const xmlChar*> m_pointers;  // the copy's array, when one was made
+    QStringList m_leftOut;
+};
 
 }  // namespace
 
@@ -89,11 +162,13 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
     m_context = parser.get();
     m_entityReferenceDepth = 0;
     m_depth = 0;
+    m_leftOutElements.clear();
     // libxml2's HTML parser keeps a carriage return as a character, which the XML would then
     // write as "&#13;" at every line end: line ends are read as "\n", as HTML says.
     QString text = QVHTMLDocumentEndTags::removedFrom(html);
     if (text.contains(u'\r'))
         text.replace(QStringLiteral("\r\n"), QStringLiteral("\n")).replace(u'\r', u'\n');
+    leaveOutNonXMLCharacters(text);
     parser->parse(text, HTMLParseOptions);
     m_context = nullptr;
     xmlDocPtr document = parser->takeDocument();
@@ -101,7 +176,50 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
         xmlFreeDoc(document);
         std::rethrow_exception(exception);
     }
+    // XML needs a root element: a page of white space, comments or instructions alone has
+    // nothing to convert.
+    if (document && m_parseCompleted && !xmlDocGetRootElement(document)) {
+        addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), -1, -1,
+                                                   QStringLiteral("The page has no element to convert."));
+        m_parseCompleted = false;
+    }
     return document;
+}
+
+// libxml2's HTML parser drops most of them with a problem, but keeps them in attribute values
+// and in some of its recovery paths; the XML written would then not read.
+void QVHTMLParser::leaveOutNonXMLCharacters(QString& text)
+{
+    const auto isKept = [&text](qsizetype i) { return isXMLCodeUnit(text[i].unicode()); };
+    qsizetype first = 0;
+    while (first < text.size() && isKept(first))
+        ++first;
+    if (first == text.size())
+        return;
+    const qsizetype line = QStringView(text).first(first).count(u'\n') + 1;
+    const qsizetype column = first - (text.lastIndexOf(u'\n', first) + 1) + 1;
+    const char16_t character = text[first].unicode();
+    QString kept;
+    kept.reserve(text.size());
+    qsizetype leftOut = 0;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (isKept(i))
+            kept += text[i];
+        else
+            ++leftOut;
+    }
+    text = std::move(kept);
+    addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), line, column,
+                                               QStringLiteral("Invalid char 0x%1 left out (%2 in all)")
+                                                   .arg(QString::number(character, 16).toUpper())
+                                                   .arg(leftOut));
+}
+
+void QVHTMLParser::addProblemAtCurrentLine(const QString& message)
+{
+    const xmlParserCtxtPtr ctxt = context();
+    const qint64 line = ctxt && ctxt->input ? ctxt->input->line : -1;
+    addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), line, -1, message);
 }
 
 // The encoding and standalone values of an XML declaration ("version=... encoding=\"...\"
@@ -116,7 +234,7 @@ void QVHTMLParser::foldXMLDeclaration(const xmlChar* data)
     if (encoding) {
         const char* open = std::strchr(encoding, '"');
         const char* close = open ? std::strchr(open + 1, '"') : nullptr;
-        if (close) {
+        if (close && isEncodingName(open + 1, close)) {
             xmlFree(const_cast<xmlChar*>(document->encoding));
             document->encoding = xmlStrndup(reinterpret_cast<const xmlChar*>(open + 1), int(close - open - 1));
         }
@@ -153,10 +271,13 @@ const CallbackTable& QVHTMLParser::callbackTable()
     return table;
 }
 
+// A DOCTYPE without a name, which libxml2 reads with a problem, would be written as
+// "<!DOCTYPE >", which XML cannot read: it is left out.
 void QVHTMLParser::internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
                                    const xmlChar* systemID)
 {
-    xmlSAX2InternalSubset(parser(userData)->context(), name, externalID, systemID);
+    if (isXMLName(name))
+        xmlSAX2InternalSubset(parser(userData)->context(), name, externalID, systemID);
 }
 
 xmlEntityPtr QVHTMLParser::get_entity(void* userData, const xmlChar* name)
@@ -193,7 +314,27 @@ void QVHTMLParser::start_element(void* userData, const xmlChar* name, qint64 tag
     // The tree's copy and dump recurse: a deeper page stops the parse and gives no text.
     if (!QVFormatter::enterElement(self->m_depth, *self->m_context, self->m_parseError))
         return;
-    TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, attributes, attributeRanges);
+    // libxml2's HTML parser reads names XML cannot read ("a:b:9"): such an element is left out
+    // and its content goes to its parent.
+    const bool leftOut = !isXMLName(name);
+    self->m_leftOutElements.push_back(leftOut);
+    if (leftOut) {
+        self->addProblemAtCurrentLine(
+            QStringLiteral("Invalid element name %1: left out, its content kept").arg(QString::fromUtf8(text(name))));
+        return;
+    }
+    const AttributesWithXMLNames withXMLNames(attributes);
+    for (const QString& attributeName : withXMLNames.leftOut())
+        self->addProblemAtCurrentLine(QStringLiteral("Invalid attribute name %1").arg(attributeName));
+    // An element met after the root element has closed ("<html/>" and then content) has no
+    // parent. libxml2's tree builder then adds it to the document's first child: into the root
+    // element, or beside it when a DOCTYPE comes first, which would make a second root. It goes
+    // into the root element in both cases.
+    const xmlParserCtxtPtr ctxt = self->context();
+    if (!ctxt->node && ctxt->myDoc)
+        ctxt->node = xmlDocGetRootElement(ctxt->myDoc);
+    TreeBuilder::startElement(self->context(), name, tagLocation, tagLength, withXMLNames.attributes(),
+                              attributeRanges);
     // libxml2's tree builder drops the prefix of an HTML element ("o:p" of office pages
     // would become a "p"); the element keeps the name it was written with, as attributes do.
     const xmlNodePtr element = self->context()->node;
@@ -206,7 +347,11 @@ void QVHTMLParser::end_element(void* userData, const xmlChar* name, qint64 tagLo
 {
     QVHTMLParser* self = parser(userData);
     --self->m_depth;
-    TreeBuilder::endElement(self->context(), name, tagLocation, tagLength);
+    const bool leftOut = !self->m_leftOutElements.empty() && self->m_leftOutElements.back();
+    if (!self->m_leftOutElements.empty())
+        self->m_leftOutElements.pop_back();
+    if (!leftOut)
+        TreeBuilder::endElement(self->context(), name, tagLocation, tagLength);
 }
 
 void QVHTMLParser::characters(void* userData, const xmlChar* chars, int length)
@@ -221,7 +366,8 @@ void QVHTMLParser::characters(void* userData, const xmlChar* chars, int length)
 void QVHTMLParser::processing_instruction(void* userData, const xmlChar* target, const xmlChar* data)
 {
     QVHTMLParser* self = parser(userData);
-    if (target && xmlStrEqual(target, reinterpret_cast<const xmlChar*>("xml"))) {
+    // HTML names are read in any case, and XML keeps "xml" in any case for its declaration.
+    if (target && xmlStrcasecmp(target, reinterpret_cast<const xmlChar*>("xml")) == 0) {
         self->foldXMLDeclaration(data);
         return;
     }

@@ -2,20 +2,30 @@
 // builds a libxml2 tree through a callback table of our own, and the formatter's dump writes
 // it as formatted XML.
 //
-// Encoding: libxml2 always reads the text's UTF-8 (the page's own encoding declarations, XML
-// or meta, are ignored), so a page that declares another encoding is never garbled. An XML
-// declaration at the start of the text (XHTML) makes no processing instruction: its encoding
-// and standalone values are folded into the tree's document, so the XML that comes out
-// declares them and is written in that encoding. The text must be writable in the encoding
-// its XML declaration names, else an "Encoding Error" and no tree.
+// Encoding: libxml2 always reads the text's UTF-8 (the page's own encoding declarations, XML or
+// meta, are ignored), so a page that declares another encoding is never garbled. An XML
+// declaration (its name "xml" in any case, as at the start of XHTML) makes no processing
+// instruction: its encoding and standalone values are folded into the tree's document, so the
+// XML that comes out declares them and is written in that encoding. The text must be writable
+// in the encoding its XML declaration names, else an "Encoding Error" and no tree.
+//
+// Characters XML cannot hold (C0 controls but tab and line ends, U+FFFE, U+FFFF) are left out
+// of the page before it is parsed; attributes whose names XML with namespaces cannot read (".a",
+// "a:b:9") are left out of tags, and elements with such names are left out with their content
+// kept; each with a recoverable problem, as libxml2 leaves such characters and names out in most
+// places itself.
 //
 // Content after the end tags of "body" and "html" is kept (QVHTMLDocumentEndTags), and
 // comments are written so that XML accepts them ("--" inside, "-" at the end), and prefixed
 // element names ("o:p") stay as written. A page whose line ends are all "\r\n" gives XML
 // with "\r\n".
 //
-// No DOCTYPE is invented for a page without one (libxml2 would add one naming the HTML 4.0
-// SGML DTD, which no XML parser can read); nothing is read from the network.
+// A page without an element (white space, comments or instructions alone) gives no text and
+// the problem "The page has no element to convert.": XML needs a root element.
+//
+// A DOCTYPE without a name is left out. No DOCTYPE is invented for a page without one (libxml2
+// would add one naming the HTML 4.0 SGML DTD, which no XML parser can read); nothing is read
+// from the network.
 //
 // A parser serves one parse() call. Threads: any thread, one parser per thread; libxml2's
 // keep-blanks default is set on the calling thread.
@@ -26,6 +36,8 @@
 #include "platform/libxml/PlaceholderEntities.h"
 
 #include <QString>
+
+#include <vector>
 
 #include <libxml/tree.h>
 
@@ -67,6 +79,10 @@ private:
     static QVHTMLParser* parser(void* userData) { return static_cast<QVHTMLParser*>(userData); }
     xmlParserCtxtPtr context() const;
     void foldXMLDeclaration(const xmlChar* data);
+    // A recoverable problem at the line the parse has reached.
+    void addProblemAtCurrentLine(const QString& message);
+    // Removes the characters XML cannot hold from `text`, with one problem at the first.
+    void leaveOutNonXMLCharacters(QString& text);
 
     static void internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
     static xmlEntityPtr get_entity(void* userData, const xmlChar* name);
@@ -89,5 +105,6 @@ private:
     platform::libxml::PlaceholderEntities m_entities;
     int m_entityReferenceDepth = 0;
     int m_depth = 0;  // open elements
+    std::vector<bool> m_leftOutElements;  // per open element: whether it was left out of the tree
     bool m_parseCompleted = false;
 };

@@ -282,6 +282,10 @@ TEST(QVFormatter, DeclaredEncodingIsKept)
         {"Shift_JIS", "<!--\uff5e--><b><![CDATA[\uff5e]]></b><c>\uff5e</c><d e=\"\uff5e\"/>",
          "    <!--\uff5e-->\n    <b><![CDATA[\uff5e]]></b>\n    <c>\uff5e</c>\n    <d e=\"\uff5e\"/>\n"},
         {"TIS-620", "<!--\u0e2a--><b><![CDATA[\u0e2a]]></b>", "    <!--\u0e2a-->\n    <b><![CDATA[\u0e2a]]></b>\n"},
+        {"UTF-16", "<a>\u00e9l\u00e8ve</a>", "    <a>\u00e9l\u00e8ve</a>\n"},
+        // Found by fuzzing: in UTF-7 the declaration itself is encoded, so a dump read back by
+        // detection would give the bytes as text.
+        {"UTF-7", "<a>\u00e9l\u00e8ve</a>", "    <a>\u00e9l\u00e8ve</a>\n"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.encoding);

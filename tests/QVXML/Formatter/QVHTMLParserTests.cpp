@@ -107,7 +107,16 @@ TEST(QVHTMLParser, XMLDeclarationIsFolded)
         {"no declaration: no standalone", "<p>x</p>", "<?xml version=\"1.0\"?>\n"},
         {"encoding and standalone yes", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?><p>x</p>",
          "<?xml version=\"1.0\" encoding=\"ISO-8859-1\" standalone=\"yes\"?>\n"},
-        {"standalone no", "<?xml version=\"1.0\" standalone=\"no\"?><p>x</p>", "<?xml version=\"1.0\" standalone=\"no\"?>\n"},
+        {"standalone no", "<?xml version=\"1.0\" standalone=\"no\"?><p>x</p>",
+         "<?xml version=\"1.0\" standalone=\"no\"?>\n"},
+        {"in another case (found by fuzzing)", "<?xmL version=\"6.0\" encoding=\"ISO-8859-1\"?><r/>",
+         "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\n"},
+        {"an encoding that is no encoding name is not taken (found by fuzzing)",
+         "<?xml version=\"1.0\" encoding=\"\nISO-8859-1\" standalone=\"yes\"?><p>x</p>",
+         "<?xml version=\"1.0\" standalone=\"yes\"?>\n"},
+        {"an encoding that encodes the declaration too (found by fuzzing)",
+         "<?xml version=\"1.0\" encoding=\"UTF-7\" standalone='yes'?><r/>",
+         "<?xml version=\"1.0\" encoding=\"UTF-7\"?>\n"},
         {"single quotes are not read", "<?xml version='1.0' encoding='ISO-8859-1' standalone='yes'?><p>x</p>",
          "<?xml version=\"1.0\"?>\n"},
     };
@@ -115,7 +124,7 @@ TEST(QVHTMLParser, XMLDeclarationIsFolded)
         SCOPED_TRACE(c.name);
         const Result result = convert(QString::fromUtf8(c.html));
         EXPECT_TRUE(result.xml.startsWith(QString::fromUtf8(c.declaration))) << result.xml.toStdString();
-        EXPECT_EQ(result.xml.count(QStringLiteral("<?xml ")), 1) << result.xml.toStdString();
+        EXPECT_EQ(result.xml.count(QStringLiteral("<?xml "), Qt::CaseInsensitive), 1) << result.xml.toStdString();
     }
     const Result other = convert(QStringLiteral("<?xml-stylesheet href=\"s.css\"?><p>x<?php run(); ?></p>"));
     EXPECT_TRUE(other.xml.contains(QStringLiteral("<?xml-stylesheet href=\"s.css\"?>"))) << other.xml.toStdString();
@@ -146,11 +155,19 @@ TEST(QVHTMLParser, ContentAfterTheDocumentEndTagsIsKept)
         QStringList fragments;
     };
     const Case cases[] = {
-        {"a paragraph after </html>", "<html><body><p>in</p></body></html>\n<p>after</p>\n",
+        {"a paragraph after </html>",
+         "<html><body><p>in</p></body></html>\n<p>after</p>\n",
          {QStringLiteral("<p>in</p>\n        <p>after</p>\n    </body>\n</html>\n")}},
         {"a stray </html> first", "</HTML><p>after</p>", {QStringLiteral("<body>\n        <p>after</p>")}},
-        {"a script after </body>", "<body><p>in</p></body><script>s()</script></html>",
+        {"a script after </body>",
+         "<body><p>in</p></body><script>s()</script></html>",
          {QStringLiteral("<p>in</p>"), QStringLiteral("<script><![CDATA[s()]]></script>")}},
+        {"content after a closed html element, with a DOCTYPE (found by fuzzing)",
+         "<!DOCTYPE html>\n<html lang='a'/>\n<p>x</p>",
+         {QStringLiteral("<!DOCTYPE html>\n<html lang=\"a\">\n    <html>\n        <body>\n            <p>x</p>")}},
+        {"and without one",
+         "<html lang='a'/>\n<p>x</p>",
+         {QStringLiteral("<html lang=\"a\">\n    <html>\n        <body>\n            <p>x</p>")}},
         {"end tags in scripts, attribute values and comments are content",
          "<body><script>w('</body></html>')</script><p title='</html>'>x</p><!-- </body> --></body></html><p>y</p>",
          {QStringLiteral("<script><![CDATA[w('</body></html>')]]></script>"),
@@ -191,6 +208,78 @@ TEST(QVHTMLParser, CommentsBecomeWellFormedXML)
     EXPECT_TRUE(result.xml.contains(QStringLiteral("<!-- a - - b - -->"))) << result.xml.toStdString();
     EXPECT_TRUE(result.xml.contains(QStringLiteral("<!---y- - -->"))) << result.xml.toStdString();
     EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
+}
+
+// XML cannot hold C0 controls (but tab and line ends), U+FFFE or U+FFFF, nor names such as
+// ".a", nor a DOCTYPE without a name; left in, the XML would not read. Each row names the problem
+// the parse alone reports.
+TEST(QVHTMLParser, WhatXMLCannotHoldIsLeftOut)
+{
+    struct Case {
+        const char* name;
+        QString html;
+        QString fragment;  // null: no text comes back
+        const char* problem;  // null for none
+    };
+    const Case cases[] = {
+        {"a control character in an attribute value (found by fuzzing)", QStringLiteral("<p a=\"x\u001Dy\">t</p>"),
+         QStringLiteral("<p a=\"xy\">t</p>"), "Parse Error 1:8 Invalid char 0x1D left out (1 in all)"},
+        {"several in several values", QStringLiteral("<p a='\u0001' b='c' d='\u0008e\u0002'>t</p>"),
+         QStringLiteral("<p a=\"\" b=\"c\" d=\"e\">t</p>"), "Parse Error 1:7 Invalid char 0x1 left out (3 in all)"},
+        {"U+FFFF in a value, on the second line", QStringLiteral("<p\na='x\uFFFF'>t</p>"),
+         QStringLiteral("<p a=\"x\">t</p>"), "Parse Error 2:5 Invalid char 0xFFFF left out (1 in all)"},
+        {"nothing but NUL and control characters (found by fuzzing): no text", QString::fromUtf8("\0\0\0\x04", 4),
+         QString(), "Parse Error 1:1 Invalid char 0x0 left out (4 in all)"},
+        {"NUL characters before text", QString::fromUtf8("\0\0<p>x\x04</p>", 10), QStringLiteral("<p>x</p>"),
+         "Parse Error 1:1 Invalid char 0x0 left out (3 in all)"},
+        {"in a comment", QStringLiteral("<p>t<!-- a\u001Db --></p>"), QStringLiteral("<!-- ab -->"),
+         "Invalid char 0x1D left out"},
+        {"tab, line feed and astral characters stay", QStringLiteral("<p a='x\ty\nz\U0001F600'>t</p>"),
+         QStringLiteral("<p a=\"x&#9;y&#10;z\U0001F600\">t</p>"), nullptr},
+        {"an attribute name that is no XML name (found by fuzzing)", QStringLiteral("<docw ..encoding=\"x\" b='c'/>"),
+         QStringLiteral("<docw b=\"c\"/>"), "Invalid attribute name ..encoding"},
+        {"a DOCTYPE without a name (found by fuzzing)", QStringLiteral("<!DOCTYPE \"a\" \"b\"><p>x</p>"),
+         QStringLiteral("<?xml version=\"1.0\"?>\n<html>"), "no DOCTYPE name"},
+        {"names XML reads stay", QStringLiteral("<p d.e='1' xml:lang='en'>t</p>"),
+         QStringLiteral("<p d.e=\"1\" xml:lang=\"en\">t</p>"), nullptr},
+        {"an attribute name with two colons (found by fuzzing)", QStringLiteral("<doc xmlns:xi:9-1t='' a='b'>1</doc>"),
+         QStringLiteral("<doc a=\"b\">1</doc>"), "Invalid attribute name xmlns:xi:9-1t"},
+        {"an element name with two colons: its content is kept", QStringLiteral("<p>a<x:y:9>b</x:y:9>c</p>"),
+         QStringLiteral("<p>abc</p>"), "Invalid element name x:y:9: left out, its content kept"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const Result result = convert(c.html);
+        if (c.fragment.isNull()) {
+            EXPECT_TRUE(result.xml.isNull()) << result.xml.toStdString();
+        } else {
+            EXPECT_TRUE(result.xml.contains(c.fragment)) << c.fragment.toStdString() << "\n"
+                                                         << result.xml.toStdString();
+            EXPECT_EQ(reparseProblems(result.xml), QStringList()) << result.xml.toStdString();
+        }
+        platform::Error error;
+        xmlFreeDoc(QVHTMLParser::parseError(c.html, &error));
+        const QString problems = ParserTest::problems(error).join(QLatin1Char('\n'));
+        if (c.problem)
+            EXPECT_TRUE(problems.contains(QLatin1String(c.problem))) << problems.toStdString();
+        else
+            EXPECT_EQ(problems, QString());
+    }
+}
+
+// XML needs a root element; without one the text written would not be XML.
+TEST(QVHTMLParser, APageWithoutElementsGivesNoText)
+{
+    const char* const pages[] = {"   \n", "<!-- c -->", "<?pi x?>",
+                                 "<?xml ver<?xml versiencoding=\"on=<\"0.0\" encoding=\"ISO-8858-1\" stapart6nond"};
+    for (const char* page : pages) {
+        SCOPED_TRACE(page);
+        const Result result = convert(QString::fromUtf8(page));
+        EXPECT_TRUE(result.xml.isNull()) << result.xml.toStdString();
+        EXPECT_TRUE(ParserTest::problems(result.error)
+                        .contains(QStringLiteral("Parse Error -1:-1 The page has no element to convert.")))
+            << ParserTest::problems(result.error).join('\n').toStdString();
+    }
 }
 
 TEST(QVHTMLParser, TextTheDeclaredEncodingCannotHoldIsAnEncodingError)
