@@ -3,6 +3,8 @@
 #include "QVXML/Formatter/QVFormatter.h"
 #include "QVXML/Formatter/QVHTMLDocumentEndTags.h"
 #include "QVXML/Parser/QVParseErrors.h"
+#include "platform/StringEncoder.h"
+#include "platform/StringEncoding.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/TreeBuilder.h"
 
@@ -182,6 +184,16 @@ xmlDocPtr QVHTMLParser::parse(const QString& html)
         addParseErrorWithKindFileLineColumnMessage(QStringLiteral("Parse Error"), QString(), -1, -1,
                                                    QStringLiteral("The page has no element to convert."));
         m_parseCompleted = false;
+    }
+    // A declaration met inside the page names the encoding the XML will declare: the text must
+    // fit that encoding as it must fit one declared at the start, or the XML would not read.
+    if (document && m_parseCompleted && document->encoding) {
+        const QString name = QString::fromUtf8(reinterpret_cast<const char*>(document->encoding));
+        const platform::StringEncoding folded = platform::stringEncodingForIANACharSetName(name);
+        if (folded != platform::InvalidStringEncoding && !platform::canEncodeStrictly(html, folded)) {
+            QVParseErrors::addEncodingError(m_parseError, html, folded, "HTML");
+            m_parseCompleted = false;
+        }
     }
     return document;
 }

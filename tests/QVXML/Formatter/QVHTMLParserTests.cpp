@@ -282,13 +282,22 @@ TEST(QVHTMLParser, APageWithoutElementsGivesNoText)
     }
 }
 
+// Also when the declaration stands inside the page, where it is folded all the same (found by
+// fuzzing: the XML then declared an encoding that could not hold its text).
 TEST(QVHTMLParser, TextTheDeclaredEncodingCannotHoldIsAnEncodingError)
 {
-    const Result result = convert(QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u20ac</p>"));
-    EXPECT_TRUE(result.xml.isNull());
-    const QStringList problems = ParserTest::problems(result.error);
-    ASSERT_EQ(problems.size(), 1);
-    EXPECT_TRUE(problems[0].startsWith(QStringLiteral("Encoding Error 1:-1 "))) << problems[0].toStdString();
+    const QString pages[] = {
+        QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><p>\u20ac</p>"),
+        QStringLiteral("<p>a<i>b<?xml version='1.1' encoding=\"latin0\" ?>\u00a6</i></p>"),
+    };
+    for (const QString& page : pages) {
+        SCOPED_TRACE(page.toStdString());
+        const Result result = convert(page);
+        EXPECT_TRUE(result.xml.isNull()) << result.xml.toStdString();
+        const QStringList problems = ParserTest::problems(result.error);
+        ASSERT_FALSE(problems.isEmpty());
+        EXPECT_TRUE(problems.last().startsWith(QStringLiteral("Encoding Error 1:-1 "))) << problems.last().toStdString();
+    }
 }
 
 }  // namespace
