@@ -156,11 +156,7 @@ int main(int argc, char** argv)
 
     QStringList paths = application.arguments().mid(1);
     const bool parseOnly = paths.removeAll(QStringLiteral("--parse-only")) > 0;
-    int repeat = 1;
-    if (const qsizetype at = paths.indexOf(QStringLiteral("--repeat")); at >= 0 && at + 1 < paths.size()) {
-        repeat = qMax(1, paths.at(at + 1).toInt());
-        paths.remove(at, 2);
-    }
+    const int repeat = int(QuorvelBench::takeNumberOption(paths, QStringLiteral("--repeat"), 1));
     qint64 megabytes = 50;
     if (paths.size() == 2 && paths.first() == QLatin1String("--size")) {
         megabytes = paths.last().toLongLong();

@@ -128,11 +128,7 @@ int main(int argc, char** argv)
 
     QStringList paths = application.arguments().mid(1);
     const bool parseOnly = paths.removeAll(QStringLiteral("--parse-only")) > 0;
-    int repeat = 20;
-    if (const qsizetype at = paths.indexOf(QStringLiteral("--repeat")); at >= 0 && at + 1 < paths.size()) {
-        repeat = qMax(1, paths.at(at + 1).toInt());
-        paths.remove(at, 2);
-    }
+    const int repeat = int(QuorvelBench::takeNumberOption(paths, QStringLiteral("--repeat"), 20));
     if (paths.isEmpty()) {
         if (!QFileInfo::exists(QString::fromLatin1(DocBookDTD))) {
             std::fprintf(stderr, "%s is not installed (Debian package docbook-xml)\n", DocBookDTD);

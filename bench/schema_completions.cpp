@@ -146,16 +146,8 @@ int main(int argc, char** argv)
 {
     QCoreApplication application(argc, argv);
     QStringList paths = application.arguments().mid(1);
-    int runs = 7;
-    if (const qsizetype at = paths.indexOf(QStringLiteral("--runs")); at >= 0 && at + 1 < paths.size()) {
-        runs = qMax(1, paths.at(at + 1).toInt());
-        paths.remove(at, 2);
-    }
-    qint64 megabytes = 10;
-    if (const qsizetype at = paths.indexOf(QStringLiteral("--size")); at >= 0 && at + 1 < paths.size()) {
-        megabytes = qMax<qint64>(1, paths.at(at + 1).toLongLong());
-        paths.remove(at, 2);
-    }
+    const int runs = int(QuorvelBench::takeNumberOption(paths, QStringLiteral("--runs"), 7));
+    const qint64 megabytes = QuorvelBench::takeNumberOption(paths, QStringLiteral("--size"), 10);
     if (!QFileInfo::exists(DocBookXSD)) {
         std::fprintf(stderr, "%s is missing: install docbook5-xml (scripts/install-deps)\n", qPrintable(DocBookXSD));
         return 1;

@@ -39,6 +39,16 @@ QByteArray generatedDocument(qint64 bytes)
     return out;
 }
 
+qint64 takeNumberOption(QStringList& arguments, const QString& name, qint64 fallback)
+{
+    const qsizetype at = arguments.indexOf(name);
+    if (at < 0 || at + 1 >= arguments.size())
+        return fallback;
+    const qint64 number = qMax<qint64>(1, arguments.at(at + 1).toLongLong());
+    arguments.remove(at, 2);
+    return number;
+}
+
 QString writeTemporaryFile(const QString& name, const QByteArray& contents)
 {
     const QString path = QDir::temp().filePath(name);

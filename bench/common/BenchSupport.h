@@ -16,6 +16,10 @@ namespace QuorvelBench {
 // text with accented and astral characters, comments, PIs, CDATA and references.
 QByteArray generatedDocument(qint64 bytes);
 
+// Takes "<name> <number>" out of `arguments` and answers the number (at least 1), or `fallback`
+// when the option is not there.
+qint64 takeNumberOption(QStringList& arguments, const QString& name, qint64 fallback);
+
 // Writes `contents` to a file in the temporary folder and answers its path.
 QString writeTemporaryFile(const QString& name, const QByteArray& contents);
 
