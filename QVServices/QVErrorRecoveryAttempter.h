@@ -5,7 +5,9 @@
 // The reporter never throws and never stops the program.
 #pragma once
 
+#include "QVServices/QVSLog.h"
 #include "platform/Error.h"
+#include "platform/Format.h"
 
 #include <QString>
 #include <exception>
