@@ -108,12 +108,6 @@ void colourLines(platform::TextStorage& storage)
     storage.endEditing();
 }
 
-double median(std::vector<double> values)
-{
-    std::sort(values.begin(), values.end());
-    return values.empty() ? 0 : values[values.size() / 2];
-}
-
 // One document shown in a view, with one run per line, typed into in its middle.
 class Typist {
 public:
@@ -184,7 +178,7 @@ void keystrokes(const QString& small, const QString& large, KeystrokeMeasure& m)
         for (int d = 0; d < 2; ++d) {
             if (step == 0)
                 m.firstChangePoint[d] = times[d].front();
-            results[step][d] = median(times[d]);
+            results[step][d] = QuorvelBench::median(times[d]);
         }
     }
     for (int d = 0; d < 2; ++d)

@@ -105,14 +105,6 @@ Request requestInFreshProcess(const QString& path)
     });
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void measure(const QString& path, int runs)
 {
     std::vector<double> first;
@@ -129,14 +121,14 @@ void measure(const QString& path, int runs)
         second.push_back(last.secondRequestSeconds);
         compile.push_back(last.compileSeconds);
     }
-    const double firstMs = median(first) * 1000;
+    const double firstMs = QuorvelBench::median(first) * 1000;
     std::printf("%s\n", qPrintable(path));
     std::printf("  size                        %.1f MB\n", QFileInfo(path).size() / 1048576.0);
     std::printf("  place                       before element child %d of the parent, %d candidates\n",
                 last.siblingsBefore + 1, last.candidates);
-    std::printf("  schema compile              %.3f s (not in the request)\n", median(compile));
+    std::printf("  schema compile              %.3f s (not in the request)\n", QuorvelBench::median(compile));
     std::printf("  first request               %.3f ms (median of %d fresh processes)\n", firstMs, runs);
-    std::printf("  second request              %.3f ms\n", median(second) * 1000);
+    std::printf("  second request              %.3f ms\n", QuorvelBench::median(second) * 1000);
     std::printf("  ratio to the goal           %.2f (goal: first request under 5 ms)\n", firstMs / 5.0);
 }
 

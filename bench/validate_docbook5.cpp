@@ -110,14 +110,6 @@ Validation validateInFreshProcess(const QString& path)
     });
 }
 
-double median(std::vector<double> values)
-{
-    if (values.empty())
-        return -1;
-    std::sort(values.begin(), values.end());
-    return values[values.size() / 2];
-}
-
 void measure(const QString& path, int runs)
 {
     std::vector<double> first;
@@ -141,16 +133,16 @@ void measure(const QString& path, int runs)
                                         DocBookXSD, path}));
     }
     const double megabytes = QFileInfo(path).size() / 1048576.0;
-    const double lintSeconds = median(lint);
-    const double firstSeconds = median(first);
+    const double lintSeconds = QuorvelBench::median(lint);
+    const double firstSeconds = QuorvelBench::median(first);
     std::printf("%s\n", qPrintable(path));
     std::printf("  size                        %.1f MB, %s (%d problems)\n", megabytes,
                 last.valid ? "valid" : "invalid", last.problems);
     std::printf("  first validation            %.3f s (schema compiled from its text, text read, validated)\n",
                 firstSeconds);
-    std::printf("    of which schema text      %.3f s\n", median(readSchema));
-    std::printf("    of which schema compile   %.3f s\n", median(compile));
-    std::printf("  next validation             %.3f s (schema compiled)\n", median(next));
+    std::printf("    of which schema text      %.3f s\n", QuorvelBench::median(readSchema));
+    std::printf("    of which schema compile   %.3f s\n", QuorvelBench::median(compile));
+    std::printf("  next validation             %.3f s (schema compiled)\n", QuorvelBench::median(next));
     std::printf("  xmllint --noout --schema    %.3f s (whole process)\n", lintSeconds);
     std::printf("  ratio                       %.2f (goal <= 1.2)\n", lintSeconds > 0 ? firstSeconds / lintSeconds : -1.0);
     std::printf("  peak memory                 %.0f MB (last fresh process)\n", last.peakMB);

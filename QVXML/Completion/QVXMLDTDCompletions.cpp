@@ -39,14 +39,9 @@ CompletionTree readForDTDCompletions(const QString& text, const QString& documen
         return nullptr;
     platform::libxml::Library::ensureInitialized();
     platform::libxml::StructuredErrorScope silence(nullptr, nullptr);
-    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
     if (!parser)
         return nullptr;
-    if (parser->sax) {
-        parser->sax->warning = nullptr;
-        parser->sax->error = nullptr;
-        parser->sax->serror = nullptr;
-    }
     parser->vctxt.error = nullptr;
     parser->vctxt.warning = nullptr;
     xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,

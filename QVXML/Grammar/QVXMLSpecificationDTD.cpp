@@ -94,14 +94,9 @@ namespace {
 // problems unreported; null when libxml2 makes no document.
 xmlDocPtr readWithDTD(const QByteArray& bytes, const QByteArray& URL, ValiditySink* sink)
 {
-    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
     if (!parser)
         return nullptr;
-    if (parser->sax) {
-        parser->sax->warning = nullptr;
-        parser->sax->error = nullptr;
-        parser->sax->serror = nullptr;
-    }
     parser->vctxt.userData = sink;
     parser->vctxt.error = dtd_validity_error_callback;
     parser->vctxt.warning = dtd_validity_warning_callback;

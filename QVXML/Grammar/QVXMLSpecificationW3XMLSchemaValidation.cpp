@@ -47,14 +47,9 @@ xmlDocPtr readInstance(const QString& text, const QString& documentURL)
     if (bytes.size() > INT_MAX)
         return nullptr;
     const QByteArray URL = QVXMLValidationReport::documentURLText(documentURL);
-    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
     if (!parser)
         return nullptr;
-    if (parser->sax) {
-        parser->sax->warning = nullptr;
-        parser->sax->error = nullptr;
-        parser->sax->serror = nullptr;
-    }
     xmlDocPtr document =
         xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
                           XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | QVXMLValidationReport::ReadOptions);

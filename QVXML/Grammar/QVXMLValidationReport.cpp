@@ -4,6 +4,17 @@
 
 #include <QRegularExpression>
 
+xmlParserCtxtPtr QVXMLValidationReport::newSilentParserContext()
+{
+    xmlParserCtxtPtr parser = xmlNewParserCtxt();
+    if (parser && parser->sax) {
+        parser->sax->warning = nullptr;
+        parser->sax->error = nullptr;
+        parser->sax->serror = nullptr;
+    }
+    return parser;
+}
+
 QByteArray QVXMLValidationReport::documentURLText(const QString& documentURL)
 {
     return documentURL.isEmpty() ? QByteArrayLiteral("noname.xml") : documentURL.toUtf8();

@@ -23,6 +23,10 @@ public:
     // numbered. Never XML_PARSE_HUGE: libxml2's limits on entity expansion stay on.
     static constexpr int ReadOptions = XML_PARSE_IGNORE_ENC | XML_PARSE_BIG_LINES;
 
+    // A parser context for a re-read whose well-formedness problems nobody wants to hear: its
+    // SAX warning and error callbacks are off. Null when libxml2 has no memory; the caller frees it.
+    static xmlParserCtxtPtr newSilentParserContext();
+
     // The document URL handed to libxml2: the text itself, else "noname.xml".
     static QByteArray documentURLText(const QString& documentURL);
 

@@ -5,6 +5,7 @@
 #include <QFile>
 #include <QProcess>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdio>
 #include <functional>
@@ -37,6 +38,14 @@ QByteArray generatedDocument(qint64 bytes)
     }
     out += "</book>\n";
     return out;
+}
+
+double median(std::vector<double> values)
+{
+    if (values.empty())
+        return -1;
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
 }
 
 qint64 takeNumberOption(QStringList& arguments, const QString& name, qint64 fallback)

@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <type_traits>
+#include <vector>
 
 namespace QuorvelBench {
 
@@ -33,6 +34,9 @@ double bestSeconds(int repeats, const std::function<void()>& work);
 qint64 peakResidentBytes();
 // Current resident memory of this process, in bytes.
 qint64 currentResidentBytes();
+
+// The middle value of `values` (the upper middle of an even count); -1 when there is none.
+double median(std::vector<double> values);
 
 // Seconds on a steady clock (only differences mean anything).
 double now();
