@@ -49,6 +49,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <libxml/xmlschemas.h>
 
@@ -186,6 +187,14 @@ public:
     // declarations (nullopt when no element matched).
     QVXMLNodePtr complexTypeDefinitionForGlobalElementWithLocalName(const QString& localName);
     std::optional<QVXMLNodeArray> attributeDefinitionsForGlobalElementWithLocalName(const QString& localName);
+    // The attribute names of a global type or element declaration of the compiled schema, as
+    // "local" or "local|namespace": the required ones, or every one with `includeOptional`;
+    // at most 256. Nullopt when the schema cannot be compiled or the declaration is unknown.
+    // Takes lock() for the query.
+    std::optional<QStringList> attributesForGlobalTypeWithLocalNameURIIncludeOptional(
+        const QString& localName, const std::optional<QString>& namespaceURI, bool includeOptional);
+    std::optional<QStringList> attributesForGlobalElementWithLocalNameURIIncludeOptional(
+        const QString& localName, const std::optional<QString>& namespaceURI, bool includeOptional);
 
     // ---- Documentation (QVXMLSpecificationW3XMLSchemaDocumentation.cpp) ---------------------
     // Texts are built once per declaration ("<schema URL> : <declaration XPath>") and answered
@@ -263,6 +272,10 @@ private:
                        const platform::URL& cacheURL);
     void makeSchemaParser(platform::Error* error);
     void reportMissingSchema(const QString& documentURL, platform::Error* error);
+    using AttributeNamesQuery = int (*)(xmlSchemaPtr, const xmlChar*, const xmlChar*, int, xmlChar**, int*, int);
+    std::optional<QStringList> attributeNamesWithQuery(AttributeNamesQuery query, const QString& localName,
+                                                       const std::optional<QString>& namespaceURI,
+                                                       bool includeOptional);
 
     // Immutable after construction (or copy).
     platform::URL m_URL;

@@ -6,6 +6,9 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLNode.h"
+#include "platform/libxml/SchemaCompletions.h"
+
+#include <libxml/xmlmemory.h>
 
 namespace {
 
@@ -266,4 +269,51 @@ std::optional<QVXMLNodeArray> QVXMLSpecificationW3XMLSchema::attributeDefinition
             return path ? std::optional(*path + u'/' + definitionSchemaStep("attribute")) : std::nullopt;
         },
         "./" + definitionSchemaStep("complexType") + u'/' + definitionSchemaStep("attribute"));
+}
+
+std::optional<QStringList> QVXMLSpecificationW3XMLSchema::attributeNamesWithQuery(
+    AttributeNamesQuery query, const QString& localName, const std::optional<QString>& namespaceURI,
+    bool includeOptional)
+{
+    constexpr int Capacity = 256;
+    // Held for the query too: a later validation may compile the schema again meanwhile.
+    const std::unique_lock<std::recursive_mutex> guard = lock();
+    platform::Error error;
+    const bool initialised = initialiseSchemaParserWithError(&error);
+    const xmlSchemaPtr schema = initialised ? xmlSchemaWithError(&error) : nullptr;
+    resetSchemaErrorHandlers();
+    if (!initialised || !schema) {
+        QVLog(QVLogLevelInformation, "couldn't initialise schema parser: %@", error);
+        return std::nullopt;
+    }
+    const QByteArray name = localName.toUtf8();
+    const QByteArray URI = namespaceURI ? namespaceURI->toUtf8() : QByteArray();
+    xmlChar* names[Capacity] = {};
+    int count = 0;
+    const int found = query(schema, BAD_CAST name.constData(), namespaceURI ? BAD_CAST URI.constData() : nullptr,
+                            includeOptional ? 1 : 0, names, &count, Capacity);
+    if (count == Capacity)
+        QVLog(QVLogLevelInformation,
+              "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
+    QStringList result;
+    for (int i = 0; i < count && i < Capacity; ++i) {
+        result.append(QString::fromUtf8(reinterpret_cast<const char*>(names[i])));
+        xmlFree(names[i]);
+        names[i] = nullptr;
+    }
+    return found ? std::optional(result) : std::nullopt;
+}
+
+std::optional<QStringList> QVXMLSpecificationW3XMLSchema::attributesForGlobalTypeWithLocalNameURIIncludeOptional(
+    const QString& localName, const std::optional<QString>& namespaceURI, bool includeOptional)
+{
+    return attributeNamesWithQuery(platform::libxml::SchemaCompletions::attributesForType, localName, namespaceURI,
+                                   includeOptional);
+}
+
+std::optional<QStringList> QVXMLSpecificationW3XMLSchema::attributesForGlobalElementWithLocalNameURIIncludeOptional(
+    const QString& localName, const std::optional<QString>& namespaceURI, bool includeOptional)
+{
+    return attributeNamesWithQuery(platform::libxml::SchemaCompletions::attributesForElement, localName,
+                                   namespaceURI, includeOptional);
 }
