@@ -28,6 +28,13 @@ void chooseDTDOrSchema(Position& position, std::shared_ptr<QVXMLDTD> DTD)
     position.DTD = std::move(DTD);
 }
 
+// Whether the tag ends with "/>" in `text`.
+bool endsEmptyElementTag(const QString& text, Range tag)
+{
+    const quint64 slash = tag.end() - 2;
+    return tag.length >= 2 && slash < quint64(text.size()) && text.at(qsizetype(slash)) == u'/';
+}
+
 QString textIn(const QString& text, Range range)
 {
     if (range.isNotFound() || range.location > quint64(text.size()))
@@ -100,7 +107,7 @@ void classifyOpeningTag(QVXMLCompletionContextView& view, Position& position, co
     const Range tag = position.tagRange;
     const quint64 lt = tag.location;
     position.kind = PositionKind::OpeningTag;
-    position.elementsAreSelfClosing = request.elementsAreSelfClosing || text.at(qsizetype(tag.end() - 2)) == u'/';
+    position.elementsAreSelfClosing = request.elementsAreSelfClosing || endsEmptyElementTag(text, tag);
     position.parent = position.node->parent();
     if (!position.parent)
         return;
@@ -209,8 +216,8 @@ void QVXMLCompletionContext::finishAfterAssembly(QVXMLCompletionContextView& vie
         if (position.mode == QVXMLOpeningTagMode::Attributes) {
             view.setCompletionReplacementRange(view.completionFilterRange());
         } else {
-            const bool endsEmpty = view.string().at(qsizetype(tag.end() - 2)) == u'/';
-            view.setCompletionReplacementRange(Range{tag.location + 1, tag.length - 2 - (endsEmpty ? 1 : 0)});
+            const quint64 slash = endsEmptyElementTag(view.string(), tag) ? 1 : 0;
+            view.setCompletionReplacementRange(Range{tag.location + 1, tag.length - 2 - slash});
         }
     }
     if (view.completionReplacementRange().isNotFound())

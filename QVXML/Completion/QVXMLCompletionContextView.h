@@ -8,6 +8,7 @@
 
 #include "QVXML/Completion/QVXMLCompletionsTextView.h"
 #include "QVXML/Completion/QVXMLTextView.h"
+#include "QVXML/Model/QVXMLModelTypes.h"
 
 #include <QString>
 

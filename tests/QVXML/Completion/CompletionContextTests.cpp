@@ -202,8 +202,9 @@ protected:
         EXPECT_EQ(position.kind, c.kind);
         EXPECT_EQ(position.grammar, c.grammar);
         EXPECT_EQ(position.node ? position.node->name() : QString(), QString::fromUtf8(c.nodeName));
-        if (c.kind == PositionKind::OpeningTag)
+        if (c.kind == PositionKind::OpeningTag) {
             EXPECT_EQ(position.mode, c.mode);
+        }
         EXPECT_EQ(position.filter, c.filter);
         EXPECT_EQ(view.completionFilterRange(), c.filterRange);
         EXPECT_EQ(view.completionReplacementRange(), c.replacementBeforeAssembly);
@@ -227,7 +228,6 @@ TEST_F(CompletionContext, PositionsFilterAndRangesWithDTD)
 
 TEST_F(CompletionContext, EmptyAndBlankTextsWithoutNode)
 {
-    const auto document = GrammarTest::parsedDocument("<r/>");
     for (const auto& [text, kind] : std::vector<std::pair<QString, PositionKind>>{
              {"", PositionKind::EmptyDocument},
              {" \n\t\r\n", PositionKind::EmptyDocument},

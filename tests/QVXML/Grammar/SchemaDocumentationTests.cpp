@@ -91,8 +91,9 @@ TEST_F(SchemaDocumentation, ElementsAndAttributesOfASchemaWrittenWithAnotherPref
         SCOPED_TRACE(c.text.toStdString());
         const std::shared_ptr<const AttributedString> text = documentationOf(c.node);
         EXPECT_EQ(beforeDeclarations(text), c.text);
-        if (!c.text.contains("No specification"))
+        if (!c.text.contains("No specification")) {
             EXPECT_TRUE(text->string().contains(QStringLiteral("\n\nDeclaration\n<xsd:")));
+        }
     }
     const QString item = documentationOf(root->childAtIndex(0))->string();
     EXPECT_TRUE(item.contains(QStringLiteral("\n\nType Declaration\n<xsd:complexType name=\"Derived\"")));
