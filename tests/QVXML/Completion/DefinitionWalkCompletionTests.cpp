@@ -65,14 +65,15 @@ protected:
         m_schema = std::make_shared<Schema>(GrammarTest::parsedFile(GrammarTest::fixture("walk.xsd")), nullptr);
     }
 
-    // The walk at the end of the root element's content (or at the end of the document).
+    // The walk at the end of the root element's content (or at document level, before the
+    // root element).
     QVXMLDefinitionWalkCompletions::Completions walk(const QString& text, bool documentLevel,
                                                     bool selfClosing = false)
     {
         m_document = GrammarTest::parsedDocument(text);
         const auto root = m_document->rootElement();
         const QVXMLNodePtr node = documentLevel ? QVXMLNodePtr(m_document) : QVXMLNodePtr(root);
-        const quint64 location = documentLevel ? quint64(text.size()) : quint64(text.lastIndexOf("</"));
+        const quint64 location = documentLevel ? 0 : quint64(text.lastIndexOf("</"));
         QVXMLDefinitionWalkCompletions walker(m_schema, node, documentLevel ? nullptr : root, location);
         return walker.elementCompletions(selfClosing);
     }
@@ -114,7 +115,9 @@ TEST_F(DefinitionWalkCompletions, TemplatesCarryRequiredAttributesOnly)
     ASSERT_EQ(completions.size(), 3u);
     EXPECT_EQ(completions[0]->string(), "<author/>");
     EXPECT_EQ(completions[1]->string(), "<chapter n=\"\"/>");
-    EXPECT_EQ(walk("<book id='b'/>", true)[0]->string(), "<book id=\"\"></book>");
+    const auto documentLevel = walk("<book id='b'/>", true);
+    ASSERT_FALSE(documentLevel.empty());
+    EXPECT_EQ(documentLevel[0]->string(), "<book id=\"\"></book>");
 }
 
 TEST_F(DefinitionWalkCompletions, ChildBreakingARequiredDeclarationEndsItsLevel)
