@@ -10,7 +10,7 @@ namespace {
 
 using platform::NotFound;
 using platform::Range;
-using Kind = QVXMLNodeKind;
+using ContextNodeKind = QVXMLNodeKind;
 using Position = QVXMLCompletionPosition;
 using PositionKind = QVXMLCompletionPositionKind;
 
@@ -111,9 +111,9 @@ void classifyOpeningTag(QVXMLCompletionContextView& view, Position& position, co
     position.parent = position.node->parent();
     if (!position.parent)
         return;
-    const Kind parentKind = position.parent->kind();
+    const ContextNodeKind parentKind = position.parent->kind();
     const std::shared_ptr<QVXMLDTD> DTD = rootDTDOf(caretNode);
-    if (DTD && (parentKind == Kind::Document || parentKind == Kind::Element))
+    if (DTD && (parentKind == ContextNodeKind::Document || parentKind == ContextNodeKind::Element))
         chooseDTDOrSchema(position, DTD);
     else
         position.grammar = QVXMLCompletionGrammar::Schema;
@@ -147,15 +147,15 @@ void classifyOtherTag(QVXMLCompletionContextView& view, Position& position, cons
 Position outsideTagsPosition(QVXMLNodePtr node)
 {
     Position position;
-    const Kind kind = node->kind();
-    if (kind == Kind::ProcessingInstruction || kind == Kind::Comment || kind == Kind::Text)
+    const ContextNodeKind kind = node->kind();
+    if (kind == ContextNodeKind::ProcessingInstruction || kind == ContextNodeKind::Comment || kind == ContextNodeKind::Text)
         node = node->parent();
     if (!node)
         return position;
-    if (node->kind() == Kind::Document) {
+    if (node->kind() == ContextNodeKind::Document) {
         position.kind = PositionKind::DocumentLevel;
         position.node = node;
-    } else if (node->kind() == Kind::Element) {
+    } else if (node->kind() == ContextNodeKind::Element) {
         position.kind = PositionKind::ElementContent;
         position.node = node;
         chooseDTDOrSchema(position, rootDTDOf(node));
@@ -178,7 +178,7 @@ QVXMLCompletionPosition QVXMLCompletionContext::positionAtCursor(QVXMLCompletion
             position.kind = PositionKind::EmptyDocument;
         return position;
     }
-    if (node->kind() == Kind::Attribute)
+    if (node->kind() == ContextNodeKind::Attribute)
         return attributeValuePosition(view, node, selection);
 
     bool unterminated = false;

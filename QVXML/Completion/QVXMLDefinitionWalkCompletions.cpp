@@ -22,7 +22,7 @@ QString walkAttribute(const QVXMLNodePtr& node, const QString& name)
 
 // Declarations among a definition's children: elements other than annotations. Layout text,
 // comments and annotations between declarations are not part of the content model.
-bool isDeclaration(const QVXMLNodePtr& node)
+bool isContentDeclaration(const QVXMLNodePtr& node)
 {
     return node && node->kind() == QVXMLNodeKind::Element && node->localName() != u"annotation";
 }
@@ -31,14 +31,14 @@ QVXMLNodePtr nextDeclaration(QVXMLNodePtr node)
 {
     do
         node = node->nextSibling();
-    while (node && !isDeclaration(node));
+    while (node && !isContentDeclaration(node));
     return node;
 }
 
 QVXMLNodePtr firstDeclarationChild(const QVXMLNodePtr& definition)
 {
     for (const QVXMLNodePtr& child : definition->allChildren())
-        if (isDeclaration(child))
+        if (isContentDeclaration(child))
             return child;
     return nullptr;
 }
@@ -47,7 +47,7 @@ QVXMLNodeArray declarationChildren(const QVXMLNodePtr& definition)
 {
     QVXMLNodeArray children;
     for (const QVXMLNodePtr& child : definition->allChildren())
-        if (isDeclaration(child))
+        if (isContentDeclaration(child))
             children.push_back(child);
     return children;
 }

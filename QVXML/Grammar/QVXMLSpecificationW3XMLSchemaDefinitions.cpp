@@ -12,7 +12,7 @@
 
 namespace {
 
-const QString XMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+const QString DefinitionsXMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
 
 QString definitionSchemaStep(const QString& name)
 {
@@ -68,7 +68,7 @@ QString definitionAttributeValue(const QVXMLNodePtr& node, const QString& name)
 // namespace as its default namespace is read too.
 QString QVXMLSpecificationW3XMLSchema::schemaElementStep(const QString& localName)
 {
-    return QStringLiteral("*[local-name()='%1' and namespace-uri()='%2']").arg(localName, XMLSchemaNamespace);
+    return QStringLiteral("*[local-name()='%1' and namespace-uri()='%2']").arg(localName, DefinitionsXMLSchemaNamespace);
 }
 
 std::optional<QString> QVXMLSpecificationW3XMLSchema::targetNamespace()

@@ -19,7 +19,7 @@ using PositionKind = QVXMLCompletionPositionKind;
 using Grammar = QVXMLCompletionGrammar;
 using Mode = QVXMLOpeningTagMode;
 
-constexpr Range Unset{NotFound, 0};
+constexpr Range ContextUnset{NotFound, 0};
 
 // A text view over a parsed document: the node at a location is the deepest node whose range
 // holds the character there (attributes and namespaces of an element first); at or past the
@@ -38,10 +38,10 @@ public:
     Range rangeForAttributeOrNamespaceValue(const QVXMLNodePtr& node) const override
     {
         if (!node || (node->kind() != QVXMLNodeKind::Attribute && node->kind() != QVXMLNodeKind::Namespace))
-            return Unset;
+            return ContextUnset;
         const Range range = node->range();
         if (range.isNotFound() || range.length == 0)
-            return Unset;
+            return ContextUnset;
         const qsizetype equals = m_text.indexOf(u'=', qsizetype(range.location));
         qsizetype quote = equals + 1;
         while (quote < qsizetype(range.end()) && m_text.at(quote) != u'"' && m_text.at(quote) != u'\'')
@@ -115,11 +115,11 @@ private:
     Range m_selection;
     Range m_filter{0, 1};  // not unset, so that the reset shows
     Range m_replacement{0, 1};
-    Range m_previous = Unset;
+    Range m_previous = ContextUnset;
     std::optional<platform::AttributedString> m_original;
 };
 
-struct Case {
+struct ContextCase {
     const char* title;
     const char* text;  // "|" marks the caret
     QVXMLCompletionRequest request;
@@ -133,55 +133,55 @@ struct Case {
     Range replacementAfterAssembly;  // with at least one item produced
 };
 
-const QVXMLCompletionRequest Plain{};
-const QVXMLCompletionRequest Leading{false, true, false};
-const char* const DTDPrefix = "<!DOCTYPE r [<!ELEMENT r (a)*><!ELEMENT a EMPTY>]>";  // 50 characters
+const QVXMLCompletionRequest PlainRequest{};
+const QVXMLCompletionRequest LeadingRequest{false, true, false};
+const char* const ContextDTDPrefix = "<!DOCTYPE r [<!ELEMENT r (a)*><!ELEMENT a EMPTY>]>";  // 50 characters
 
-std::vector<Case> cases()
+std::vector<ContextCase> contextCases()
 {
     return {
-        {"on the name of a start tag with an attribute", "<r><el|em a='1'></elem></r>", Plain,
-         PositionKind::OpeningTag, Grammar::Schema, "elem", Mode::Name, QString("el"), Range{4, 2}, Unset,
+        {"on the name of a start tag with an attribute", "<r><el|em a='1'></elem></r>", PlainRequest,
+         PositionKind::OpeningTag, Grammar::Schema, "elem", Mode::Name, QString("el"), Range{4, 2}, ContextUnset,
          Range{4, 10}},
-        {"after the name of an empty-element tag", "<r><item|/></r>", Plain, PositionKind::OpeningTag,
-         Grammar::Schema, "item", Mode::Name, QString("item"), Range{4, 4}, Unset, Range{4, 4}},
-        {"after the space that follows a name", "<r><elem |></elem></r>", Plain, PositionKind::OpeningTag,
-         Grammar::Schema, "elem", Mode::Attributes, QString(""), Range{9, 0}, Unset, Range{9, 0}},
-        {"after an attribute", "<r><e a='1' |></e></r>", Plain, PositionKind::OpeningTag, Grammar::Schema, "e",
-         Mode::Attributes, QString(""), Range{12, 0}, Unset, Range{12, 0}},
-        {"right after a complete name with leading whitespace", "<r><elem|></elem></r>", Leading,
+        {"after the name of an empty-element tag", "<r><item|/></r>", PlainRequest, PositionKind::OpeningTag,
+         Grammar::Schema, "item", Mode::Name, QString("item"), Range{4, 4}, ContextUnset, Range{4, 4}},
+        {"after the space that follows a name", "<r><elem |></elem></r>", PlainRequest, PositionKind::OpeningTag,
+         Grammar::Schema, "elem", Mode::Attributes, QString(""), Range{9, 0}, ContextUnset, Range{9, 0}},
+        {"after an attribute", "<r><e a='1' |></e></r>", PlainRequest, PositionKind::OpeningTag, Grammar::Schema, "e",
+         Mode::Attributes, QString(""), Range{12, 0}, ContextUnset, Range{12, 0}},
+        {"right after a complete name with leading whitespace", "<r><elem|></elem></r>", LeadingRequest,
          PositionKind::OpeningTag, Grammar::Schema, "elem", Mode::NameAndAttributes, QString(""), Range{8, 0},
-         Unset, Range{4, 4}},
-        {"a quoted > inside the start tag", "<r><a t='x > y' |></a></r>", Plain, PositionKind::OpeningTag,
-         Grammar::Schema, "a", Mode::Attributes, QString(""), Range{16, 0}, Unset, Range{16, 0}},
-        {"in a namespace declaration's value", "<r xmlns:p='ur|n:x'/>", Plain, PositionKind::OpeningTag,
-         Grammar::Schema, "r", Mode::Attributes, QString(""), Range{14, 0}, Unset, Range{14, 0}},
-        {"just after an attribute value's opening quote", "<r a='|xyz'/>", Plain, PositionKind::AttributeValue,
+         ContextUnset, Range{4, 4}},
+        {"a quoted > inside the start tag", "<r><a t='x > y' |></a></r>", PlainRequest, PositionKind::OpeningTag,
+         Grammar::Schema, "a", Mode::Attributes, QString(""), Range{16, 0}, ContextUnset, Range{16, 0}},
+        {"in a namespace declaration's value", "<r xmlns:p='ur|n:x'/>", PlainRequest, PositionKind::OpeningTag,
+         Grammar::Schema, "r", Mode::Attributes, QString(""), Range{14, 0}, ContextUnset, Range{14, 0}},
+        {"just after an attribute value's opening quote", "<r a='|xyz'/>", PlainRequest, PositionKind::AttributeValue,
          Grammar::Schema, "a", Mode::Name, QString(""), Range{6, 0}, Range{6, 3}, Range{6, 3}},
-        {"just before an attribute value's closing quote", "<r a='xyz|'/>", Plain, PositionKind::AttributeValue,
+        {"just before an attribute value's closing quote", "<r a='xyz|'/>", PlainRequest, PositionKind::AttributeValue,
          Grammar::Schema, "a", Mode::Name, QString("xyz"), Range{6, 3}, Range{6, 3}, Range{6, 3}},
-        {"on an attribute's name", "<r |a='xyz'/>", Plain, PositionKind::Nothing, Grammar::None, "", Mode::Name,
-         std::nullopt, Unset, Unset, Unset},
-        {"in text", "<r>he|llo</r>", Plain, PositionKind::ElementContent, Grammar::Schema, "r", Mode::Name,
-         std::nullopt, Unset, Unset, Unset},
-        {"directly before the next tag's <", "<r><a/>|<b/></r>", Plain, PositionKind::ElementContent,
-         Grammar::Schema, "b", Mode::Name, std::nullopt, Unset, Unset, Unset},
-        {"inside an end tag without a DTD", "<r><a></|a></r>", Plain, PositionKind::OtherTag, Grammar::None, "a",
-         Mode::Name, std::nullopt, Unset, Unset, Range{6, 4}},
+        {"on an attribute's name", "<r |a='xyz'/>", PlainRequest, PositionKind::Nothing, Grammar::None, "", Mode::Name,
+         std::nullopt, ContextUnset, ContextUnset, ContextUnset},
+        {"in text", "<r>he|llo</r>", PlainRequest, PositionKind::ElementContent, Grammar::Schema, "r", Mode::Name,
+         std::nullopt, ContextUnset, ContextUnset, ContextUnset},
+        {"directly before the next tag's <", "<r><a/>|<b/></r>", PlainRequest, PositionKind::ElementContent,
+         Grammar::Schema, "b", Mode::Name, std::nullopt, ContextUnset, ContextUnset, ContextUnset},
+        {"inside an end tag without a DTD", "<r><a></|a></r>", PlainRequest, PositionKind::OtherTag, Grammar::None, "a",
+         Mode::Name, std::nullopt, ContextUnset, ContextUnset, Range{6, 4}},
     };
 }
 
-std::vector<Case> casesWithDTD()
+std::vector<ContextCase> contextCasesWithDTD()
 {
     return {
-        {"after </ with a DTD", "<r><a></|a></r>", Plain, PositionKind::OtherTag, Grammar::DTD, "a", Mode::Name,
-         QString("/a"), Range{57, 2}, Unset, Range{56, 4}},
-        {"inside a comment with a DTD", "<r><a><!--h|i--></a></r>", Plain, PositionKind::OtherTag, Grammar::DTD,
-         "a", Mode::Name, QString("!--hi--"), Range{57, 7}, Unset, Range{56, 9}},
-        {"on the name of a start tag with a DTD", "<r><|a></a></r>", Plain, PositionKind::OpeningTag, Grammar::DTD,
-         "a", Mode::Name, QString(""), Range{54, 0}, Unset, Range{54, 1}},
-        {"in text with a DTD", "<r><a></a>|</r>", Plain, PositionKind::ElementContent, Grammar::DTD, "r",
-         Mode::Name, std::nullopt, Unset, Unset, Unset},
+        {"after </ with a DTD", "<r><a></|a></r>", PlainRequest, PositionKind::OtherTag, Grammar::DTD, "a", Mode::Name,
+         QString("/a"), Range{57, 2}, ContextUnset, Range{56, 4}},
+        {"inside a comment with a DTD", "<r><a><!--h|i--></a></r>", PlainRequest, PositionKind::OtherTag, Grammar::DTD,
+         "a", Mode::Name, QString("!--hi--"), Range{57, 7}, ContextUnset, Range{56, 9}},
+        {"on the name of a start tag with a DTD", "<r><|a></a></r>", PlainRequest, PositionKind::OpeningTag, Grammar::DTD,
+         "a", Mode::Name, QString(""), Range{54, 0}, ContextUnset, Range{54, 1}},
+        {"in text with a DTD", "<r><a></a>|</r>", PlainRequest, PositionKind::ElementContent, Grammar::DTD, "r",
+         Mode::Name, std::nullopt, ContextUnset, ContextUnset, ContextUnset},
     };
 }
 
@@ -189,7 +189,7 @@ class CompletionContext : public ::testing::Test {
 protected:
     void SetUp() override { GrammarTest::setUpXMLLibrary(); }
 
-    void check(const Case& c, const QString& prefix)
+    void check(const ContextCase& c, const QString& prefix)
     {
         SCOPED_TRACE(c.title);
         QString text = prefix + QString::fromUtf8(c.text);
@@ -215,15 +215,15 @@ protected:
 
 TEST_F(CompletionContext, PositionsFilterAndRangesWithoutDTD)
 {
-    for (const Case& c : cases())
+    for (const ContextCase& c : contextCases())
         check(c, QString());
 }
 
 TEST_F(CompletionContext, PositionsFilterAndRangesWithDTD)
 {
-    ASSERT_EQ(QString::fromUtf8(DTDPrefix).size(), 50);
-    for (const Case& c : casesWithDTD())
-        check(c, QString::fromUtf8(DTDPrefix));
+    ASSERT_EQ(QString::fromUtf8(ContextDTDPrefix).size(), 50);
+    for (const ContextCase& c : contextCasesWithDTD())
+        check(c, QString::fromUtf8(ContextDTDPrefix));
 }
 
 TEST_F(CompletionContext, EmptyAndBlankTextsWithoutNode)
@@ -233,9 +233,9 @@ TEST_F(CompletionContext, EmptyAndBlankTextsWithoutNode)
              {" \n\t\r\n", PositionKind::EmptyDocument},
              {"abc", PositionKind::Nothing}}) {
         FakeContextView view(QVXMLDocument::document(), text, Range{0, 0});
-        EXPECT_EQ(QVXMLCompletionContext::positionAtCursor(view, Plain).kind, kind) << text.toStdString();
-        EXPECT_EQ(view.completionFilterRange(), Unset);
-        EXPECT_EQ(view.completionReplacementRange(), Unset);
+        EXPECT_EQ(QVXMLCompletionContext::positionAtCursor(view, PlainRequest).kind, kind) << text.toStdString();
+        EXPECT_EQ(view.completionFilterRange(), ContextUnset);
+        EXPECT_EQ(view.completionReplacementRange(), ContextUnset);
     }
 }
 
@@ -244,11 +244,11 @@ TEST_F(CompletionContext, UnterminatedTagEndsWithNothing)
     const auto document = GrammarTest::parsedDocument("<r>ab</r>");
     FakeContextView view(document, "<r>a<bc", Range{6, 0});
     view.forcedNodeAtCursor = document->rootElement();
-    const QVXMLCompletionPosition position = QVXMLCompletionContext::positionAtCursor(view, Plain);
+    const QVXMLCompletionPosition position = QVXMLCompletionContext::positionAtCursor(view, PlainRequest);
     EXPECT_EQ(position.kind, PositionKind::Nothing);
     QVXMLCompletionContext::finishAfterAssembly(view, position, true);
-    EXPECT_EQ(view.completionFilterRange(), Unset);
-    EXPECT_EQ(view.completionReplacementRange(), Unset);
+    EXPECT_EQ(view.completionFilterRange(), ContextUnset);
+    EXPECT_EQ(view.completionReplacementRange(), ContextUnset);
 }
 
 TEST_F(CompletionContext, EndOfAnUnclosedElementAndDocumentLevel)
@@ -256,13 +256,13 @@ TEST_F(CompletionContext, EndOfAnUnclosedElementAndDocumentLevel)
     const auto document = GrammarTest::parsedDocument("<!--c-->\n<r><e></e></r>");
     FakeContextView unclosed(document, "<!--c-->\n<r><e>", Range{15, 0});
     unclosed.forcedNodeAtCursor = document->rootElement()->childAtIndex(0);
-    const QVXMLCompletionPosition content = QVXMLCompletionContext::positionAtCursor(unclosed, Plain);
+    const QVXMLCompletionPosition content = QVXMLCompletionContext::positionAtCursor(unclosed, PlainRequest);
     EXPECT_EQ(content.kind, PositionKind::ElementContent);
     EXPECT_EQ(content.node->name(), "e");
 
     FakeContextView between(document, "<!--c-->\n<r><e></e></r>", Range{8, 0});
     between.forcedNodeAtCursor = document;
-    const QVXMLCompletionPosition level = QVXMLCompletionContext::positionAtCursor(between, Plain);
+    const QVXMLCompletionPosition level = QVXMLCompletionContext::positionAtCursor(between, PlainRequest);
     EXPECT_EQ(level.kind, PositionKind::DocumentLevel);
     EXPECT_EQ(level.node, document);
 }
@@ -271,10 +271,10 @@ TEST_F(CompletionContext, NoReplacementWithoutItems)
 {
     const QString text = "<r><el></el></r>";
     FakeContextView view(GrammarTest::parsedDocument(text), text, Range{5, 0});
-    const QVXMLCompletionPosition position = QVXMLCompletionContext::positionAtCursor(view, Plain);
+    const QVXMLCompletionPosition position = QVXMLCompletionContext::positionAtCursor(view, PlainRequest);
     ASSERT_EQ(position.kind, PositionKind::OpeningTag);
     QVXMLCompletionContext::finishAfterAssembly(view, position, false);
-    EXPECT_EQ(view.completionReplacementRange(), Unset);
+    EXPECT_EQ(view.completionReplacementRange(), ContextUnset);
     EXPECT_EQ(view.completionFilterRange(), (Range{4, 1}));
 }
 

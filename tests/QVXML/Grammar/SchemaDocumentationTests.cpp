@@ -21,16 +21,16 @@ namespace {
 using platform::AttributedString;
 using Schema = QVXMLSpecificationW3XMLSchema;
 
-const char DocBookSchemaPath[] = "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd";
+const char DocBook5SchemaPath[] = "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd";
 
-struct Loaded {
+struct LoadedSchema {
     std::shared_ptr<QVXMLDocument> instance;
     std::shared_ptr<Schema> schema;
 };
 
-Loaded load(const QString& instanceText, const QString& schemaPath)
+LoadedSchema loadSchema(const QString& instanceText, const QString& schemaPath)
 {
-    Loaded loaded;
+    LoadedSchema loaded;
     loaded.instance = GrammarTest::parsedDocument(instanceText, GrammarTest::fixtureURL("instance.xml"));
     loaded.schema = std::make_shared<Schema>(GrammarTest::parsedFile(schemaPath), loaded.instance.get());
     loaded.instance->setXMLSpecification(loaded.schema);
@@ -62,11 +62,11 @@ protected:
     }
 };
 
-const char FixtureInstance[] = R"(<root xmlns="urn:doc" code="a" level="1" other="x"><item/><anon/><item/></root>)";
+const char DocumentationInstance[] = R"(<root xmlns="urn:doc" code="a" level="1" other="x"><item/><anon/><item/></root>)";
 
 TEST_F(SchemaDocumentation, ElementsAndAttributesOfASchemaWrittenWithAnotherPrefix)
 {
-    const Loaded loaded = load(FixtureInstance, GrammarTest::fixture("documentation.xsd"));
+    const LoadedSchema loaded = loadSchema(DocumentationInstance, GrammarTest::fixture("documentation.xsd"));
     const QVXMLNodePtr root = loaded.instance->rootElement();
     ASSERT_TRUE(loaded.instance->autoGeneratesSpecification());
     const struct {
@@ -112,7 +112,7 @@ TEST_F(SchemaDocumentation, ElementsAndAttributesOfASchemaWrittenWithAnotherPref
 
 TEST_F(SchemaDocumentation, SameDeclarationAnswersTheCachedText)
 {
-    const Loaded loaded = load(FixtureInstance, GrammarTest::fixture("documentation.xsd"));
+    const LoadedSchema loaded = loadSchema(DocumentationInstance, GrammarTest::fixture("documentation.xsd"));
     const QVXMLNodePtr root = loaded.instance->rootElement();
     const auto first = documentationOf(root->childAtIndex(0));
     ASSERT_TRUE(first);
@@ -124,7 +124,7 @@ TEST_F(SchemaDocumentation, SameDeclarationAnswersTheCachedText)
 
 TEST_F(SchemaDocumentation, FindersErrorAndCompletionItemLink)
 {
-    const Loaded loaded = load(FixtureInstance, GrammarTest::fixture("documentation.xsd"));
+    const LoadedSchema loaded = loadSchema(DocumentationInstance, GrammarTest::fixture("documentation.xsd"));
     Schema::setDeclarationFinder([](const Schema::DocumentationRequest&, Schema&, platform::Error* error) {
         *error = platform::errorWithDescription("test", 1, "The schema could not be compiled.");
         return QVXMLNodePtr();
@@ -154,13 +154,13 @@ TEST_F(SchemaDocumentation, FindersErrorAndCompletionItemLink)
 
 TEST_F(SchemaDocumentation, DocBook5ElementsAndAttributes)
 {
-    if (!QFile::exists(DocBookSchemaPath))
+    if (!QFile::exists(DocBook5SchemaPath))
         GTEST_SKIP() << "DocBook 5 schemas not installed";
-    const Loaded loaded = load(R"(<article xmlns="http://docbook.org/ns/docbook" version="5.0"><title>T</title>)"
+    const LoadedSchema loaded = loadSchema(R"(<article xmlns="http://docbook.org/ns/docbook" version="5.0"><title>T</title>)"
                                R"(<procedure><step performance="optional"><para>x</para></step></procedure>)"
                                R"(<subjectset scheme="s"><subject><subjectterm>t</subjectterm></subject>)"
                                R"(</subjectset></article>)",
-                               DocBookSchemaPath);
+                               DocBook5SchemaPath);
     const QVXMLNodePtr article = loaded.instance->rootElement();
     const QVXMLNodePtr step = article->childAtIndex(1)->childAtIndex(0);
     const QString none = loaded.instance->autoGeneratesSpecification()
@@ -178,7 +178,7 @@ TEST_F(SchemaDocumentation, DocBook5ElementsAndAttributes)
 
 TEST_F(SchemaDocumentation, QueuedDocumentationThreadWhileTheMainThreadEdits)
 {
-    const Loaded loaded = load(FixtureInstance, GrammarTest::fixture("documentation.xsd"));
+    const LoadedSchema loaded = loadSchema(DocumentationInstance, GrammarTest::fixture("documentation.xsd"));
     const QVXMLNodePtr root = loaded.instance->rootElement();
     const std::thread::id mainThread = std::this_thread::get_id();
     struct Delivery {
