@@ -5,11 +5,11 @@
 //   infer --size MB          a generated document of that size (default: 50 MB)
 //
 // For each document, in a fresh process of its own (what a user waits for the first time):
-// the time from the file's bytes to the finished grammar (decoding, reading and grammar
-// construction) as a ratio to xmllint's whole run (goal: at most 2.0); the peak memory of the
-// process as a multiple of the file's size, and the growth of the resident memory during
-// inference alone, after the text was decoded (goal: bounded by the grammar, under 2 times
-// the file).
+// the time from the file's bytes to the finished grammar (reading the file, parsing and
+// grammar construction) as a ratio to xmllint's whole run (goal: at most 2.0); the peak memory
+// of the process as a multiple of the file's size, and the growth of the resident memory
+// during inference alone, after the file was read (goal: bounded by the grammar, under 2
+// times the file).
 #include "BenchSupport.h"
 
 #include "Converter/Inference/TRGrammarPrinter.h"
@@ -37,9 +37,9 @@ void measure(const QString& path)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly))
             return;
-        const QString text = QString::fromUtf8(file.readAll());
+        const QByteArray data = file.readAll();
         const qint64 before = QuorvelBench::currentResidentBytes();
-        const auto collection = TRInferrer::inferSchemaForXML(text);
+        const auto collection = TRInferrer::inferSchemaForXMLData(data);
         m.seconds = QuorvelBench::now() - start;
         m.inferenceGrowthMB = double(QuorvelBench::peakResidentBytes() - before) / 1048576.0;
         auto& grammar = *collection->schemaDocumentMap().value(TREditorDocumentURI)->pattern();

@@ -169,3 +169,40 @@ TEST(InstanceReader, NamesAndStringsAreInterned)
     EXPECT_TRUE(first.localName().isSharedWith(second.localName()));
     EXPECT_TRUE(reader.internedStringForString(QString()).isNull());
 }
+
+TEST(InstanceReader, BytesReadAsTheirDecodedText)
+{
+    // Bytes taken as they are (UTF-8) and bytes decoded first (other encodings, invalid
+    // UTF-8) give the declarations of the text they stand for.
+    const QString text = QString("<caf\u00e9 \u00e9t\u00e9='x' n='12'>\u00e9<v>1.5</v></caf\u00e9>");
+    const QString expected = describeDeclarations(*inferredSchema({text}));
+    ASSERT_EQ(expected, QString("caf\u00e9: @n:integer @\u00e9t\u00e9:NCName (#text | <v>)+\nv: =decimal"));
+    QByteArray utf16 = "\xFF\xFE";
+    const QString declared16 = "<?xml version='1.0' encoding='UTF-16'?>" + text;
+    utf16.append(reinterpret_cast<const char*>(declared16.utf16()), declared16.size() * 2);
+    const struct {
+        const char* label;
+        QByteArray data;
+    } cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-8 up to a NUL", text.toUtf8() + QByteArray("\0<b/>", 5)},
+        {"ISO-8859-1 declared", "<?xml version='1.0' encoding='ISO-8859-1'?>" + text.toLatin1()},
+        {"UTF-16 with a byte-order mark", utf16},
+        {"invalid UTF-8, no declaration", text.toLatin1()},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRInferHandler reader;
+        reader.processXMLData(c.data);
+        EXPECT_EQ(describeDeclarations(*reader.inferSchema()), expected);
+    }
+
+    LogCapture capture;
+    TRInferHandler reader;
+    reader.processXMLData("<?xml version='1.0' encoding='UTF-8'?><a>\xC3</a>");
+    reader.processXMLData("<b/>");
+    EXPECT_EQ(describeDeclarations(*reader.inferSchema()), "b: #empty");
+    ASSERT_EQ(capture.lines().size(), 1);
+    EXPECT_TRUE(capture.lines()[0].contains("unable to decode XML data")) << capture.lines()[0].toStdString();
+}
