@@ -17,10 +17,10 @@ std::shared_ptr<TRSchemaCollection> TRInferrer::inferSchemaForXML(const QString&
     return inferSchemasForURIWithInferHandler(TREditorDocumentURI, *handler);
 }
 
-std::shared_ptr<TRSchemaCollection> TRInferrer::inferSchemaForXMLData(const QByteArray& data)
+std::shared_ptr<TRSchemaCollection> TRInferrer::inferSchemaForXMLFile(const QString& path)
 {
     auto handler = TRInferHandler::inferHandler();
-    handler->processXMLData(data);
+    handler->processXMLFile(path);
     return inferSchemasForURIWithInferHandler(TREditorDocumentURI, *handler);
 }
 

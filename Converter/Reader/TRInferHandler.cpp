@@ -2,11 +2,11 @@
 
 #include "Converter/Base/TRConstants.h"
 #include "Converter/Inference/TRParticles.h"
+#include "Converter/Reader/TRUTF8FileScanner.h"
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSLog.h"
 #include "QVServices/QVSURLCache.h"
 
-#include <algorithm>
 #include <cstring>
 #include <optional>
 
@@ -29,11 +29,7 @@ std::optional<QByteArrayView> directUTF8(const QByteArray& data)
         bytes = bytes.first(nul);
     if (!bytes.isValidUtf8())
         return std::nullopt;
-    // The declaration is read from the leading bytes as UTF-8 (they are valid UTF-8).
-    constexpr qsizetype declarationWindow = 4096;
-    const QString leading = QString::fromUtf8(bytes.first(std::min(bytes.size(), declarationWindow)));
-    if (QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(leading, platform::UTF8StringEncoding)
-        != platform::UTF8StringEncoding)
+    if (!TRUTF8FileScanner::declaresUTF8(bytes))
         return std::nullopt;
     return bytes;
 }
@@ -82,6 +78,24 @@ void TRInferHandler::processXMLData(const QByteArray& data)
         return;
     }
     processXMLString(text);
+}
+
+void TRInferHandler::processXMLFile(const QString& path)
+{
+    TRUTF8FileScanner scanner(path);
+    if (!scanner.scan()) {
+        QVLog(QVLogLevelInformation, "unable to read file %@: %@", path, scanner.errorString());
+        return;
+    }
+    if (!scanner.isDirectUTF8()) {
+        processXMLData(scanner.readAll());
+        return;
+    }
+    bool read = true;
+    parseUTF8([&](const auto& push) { read = scanner.forEachChunk(push); });
+    if (!read)
+        QVLog(QVLogLevelInformation, "unable to read file %@: %@", path, scanner.errorString());
+    finishDocument();
 }
 
 void TRInferHandler::finishDocument()

@@ -8,8 +8,8 @@
 //
 // Reading a document
 // - The text reaches libxml2 as UTF-8 with its encoding declaration ignored, in chunks (see
-//   TRUTF8Chunker: up to a NUL; unpaired surrogates as U+FFFD). Bytes (processXMLData) that
-//   are valid UTF-8 and declare no other encoding go to libxml2 as they are, up to a NUL and
+//   TRUTF8Chunker: up to a NUL; unpaired surrogates as U+FFFD). Bytes (processXMLData,
+//   processXMLFile) that are valid UTF-8 and declare no other encoding go to libxml2 as they are, up to a NUL and
 //   without a byte-order mark; any other bytes are decoded first, as the resource cache does. Internal entities declared in
 //   the document are expanded (also in attribute values and namespace declarations); no
 //   external DTD or entity is ever read (an external parameter entity counts as empty, and the
@@ -65,6 +65,10 @@ public:
     // Reads one whole XML document from its bytes (a file's contents). Bytes that cannot be
     // decoded are logged ("unable to decode XML data: %@") and contribute nothing.
     void processXMLData(const QByteArray& data);
+    // Reads the XML document in the file at `path`, as processXMLData() would read its bytes,
+    // a chunk at a time when they go to the parser as they are (see TRUTF8FileScanner). A file
+    // that cannot be read is logged ("unable to read file %@: %@"); what was read counts.
+    void processXMLFile(const QString& path);
 
     // Declarations for every element name, the start particle and the pruned prefix map.
     std::shared_ptr<TRSchema> inferSchema();

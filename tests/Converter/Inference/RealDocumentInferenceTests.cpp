@@ -48,15 +48,12 @@ QString realDocumentsGrammar(const QStringList& texts)
     return printedGrammar(reader);
 }
 
-// The same documents read from their files' bytes.
+// The same documents read from their files.
 QString realFilesGrammar(const QStringList& paths)
 {
     TRInferHandler reader;
-    for (const QString& path : paths) {
-        QFile file(path);
-        if (file.open(QIODevice::ReadOnly))
-            reader.processXMLData(file.readAll());
-    }
+    for (const QString& path : paths)
+        reader.processXMLFile(path);
     return printedGrammar(reader);
 }
 
