@@ -5,18 +5,16 @@
 //   infer --size MB          a generated document of that size (default: 50 MB)
 //
 // For each document, in a fresh process of its own (what a user waits for the first time):
-// the time from the file's bytes to the finished grammar (decoding, reading and grammar
+// the time from the file to the finished grammar (reading the file, parsing and grammar
 // construction) as a ratio to xmllint's whole run (goal: at most 2.0); the peak memory of the
 // process as a multiple of the file's size, and the growth of the resident memory during
-// inference alone, after the text was decoded (goal: bounded by the grammar, under 2 times
-// the file).
+// inference (goal: bounded by the grammar, under 2 times the file).
 #include "BenchSupport.h"
 
 #include "Converter/Inference/TRGrammarPrinter.h"
 #include "Converter/Inference/TRInferrer.h"
 
 #include <QCoreApplication>
-#include <QFile>
 #include <QFileInfo>
 
 #include <cstdio>
@@ -34,12 +32,8 @@ void measure(const QString& path)
     const double fileMB = double(QFileInfo(path).size()) / 1048576.0;
     const InferMeasure ours = QuorvelBench::isolated<InferMeasure>([&](InferMeasure& m) {
         const double start = QuorvelBench::now();
-        QFile file(path);
-        if (!file.open(QIODevice::ReadOnly))
-            return;
-        const QString text = QString::fromUtf8(file.readAll());
         const qint64 before = QuorvelBench::currentResidentBytes();
-        const auto collection = TRInferrer::inferSchemaForXML(text);
+        const auto collection = TRInferrer::inferSchemaForXMLFile(path);
         m.seconds = QuorvelBench::now() - start;
         m.inferenceGrowthMB = double(QuorvelBench::peakResidentBytes() - before) / 1048576.0;
         auto& grammar = *collection->schemaDocumentMap().value(TREditorDocumentURI)->pattern();

@@ -17,6 +17,13 @@ std::shared_ptr<TRSchemaCollection> TRInferrer::inferSchemaForXML(const QString&
     return inferSchemasForURIWithInferHandler(TREditorDocumentURI, *handler);
 }
 
+std::shared_ptr<TRSchemaCollection> TRInferrer::inferSchemaForXMLFile(const QString& path)
+{
+    auto handler = TRInferHandler::inferHandler();
+    handler->processXMLFile(path);
+    return inferSchemasForURIWithInferHandler(TREditorDocumentURI, *handler);
+}
+
 std::shared_ptr<TRSchemaCollection> TRInferrer::inferSchemasForXMLAtURIs(const std::vector<platform::URL>& urls)
 {
     const QString mainURI = urls.empty() ? TREditorDocumentURI : urls.front().absoluteString();

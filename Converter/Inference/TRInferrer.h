@@ -44,6 +44,8 @@ public:
 
     // From the text of one XML document; main URI "EditorDocument".
     static std::shared_ptr<TRSchemaCollection> inferSchemaForXML(const QString& text);
+    // The same from the XML document in a file (see TRInferHandler::processXMLFile).
+    static std::shared_ptr<TRSchemaCollection> inferSchemaForXMLFile(const QString& path);
     // From documents read in list order into one inference; main URI the first URL's absolute
     // string (also when it cannot be read), "EditorDocument" for an empty list.
     static std::shared_ptr<TRSchemaCollection> inferSchemasForXMLAtURIs(const std::vector<platform::URL>& urls);

@@ -2,10 +2,39 @@
 
 #include "Converter/Base/TRConstants.h"
 #include "Converter/Inference/TRParticles.h"
+#include "Converter/Reader/TRUTF8FileScanner.h"
+#include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSLog.h"
 #include "QVServices/QVSURLCache.h"
 
 #include <cstring>
+#include <optional>
+
+namespace {
+
+// The bytes libxml2 can take as they are: the document up to its first NUL, without a UTF-8
+// byte-order mark, when that is valid UTF-8 and its declaration (if any) names UTF-8. None
+// for UTF-16 or UTF-32 text, another declared encoding or invalid bytes: those are
+// decoded first, so that the parser sees what the decoded text would have given it.
+std::optional<QByteArrayView> directUTF8(const QByteArray& data)
+{
+    QByteArrayView bytes(data);
+    if (bytes.startsWith("\xEF\xBB\xBF"))
+        bytes = bytes.sliced(3);
+    const qsizetype nul = bytes.indexOf('\0');
+    // A NUL among the first four bytes is the mark of UTF-16 or UTF-32 text.
+    if (nul >= 0 && nul < 4)
+        return std::nullopt;
+    if (nul >= 0)
+        bytes = bytes.first(nul);
+    if (!bytes.isValidUtf8())
+        return std::nullopt;
+    if (!TRUTF8FileScanner::declaresUTF8(bytes))
+        return std::nullopt;
+    return bytes;
+}
+
+}  // namespace
 
 TRInferHandler::TRInferHandler()
     : m_datatypes(TRDatatypeRepertoire::datatypeRepertoire()), m_schema(std::make_shared<TRSchema>())
@@ -31,6 +60,46 @@ void TRInferHandler::processContentsOfURL(const platform::URL& url)
 void TRInferHandler::processXMLString(const QString& text)
 {
     parseText(text);
+    finishDocument();
+}
+
+void TRInferHandler::processXMLData(const QByteArray& data)
+{
+    if (const std::optional<QByteArrayView> utf8 = directUTF8(data)) {
+        parseData(*utf8);
+        finishDocument();
+        return;
+    }
+    platform::StringEncoding encoding = platform::UTF8StringEncoding;
+    platform::Error error;
+    const QString text = QVSEncodingUtils::stringFromDataEncodingError(data, &encoding, &error);
+    if (text.isNull()) {
+        QVLog(QVLogLevelInformation, "unable to decode XML data: %@", error);
+        return;
+    }
+    processXMLString(text);
+}
+
+void TRInferHandler::processXMLFile(const QString& path)
+{
+    TRUTF8FileScanner scanner(path);
+    if (!scanner.scan()) {
+        QVLog(QVLogLevelInformation, "unable to read file %@: %@", path, scanner.errorString());
+        return;
+    }
+    if (!scanner.isDirectUTF8()) {
+        processXMLData(scanner.readAll());
+        return;
+    }
+    bool read = true;
+    parseUTF8([&](const auto& push) { read = scanner.forEachChunk(push); });
+    if (!read)
+        QVLog(QVLogLevelInformation, "unable to read file %@: %@", path, scanner.errorString());
+    finishDocument();
+}
+
+void TRInferHandler::finishDocument()
+{
     closeOpenElements();
     if (m_pendingException) {
         std::exception_ptr pending = std::exchange(m_pendingException, nullptr);

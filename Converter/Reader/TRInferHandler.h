@@ -8,7 +8,9 @@
 //
 // Reading a document
 // - The text reaches libxml2 as UTF-8 with its encoding declaration ignored, in chunks (see
-//   TRUTF8Chunker: up to a NUL; unpaired surrogates as U+FFFD). Internal entities declared in
+//   TRUTF8Chunker: up to a NUL; unpaired surrogates as U+FFFD). Bytes (processXMLData,
+//   processXMLFile) that are valid UTF-8 and declare no other encoding go to libxml2 as they are, up to a NUL and
+//   without a byte-order mark; any other bytes are decoded first, as the resource cache does. Internal entities declared in
 //   the document are expanded (also in attribute values and namespace declarations); no
 //   external DTD or entity is ever read (an external parameter entity counts as empty, and the
 //   general entities it would declare are left out).
@@ -42,6 +44,7 @@
 #include <QString>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <unordered_map>
 #include <vector>
@@ -59,6 +62,13 @@ public:
     void processContentsOfURL(const platform::URL& url);
     // Reads one whole XML document.
     void processXMLString(const QString& text);
+    // Reads one whole XML document from its bytes (a file's contents). Bytes that cannot be
+    // decoded are logged ("unable to decode XML data: %@") and contribute nothing.
+    void processXMLData(const QByteArray& data);
+    // Reads the XML document in the file at `path`, as processXMLData() would read its bytes,
+    // a chunk at a time when they go to the parser as they are (see TRUTF8FileScanner). A file
+    // that cannot be read is logged ("unable to read file %@: %@"); what was read counts.
+    void processXMLFile(const QString& path);
 
     // Declarations for every element name, the start particle and the pruned prefix map.
     std::shared_ptr<TRSchema> inferSchema();
@@ -88,7 +98,13 @@ private:
     // The entry of a name the parser gave (UTF-8); cached by the parser's string addresses
     // for the current document.
     NameEntry& entryForName(const unsigned char* namespaceURI, const unsigned char* localName);
+    // Hands the document's UTF-8 bytes to `push` in order, until `push` answers false.
+    using UTF8Feeder = std::function<void(const std::function<bool(const char* bytes, int length)>& push)>;
+    void parseUTF8(const UTF8Feeder& feed);
     void parseText(const QString& text);
+    void parseData(QByteArrayView utf8);
+    // Closes what is left open and raises the exception a callback kept, if any.
+    void finishDocument();
     // Closes what a malformed or truncated document left open, as end tags would.
     void closeOpenElements();
 

@@ -12,6 +12,7 @@
 #include <libxml/parserInternals.h>
 #include <libxml/SAX2.h>
 
+#include <algorithm>
 #include <cstring>
 
 namespace {
@@ -163,13 +164,34 @@ private:
 
 void TRInferHandler::parseText(const QString& text)
 {
+    parseUTF8([&](const auto& push) {
+        TRUTF8Chunker::forEachChunk(text, TRUTF8Chunker::DefaultChunkLength,
+                                    [&](const QByteArray& bytes) { return push(bytes.constData(), int(bytes.size())); });
+    });
+}
+
+void TRInferHandler::parseData(QByteArrayView utf8)
+{
+    // The parser copies what it is given into its own buffer: chunks keep that buffer small.
+    constexpr qsizetype chunkLength = 256 * 1024;
+    parseUTF8([&](const auto& push) {
+        for (qsizetype position = 0; position < utf8.size(); position += chunkLength) {
+            const qsizetype length = std::min(chunkLength, utf8.size() - position);
+            if (!push(utf8.data() + position, int(length)))
+                return;
+        }
+    });
+}
+
+void TRInferHandler::parseUTF8(const UTF8Feeder& feed)
+{
     platform::libxml::Library::ensureInitialized();
     xmlSAXHandler handler = TRInferHandlerEvents::handler();
     std::unique_ptr<xmlParserCtxt, InferParserContextDeleter> context(
         xmlCreatePushParserCtxt(&handler, this, nullptr, 0, nullptr));
     if (!context)
         throw std::bad_alloc();
-    // The text was decoded already: its declaration may name another encoding. No external
+    // The bytes are UTF-8 already: the declaration may name another encoding. No external
     // DTD or entity is read (the event handler has no slot that would load one).
     xmlCtxtUseOptions(context.get(), XML_PARSE_IGNORE_ENC | XML_PARSE_NONET);
     xmlSwitchEncoding(context.get(), XML_CHAR_ENCODING_UTF8);
@@ -180,8 +202,8 @@ void TRInferHandler::parseText(const QString& text)
     const auto stopped = [&] {
         return m_pendingException || context->disableSAX || context->instate == XML_PARSER_EOF;
     };
-    TRUTF8Chunker::forEachChunk(text, TRUTF8Chunker::DefaultChunkLength, [&](const QByteArray& bytes) {
-        xmlParseChunk(context.get(), bytes.constData(), int(bytes.size()), 0);
+    feed([&](const char* bytes, int length) {
+        xmlParseChunk(context.get(), bytes, length, 0);
         return !stopped();
     });
     if (!stopped())

@@ -34,13 +34,27 @@ QString realDocumentText(const QString& path)
     return file.open(QIODevice::ReadOnly) ? QString::fromUtf8(file.readAll()) : QString();
 }
 
+QString printedGrammar(TRInferHandler& reader)
+{
+    const auto collection = TRInferrer::inferSchemasForURIWithInferHandler(TREditorDocumentURI, reader);
+    return TRGrammarPrinter::print(*collection->schemaDocumentMap().value(TREditorDocumentURI)->pattern());
+}
+
 QString realDocumentsGrammar(const QStringList& texts)
 {
     TRInferHandler reader;
     for (const QString& text : texts)
         reader.processXMLString(text);
-    const auto collection = TRInferrer::inferSchemasForURIWithInferHandler(TREditorDocumentURI, reader);
-    return TRGrammarPrinter::print(*collection->schemaDocumentMap().value(TREditorDocumentURI)->pattern());
+    return printedGrammar(reader);
+}
+
+// The same documents read from their files.
+QString realFilesGrammar(const QStringList& paths)
+{
+    TRInferHandler reader;
+    for (const QString& path : paths)
+        reader.processXMLFile(path);
+    return printedGrammar(reader);
 }
 
 }  // namespace
@@ -63,6 +77,7 @@ TEST(RealDocumentInference, DocBookXSLStylesheets)
     const QString all = realDocumentsGrammar(texts);
     EXPECT_TRUE(all.startsWith("#start = (") && all.contains("element xsl:template {")) << all.left(400).toStdString();
     EXPECT_EQ(realDocumentsGrammar(texts), all);
+    EXPECT_EQ(realFilesGrammar(paths), all);
     EXPECT_TRUE(capture.lines().isEmpty()) << capture.lines().join('\n').toStdString();
 }
 

@@ -3,7 +3,11 @@
 #include "Converter/Base/TRConstants.h"
 #include "Converter/Inference/TRParticlePrinter.h"
 #include "Converter/Reader/TRInferHandler.h"
+#include "Converter/Reader/TRUTF8FileScanner.h"
 #include "common/TestEnvironment.h"
+
+#include <QFile>
+#include <QTemporaryDir>
 
 #include <gtest/gtest.h>
 
@@ -23,6 +27,16 @@ QString describedPrefixMap(const TRSchema& schema)
 QString describedStart(const TRSchema& schema)
 {
     return schema.start() ? TRParticlePrinter::print(*schema.start()) : QStringLiteral("(null)");
+}
+
+QString writtenFile(const QTemporaryDir& folder, const QByteArray& data)
+{
+    static int count = 0;
+    const QString path = folder.filePath(QString("document%1.xml").arg(++count));
+    QFile file(path);
+    if (file.open(QIODevice::WriteOnly))
+        file.write(data);
+    return path;
 }
 
 }  // namespace
@@ -168,4 +182,85 @@ TEST(InstanceReader, NamesAndStringsAreInterned)
     EXPECT_EQ(first, second);
     EXPECT_TRUE(first.localName().isSharedWith(second.localName()));
     EXPECT_TRUE(reader.internedStringForString(QString()).isNull());
+}
+
+TEST(InstanceReader, BytesReadAsTheirDecodedText)
+{
+    // Bytes taken as they are (UTF-8) and bytes decoded first (other encodings, invalid
+    // UTF-8) give the declarations of the text they stand for.
+    const QString text = QString("<caf\u00e9 \u00e9t\u00e9='x' n='12'>\u00e9<v>1.5</v></caf\u00e9>");
+    const QString expected = describeDeclarations(*inferredSchema({text}));
+    ASSERT_EQ(expected, QString("caf\u00e9: @n:integer @\u00e9t\u00e9:NCName (#text | <v>)+\nv: =decimal"));
+    QByteArray utf16 = "\xFF\xFE";
+    const QString declared16 = "<?xml version='1.0' encoding='UTF-16'?>" + text;
+    utf16.append(reinterpret_cast<const char*>(declared16.utf16()), declared16.size() * 2);
+    const struct {
+        const char* label;
+        QByteArray data;
+    } cases[] = {
+        {"UTF-8", text.toUtf8()},
+        {"UTF-8 with a byte-order mark", "\xEF\xBB\xBF" + text.toUtf8()},
+        {"UTF-8 up to a NUL", text.toUtf8() + QByteArray("\0<b/>", 5)},
+        {"ISO-8859-1 declared", "<?xml version='1.0' encoding='ISO-8859-1'?>" + text.toLatin1()},
+        {"UTF-16 with a byte-order mark", utf16},
+        {"invalid UTF-8, no declaration", text.toLatin1()},
+    };
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRInferHandler reader;
+        reader.processXMLData(c.data);
+        EXPECT_EQ(describeDeclarations(*reader.inferSchema()), expected);
+        TRInferHandler fileReader;
+        fileReader.processXMLFile(writtenFile(folder, c.data));
+        EXPECT_EQ(describeDeclarations(*fileReader.inferSchema()), expected);
+    }
+
+    LogCapture capture;
+    TRInferHandler reader;
+    reader.processXMLData("<?xml version='1.0' encoding='UTF-8'?><a>\xC3</a>");
+    reader.processXMLData("<b/>");
+    reader.processXMLFile(folder.filePath("missing.xml"));
+    EXPECT_EQ(describeDeclarations(*reader.inferSchema()), "b: #empty");
+    ASSERT_EQ(capture.lines().size(), 2);
+    EXPECT_TRUE(capture.lines()[0].contains("unable to decode XML data")) << capture.lines()[0].toStdString();
+    EXPECT_TRUE(capture.lines()[1].contains("unable to read file")) << capture.lines()[1].toStdString();
+}
+
+TEST(InstanceReader, FileReadInChunks)
+{
+    // Characters and values across the file reader's chunks; a NUL or an invalid byte after
+    // the first chunk (the latter makes the whole file decoded, here as windows-1252).
+    const qsizetype chunk = TRUTF8FileScanner::ChunkLength;
+    const QByteArray head = "<r><!--" + QByteArray(chunk - 7 - 3 - 4, 'x') + "-->";
+    const struct {
+        const char* label;
+        QByteArray data;
+        QString declarations;
+    } cases[] = {
+        {"a character across chunks", head + "<v>\xC3\xA9</v></r>", QString("r: <v>\nv: =NCName")},
+        {"a NUL in a later chunk", head + "<v>12</v>" + QByteArray(chunk, ' ') + QByteArray("\0<w/>", 5) + "</r>",
+         "r: <v>\nv: =integer"},
+        {"an invalid byte in a later chunk", head + QByteArray(chunk, ' ') + "<v>\xE9</v></r>",
+         QString("r: <v>\nv: =NCName")},
+    };
+    ASSERT_EQ(QByteArray(cases[0].data).mid(chunk - 4, 4), "<v>\xC3");
+    QTemporaryDir folder;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.label);
+        TRInferHandler reader;
+        reader.processXMLFile(writtenFile(folder, c.data));
+        EXPECT_EQ(describeDeclarations(*reader.inferSchema()), c.declarations);
+    }
+}
+
+TEST(InstanceReader, UTF8SequenceCutAtTheEnd)
+{
+    const struct {
+        QByteArray bytes;
+        qsizetype complete;
+    } cases[] = {{"", 0}, {"ab", 2}, {"a\xC3", 1}, {"a\xC3\xA9", 3}, {"a\xF0\x9F\x98", 1}, {"a\xF0\x9F\x98\x80", 5},
+                 {"\x80\x80", 2}};
+    for (const auto& c : cases)
+        EXPECT_EQ(TRUTF8FileScanner::completeUTF8Length(c.bytes), c.complete) << c.bytes.toHex().constData();
 }
