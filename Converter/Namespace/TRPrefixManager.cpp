@@ -42,7 +42,7 @@ QString TRPrefixManager::prefixForNamespace(const QString& namespaceURI)
     if (const QString* known = m_prefixMap.find(namespaceURI))
         return *known;
     if (namespaceURI == TRXSDNamespaceURI) {
-        for (const QString candidate : {QStringLiteral("xs"), QStringLiteral("xsd")})
+        for (const QString& candidate : {QStringLiteral("xs"), QStringLiteral("xsd")})
             if (tryToUsePrefixForNamespace(candidate, namespaceURI))
                 return candidate;
     }

@@ -130,26 +130,30 @@ void TRXMLWriter::dataWithString(const QString& text, DataKind kind)
     out.reserve(text.size());
     for (qsizetype i = 0; i < text.size(); ++i) {
         const char16_t unit = text[i].unicode();
-        if (unit == u'\n' && !inAttribute)
+        if (unit == u'\n' && !inAttribute) {
             out += m_lineSeparator;
-        else if (unit == u'\r' || (inAttribute && (unit == u'\n' || unit == u'\t' || unit == u'"')))
+        } else if (unit == u'\r' || (inAttribute && (unit == u'\n' || unit == u'\t' || unit == u'"'))) {
             appendCharacterReference(out, unit);
-        else if (unit == u'&')
+        } else if (unit == u'&') {
             out += QStringLiteral("&amp;");
-        else if (unit == u'<')
+        } else if (unit == u'<') {
             out += QStringLiteral("&lt;");
-        else if (unit == u'>')
+        } else if (unit == u'>') {
             out += QStringLiteral("&gt;");
-        else if (!TRUTF16::isSurrogateCharacter(unit))
-            canEncode(unit) ? void(out += QChar(unit)) : appendCharacterReference(out, unit);
-        else if (TRUTF16::isSurrogate1Character(unit) && i + 1 < text.size()
-                 && TRUTF16::isSurrogate2Character(text[i + 1].unicode())) {
+        } else if (!TRUTF16::isSurrogateCharacter(unit)) {
+            if (canEncode(unit))
+                out += QChar(unit);
+            else
+                appendCharacterReference(out, unit);
+        } else if (TRUTF16::isSurrogate1Character(unit) && i + 1 < text.size()
+                   && TRUTF16::isSurrogate2Character(text[i + 1].unicode())) {
             const char16_t low = text[++i].unicode();
             if (canEncodePair(unit, low))
-                out += QChar(unit), out += QChar(low);
+                out.append(QChar(unit)).append(QChar(low));
             else
                 appendCharacterReference(out, TRUTF16::scalarValueForCharacterAnd(unit, low));
         } else {
+            // What came before the broken pair still reaches the stream.
             writeString(out);
             throw QVException(characterSetErrorName, QStringLiteral("Surrogate pair integrity failure"));
         }

@@ -2,6 +2,7 @@
 #include "Converter/Output/TRMemoryOutputDirectory.h"
 #include "Converter/Output/TRXMLWriter.h"
 #include "QVServices/QVException.h"
+#include "platform/StringEncoder.h"
 
 #include <QDir>
 #include <QFile>
