@@ -36,7 +36,8 @@ using TRDerivedSchemas = QMap<QString, QString>;
 
 class TRSchemaConverter {
 public:
-    // `reporter` may be null in all three: the run then makes one of its own.
+    // `reporter` may be null in all three: the run then makes one of its own. `collection`
+    // must not be null.
     static std::optional<TRDerivedSchemas> deriveW3CXMLSchemaForXMLTextWithXSDFilenameErrorReporter(
         const QString& text, const QString& xsdFilename, const TRErrorReporterPtr& reporter);
     static std::optional<TRDerivedSchemas> deriveW3CXMLSchemaForXMLAtURLsWithXSDFilenameErrorReporter(

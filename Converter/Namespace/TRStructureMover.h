@@ -7,14 +7,13 @@
 // local; an unqualified attribute never moves.
 #pragma once
 
+#include "Converter/Namespace/TRNamespaceStructure.h"
 #include "Converter/XSD/TRXSDSchemaWalker.h"
 
 #include <QString>
 
 class TRNamespaceManager;
 struct TRNameInfo;
-
-#include "Converter/Namespace/TRNamespaceStructure.h"
 
 class TRStructureMover final : public TRXSDSchemaWalker {
 public:
