@@ -2,6 +2,8 @@
 
 const QString TRXSINamespaceURI = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
 const QString TRXMLNamespaceURI = QStringLiteral("http://www.w3.org/XML/1998/namespace");
+const QString TRXSDNamespaceURI = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+const QString TRXMLSchemaLocation = QStringLiteral("http://www.w3.org/2001/xml.xsd");
 const QString TRStartDefineName = QStringLiteral("#start");
 const QString TRAnnotationsNamespaceURI = QStringLiteral("http://relaxng.org/ns/compatibility/annotations/1.0");
 const QString TRConverterAnnotationNamespaceURI = QStringLiteral("http://quorvel.org/ns/schema-converter");

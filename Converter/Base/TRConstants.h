@@ -9,6 +9,10 @@
 extern const QString TRXSINamespaceURI;
 // "http://www.w3.org/XML/1998/namespace"
 extern const QString TRXMLNamespaceURI;
+// "http://www.w3.org/2001/XMLSchema": the namespace of the written schema documents.
+extern const QString TRXSDNamespaceURI;
+// "http://www.w3.org/2001/xml.xsd": where written documents import the XML namespace from.
+extern const QString TRXMLSchemaLocation;
 // "#start": the name of the define that holds a grammar's start pattern.
 extern const QString TRStartDefineName;
 // "http://relaxng.org/ns/compatibility/annotations/1.0": the namespace of the "documentation"
