@@ -71,11 +71,7 @@ void ParserContext::deliver(const char* slot, Range range, qint64 consumedOverri
     const qint64 savedConsumed = m_consumedOverride;
     m_eventRange = range;
     m_consumedOverride = consumedOverride;
-    try {
-        call();
-    } catch (...) {
-        recordException(slot, std::current_exception());
-    }
+    guarded(this, nullptr, slot, call);
     m_eventRange = savedRange;
     m_consumedOverride = savedConsumed;
 }
@@ -644,38 +640,39 @@ void SAXHandler::processingInstruction(void* ctx, const xmlChar* target, const x
 
 // ---- errors ----
 
+// libxml2's printf-style reports: the message is formatted here, once, and handed to the slot as "%s".
+void SAXHandler::deliverMessage(void* ctx, const char* slot, warningSAXFunc CallbackTable::*member,
+                                const char* message, va_list arguments)
+{
+    const std::string text = formatMessage(message, arguments);
+    ParserContext* context = enter(ctx);
+    if (context)
+        context->deliver(slot, Range{}, -1,
+                         [&] { (context->m_callbacks.*member)(context->userDataFor(ctx), "%s", text.c_str()); });
+}
+
 void SAXHandler::warning(void* ctx, const char* message, ...)
 {
     va_list arguments;
     va_start(arguments, message);
-    const std::string text = formatMessage(message, arguments);
+    deliverMessage(ctx, "warning", &CallbackTable::warning, message, arguments);
     va_end(arguments);
-    ParserContext* context = enter(ctx);
-    if (context)
-        context->deliver("warning", Range{}, -1, [&] { context->m_callbacks.warning(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::error(void* ctx, const char* message, ...)
 {
     va_list arguments;
     va_start(arguments, message);
-    const std::string text = formatMessage(message, arguments);
+    deliverMessage(ctx, "error", &CallbackTable::error, message, arguments);
     va_end(arguments);
-    ParserContext* context = enter(ctx);
-    if (context)
-        context->deliver("error", Range{}, -1, [&] { context->m_callbacks.error(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::fatalError(void* ctx, const char* message, ...)
 {
     va_list arguments;
     va_start(arguments, message);
-    const std::string text = formatMessage(message, arguments);
+    deliverMessage(ctx, "fatalError", &CallbackTable::fatalError, message, arguments);
     va_end(arguments);
-    ParserContext* context = enter(ctx);
-    if (context)
-        context->deliver("fatalError", Range{}, -1,
-                         [&] { context->m_callbacks.fatalError(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::serror(void* ctx, xmlErrorPtr error)

@@ -9,6 +9,8 @@
 #include "platform/Range.h"
 #include "platform/libxml/CallbackTable.h"
 
+#include <cstdarg>
+
 namespace platform::libxml {
 
 class ParserContext;
@@ -43,6 +45,8 @@ private:
     static void endExpansion(ParserContext& context);
     static void emptyExpansion(ParserContext& context);
     static void deliverError(ParserContext& context, xmlErrorPtr error);
+    static void deliverMessage(void* ctx, const char* slot, warningSAXFunc CallbackTable::*member, const char* message,
+                               va_list arguments);
     static void characterData(void* ctx, const xmlChar* chars, int length, bool ignorable);
     static Range declarationRange(ParserContext& context, void* ctx, const char* keyword);
     static Range tagRange(ParserContext& context, void* ctx, bool start);
