@@ -35,6 +35,10 @@ public:
     quint64 childCount() const override;
     // A snapshot of the declarations; nullopt before the first insertion.
     std::optional<QVXMLNodeArray> children() const override;
+    std::span<const QVXMLNodePtr> childNodes() const override
+    {
+        return m_children ? std::span<const QVXMLNodePtr>(*m_children) : std::span<const QVXMLNodePtr>();
+    }
     QVXMLNodePtr childAtIndex(quint64 index) const override;
     // Detaches and inserts the node (model and platform) and updates the entity tables.
     // std::out_of_range for an index above the count.

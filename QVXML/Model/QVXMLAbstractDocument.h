@@ -55,6 +55,7 @@ public:
 
     quint64 childCount() const override { return m_children.size(); }
     std::optional<QVXMLNodeArray> children() const override { return m_children; }
+    std::span<const QVXMLNodePtr> childNodes() const override { return m_children; }
     QVXMLNodePtr childAtIndex(quint64 index) const override;
     // Detaches the node and inserts it; an element becomes the root element (the newest
     // element wins). std::out_of_range for an index above the count.

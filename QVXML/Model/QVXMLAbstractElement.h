@@ -35,6 +35,9 @@ public:
     std::optional<QVXMLNodeArray> attributes() const override;
     // The live list (null when there is none), for the markup pass.
     const QVXMLNodeArray* attributesInternalAPI() const { return m_attributes.get(); }
+    // The attributes without a copy, for loops inside the model, parser and markup: valid
+    // until the attributes next change.
+    std::span<const QVXMLNodePtr> attributeNodes() const { return view(m_attributes); }
     // Appends; a second attribute of the same name is not looked for. An xml:space
     // attribute sets the element's space handling.
     void addAttribute(const QVXMLNodePtr& attribute);
@@ -57,6 +60,7 @@ public:
     // --- Namespaces ---------------------------------------------------------------------
     std::optional<QVXMLNodeArray> namespaces() const;
     const QVXMLNodeArray* namespacesInternalAPI() const { return m_namespaces.get(); }
+    std::span<const QVXMLNodePtr> namespaceNodes() const { return view(m_namespaces); }
     void addNamespace(const QVXMLNodePtr& aNamespace);
     void removeNamespaceForPrefix(const QString& prefix);
     void setNamespaces(const std::optional<QVXMLNodeArray>& namespaces);
@@ -72,6 +76,7 @@ public:
     quint64 childCount() const override;
     // A snapshot of the children (empty, never nullopt, for an element).
     std::optional<QVXMLNodeArray> children() const override;
+    std::span<const QVXMLNodePtr> childNodes() const override;
     QVXMLNodePtr childAtIndex(quint64 index) const override;
     // Detaches `child` from wherever it is, then inserts it (model and platform); the index
     // counts after that detach. std::out_of_range for an index above the count.
@@ -128,6 +133,11 @@ protected:
     QVXMLNodeArray* childList() const { return m_childList.get(); }
 
 private:
+    static std::span<const QVXMLNodePtr> view(const std::unique_ptr<QVXMLNodeArray>& list)
+    {
+        return list ? std::span<const QVXMLNodePtr>(*list) : std::span<const QVXMLNodePtr>();
+    }
+
     std::unique_ptr<QVXMLNodeArray> m_namespaces;  // owned; null until the first
     std::unique_ptr<QVXMLNodeArray> m_attributes;  // owned; null until the first
     QVXMLNodePtr m_child;                           // single-child mode: the child or null
