@@ -33,9 +33,9 @@ bool bindsOver(const QVXMLDTDNode& candidate, const QVXMLDTDNode& current)
 
 }  // namespace
 
-QVXMLAbstractDTD::QVXMLAbstractDTD() : QVXMLNode(platform::XMLRef<platform::XMLNode>(platform::XMLDTD::DTD())) {}
+QVXMLAbstractDTD::QVXMLAbstractDTD() : QVXMLContainer(platform::XMLRef<platform::XMLNode>(platform::XMLDTD::DTD())) {}
 
-QVXMLAbstractDTD::QVXMLAbstractDTD(platform::XMLRef<platform::XMLNode> DTD) : QVXMLNode(std::move(DTD)) {}
+QVXMLAbstractDTD::QVXMLAbstractDTD(platform::XMLRef<platform::XMLNode> DTD) : QVXMLContainer(std::move(DTD)) {}
 
 QVXMLAbstractDTD::~QVXMLAbstractDTD()
 {
@@ -108,21 +108,6 @@ void QVXMLAbstractDTD::adoptChild(const QVXMLNodePtr& child)
     QVXMLChildList::insert(*m_children, *this, child, m_children->size());
     if (const auto declaration = asEntityDeclaration(child))
         registerEntity(declaration);
-}
-
-void QVXMLAbstractDTD::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
-{
-    QVXMLChildList::insertChildren(*this, children, index);
-}
-
-void QVXMLAbstractDTD::addChild(const QVXMLNodePtr& child)
-{
-    insertChildAtIndex(child, childCount());
-}
-
-void QVXMLAbstractDTD::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
-{
-    QVXMLChildList::replaceChild(*this, index, node);
 }
 
 void QVXMLAbstractDTD::removeChildAtIndex(quint64 index)

@@ -175,21 +175,6 @@ void QVXMLAbstractDocument::adoptChild(const QVXMLNodePtr& child)
         m_rootElement = QVXMLNodeAs<QVXMLElement>(child);
 }
 
-void QVXMLAbstractDocument::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
-{
-    QVXMLChildList::insertChildren(*this, children, index);
-}
-
-void QVXMLAbstractDocument::addChild(const QVXMLNodePtr& child)
-{
-    insertChildAtIndex(child, m_children.size());
-}
-
-void QVXMLAbstractDocument::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
-{
-    QVXMLChildList::replaceChild(*this, index, node);
-}
-
 void QVXMLAbstractDocument::removeChildAtIndex(quint64 index)
 {
     QVXMLChildList::checkRemoval(*this, index, "QVXMLAbstractDocument::removeChildAtIndex");

@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLNode.h"
+#include "QVXML/Model/QVXMLChildList.h"
 #include "QVXML/Model/QVXMLObservationHub.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@ namespace platform {
 class XMLDocument;
 }
 
-class QVXMLAbstractDocument : public QVXMLNode {
+class QVXMLAbstractDocument : public QVXMLContainer<QVXMLNode> {
 public:
     // A new platform document whose only child is `rootElement`'s platform element (none for
     // null). The root element becomes the model's only child; its parent is not set here.
@@ -60,9 +61,6 @@ public:
     // Detaches the node and inserts it; an element becomes the root element (the newest
     // element wins). std::out_of_range for an index above the count.
     void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
-    void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index) override;
-    void addChild(const QVXMLNodePtr& child) override;
-    void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node) override;
     // Removing any element child leaves the document without a root element.
     void removeChildAtIndex(quint64 index) override;
     // Removes every child (model and platform), then inserts the new ones.

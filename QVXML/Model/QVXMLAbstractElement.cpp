@@ -23,7 +23,7 @@ bool isSpaceAttribute(const QVXMLNode& attribute)
 }  // namespace
 
 QVXMLAbstractElement::QVXMLAbstractElement(platform::XMLRef<platform::XMLNode> element, WithoutContent)
-    : QVXMLNodeWithFlags(std::move(element))
+    : QVXMLContainer(std::move(element))
 {
     setFlag(QVXMLNodeFlags::exactlyOneChild, true);
 }
@@ -393,21 +393,6 @@ void QVXMLAbstractElement::reserveAttributesAndNamespaces(quint64 attributes, qu
     };
     reserve(m_attributes, attributes);
     reserve(m_namespaces, namespaces);
-}
-
-void QVXMLAbstractElement::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
-{
-    QVXMLChildList::insertChildren(*this, children, index);
-}
-
-void QVXMLAbstractElement::addChild(const QVXMLNodePtr& child)
-{
-    insertChildAtIndex(child, childCount());
-}
-
-void QVXMLAbstractElement::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
-{
-    QVXMLChildList::replaceChild(*this, index, node);
 }
 
 void QVXMLAbstractElement::removeChildAtIndex(quint64 index)

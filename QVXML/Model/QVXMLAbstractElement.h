@@ -11,6 +11,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLNodeWithFlags.h"
+#include "QVXML/Model/QVXMLChildList.h"
 
 #include <utility>
 
@@ -18,7 +19,7 @@ namespace platform {
 class XMLElement;
 }
 
-class QVXMLAbstractElement : public QVXMLNodeWithFlags {
+class QVXMLAbstractElement : public QVXMLContainer<QVXMLNodeWithFlags> {
 public:
     // Wraps a platform element (a new one, or one parsed elsewhere). Its namespaces,
     // attributes and children are wrapped one level deep, as plain nodes without parent:
@@ -81,10 +82,7 @@ public:
     // Detaches `child` from wherever it is, then inserts it (model and platform); the index
     // counts after that detach. std::out_of_range for an index above the count.
     void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
-    void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index) override;
-    void addChild(const QVXMLNodePtr& child) override;
     void appendNewChild(const QVXMLNodePtr& child) override;
-    void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node) override;
     // std::out_of_range for an index not below the count.
     void removeChildAtIndex(quint64 index) override;
     // Replaces every child. With none or an empty list in array mode only the model's list

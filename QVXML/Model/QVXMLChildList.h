@@ -11,6 +11,22 @@
 
 #include "QVXML/Model/QVXMLNode.h"
 
+class QVXMLChildList;
+
+// The base of the three containers over their node class (QVXMLNode, or QVXMLNodeWithFlags for
+// the element): the batch, append and replace operations, the same for all three, written in
+// terms of the container's own insertChildAtIndex, removeChildAtIndex and childCount.
+template <class Node>
+class QVXMLContainer : public Node {
+public:
+    using Node::Node;
+    // Inserts each node in turn from `index` on; "children" is announced around the batch.
+    void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index) override;
+    void addChild(const QVXMLNodePtr& child) override { this->insertChildAtIndex(child, this->childCount()); }
+    // Removes the child at `index` and inserts `node` there, announced as one change.
+    void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node) override;
+};
+
 class QVXMLChildList {
 public:
     // Inserts each of `children` in turn from `index` on, with "children" announced around the
@@ -40,3 +56,15 @@ public:
     static QVXMLNodePtr copyInPlace(const QVXMLNodePtr& child, const platform::XMLNode* source,
                                     const platform::XMLNodeList& copies);
 };
+
+template <class Node>
+void QVXMLContainer<Node>::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
+{
+    QVXMLChildList::insertChildren(*this, children, index);
+}
+
+template <class Node>
+void QVXMLContainer<Node>::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
+{
+    QVXMLChildList::replaceChild(*this, index, node);
+}
