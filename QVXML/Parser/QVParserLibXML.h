@@ -24,6 +24,12 @@
 // entity's replacement text are placed at the reference ("&name;"); their attributes,
 // comments and CDATA sections have no range.
 //
+// What the tree does not get here. An element the text leaves open keeps a range of length 0
+// (and no incomplete flag), a DOCTYPE left open likewise, the document has no range, and its
+// node count is not stored (nodeCount() walks the tree when asked). The markup's colouring pass completes these for the whole text before it
+// colours (QVXML::completeTreeForText, QVXMLColouring.cpp): a parse without markup leaves
+// them as they are.
+//
 // Limits. libxml2 stops entity loops and exponentially growing entities itself. The tree is
 // at most as deep as libxml2 lets its own trees be (xmlParserMaxDepth), and the replacement
 // text of one parse's entity references at most ten times the text (and at least ten
