@@ -60,8 +60,8 @@ public:
 };
 
 // From a catch block of a member function: reports the exception being handled and goes on.
-#define QVReportCaughtException()                                                                          \
-    QVErrorRecoveryAttempter::reportCaughtException(quorvel_operation_name(__PRETTY_FUNCTION__), __LINE__, this, \
+#define QVReportCaughtException()                                                                                      \
+    QVErrorRecoveryAttempter::reportCaughtException(quorvel_operation_name(__PRETTY_FUNCTION__), __LINE__, this,       \
                                                     std::current_exception())
 
 // Reports an internal error with the source position and the current operation, and goes on.

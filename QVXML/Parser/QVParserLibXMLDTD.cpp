@@ -49,9 +49,8 @@ const char* const SupplementalDTDName = "[Quorvel Supplemental DTD]";
 void QVParserLibXML::internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
                                      const xmlChar* systemID)
 {
-    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
-        parser->internalSubset(name, externalID, systemID);
-    });
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->internalSubset(name, externalID, systemID); });
 }
 
 void QVParserLibXML::internalSubset(const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID)
@@ -142,8 +141,7 @@ xmlDocPtr QVParserLibXML::entityDocument(const QString& publicID, const QString&
 
 xmlEntityPtr QVParserLibXML::get_entity(void* userData, const xmlChar* name)
 {
-    return guarded(userData, OnException::StopParse,
-                   [&](QVParserLibXML* parser) { return parser->getEntity(name); });
+    return guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) { return parser->getEntity(name); });
 }
 
 // libxml2's own entities first (predefined, registered), then the declarations of the
@@ -175,9 +173,8 @@ xmlEntityPtr QVParserLibXML::getEntity(const xmlChar* name)
 void QVParserLibXML::entity_declaration(void* userData, const xmlChar* name, int type, const xmlChar* publicID,
                                         const xmlChar* systemID, xmlChar* content)
 {
-    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
-        parser->entityDeclaration(name, type, publicID, systemID, content);
-    });
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->entityDeclaration(name, type, publicID, systemID, content); });
 }
 
 void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlChar* publicID,
@@ -295,9 +292,8 @@ void QVParserLibXML::registerEntity(const xmlChar* name, int type, const xmlChar
 void QVParserLibXML::unparsed_entity_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
                                                  const xmlChar* systemID, const xmlChar* notationName)
 {
-    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
-        parser->unparsedEntityDeclaration(name, publicID, systemID, notationName);
-    });
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->unparsedEntityDeclaration(name, publicID, systemID, notationName); });
 }
 
 void QVParserLibXML::unparsedEntityDeclaration(const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID,
@@ -366,9 +362,8 @@ void QVParserLibXML::attributeDeclaration(const xmlChar* elementName, const xmlC
 
 void QVParserLibXML::element_declaration(void* userData, const xmlChar* name, int type, xmlElementContentPtr content)
 {
-    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
-        parser->elementDeclaration(name, type, content);
-    });
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->elementDeclaration(name, type, content); });
 }
 
 // The content model is printed in full by our own printer (libxml2's cuts long models
@@ -400,9 +395,8 @@ void QVParserLibXML::elementDeclaration(const xmlChar* name, int type, const xml
 void QVParserLibXML::notation_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
                                           const xmlChar* systemID)
 {
-    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
-        parser->notationDeclaration(name, publicID, systemID);
-    });
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->notationDeclaration(name, publicID, systemID); });
 }
 
 void QVParserLibXML::notationDeclaration(const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID)

@@ -163,9 +163,7 @@ void QVParserLibXML::setStartTagRanges(QVXMLElement& element, qint64 tagLocation
 
 void QVParserLibXML::end_element(void* userData, const xmlChar*, qint64 tagLocation, qint64 tagLength)
 {
-    guarded(userData, OnException::GoOn, [&](QVParserLibXML* parser) {
-        parser->endElement(tagLocation, tagLength);
-    });
+    guarded(userData, OnException::GoOn, [&](QVParserLibXML* parser) { parser->endElement(tagLocation, tagLength); });
 }
 
 void QVParserLibXML::endElement(qint64 tagLocation, qint64 tagLength)

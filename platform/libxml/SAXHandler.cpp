@@ -339,7 +339,8 @@ void SAXHandler::externalSubset(void* ctx, const xmlChar* name, const xmlChar* e
         name, externalID, systemID);
 }
 
-Range SAXHandler::doctypeRange(ParserContext& context, void* ctx, SourcePositions::Span (SourcePositions::*part)(qint64))
+Range SAXHandler::doctypeRange(ParserContext& context, void* ctx,
+                               SourcePositions::Span (SourcePositions::*part)(qint64))
 {
     if (!context.atDocumentLevel(parserContext(ctx)))
         return Range{};
@@ -357,15 +358,15 @@ void SAXHandler::entityDecl(void* ctx, const xmlChar* name, int type, const xmlC
                             const xmlChar* systemID, xmlChar* content)
 {
     forward<&CallbackTable::entityDecl>(
-        ctx, "entityDecl", [&](ParserContext& c) { return declarationRange(c, ctx, "<!ENTITY"); }, name, type,
-        publicID, systemID, content);
+        ctx, "entityDecl", [&](ParserContext& c) { return declarationRange(c, ctx, "<!ENTITY"); }, name, type, publicID,
+        systemID, content);
 }
 
 void SAXHandler::notationDecl(void* ctx, const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID)
 {
     forward<&CallbackTable::notationDecl>(
-        ctx, "notationDecl", [&](ParserContext& c) { return declarationRange(c, ctx, "<!NOTATION"); }, name,
-        publicID, systemID);
+        ctx, "notationDecl", [&](ParserContext& c) { return declarationRange(c, ctx, "<!NOTATION"); }, name, publicID,
+        systemID);
 }
 
 void SAXHandler::attributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int type, int def,
@@ -624,8 +625,8 @@ void SAXHandler::processingInstruction(void* ctx, const xmlChar* target, const x
 // ---- errors ----
 
 // libxml2's printf-style reports: the message is formatted here, once, and handed to the slot as "%s".
-void SAXHandler::deliverMessage(void* ctx, const char* slot, warningSAXFunc CallbackTable::*member,
-                                const char* message, va_list arguments)
+void SAXHandler::deliverMessage(void* ctx, const char* slot, warningSAXFunc CallbackTable::*member, const char* message,
+                                va_list arguments)
 {
     const std::string text = formatMessage(message, arguments);
     ParserContext* context = enter(ctx);

@@ -50,7 +50,8 @@ private:
                                va_list arguments);
     static void characterData(void* ctx, const xmlChar* chars, int length, bool ignorable);
     static Range declarationRange(ParserContext& context, void* ctx, const char* keyword);
-    static Range doctypeRange(ParserContext& context, void* ctx, SourcePositions::Span (SourcePositions::*part)(qint64));
+    static Range doctypeRange(ParserContext& context, void* ctx,
+                              SourcePositions::Span (SourcePositions::*part)(qint64));
     template <auto Slot, typename RangeOf, typename... Arguments>
     static void forward(void* ctx, const char* slot, RangeOf&& rangeOf, Arguments... arguments);
     template <auto Slot, typename... Arguments>
