@@ -104,7 +104,8 @@ public:
     static void appendBoldTextToDocumentation(const QString& text, platform::AttributedString& documentation);
 
     // Documentation of a node: the DTD kind answers when the node's document has a DTD, the
-    // schema kind otherwise (none until schema documentation is built). Null for no node.
+    // schema kind otherwise (which answers nothing at once when it need not wait, and delivers
+    // the text later). Null for no node.
     static std::optional<platform::AttributedString> documentationForNodeWaitCompletion(
         const QVXMLNodePtr& node, bool wait, const DocumentationCompletion& completion);
     static std::optional<platform::AttributedString> documentationForElementWaitCompletion(

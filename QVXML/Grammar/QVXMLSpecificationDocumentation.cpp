@@ -3,6 +3,7 @@
 #include "QVXML/Completion/QVXMLCompletion.h"
 #include "QVXML/Grammar/QVXMLSpecification.h"
 #include "QVXML/Grammar/QVXMLSpecificationDTD.h"
+#include "QVXML/Grammar/QVXMLSpecificationW3XMLSchema.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/QVXMLConstants.h"
 
@@ -60,7 +61,8 @@ std::optional<AttributedString> QVXMLSpecification::documentationForNodeWaitComp
 {
     if (node && documentHasDTD(node))
         return QVXMLSpecificationDTD::documentationForNodeWaitCompletion(node, wait, completion);
-    return std::nullopt;  // schema documentation is answered by the schema kind once it exists
+    return node ? QVXMLSpecificationW3XMLSchema::documentationForNodeWaitCompletion(node, wait, completion)
+                : std::nullopt;
 }
 
 std::optional<AttributedString> QVXMLSpecification::documentationForElementWaitCompletion(
@@ -68,12 +70,14 @@ std::optional<AttributedString> QVXMLSpecification::documentationForElementWaitC
 {
     if (element && documentHasDTD(element))
         return QVXMLSpecificationDTD::documentationForElementWaitCompletion(element, wait, completion);
-    return std::nullopt;
+    return QVXMLSpecificationW3XMLSchema::documentationForNodeWaitCompletion(element, wait, completion);
 }
 
 std::optional<AttributedString> QVXMLSpecification::documentationForCompletion(const QVXMLCompletion& completion)
 {
     if (dynamic_cast<const QVXMLSpecificationDTD*>(completion.documentSpecification().get()))
         return QVXMLSpecificationDTD::documentationForCompletion(completion);
+    if (dynamic_cast<const QVXMLSpecificationW3XMLSchema*>(completion.documentSpecification().get()))
+        return QVXMLSpecificationW3XMLSchema::documentationForCompletion(completion);
     return std::nullopt;
 }

@@ -36,7 +36,8 @@
 // - the loading lock (recursive, private) guards the schema documents, texts and tables;
 //   the "initialising" flags keep their meaning for a re-entrant call on the same thread
 //   (it answers nothing at once), while another thread waits for the load to finish.
-// Order: class lock -> lock() -> loading lock -> resource cache.
+// Order: class lock -> lock() -> loading lock -> resource cache; the documentation cache
+// lock is taken last.
 //
 // The source document (the one the specification was made for) is held weakly, with its
 // text and compact serialisation taken when it was attached.
@@ -48,13 +49,29 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
+#include <QStringList>
 
 #include <libxml/xmlschemas.h>
 
+#include <functional>
 #include <mutex>
+#include <optional>
 
 class QVXMLAbstractNode;
+class QVXMLCompletion;
 class QVXMLSchemaTextLoan;
+
+// Posted (object: the specification) when documentation built without a receiver is ready;
+// each constant's value is its name.
+inline const QString QVXMLSpecificationNotificationDocumentationAvailable =
+    QStringLiteral("QVXMLSpecificationNotificationDocumentationAvailable");
+inline const QString QVXMLSpecificationNotificationKeyNode = QStringLiteral("QVXMLSpecificationNotificationKeyNode");
+inline const QString QVXMLSpecificationNotificationKeyDocumentation =
+    QStringLiteral("QVXMLSpecificationNotificationKeyDocumentation");
+inline const QString QVXMLSpecificationNotificationKeyNodeSpecification =
+    QStringLiteral("QVXMLSpecificationNotificationKeyNodeSpecification");
+inline const QString QVXMLSpecificationNotificationKeySpecificationURL =
+    QStringLiteral("QVXMLSpecificationNotificationKeySpecificationURL");
 
 class QVXMLSpecificationW3XMLSchema : public QVXMLSpecification {
 public:
@@ -129,6 +146,114 @@ public:
     bool isValidDocumentError(QVXMLDocument& document, platform::Error* error) override;
     bool isValidXMLStringDocumentURLError(const QString& text, const QString& documentURL,
                                           platform::Error* error) override;
+    // ---- Definitions (QVXMLSpecificationW3XMLSchemaDefinitions.cpp) -----------------------
+    // Over the schema documents in the node model. Steps match schema elements by the XML
+    // Schema namespace, whatever prefix (or default namespace) a schema document uses. Each
+    // query loads the main schema document on first use and answers nothing without it.
+
+    // An XPath step selecting the XML Schema elements of that local name, by namespace.
+    static QString schemaElementStep(const QString& localName);
+    std::optional<QString> targetNamespace();
+    std::optional<QString> namespaceForPrefix(const QString& prefix);
+    std::optional<QString> resolvePrefixForNamespaceURI(const QString& namespaceURI);
+    // The prefix of the document's root element ("" for none).
+    static QString schemaNamespacePrefixForSchemaDocument(const QVXMLDocument& document);
+    std::optional<QString> schemaNamespacePrefix();
+    QVXMLNodeArray globalElementDefinitions();
+    // In the schema document of `namespaceURI`, else in the main one.
+    QVXMLNodePtr definitionForGlobalElementWithLocalNameURI(const QString& localName,
+                                                           const std::optional<QString>& namespaceURI);
+    // `kind`: "complex" or "simple".
+    static QVXMLNodePtr definitionForGlobalTypeOfKindWithLocalNameInSchemaDocument(const QString& kind,
+                                                                                   const QString& localName,
+                                                                                   const QVXMLDocument* document);
+    // In the schema document of the namespace (else the main one), then in `referring`.
+    QVXMLNodePtr definitionForGlobalTypeOfKindWithLocalNameURIReferringSchemaDocument(
+        const QString& kind, const QString& localName, const std::optional<QString>& namespaceURI,
+        const QVXMLDocument* referring);
+    QVXMLNodePtr definitionForGlobalComplexTypeWithLocalNameURIReferringSchemaDocument(
+        const QString& localName, const std::optional<QString>& namespaceURI, const QVXMLDocument* referring);
+    QVXMLNodePtr definitionForGlobalSimpleTypeWithLocalNameURIReferringSchemaDocument(
+        const QString& localName, const std::optional<QString>& namespaceURI, const QVXMLDocument* referring);
+    QVXMLNodePtr definitionForGlobalTypeWithLocalNameURIReferringSchemaDocument(
+        const QString& localName, const std::optional<QString>& namespaceURI, const QVXMLDocument* referring);
+    // The type its "type" attribute names (the "base" attribute of an extension or restriction).
+    QVXMLNodePtr definitionForGlobalTypeForNodeDefinitionReferringSchemaDocument(const QVXMLNodePtr& definition,
+                                                                                const QVXMLDocument* referring);
+    QVXMLNodePtr definitionForGlobalTypeForExtensionDefinitionReferringSchemaDocument(
+        const QVXMLNodePtr& definition, const QVXMLDocument* referring);
+    // Of the last global element of that name in the main schema document: its named complex
+    // type (matched by the type name's local part) or its anonymous one; its attribute
+    // declarations (nullopt when no element matched).
+    QVXMLNodePtr complexTypeDefinitionForGlobalElementWithLocalName(const QString& localName);
+    std::optional<QVXMLNodeArray> attributeDefinitionsForGlobalElementWithLocalName(const QString& localName);
+    // The attribute names of a global type or element declaration of the compiled schema, as
+    // "local" or "local|namespace": the required ones, or every one with `includeOptional`;
+    // at most 256. Nullopt when the schema cannot be compiled or the declaration is unknown.
+    // Takes lock() for the query.
+    std::optional<QStringList> attributesForGlobalTypeWithLocalNameURIIncludeOptional(
+        const QString& localName, const std::optional<QString>& namespaceURI, bool includeOptional);
+    std::optional<QStringList> attributesForGlobalElementWithLocalNameURIIncludeOptional(
+        const QString& localName, const std::optional<QString>& namespaceURI, bool includeOptional);
+
+    // ---- Documentation (QVXMLSpecificationW3XMLSchemaDocumentation.cpp) ---------------------
+    // Texts are built once per declaration ("<schema URL> : <declaration XPath>") and answered
+    // from the cache afterwards; the cache has a lock of its own, taken last (after lock()
+    // and the loading lock) and never held while anything else is called. Builds read the
+    // schema documents under the loading lock.
+
+    // The text of documentation content: an element's children joined, a text with its white
+    // space runs made one blank; a paragraph break before each further documentation or
+    // annotation element.
+    static QString documentationNodeToString(const QVXMLNodePtr& node);
+    static QString documentationNodesToString(const QVXMLNodeArray& nodes);
+    // The documentation of a declaration (cached), or of a name without declaration (not
+    // cached); null without both. `kind`: 2 element, 3 attribute.
+    std::shared_ptr<const platform::AttributedString>
+    documentationForNodeNamedKindXPathNodeSpecificationDocumentSpecificationSpecificationIsAutoGenerated(
+        const QString& name, quint64 kind, const QString& XPath, const QVXMLNodePtr& declaration,
+        const std::shared_ptr<QVXMLSpecification>& documentSpecification, bool autoGenerated);
+    // What a documentation request needs of its node, taken on the thread that owns the
+    // node's tree, so that the text is built without reading that tree again.
+    struct DocumentationRequest {
+        QVXMLNodePtr node;  // handed back to the receiver; not read while building
+        std::shared_ptr<QVXMLDocument> document;  // kept alive with the node; not read
+        QString name;
+        quint64 kind = 0;
+        QString XPath;
+        QString localName;
+        std::optional<QString> namespaceURI;
+        QString elementLocalName;  // an attribute's element
+        std::optional<QString> elementNamespaceURI;
+        QString text;  // the document's text
+        platform::URL documentURL;
+        std::shared_ptr<QVXMLSpecificationW3XMLSchema> specification;
+        bool autoGenerated = false;
+    };
+    // Null for a node without document or with another kind of specification. An attribute,
+    // namespace or text node stands for the request its kind asks (namespace and text: the
+    // parent element).
+    static std::optional<DocumentationRequest> documentationRequestForNode(const QVXMLNodePtr& node);
+    // Finds the declaration governing the request's node; null (with an error when there is
+    // one to tell) when none is found.
+    using DeclarationFinder = std::function<QVXMLNodePtr(const DocumentationRequest&, QVXMLSpecificationW3XMLSchema&,
+                                                         platform::Error*)>;
+    // Replaces the finder (null restores the one over global declarations).
+    static void setDeclarationFinder(DeclarationFinder finder);
+    // Builds the text of the request, delivers it to `completion` or, without one, posts the
+    // documentation notification, and answers it.
+    std::shared_ptr<const platform::AttributedString> documentationForRequestCompletion(
+        const DocumentationRequest& request, const DocumentationCompletion& completion);
+    // wait: built at once on this thread. Otherwise the request is snapshotted here and
+    // built on the documentation queue (one task at a time, in order); nothing is answered.
+    static std::shared_ptr<const platform::AttributedString> documentationForNodeWaitCompletionShared(
+        const QVXMLNodePtr& node, bool wait, const DocumentationCompletion& completion);
+    static std::optional<platform::AttributedString> documentationForNodeWaitCompletion(
+        const QVXMLNodePtr& node, bool wait, const DocumentationCompletion& completion);
+    static std::optional<platform::AttributedString> documentationForCompletion(const QVXMLCompletion& completion);
+    // Waits until the documentation queue has run every task queued so far.
+    static void waitForDocumentationQueue();
+
     // The specification's lock (see the banner).
     std::unique_lock<std::recursive_mutex> lock() const { return std::unique_lock<std::recursive_mutex>(m_lock); }
 
@@ -147,6 +272,10 @@ private:
                        const platform::URL& cacheURL);
     void makeSchemaParser(platform::Error* error);
     void reportMissingSchema(const QString& documentURL, platform::Error* error);
+    using AttributeNamesQuery = int (*)(xmlSchemaPtr, const xmlChar*, const xmlChar*, int, xmlChar**, int*, int);
+    std::optional<QStringList> attributeNamesWithQuery(AttributeNamesQuery query, const QString& localName,
+                                                       const std::optional<QString>& namespaceURI,
+                                                       bool includeOptional);
 
     // Immutable after construction (or copy).
     platform::URL m_URL;
@@ -169,6 +298,10 @@ private:
     std::weak_ptr<QVXMLAbstractNode> m_sourceDocument;
     QString m_sourceDocumentXML;
     QString m_sourceDocumentXMLCompact;
+
+    // Guarded by m_documentationMutex (taken last, see the documentation section).
+    mutable std::mutex m_documentationMutex;
+    QHash<QString, std::shared_ptr<const platform::AttributedString>> m_documentationByURLAndXPath;
 
     // Guarded by m_lock.
     mutable std::recursive_mutex m_lock;
