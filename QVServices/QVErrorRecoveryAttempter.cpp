@@ -3,6 +3,7 @@
 #include "QVServices/QVException.h"
 #include "QVServices/QVSLog.h"
 #include "QVServices/QVSPreferences.h"
+#include "platform/ExceptionDescription.h"
 #include "platform/MainThread.h"
 #include "platform/Paths.h"
 
@@ -130,41 +131,32 @@ void QVErrorRecoveryAttempter::applicationError(const QString& report)
     errorWithDescriptionDetailsDisplay(report, backtrace, true);
 }
 
+void QVErrorRecoveryAttempter::reportCaughtException(const QString& operation, int line, const void* object,
+                                                     const std::exception_ptr& exception)
+{
+    quorvel_log_operation(QVLogLevelInformation, operation, line, object,
+                          platform::format("caught uncaught exception %@!", platform::describeException(exception)));
+    sharedErrorRecoveryAttempter()->applicationException(exception);
+}
+
 void QVErrorRecoveryAttempter::applicationExceptionDisplay(const std::exception_ptr& exception, bool display)
 {
     // Describe the thrown object: our exception, a standard exception, or another value.
-    QString objectText;
-    QString className;
-    bool isException = false;
+    const platform::ExceptionDescription thrown = platform::describeThrownObject(exception);
+    const bool isException = thrown.isStandardException;
+    const bool known = isException || !thrown.typeName.isEmpty();
+    const QString objectText = known ? thrown.text : QStringLiteral("(unknown object)");
+    const QString className = known ? thrown.typeName : QStringLiteral("unknown");
     const QVException* ours = nullptr;
     QVariantMap userInfo;
-    if (exception) {
+    if (isException) {
         try {
             std::rethrow_exception(exception);
         } catch (const QVException& e) {
-            isException = true;
-            objectText = e.description();
+            ours = &e;  // the exception_ptr keeps the object alive
             userInfo = e.userInfo();
-            try {
-                std::rethrow_exception(exception);
-            } catch (const QVException& same) {
-                ours = &same;  // the exception_ptr keeps the object alive
-            }
-        } catch (const std::exception& e) {
-            isException = true;
-            objectText = QString::fromUtf8(e.what());
-        } catch (const QString& s) {
-            objectText = s;
-            className = QStringLiteral("QString");
-        } catch (const char* s) {
-            objectText = QString::fromUtf8(s ? s : "(null)");
-            className = QStringLiteral("const char*");
-        } catch (const std::string& s) {
-            objectText = QString::fromStdString(s);
-            className = QStringLiteral("std::string");
-        } catch (...) {
-            objectText = QStringLiteral("(unknown object)");
-            className = QStringLiteral("unknown");
+        } catch (const std::exception&) {
+            // a standard exception of another kind: no user info, no recorded call stack
         }
     }
 

@@ -40,6 +40,13 @@ public:
     void applicationException(const std::exception_ptr& exception) { applicationExceptionDisplay(exception, true); }
     void headlessApplicationException(const std::exception_ptr& exception) { applicationExceptionDisplay(exception, false); }
 
+    // The one route for an exception caught where it must go no further (a libxml2 callback,
+    // a worker thread's loop, an event handler): logs "caught uncaught exception %@!" as a
+    // message of `operation` at `line` on `object`, then hands the exception to the shared
+    // attempter's applicationException. The caller decides whether its work goes on.
+    static void reportCaughtException(const QString& operation, int line, const void* object,
+                                      const std::exception_ptr& exception);
+
     // The crash note of this process (null before any report).
     static QString crashReportInfo();
     // The note left by the previous run, which ended after an unhandled error; reading it
@@ -51,6 +58,11 @@ public:
     using PresentationHandler = void (*)(const platform::Error& error);
     static void setPresentationHandler(PresentationHandler handler);
 };
+
+// From a catch block of a member function: reports the exception being handled and goes on.
+#define QVReportCaughtException()                                                                                      \
+    QVErrorRecoveryAttempter::reportCaughtException(quorvel_operation_name(__PRETTY_FUNCTION__), __LINE__, this,       \
+                                                    std::current_exception())
 
 // Reports an internal error with the source position and the current operation, and goes on.
 #define QVReportInternalError(...)                                                                        \

@@ -1,5 +1,7 @@
 #include "QVServices/QVException.h"
 
+#include "platform/ExceptionDescription.h"
+
 #include <execinfo.h>
 
 QVException::QVException(QString name, QString reason, QVariantMap userInfo)
@@ -12,13 +14,5 @@ QVException::QVException(QString name, QString reason, QVariantMap userInfo)
 
 QString QVException::describe(const std::exception_ptr& exception)
 {
-    try {
-        std::rethrow_exception(exception);
-    } catch (const QVException& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
+    return platform::describeException(exception);
 }

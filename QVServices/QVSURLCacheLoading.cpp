@@ -149,19 +149,6 @@ platform::Error requestFailure(const platform::URL& url, const platform::Error& 
     return platform::Error(underlying.domain, underlying.code, info);
 }
 
-QString describe(const std::exception_ptr& exception)
-{
-    try {
-        std::rethrow_exception(exception);
-    } catch (const QVException& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QString();
-    }
-}
-
 }  // namespace
 
 // ---- One load ----------------------------------------------------------------------------
@@ -362,8 +349,8 @@ void QVSURLCache::loadContentsOfURL(const platform::URL& url, const std::shared_
                 load->finished.notify_all();
             }
         }
-        QVLog(QVLogLevelInformation, "caught uncaught exception %@!", describe(exception));
-        QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
+        QVErrorRecoveryAttempter::reportCaughtException(quorvel_operation_name(__PRETTY_FUNCTION__), __LINE__, this,
+                                                        exception);
     }
 }
 

@@ -16,7 +16,7 @@ using ElementPtr = std::shared_ptr<QVXMLElement>;
 
 ElementPtr asElement(const NodePtr& node)
 {
-    return node && node->kind() == XMLNodeKind::Element ? std::dynamic_pointer_cast<QVXMLElement>(node) : nullptr;
+    return node && node->kind() == XMLNodeKind::Element ? QVXMLNodeAs<QVXMLElement>(node) : nullptr;
 }
 
 // The node itself or its nearest ancestor that is an element.

@@ -95,7 +95,10 @@ public:
     // A fresh marked-up text: `text` in the editor font and the invalid-XML colour. A null
     // text is an internal error and changes nothing.
     void initialiseAttributedStringWithString(const QString& text);
-    // The colouring pass over attributedString() from document() (QVXMLColouring.cpp).
+    // The colouring pass over attributedString() from document() (QVXMLColouring.cpp). It
+    // first completes the tree for the whole text, and only then colours, reading the tree:
+    // the document's range and node count are set, and a DOCTYPE or element left open gets
+    // a range to the end of the text (an element also its incomplete flag).
     void markup(const std::atomic<qint64>* versionCheck);
 
     // --- The result ------------------------------------------------------------------------
@@ -129,6 +132,10 @@ private:
     // --- The colouring pass (QVXMLColouring.cpp) -------------------------------------------
     bool versionIsCurrent(const std::atomic<qint64>* versionCheck) const;
     void markupDTDChildren(const QVXMLDTD& DTD, const std::atomic<qint64>* versionCheck);
+    // The pass's writes into the tree, made before it colours: see QVXMLColouring.cpp.
+    void completeTreeForText();
+    // `range` stretched to the end of the text.
+    platform::Range rangeToTheEnd(platform::Range range) const;
     void markupTree(const std::atomic<qint64>* versionCheck);
     void markupNode(const std::shared_ptr<QVXMLNode>& node);
     void markupDocumentInRange(const std::shared_ptr<QVXMLDocument>& document, platform::Range range);

@@ -26,19 +26,6 @@ using platform::XMLNodeKind;
 
 namespace {
 
-QString describeException(const std::exception_ptr& exception)
-{
-    try {
-        std::rethrow_exception(exception);
-    } catch (const QVException& e) {
-        return e.description();
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
-
 // The nodes from a root on in document order, as QVXMLNode::nextNode walks them (attribute
 // and namespace nodes left out), reached through child indexes: nextNode finds each next
 // sibling by looking up the node's index, which costs more than the whole markup of a node.
@@ -114,9 +101,8 @@ void QVXML::markup(const std::atomic<qint64>* versionCheck)
 
     // The marked-up text keeps its runs current with every write: there is no editing batch
     // to open or close around the pass.
-    const Range whole{0, text.length()};
-    m_document->setRange(whole);
-    markupDocumentInRange(m_document, whole);
+    completeTreeForText();
+    markupDocumentInRange(m_document, Range{0, text.length()});
     if (const QVXMLNodePtr declaration = m_document->XMLProcessingInstruction())
         markupProcessingInstructionInRange(declaration, declaration->range());
     if (const std::shared_ptr<QVXMLDTD> DTD = m_document->DTD()) {
@@ -129,11 +115,11 @@ void QVXML::markup(const std::atomic<qint64>* versionCheck)
 
 void QVXML::markupDTDChildren(const QVXMLDTD& DTD, const std::atomic<qint64>* versionCheck)
 {
-    for (const QVXMLNodePtr& child : DTD.children().value_or(QVXMLNodeArray())) {
+    for (const QVXMLNodePtr& child : DTD.childNodes()) {
         if (!versionIsCurrent(versionCheck))
             return;
         try {
-            if (dynamic_cast<const QVXMLDTDNode*>(child.get()))
+            if (QVXMLNodeAs<QVXMLDTDNode>(child.get()))
                 markupDTDNodeInRange(child, child->range());
             else if (child->kind() == XMLNodeKind::Comment)
                 markupCommentInRange(child, child->range());
@@ -143,13 +129,48 @@ void QVXML::markupDTDChildren(const QVXMLDTD& DTD, const std::atomic<qint64>* ve
     }
 }
 
-void QVXML::markupTree(const std::atomic<qint64>* versionCheck)
+// What the pass writes into the tree, all of it here and before anything is coloured, so that
+// colouring only reads the tree. The parser leaves these writes to the pass because they need
+// the whole text: the document's range (the whole text) and node count; a DOCTYPE or element
+// the parser left open (range length 0: the text ends inside it) runs to the end of the text,
+// and such an element is flagged incomplete. The innermost open node, the last in document
+// order, becomes the text's "InnermostIncompleteXML" value (the document when none is open).
+void QVXML::completeTreeForText()
 {
+    m_document->setRange(Range{0, m_string->length()});
+    setInnermostIncompleteNode(m_document);
+    if (const std::shared_ptr<QVXMLDTD> DTD = m_document->DTD()) {
+        if (const Range range = DTD->range(); !range.isNotFound() && range.length == 0) {
+            DTD->setRangeUnadjustedForDocument(rangeToTheEnd(range), m_document.get());
+            setInnermostIncompleteNode(DTD);
+        }
+    }
     // The document's node count, as nodeCount() would walk it, counted the faster way.
     qint64 count = 0;
-    for (DocumentOrder order(m_document); order.current(); order.advance())
+    for (DocumentOrder order(m_document); order.current(); order.advance()) {
         ++count;
+        const QVXMLNodePtr& node = order.current();
+        QVXMLElement* element = node->asElement();
+        if (!element)
+            continue;
+        const Range range = element->rangeAdjustedForDocument(m_document.get());
+        if (range.isNotFound() || range.length > 0)
+            continue;
+        element->setRangeUnadjustedForDocument(rangeToTheEnd(range), m_document.get());
+        element->setIncomplete(true);
+        setInnermostIncompleteNode(node);
+    }
     m_document->setNodeCount(count);
+}
+
+Range QVXML::rangeToTheEnd(Range range) const
+{
+    return Range{range.location, m_string->length() - std::min(range.location, m_string->length())};
+}
+
+void QVXML::markupTree(const std::atomic<qint64>* versionCheck)
+{
+    const qint64 count = m_document->nodeCount(true);
     // Generous room (most documents need about 4 runs and 1.5 values a node): what is never
     // written stays address space, while growing by copies would need twice the memory.
     m_string->reserve(8 * count + 64, 3 * count + 64);
@@ -176,7 +197,7 @@ void QVXML::markupNode(const std::shared_ptr<QVXMLNode>& node)
 {
     switch (node->kind()) {
     case XMLNodeKind::Element:
-        if (auto element = std::dynamic_pointer_cast<QVXMLElement>(node))
+        if (auto element = QVXMLNodeAs<QVXMLElement>(node))
             markupElementInRange(element, element->rangeAdjustedForDocument(m_document.get()));
         break;
     case XMLNodeKind::ProcessingInstruction:
@@ -186,7 +207,7 @@ void QVXML::markupNode(const std::shared_ptr<QVXMLNode>& node)
         markupCommentInRange(node, node->rangeAdjustedForDocument(m_document.get()));
         break;
     case XMLNodeKind::Text:
-        if (auto text = std::dynamic_pointer_cast<QVXMLTextNode>(node))
+        if (auto text = QVXMLNodeAs<QVXMLTextNode>(node))
             markupTextInRange(text, text->rangeAdjustedForDocument(m_document.get()));
         break;
     default:
@@ -196,9 +217,7 @@ void QVXML::markupNode(const std::shared_ptr<QVXMLNode>& node)
 
 void QVXML::reportCaughtException()
 {
-    const std::exception_ptr exception = std::current_exception();
-    QVLog(QVLogLevelInformation, "caught uncaught exception %@!", describeException(exception));
-    QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
+    QVReportCaughtException();
 }
 
 // --- Writes -----------------------------------------------------------------------------------
@@ -241,19 +260,12 @@ void QVXML::markupDocumentInRange(const std::shared_ptr<QVXMLDocument>& document
         return;
     }
     tag(document, range, document.get());
-    setInnermostIncompleteNode(document);
 }
 
 void QVXML::markupDocumentTypeInRange(const std::shared_ptr<QVXMLDTD>& DTD, Range range)
 {
     if (range.isNotFound())
         return;
-    if (range.length == 0) {
-        // The text ends inside the DOCTYPE: it runs to the end and stays open.
-        range.length = m_string->length() - std::min(range.location, m_string->length());
-        DTD->setRangeUnadjustedForDocument(range, m_document.get());
-        setInnermostIncompleteNode(DTD);
-    }
     // The DTD's parent is its document, which the model keeps as the DTD's root document.
     const QVXMLNode* owner = DTD->parentNode() ? DTD->parentNode() : DTD->rootDocumentPointer();
     tag(DTD, Range{range.location + 1, range.length - 1}, owner);
@@ -275,13 +287,7 @@ void QVXML::markupElementInRange(const std::shared_ptr<QVXMLElement>& element, R
               element->description());
         return;
     }
-    if (range.length == 0) {
-        // The parser met no end of the element: it runs to the end of the text, open.
-        range.length = m_string->length() - std::min(range.location, m_string->length());
-        element->setRangeUnadjustedForDocument(range, m_document.get());
-        element->setIncomplete(true);
-        setInnermostIncompleteNode(element);
-    }
+    // An element the parser left open already runs to the end of the text (completeTreeForText).
     if (range.length > 0)
         tag(element, Range{range.location + 1, range.length - 1}, m_document.get());
 
@@ -331,7 +337,7 @@ void QVXML::markupCommentInRange(const std::shared_ptr<QVXMLNode>& comment, Rang
     if (range.isNotFound() || range.length == 0)
         return;
     const QVXMLNode* parent = comment->parentNode();
-    const QVXMLNode* owner = dynamic_cast<const QVXMLDTD*>(parent) ? parent : m_document.get();
+    const QVXMLNode* owner = QVXMLNodeAs<QVXMLDTD>(parent) ? parent : m_document.get();
     tag(comment, Range{range.location + 1, range.length - 1}, owner);
     colour(m_palette.comment, range);
 }
@@ -346,7 +352,7 @@ void QVXML::markupProcessingInstructionInRange(const std::shared_ptr<QVXMLNode>&
     if (range.length == 0)
         return;
     const QVXMLNode* parent = instruction->parentNode();
-    const QVXMLNode* owner = dynamic_cast<const QVXMLDTD*>(parent) ? parent : m_document.get();
+    const QVXMLNode* owner = QVXMLNodeAs<QVXMLDTD>(parent) ? parent : m_document.get();
     tag(instruction, Range{range.location + 1, range.length - 1}, owner);
     colour(m_palette.processingInstruction, range);
 }

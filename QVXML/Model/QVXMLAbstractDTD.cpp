@@ -1,6 +1,7 @@
 #include "QVXML/Model/QVXMLAbstractDTD.h"
 
 #include "QVXML/Model/QVXMLObservedKeys.h"
+#include "QVXML/Model/QVXMLChildList.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLModelReport.h"
 #include "platform/Format.h"
@@ -18,7 +19,7 @@ std::shared_ptr<QVXMLDTDNode> asEntityDeclaration(const QVXMLNodePtr& node)
 {
     if (!node || node->kind() != XMLNodeKind::EntityDeclaration || node->name().isEmpty())
         return nullptr;
-    return std::dynamic_pointer_cast<QVXMLDTDNode>(node);
+    return QVXMLNodeAs<QVXMLDTDNode>(node);
 }
 
 // Whether `candidate` binds its name over the current binding `current`: a declaration of
@@ -32,9 +33,9 @@ bool bindsOver(const QVXMLDTDNode& candidate, const QVXMLDTDNode& current)
 
 }  // namespace
 
-QVXMLAbstractDTD::QVXMLAbstractDTD() : QVXMLNode(platform::XMLRef<platform::XMLNode>(platform::XMLDTD::DTD())) {}
+QVXMLAbstractDTD::QVXMLAbstractDTD() : QVXMLContainer(platform::XMLRef<platform::XMLNode>(platform::XMLDTD::DTD())) {}
 
-QVXMLAbstractDTD::QVXMLAbstractDTD(platform::XMLRef<platform::XMLNode> DTD) : QVXMLNode(std::move(DTD)) {}
+QVXMLAbstractDTD::QVXMLAbstractDTD(platform::XMLRef<platform::XMLNode> DTD) : QVXMLContainer(std::move(DTD)) {}
 
 QVXMLAbstractDTD::~QVXMLAbstractDTD()
 {
@@ -87,18 +88,14 @@ QVXMLNodePtr QVXMLAbstractDTD::childAtIndex(quint64 index) const
 
 void QVXMLAbstractDTD::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
 {
-    if (!child)
+    if (!QVXMLChildList::prepareInsertion(*this, child, index, "QVXMLAbstractDTD::insertChildAtIndex"))
         return;
-    child->detachCompletely();
-    if (index > childCount())
-        throw std::out_of_range("QVXMLAbstractDTD::insertChildAtIndex: index beyond the children");
     willChangeValueForKey(QVXMLChildrenKey);
     if (auto* d = NSXMLDTD())
         d->insertChildAtIndex(child->NSXMLNode().get(), index);
     if (!m_children)
         m_children = std::make_unique<QVXMLNodeArray>();
-    m_children->insert(m_children->begin() + static_cast<qint64>(index), child);
-    child->m_parent = this;
+    QVXMLChildList::insert(*m_children, *this, child, index);
     if (const auto declaration = asEntityDeclaration(child))
         registerEntity(declaration);
     didChangeValueForKey(QVXMLChildrenKey);
@@ -108,43 +105,18 @@ void QVXMLAbstractDTD::adoptChild(const QVXMLNodePtr& child)
 {
     if (!m_children)
         m_children = std::make_unique<QVXMLNodeArray>();
-    m_children->push_back(child);
-    child->m_parent = this;
+    QVXMLChildList::insert(*m_children, *this, child, m_children->size());
     if (const auto declaration = asEntityDeclaration(child))
         registerEntity(declaration);
 }
 
-void QVXMLAbstractDTD::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
-{
-    willChangeValueForKey(QVXMLChildrenKey);
-    for (quint64 i = 0; i < children.size(); ++i)
-        insertChildAtIndex(children[i], index + i);
-    didChangeValueForKey(QVXMLChildrenKey);
-}
-
-void QVXMLAbstractDTD::addChild(const QVXMLNodePtr& child)
-{
-    insertChildAtIndex(child, childCount());
-}
-
-void QVXMLAbstractDTD::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
-{
-    willChangeValueForKey(QVXMLChildrenKey);
-    removeChildAtIndex(index);
-    insertChildAtIndex(node, index);
-    didChangeValueForKey(QVXMLChildrenKey);
-}
-
 void QVXMLAbstractDTD::removeChildAtIndex(quint64 index)
 {
-    if (index >= childCount())
-        throw std::out_of_range("QVXMLAbstractDTD::removeChildAtIndex: index beyond the children");
+    QVXMLChildList::checkRemoval(*this, index, "QVXMLAbstractDTD::removeChildAtIndex");
     willChangeValueForKey(QVXMLChildrenKey);
-    const QVXMLNodePtr removed = (*m_children)[index];
-    removed->m_parent = nullptr;
+    const QVXMLNodePtr removed = QVXMLChildList::erase(*m_children, index);
     if (const auto declaration = asEntityDeclaration(removed))
         unregisterEntity(declaration);
-    m_children->erase(m_children->begin() + static_cast<qint64>(index));
     if (auto* d = NSXMLDTD())
         d->removeChildAtIndex(index);
     didChangeValueForKey(QVXMLChildrenKey);
@@ -239,7 +211,7 @@ std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::lastDeclaration(
     if (!m_children)
         return nullptr;
     for (auto it = m_children->rbegin(); it != m_children->rend(); ++it) {
-        auto declaration = std::dynamic_pointer_cast<QVXMLDTDNode>(*it);
+        auto declaration = QVXMLNodeAs<QVXMLDTDNode>(*it);
         if (declaration && matches(*declaration))
             return declaration;
     }
@@ -301,9 +273,6 @@ void QVXMLAbstractDTD::copyChildrenTo(QVXMLNode& copy) const
     const platform::XMLDTD* source = NSXMLDTD();
     const platform::XMLDTD* copied = target.NSXMLDTD();
     const platform::XMLNodeList copies = copied ? copied->children() : platform::XMLNodeList();
-    for (const QVXMLNodePtr& child : *m_children) {
-        const platform::XMLNode* original = child->NSXMLNode().get();
-        const bool inPlace = original && copied && original->parent().get() == source && original->index() < copies.size();
-        target.adoptChild(inPlace ? child->copyWrapping(copies[original->index()]) : child->copy());
-    }
+    for (const QVXMLNodePtr& child : *m_children)
+        target.adoptChild(QVXMLChildList::copyInPlace(child, source, copies));
 }

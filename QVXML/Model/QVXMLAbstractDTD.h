@@ -10,6 +10,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLNode.h"
+#include "QVXML/Model/QVXMLChildList.h"
 
 #include <QHash>
 #include <QSet>
@@ -18,7 +19,7 @@ namespace platform {
 class XMLDTD;
 }
 
-class QVXMLAbstractDTD : public QVXMLNode {
+class QVXMLAbstractDTD : public QVXMLContainer<QVXMLNode> {
 public:
     // A new empty platform DTD.
     QVXMLAbstractDTD();
@@ -35,13 +36,14 @@ public:
     quint64 childCount() const override;
     // A snapshot of the declarations; nullopt before the first insertion.
     std::optional<QVXMLNodeArray> children() const override;
+    std::span<const QVXMLNodePtr> childNodes() const override
+    {
+        return m_children ? std::span<const QVXMLNodePtr>(*m_children) : std::span<const QVXMLNodePtr>();
+    }
     QVXMLNodePtr childAtIndex(quint64 index) const override;
     // Detaches and inserts the node (model and platform) and updates the entity tables.
     // std::out_of_range for an index above the count.
     void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
-    void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index) override;
-    void addChild(const QVXMLNodePtr& child) override;
-    void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node) override;
     void removeChildAtIndex(quint64 index) override;
     // With a non-empty list: removes every child, then inserts the new ones. With none or an
     // empty list only the model's list is dropped (tables and platform DTD keep theirs).

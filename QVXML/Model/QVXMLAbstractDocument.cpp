@@ -1,6 +1,7 @@
 #include "QVXML/Model/QVXMLAbstractDocument.h"
 
 #include "QVXML/Model/QVXMLObservedKeys.h"
+#include "QVXML/Model/QVXMLChildList.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
@@ -155,63 +156,34 @@ QVXMLNodePtr QVXMLAbstractDocument::childAtIndex(quint64 index) const
 
 void QVXMLAbstractDocument::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
 {
-    if (!child)
+    if (!QVXMLChildList::prepareInsertion(*this, child, index, "QVXMLAbstractDocument::insertChildAtIndex"))
         return;
-    child->detachCompletely();
-    if (index > m_children.size())
-        throw std::out_of_range("QVXMLAbstractDocument::insertChildAtIndex: index beyond the children");
     willChangeValueForKey(QVXMLChildrenKey);
     if (auto* d = NSXMLDocument())
         d->insertChildAtIndex(child->NSXMLNode().get(), index);
-    m_children.insert(m_children.begin() + static_cast<qint64>(index), child);
-    child->m_parent = this;
+    QVXMLChildList::insert(m_children, *this, child, index);
     // The newest element is the root element.
     if (child->kind() == XMLNodeKind::Element && child != m_rootElement)
-        m_rootElement = std::dynamic_pointer_cast<QVXMLElement>(child);
+        m_rootElement = QVXMLNodeAs<QVXMLElement>(child);
     didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDocument::adoptChild(const QVXMLNodePtr& child)
 {
-    m_children.push_back(child);
-    child->m_parent = this;
+    QVXMLChildList::insert(m_children, *this, child, m_children.size());
     if (child->kind() == XMLNodeKind::Element)
-        m_rootElement = std::dynamic_pointer_cast<QVXMLElement>(child);
-}
-
-void QVXMLAbstractDocument::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
-{
-    willChangeValueForKey(QVXMLChildrenKey);
-    for (quint64 i = 0; i < children.size(); ++i)
-        insertChildAtIndex(children[i], index + i);
-    didChangeValueForKey(QVXMLChildrenKey);
-}
-
-void QVXMLAbstractDocument::addChild(const QVXMLNodePtr& child)
-{
-    insertChildAtIndex(child, m_children.size());
-}
-
-void QVXMLAbstractDocument::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
-{
-    willChangeValueForKey(QVXMLChildrenKey);
-    removeChildAtIndex(index);
-    insertChildAtIndex(node, index);
-    didChangeValueForKey(QVXMLChildrenKey);
+        m_rootElement = QVXMLNodeAs<QVXMLElement>(child);
 }
 
 void QVXMLAbstractDocument::removeChildAtIndex(quint64 index)
 {
-    if (index >= m_children.size())
-        throw std::out_of_range("QVXMLAbstractDocument::removeChildAtIndex: index beyond the children");
+    QVXMLChildList::checkRemoval(*this, index, "QVXMLAbstractDocument::removeChildAtIndex");
     willChangeValueForKey(QVXMLChildrenKey);
     if (auto* d = NSXMLDocument())
         d->removeChildAtIndex(index);
-    const QVXMLNodePtr removed = m_children[index];
-    removed->m_parent = nullptr;
+    const QVXMLNodePtr removed = QVXMLChildList::erase(m_children, index);
     if (removed->kind() == XMLNodeKind::Element)
         m_rootElement.reset();
-    m_children.erase(m_children.begin() + static_cast<qint64>(index));
     didChangeValueForKey(QVXMLChildrenKey);
 }
 
@@ -294,11 +266,8 @@ void QVXMLAbstractDocument::copyChildrenTo(QVXMLNode& copy) const
     const platform::XMLDocument* source = NSXMLDocument();
     const platform::XMLDocument* copied = target.NSXMLDocument();
     const platform::XMLNodeList copies = copied ? copied->children() : platform::XMLNodeList();
-    for (const QVXMLNodePtr& child : m_children) {
-        const platform::XMLNode* original = child->NSXMLNode().get();
-        const bool inPlace = original && copied && original->parent().get() == source && original->index() < copies.size();
-        target.adoptChild(inPlace ? child->copyWrapping(copies[original->index()]) : child->copy());
-    }
+    for (const QVXMLNodePtr& child : m_children)
+        target.adoptChild(QVXMLChildList::copyInPlace(child, source, copies));
     if (m_DTD) {
         const platform::XMLRef<platform::XMLDTD> copiedDTD = copied ? copied->DTD() : nullptr;
         auto DTDCopy = std::static_pointer_cast<QVXMLDTD>(

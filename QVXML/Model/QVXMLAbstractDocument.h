@@ -7,6 +7,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLNode.h"
+#include "QVXML/Model/QVXMLChildList.h"
 #include "QVXML/Model/QVXMLObservationHub.h"
 
 #include <QByteArray>
@@ -15,7 +16,7 @@ namespace platform {
 class XMLDocument;
 }
 
-class QVXMLAbstractDocument : public QVXMLNode {
+class QVXMLAbstractDocument : public QVXMLContainer<QVXMLNode> {
 public:
     // A new platform document whose only child is `rootElement`'s platform element (none for
     // null). The root element becomes the model's only child; its parent is not set here.
@@ -55,13 +56,11 @@ public:
 
     quint64 childCount() const override { return m_children.size(); }
     std::optional<QVXMLNodeArray> children() const override { return m_children; }
+    std::span<const QVXMLNodePtr> childNodes() const override { return m_children; }
     QVXMLNodePtr childAtIndex(quint64 index) const override;
     // Detaches the node and inserts it; an element becomes the root element (the newest
     // element wins). std::out_of_range for an index above the count.
     void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
-    void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index) override;
-    void addChild(const QVXMLNodePtr& child) override;
-    void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node) override;
     // Removing any element child leaves the document without a root element.
     void removeChildAtIndex(quint64 index) override;
     // Removes every child (model and platform), then inserts the new ones.

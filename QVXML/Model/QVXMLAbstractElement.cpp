@@ -1,6 +1,8 @@
 #include "QVXML/Model/QVXMLAbstractElement.h"
 
 #include "QVXML/Model/QVXMLObservedKeys.h"
+#include "QVXML/Model/QVXMLChildList.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLModelReport.h"
 #include "platform/Format.h"
 #include "platform/xml/XMLElement.h"
@@ -21,7 +23,7 @@ bool isSpaceAttribute(const QVXMLNode& attribute)
 }  // namespace
 
 QVXMLAbstractElement::QVXMLAbstractElement(platform::XMLRef<platform::XMLNode> element, WithoutContent)
-    : QVXMLNodeWithFlags(std::move(element))
+    : QVXMLContainer(std::move(element))
 {
     setFlag(QVXMLNodeFlags::exactlyOneChild, true);
 }
@@ -257,7 +259,7 @@ QVXMLNodePtr QVXMLAbstractElement::namespaceForPrefix(const QString& prefix) con
                 return aNamespace;
         }
     }
-    if (const auto* parent = dynamic_cast<const QVXMLAbstractElement*>(m_parent);
+    if (const auto* parent = QVXMLNodeAs<QVXMLAbstractElement>(m_parent);
         parent && parent->kind() == XMLNodeKind::Element)
         return parent->namespaceForPrefix(prefix);
     return nullptr;
@@ -267,7 +269,7 @@ QVXMLNodePtr QVXMLAbstractElement::resolveNamespaceForName(const QString& name) 
 {
     if (QVXMLNodePtr found = namespaceForPrefix(prefixForName(name)))
         return found;
-    const auto* parent = dynamic_cast<const QVXMLAbstractElement*>(m_parent);
+    const auto* parent = QVXMLNodeAs<QVXMLAbstractElement>(m_parent);
     return parent ? parent->resolveNamespaceForName(name) : nullptr;
 }
 
@@ -281,7 +283,7 @@ std::optional<QString> QVXMLAbstractElement::resolvePrefixForNamespaceURI(const 
     }
     if (URI == QLatin1String("http://www.w3.org/XML/1998/namespace"))
         return QStringLiteral("xml");
-    if (const auto* parent = dynamic_cast<const QVXMLAbstractElement*>(m_parent))
+    if (const auto* parent = QVXMLNodeAs<QVXMLAbstractElement>(m_parent))
         return parent->resolvePrefixForNamespaceURI(URI);
     return std::nullopt;
 }
@@ -293,6 +295,13 @@ quint64 QVXMLAbstractElement::childCount() const
     if (hasSingleChildSlot())
         return m_child ? 1 : 0;
     return m_childList ? m_childList->size() : 0;
+}
+
+std::span<const QVXMLNodePtr> QVXMLAbstractElement::childNodes() const
+{
+    if (hasSingleChildSlot())
+        return m_child ? std::span<const QVXMLNodePtr>(&m_child, 1) : std::span<const QVXMLNodePtr>();
+    return m_childList ? std::span<const QVXMLNodePtr>(*m_childList) : std::span<const QVXMLNodePtr>();
 }
 
 std::optional<QVXMLNodeArray> QVXMLAbstractElement::children() const
@@ -311,12 +320,8 @@ QVXMLNodePtr QVXMLAbstractElement::childAtIndex(quint64 index) const
 
 void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
 {
-    if (!child)
+    if (!QVXMLChildList::prepareInsertion(*this, child, index, "QVXMLAbstractElement::insertChildAtIndex"))
         return;
-    // The node leaves its old place first; the index counts after that.
-    child->detachCompletely();
-    if (index > childCount())
-        throw std::out_of_range("QVXMLAbstractElement::insertChildAtIndex: index beyond the children");
     willChangeValueForKey(QVXMLChildrenKey);
     if (platform::XMLElement* e = NSXMLElement())
         e->insertChildAtIndex(child->NSXMLNode().get(), index);
@@ -328,14 +333,14 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
     }
     if (hasSingleChildSlot()) {
         m_child = child;
+        child->m_parent = this;
     } else {
         if (!m_childList) {
             m_childList = std::make_unique<QVXMLNodeArray>();
             m_childList->reserve(3);
         }
-        m_childList->insert(m_childList->begin() + static_cast<qint64>(index), child);
+        QVXMLChildList::insert(*m_childList, *this, child, index);
     }
-    child->m_parent = this;
     didChangeValueForKey(QVXMLChildrenKey);
 }
 
@@ -390,42 +395,18 @@ void QVXMLAbstractElement::reserveAttributesAndNamespaces(quint64 attributes, qu
     reserve(m_namespaces, namespaces);
 }
 
-void QVXMLAbstractElement::insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index)
-{
-    willChangeValueForKey(QVXMLChildrenKey);
-    for (quint64 i = 0; i < children.size(); ++i)
-        insertChildAtIndex(children[i], index + i);
-    didChangeValueForKey(QVXMLChildrenKey);
-}
-
-void QVXMLAbstractElement::addChild(const QVXMLNodePtr& child)
-{
-    insertChildAtIndex(child, childCount());
-}
-
-void QVXMLAbstractElement::replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node)
-{
-    willChangeValueForKey(QVXMLChildrenKey);
-    removeChildAtIndex(index);
-    insertChildAtIndex(node, index);
-    didChangeValueForKey(QVXMLChildrenKey);
-}
-
 void QVXMLAbstractElement::removeChildAtIndex(quint64 index)
 {
-    if (index >= childCount())
-        throw std::out_of_range("QVXMLAbstractElement::removeChildAtIndex: index beyond the children");
+    QVXMLChildList::checkRemoval(*this, index, "QVXMLAbstractElement::removeChildAtIndex");
     willChangeValueForKey(QVXMLChildrenKey);
     if (platform::XMLElement* e = NSXMLElement())
         e->removeChildAtIndex(index);
-    QVXMLNodePtr removed;
     if (hasSingleChildSlot()) {
-        removed = std::move(m_child);  // single-child mode stays
+        const QVXMLNodePtr removed = std::move(m_child);  // single-child mode stays
+        removed->m_parent = nullptr;
     } else {
-        removed = (*m_childList)[index];
-        m_childList->erase(m_childList->begin() + static_cast<qint64>(index));
+        QVXMLChildList::erase(*m_childList, index);
     }
-    removed->m_parent = nullptr;
     didChangeValueForKey(QVXMLChildrenKey);
 }
 
@@ -480,7 +461,7 @@ QVXMLNodeArray QVXMLAbstractElement::elementsForLocalNameURI(const QString& loca
                                                              const std::optional<QString>& URI) const
 {
     QVXMLNodeArray found;
-    for (const QVXMLNodePtr& child : children().value_or(QVXMLNodeArray())) {
+    for (const QVXMLNodePtr& child : childNodes()) {
         if (nodeIsElementForLocalNameURI(child, localName, URI))
             found.push_back(child);
     }
@@ -535,22 +516,17 @@ void QVXMLAbstractElement::copyChildrenTo(QVXMLNode& copy) const
     const platform::XMLElement* copied = target.NSXMLElement();
     // Each model node is copied around the platform copy's node at the same place, so the
     // copy's model and platform trees have the same shape.
-    const auto counterpart = [&](const QVXMLNodePtr& node, const platform::XMLNodeList& copies) {
-        const platform::XMLNode* original = node->NSXMLNode().get();
-        const bool inPlace = original && copied && original->parent().get() == source && original->index() < copies.size();
-        return inPlace ? node->copyWrapping(copies[original->index()]) : node->copy();
-    };
     if (m_namespaces) {
         const platform::XMLNodeList copies = copied ? copied->namespaces() : platform::XMLNodeList();
         for (const QVXMLNodePtr& n : *m_namespaces)
-            target.adoptNamespace(counterpart(n, copies));
+            target.adoptNamespace(QVXMLChildList::copyInPlace(n, source, copies));
     }
     if (m_attributes) {
         const platform::XMLNodeList copies = copied ? copied->attributes() : platform::XMLNodeList();
         for (const QVXMLNodePtr& a : *m_attributes)
-            target.adoptAttribute(counterpart(a, copies));
+            target.adoptAttribute(QVXMLChildList::copyInPlace(a, source, copies));
     }
     const platform::XMLNodeList copies = copied ? copied->children() : platform::XMLNodeList();
-    for (const QVXMLNodePtr& c : children().value_or(QVXMLNodeArray()))
-        target.adoptChild(counterpart(c, copies));
+    for (const QVXMLNodePtr& c : childNodes())
+        target.adoptChild(QVXMLChildList::copyInPlace(c, source, copies));
 }

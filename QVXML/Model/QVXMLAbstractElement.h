@@ -11,6 +11,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLNodeWithFlags.h"
+#include "QVXML/Model/QVXMLChildList.h"
 
 #include <utility>
 
@@ -18,7 +19,7 @@ namespace platform {
 class XMLElement;
 }
 
-class QVXMLAbstractElement : public QVXMLNodeWithFlags {
+class QVXMLAbstractElement : public QVXMLContainer<QVXMLNodeWithFlags> {
 public:
     // Wraps a platform element (a new one, or one parsed elsewhere). Its namespaces,
     // attributes and children are wrapped one level deep, as plain nodes without parent:
@@ -35,6 +36,9 @@ public:
     std::optional<QVXMLNodeArray> attributes() const override;
     // The live list (null when there is none), for the markup pass.
     const QVXMLNodeArray* attributesInternalAPI() const { return m_attributes.get(); }
+    // The attributes without a copy, for loops inside the model, parser and markup: valid
+    // until the attributes next change.
+    std::span<const QVXMLNodePtr> attributeNodes() const { return view(m_attributes); }
     // Appends; a second attribute of the same name is not looked for. An xml:space
     // attribute sets the element's space handling.
     void addAttribute(const QVXMLNodePtr& attribute);
@@ -57,6 +61,7 @@ public:
     // --- Namespaces ---------------------------------------------------------------------
     std::optional<QVXMLNodeArray> namespaces() const;
     const QVXMLNodeArray* namespacesInternalAPI() const { return m_namespaces.get(); }
+    std::span<const QVXMLNodePtr> namespaceNodes() const { return view(m_namespaces); }
     void addNamespace(const QVXMLNodePtr& aNamespace);
     void removeNamespaceForPrefix(const QString& prefix);
     void setNamespaces(const std::optional<QVXMLNodeArray>& namespaces);
@@ -72,14 +77,12 @@ public:
     quint64 childCount() const override;
     // A snapshot of the children (empty, never nullopt, for an element).
     std::optional<QVXMLNodeArray> children() const override;
+    std::span<const QVXMLNodePtr> childNodes() const override;
     QVXMLNodePtr childAtIndex(quint64 index) const override;
     // Detaches `child` from wherever it is, then inserts it (model and platform); the index
     // counts after that detach. std::out_of_range for an index above the count.
     void insertChildAtIndex(const QVXMLNodePtr& child, quint64 index) override;
-    void insertChildrenAtIndex(const QVXMLNodeArray& children, quint64 index) override;
-    void addChild(const QVXMLNodePtr& child) override;
     void appendNewChild(const QVXMLNodePtr& child) override;
-    void replaceChildAtIndexWithNode(quint64 index, const QVXMLNodePtr& node) override;
     // std::out_of_range for an index not below the count.
     void removeChildAtIndex(quint64 index) override;
     // Replaces every child. With none or an empty list in array mode only the model's list
@@ -128,6 +131,11 @@ protected:
     QVXMLNodeArray* childList() const { return m_childList.get(); }
 
 private:
+    static std::span<const QVXMLNodePtr> view(const std::unique_ptr<QVXMLNodeArray>& list)
+    {
+        return list ? std::span<const QVXMLNodePtr>(*list) : std::span<const QVXMLNodePtr>();
+    }
+
     std::unique_ptr<QVXMLNodeArray> m_namespaces;  // owned; null until the first
     std::unique_ptr<QVXMLNodeArray> m_attributes;  // owned; null until the first
     QVXMLNodePtr m_child;                           // single-child mode: the child or null

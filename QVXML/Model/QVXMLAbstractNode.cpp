@@ -230,7 +230,7 @@ void QVXMLAbstractNode::setStringValue(const QString& value)
 {
     if (kind() == XMLNodeKind::Attribute && m_NSXMLNode->hasPrefixAndLocalName("xml", "space")) {
         const QVXMLNodePtr owner = parent();
-        if (auto* element = dynamic_cast<QVXMLAbstractElement*>(owner.get())) {
+        if (auto* element = QVXMLNodeAs<QVXMLAbstractElement>(owner.get())) {
             if (value == QLatin1String("preserve"))
                 element->setPreservesSpaces(true);
             else if (value == QLatin1String("default"))
@@ -338,7 +338,7 @@ QVXMLNodePtr QVXMLAbstractNode::QVXMLNodeForNSXMLNode(const platform::XMLNode* n
     QVXMLNodePtr current = document;
     for (auto it = chain.rbegin() + 1; it != chain.rend() && current; ++it) {
         const platform::XMLNode& step = **it;
-        auto* element = dynamic_cast<QVXMLAbstractElement*>(current.get());
+        auto* element = QVXMLNodeAs<QVXMLAbstractElement>(current.get());
         switch (step.kind()) {
         case XMLNodeKind::Namespace:
             current = element ? element->namespaceForPrefix(step.name()) : nullptr;

@@ -23,6 +23,8 @@
 
 #include <QSet>
 #include <QVariant>
+#include <span>
+#include <type_traits>
 
 class QVXMLAbstractNode : public std::enable_shared_from_this<QVXMLAbstractNode> {
 public:
@@ -76,6 +78,20 @@ public:
     // Whether the two wrapped platform nodes are equal by value.
     bool isEquivalentTo(const QVXMLAbstractNode& other) const;
 
+    // Downcasts without RTTI: the node as that class, or null when it is not one. They answer
+    // by class, not by kind(): a plain node that wraps an element (a one-level wrapper) is no
+    // QVXMLElement.
+    virtual QVXMLElement* asElement() { return nullptr; }
+    virtual QVXMLTextNode* asText() { return nullptr; }
+    virtual QVXMLDTDNode* asDTDNode() { return nullptr; }
+    virtual QVXMLDTD* asDTD() { return nullptr; }
+    virtual QVXMLDocument* asDocument() { return nullptr; }
+    const QVXMLElement* asElement() const { return const_cast<QVXMLAbstractNode*>(this)->asElement(); }
+    const QVXMLTextNode* asText() const { return const_cast<QVXMLAbstractNode*>(this)->asText(); }
+    const QVXMLDTDNode* asDTDNode() const { return const_cast<QVXMLAbstractNode*>(this)->asDTDNode(); }
+    const QVXMLDTD* asDTD() const { return const_cast<QVXMLAbstractNode*>(this)->asDTD(); }
+    const QVXMLDocument* asDocument() const { return const_cast<QVXMLAbstractNode*>(this)->asDocument(); }
+
     // Forwarded to the platform node.
     QVXMLNodeKind kind() const;
     QString name() const;
@@ -109,6 +125,9 @@ public:
     // reached here they report "Override me (node kind is %lu)!" and end the process.
     virtual quint64 childCount() const { return 0; }
     virtual std::optional<QVXMLNodeArray> children() const { return std::nullopt; }
+    // The children without a copy, for loops inside the model, parser and markup: valid until
+    // the node's children next change (empty for a leaf).
+    virtual std::span<const QVXMLNodePtr> childNodes() const { return {}; }
     // The document the node belongs to (the node itself for a document); none outside one.
     std::shared_ptr<QVXMLDocument> rootDocument() const;
     // The same without taking a reference, for reads that do not keep it.
@@ -175,3 +194,40 @@ protected:
 
     platform::XMLRef<platform::XMLNode> m_NSXMLNode;  // owned; null only before it is given one
 };
+
+// The downcasts as free functions, null-safe: `node` as T, or null when it is none. T is
+// QVXMLElement, QVXMLTextNode, QVXMLDTDNode, QVXMLDTD or QVXMLDocument, or the abstract class of
+// one of them (every element, DTD and document of the model is of the concrete class).
+template <class T>
+T* QVXMLNodeAs(QVXMLAbstractNode* node)
+{
+    if (!node)
+        return nullptr;
+    if constexpr (std::is_same_v<T, QVXMLElement> || std::is_same_v<T, QVXMLAbstractElement>) {
+        return node->asElement();
+    } else if constexpr (std::is_same_v<T, QVXMLTextNode>) {
+        return node->asText();
+    } else if constexpr (std::is_same_v<T, QVXMLDTDNode> || std::is_same_v<T, QVXMLAbstractDTDNode>) {
+        return node->asDTDNode();
+    } else if constexpr (std::is_same_v<T, QVXMLDTD> || std::is_same_v<T, QVXMLAbstractDTD>) {
+        return node->asDTD();
+    } else {
+        static_assert(std::is_same_v<T, QVXMLDocument> || std::is_same_v<T, QVXMLAbstractDocument>,
+                      "no downcast to that class");
+        return node->asDocument();
+    }
+}
+
+template <class T>
+const T* QVXMLNodeAs(const QVXMLAbstractNode* node)
+{
+    return QVXMLNodeAs<T>(const_cast<QVXMLAbstractNode*>(node));
+}
+
+// The shared form, sharing the node's ownership.
+template <class T, class Node>
+std::shared_ptr<T> QVXMLNodeAs(const std::shared_ptr<Node>& node)
+{
+    T* cast = QVXMLNodeAs<T>(static_cast<QVXMLAbstractNode*>(node.get()));
+    return cast ? std::shared_ptr<T>(node, cast) : nullptr;
+}

@@ -69,8 +69,8 @@ std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptio
         return platform::setError(error, parseError), nullptr;
     std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
     if (DTD) {
-        for (const QVXMLNodePtr& child : DTD->children().value_or(QVXMLNodeArray())) {
-            if (auto* declaration = dynamic_cast<QVXMLDTDNode*>(child.get()))
+        for (const QVXMLNodePtr& child : DTD->childNodes()) {
+            if (auto* declaration = QVXMLNodeAs<QVXMLDTDNode>(child.get()))
                 declaration->setRootDocument(nullptr);
         }
     }

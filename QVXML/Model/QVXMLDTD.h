@@ -53,6 +53,8 @@ public:
     void removeRanges();
 
     const char* className() const override { return "QVXMLDTD"; }
+    using QVXMLAbstractNode::asDTD;
+    QVXMLDTD* asDTD() override { return this; }
 
 protected:
     std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return std::make_shared<QVXMLDTD>(nullptr); }

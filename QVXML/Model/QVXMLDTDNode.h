@@ -42,6 +42,8 @@ public:
     std::optional<platform::AttributedString> attributedAttributeName() const override;
 
     const char* className() const override { return "QVXMLDTDNode"; }
+    using QVXMLAbstractNode::asDTDNode;
+    QVXMLDTDNode* asDTDNode() override { return this; }
 
 protected:
     std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return std::make_shared<QVXMLDTDNode>(); }

@@ -79,8 +79,8 @@ QVXMLDocument::~QVXMLDocument()
     }
     // The DTD and its declarations may outlive the document: they must not point at it.
     if (m_DTD && m_DTD->rootDocumentPointer() == this) {
-        for (const QVXMLNodePtr& child : m_DTD->children().value_or(QVXMLNodeArray())) {
-            auto* declaration = dynamic_cast<QVXMLDTDNode*>(child.get());
+        for (const QVXMLNodePtr& child : m_DTD->childNodes()) {
+            auto* declaration = QVXMLNodeAs<QVXMLDTDNode>(child.get());
             if (declaration && declaration->rootDocumentPointer() == this)
                 declaration->setRootDocument(nullptr);
         }
@@ -289,7 +289,7 @@ QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
             URLs.insert(QStringLiteral(""), url);
     }
     // Namespaces without a location: the catalog may know a schema for them.
-    for (const QVXMLNodePtr& aNamespace : m_rootElement->namespaces().value_or(QVXMLNodeArray())) {
+    for (const QVXMLNodePtr& aNamespace : m_rootElement->namespaceNodes()) {
         const QString name = aNamespace->stringValue();
         if (URLs.contains(name))
             continue;

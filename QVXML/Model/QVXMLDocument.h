@@ -192,6 +192,8 @@ public:
     QString internedStringForValue(const QString& value);
 
     const char* className() const override { return "QVXMLDocument"; }
+    using QVXMLAbstractNode::asDocument;
+    QVXMLDocument* asDocument() override { return this; }
     // The document itself (what QVXMLNode finds with a cast, without one).
     QVXMLDocument* rootDocumentPointer() const override { return const_cast<QVXMLDocument*>(this); }
 

@@ -69,6 +69,8 @@ public:
     void replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to) override;
 
     const char* className() const override { return "QVXMLElement"; }
+    using QVXMLAbstractNode::asElement;
+    QVXMLElement* asElement() override { return this; }
 
 protected:
     std::shared_ptr<QVXMLNode> makeEmptyCopy() const override;

@@ -3,6 +3,7 @@
 #include "QVXML/Model/QVXMLAbstractElement.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLIdentityMap.h"
 #include "QVXML/Model/QVXMLObservationHub.h"
 #include "platform/Format.h"
@@ -194,7 +195,7 @@ std::optional<QVXMLNodeArray> QVXMLNode::nodesForXPathIncludeNamespaceNodesError
     if (!elements || parts.size() < 2)
         return found;
     for (const QVXMLNodePtr& node : *elements) {
-        const auto* element = dynamic_cast<const QVXMLAbstractElement*>(node.get());
+        const auto* element = QVXMLNodeAs<QVXMLAbstractElement>(node.get());
         if (!element || node->kind() != XMLNodeKind::Element || !element->namespacesInternalAPI())
             continue;
         for (const QVXMLNodePtr& aNamespace : *element->namespacesInternalAPI()) {
@@ -240,7 +241,7 @@ bool QVXMLNode::preservesSpaces() const
 
 QVXMLStringAttributeLink QVXMLNode::attributeLink() const
 {
-    if (const auto* DTD = dynamic_cast<const QVXMLDTD*>(m_parent))
+    if (const auto* DTD = QVXMLNodeAs<QVXMLDTD>(m_parent))
         return DTD->attributeLink();
     const QVXMLDocument* document = rootDocumentPointer();
     return document ? document->attributeLink() : QVXMLStringAttributeLink();

@@ -201,6 +201,7 @@ protected:
     friend class QVXMLAbstractElement;
     friend class QVXMLAbstractDocument;
     friend class QVXMLAbstractDTD;
+    friend class QVXMLChildList;
 
     // An empty node of this node's class, for copies.
     virtual std::shared_ptr<QVXMLNode> makeEmptyCopy() const;

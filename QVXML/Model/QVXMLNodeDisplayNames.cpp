@@ -2,6 +2,7 @@
 // markup colours, for the outline, the header and the XPath field.
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLAbstractElement.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNode.h"
 #include "QVXML/QVXMLConstants.h"
@@ -184,7 +185,7 @@ std::optional<AttributedString> QVXMLNode::displayName() const
     case XMLNodeKind::Element: {
         const Markup element = QVXMLConstants::elementMarkupDictionary();
         append(text, QLatin1Char('<') + t, element);
-        const auto* owner = dynamic_cast<const QVXMLAbstractElement*>(this);
+        const auto* owner = QVXMLNodeAs<QVXMLAbstractElement>(this);
         if (const QVXMLNodeArray* namespaces = owner ? owner->namespacesInternalAPI() : nullptr) {
             for (const QVXMLNodePtr& n : *namespaces) {
                 const QString prefix = n->name();

@@ -26,14 +26,14 @@ bool hasOutlineChildren(const QVXMLNode& node)
 // The entries of an element's attributes and namespaces in text order (none for other nodes).
 QVXMLNodeArray attributesAndNamespacesOf(const QVXMLNode* node)
 {
-    const auto* element = dynamic_cast<const QVXMLElement*>(node);
+    const auto* element = QVXMLNodeAs<QVXMLElement>(node);
     return element ? element->attributesAndNamespaces() : QVXMLNodeArray();
 }
 
 // The outline child at `index`: for a document its XML declaration, its DTD, then its children.
 QVXMLNodePtr allChildAtIndex(const QVXMLNode& node, quint64 index)
 {
-    if (const auto* document = dynamic_cast<const QVXMLDocument*>(&node)) {
+    if (const auto* document = QVXMLNodeAs<QVXMLDocument>(&node)) {
         if (QVXMLNodePtr declaration = document->XMLProcessingInstruction()) {
             if (index == 0)
                 return declaration;
@@ -59,7 +59,7 @@ quint64 leadingOutlineChildren(const QVXMLDocument& document)
 QVXMLDocument* QVXMLNode::rootDocumentPointer() const
 {
     if (kind() == XMLNodeKind::Document)
-        return const_cast<QVXMLDocument*>(dynamic_cast<const QVXMLDocument*>(this));
+        return const_cast<QVXMLDocument*>(QVXMLNodeAs<QVXMLDocument>(this));
     const QVXMLNode* top = this;
     while (top->m_parent)
         top = top->m_parent;
@@ -153,7 +153,7 @@ QVXMLNodePtr QVXMLNode::nextNodeIncludingNamespacesAndAttributes() const
 {
     switch (kind()) {
     case XMLNodeKind::Document: {
-        const auto* document = dynamic_cast<const QVXMLDocument*>(this);
+        const auto* document = QVXMLNodeAs<QVXMLDocument>(this);
         if (QVXMLNodePtr declaration = document ? document->XMLProcessingInstruction() : nullptr)
             return declaration;
         return nextNode();
@@ -211,7 +211,7 @@ void QVXMLNode::detach()
     // The parent may hold the last reference: keep the node alive until the end.
     const QVXMLNodePtr keepAlive = self<QVXMLNode>();
     QVXMLNode* parent = m_parent;
-    auto* element = dynamic_cast<QVXMLAbstractElement*>(parent);
+    auto* element = QVXMLNodeAs<QVXMLAbstractElement>(parent);
     if (kind() == XMLNodeKind::Namespace && element)
         element->removeNamespaceForPrefix(name());
     else if (kind() == XMLNodeKind::Attribute && element)
@@ -267,7 +267,7 @@ bool QVXMLNode::isLeaf() const
 quint64 QVXMLNode::indexAmongstAllChildren() const
 {
     if (m_parent) {
-        if (const auto* document = dynamic_cast<const QVXMLDocument*>(m_parent))
+        if (const auto* document = QVXMLNodeAs<QVXMLDocument>(m_parent))
             return leadingOutlineChildren(*document) + index();
         return index();
     }

@@ -17,6 +17,8 @@ public:
     platform::Range contentRange() const;
 
     const char* className() const override { return "QVXMLTextNode"; }
+    using QVXMLAbstractNode::asText;
+    QVXMLTextNode* asText() override { return this; }
 
 protected:
     std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return QVXMLMakeNode<QVXMLTextNode>(); }

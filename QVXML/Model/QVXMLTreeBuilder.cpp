@@ -18,7 +18,7 @@ void bindNode(QVXMLNode& node, QVXMLDocument& document, const QVXMLDocument* fro
     if (!from)
         return;
     node.replaceRangeDocument(from, &document);
-    if (auto* element = dynamic_cast<QVXMLAbstractElement*>(&node)) {
+    if (auto* element = QVXMLNodeAs<QVXMLAbstractElement>(&node)) {
         for (const QVXMLNodeArray* list : {element->namespacesInternalAPI(), element->attributesInternalAPI()}) {
             if (list) {
                 for (const QVXMLNodePtr& n : *list)
@@ -26,7 +26,7 @@ void bindNode(QVXMLNode& node, QVXMLDocument& document, const QVXMLDocument* fro
             }
         }
     }
-    for (const QVXMLNodePtr& child : node.children().value_or(QVXMLNodeArray()))
+    for (const QVXMLNodePtr& child : node.childNodes())
         bindNode(*child, document, from);
 }
 
@@ -95,10 +95,10 @@ void QVXMLTreeBuilder::bindSubtreeToDocument(QVXMLDocument& document, const QVXM
         DTD->setRootDocument(&document);
         if (from)
             DTD->replaceRangeDocument(from, &document);
-        for (const QVXMLNodePtr& child : DTD->children().value_or(QVXMLNodeArray())) {
+        for (const QVXMLNodePtr& child : DTD->childNodes()) {
             if (from)
                 child->replaceRangeDocument(from, &document);
-            if (auto* declaration = dynamic_cast<QVXMLDTDNode*>(child.get()))
+            if (auto* declaration = QVXMLNodeAs<QVXMLDTDNode>(child.get()))
                 declaration->setRootDocument(&document);
         }
     }

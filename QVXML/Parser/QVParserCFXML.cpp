@@ -126,8 +126,8 @@ void QVParserCFXML::addChild(const Structure& parent, const Structure& child)
 {
     const auto* holder = std::any_cast<QVXMLNodePtr>(&parent);
     if (const auto* node = std::any_cast<QVXMLNodePtr>(&child)) {
-        if (auto DTD = std::dynamic_pointer_cast<QVXMLDTD>(*node)) {
-            if (auto* document = holder ? dynamic_cast<QVXMLAbstractDocument*>(holder->get()) : nullptr)
+        if (auto DTD = QVXMLNodeAs<QVXMLDTD>(*node)) {
+            if (auto* document = holder ? QVXMLNodeAs<QVXMLAbstractDocument>(holder->get()) : nullptr)
                 document->setDTD(DTD);
         } else if (holder) {
             (*holder)->addChild(*node);
@@ -222,7 +222,7 @@ QVXMLNodePtr QVParserCFXML::cfParserDidStartElement(XMLEventParser& parser, cons
 
 void QVParserCFXML::cfParserDidEndElement(XMLEventParser& parser, const QVXMLNodePtr& node)
 {
-    auto* element = dynamic_cast<QVXMLElement*>(node.get());
+    auto* element = QVXMLNodeAs<QVXMLElement>(node.get());
     if (!element)
         return;
     const Range opening = element->openingTagRangeAdjustedForDocument(nullptr);

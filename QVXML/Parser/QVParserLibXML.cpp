@@ -44,17 +44,6 @@ bool startsLikeXMLDocument(const QString& text)
     }
 }
 
-QString describeException(const std::exception_ptr& exception)
-{
-    try {
-        std::rethrow_exception(exception);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
-
 }  // namespace
 
 QVParserLibXML::QVParserLibXML(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL, qint64 version,
@@ -131,9 +120,7 @@ bool QVParserLibXML::parseAsDocumentKindOptions(const QString& text, const QVXML
         }
         processIncludes();
     } catch (...) {
-        const std::exception_ptr exception = std::current_exception();
-        QVLog(QVLogLevelInformation, "caught uncaught exception %@!", describeException(exception));
-        QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
+        QVReportCaughtException();  // the parse's entry point: nothing is thrown to the caller
     }
     return true;
 }
@@ -201,8 +188,8 @@ bool QVParserLibXML::DTDHasDeclarations(const QVXMLDTD* DTD)
 {
     if (!DTD)
         return false;
-    for (const QVXMLNodePtr& child : DTD->children().value_or(QVXMLNodeArray())) {
-        if (dynamic_cast<const QVXMLDTDNode*>(child.get()))
+    for (const QVXMLNodePtr& child : DTD->childNodes()) {
+        if (QVXMLNodeAs<QVXMLDTDNode>(child.get()))
             return true;
     }
     return false;
@@ -212,8 +199,7 @@ bool QVParserLibXML::DTDHasDeclarations(const QVXMLDTD* DTD)
 
 void QVParserLibXML::start_document(void* userData)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         std::shared_ptr<QVXMLDocument> document = QVXMLDocument::document();
         document->setOriginalURL(parser->m_URL);
         document->setOriginalXMLString(parser->m_XMLString);
@@ -221,9 +207,7 @@ void QVParserLibXML::start_document(void* userData)
         parser->setDocument(std::move(document));
         parser->xmlDeclaration();
         parser->resetParseState();
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 void QVParserLibXML::resetParseState()
@@ -243,9 +227,8 @@ void QVParserLibXML::resetParseState()
 
 void QVParserLibXML::external_subset(void* userData, const xmlChar* name, const xmlChar*, const xmlChar*)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        if (dynamic_cast<QVXMLDTD*>(parser->m_parent)) {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
+        if (QVXMLNodeAs<QVXMLDTD>(parser->m_parent)) {
             parser->closeDocumentType();
             return;
         }
@@ -257,15 +240,12 @@ void QVParserLibXML::external_subset(void* userData, const xmlChar* name, const 
         parser->m_document->setDTD(DTD);
         parser->m_parent = DTD.get();
         ++parser->m_nodeCount;
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 void QVParserLibXML::end_document(void* userData)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         const auto open = std::find_if(parser->m_elementStack.rbegin(), parser->m_elementStack.rend(),
                                        [](const auto& element) { return element != nullptr; });
         if (open != parser->m_elementStack.rend() && parser->consumedPosition() == parser->m_XMLString.size()) {
@@ -274,9 +254,7 @@ void QVParserLibXML::end_document(void* userData)
                 platform::format("Missing closing tag for element %@", (*open)->name()));
         }
         parser->m_elementStack.clear();
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 // --- Problems -------------------------------------------------------------------------------
@@ -323,13 +301,11 @@ bool QVParserLibXML::lineColumnForRange(qint64* line, qint64* column, const Rang
 
 // --- Shared by the callbacks ----------------------------------------------------------------
 
-void QVParserLibXML::reportException(const char* callback, int line, bool goOn)
+void QVParserLibXML::reportException(const std::source_location& where, OnException onException)
 {
-    const std::exception_ptr exception = std::current_exception();
-    quorvel_log_operation(QVLogLevelInformation, QString::fromLatin1(callback), line, this,
-                          platform::format("caught uncaught exception %@!", describeException(exception)));
-    QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
-    if (!goOn && m_context)
+    QVErrorRecoveryAttempter::reportCaughtException(quorvel_operation_name(where.function_name()), int(where.line()),
+                                                    this, std::current_exception());
+    if (onException == OnException::StopParse && m_context)
         m_context->stop();
 }
 

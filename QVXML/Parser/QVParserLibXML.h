@@ -24,14 +24,21 @@
 // entity's replacement text are placed at the reference ("&name;"); their attributes,
 // comments and CDATA sections have no range.
 //
+// What the tree does not get here. An element the text leaves open keeps a range of length 0
+// (and no incomplete flag), a DOCTYPE left open likewise, the document has no range, and its
+// node count is not stored (nodeCount() walks the tree when asked). The markup's colouring pass completes these for the whole text before it
+// colours (QVXML::completeTreeForText, QVXMLColouring.cpp): a parse without markup leaves
+// them as they are.
+//
 // Limits. libxml2 stops entity loops and exponentially growing entities itself. The tree is
 // at most as deep as libxml2 lets its own trees be (xmlParserMaxDepth), and the replacement
 // text of one parse's entity references at most ten times the text (and at least ten
 // million characters; references in attribute values count too): past either, the parse
 // stops with a problem and keeps what it built.
 //
-// Exceptions never cross libxml2: the element callbacks catch, log and report an exception
-// and let the parse go on; every other callback also stops the parse.
+// Exceptions never cross libxml2: every callback runs its work inside guarded(), the one place
+// that catches; it logs and reports the exception, and the callback says whether the parse
+// goes on (the element callbacks, and each include of the include pass) or stops (all others).
 //
 // Threads: one parse at a time per object, on the caller's thread.
 #pragma once
@@ -43,6 +50,8 @@
 #include <QStringList>
 
 #include <optional>
+#include <source_location>
+#include <type_traits>
 #include <vector>
 
 class QVXMLDTDNode;
@@ -149,9 +158,15 @@ private:
                                      const xmlChar* systemID);
 
     // --- Shared by the callbacks ----------------------------------------------------------
-    // From a catch block of callback `callback`: logs and reports the exception being
-    // handled; unless `goOn`, the parse stops too.
-    void reportException(const char* callback, int line, bool goOn);
+    enum class OnException { StopParse, GoOn };
+    // Runs `work` with the parser that is `userData` and answers its result. The one catch of
+    // the callbacks: an exception is logged under the callback that `where` names and reported;
+    // `recover` (if given) puts the parse state back in step; unless `onException` is GoOn the
+    // parse stops. The answer is then a value-initialised result (null for a pointer).
+    template <typename Work, typename Recover = void (*)()>
+    static auto guarded(void* userData, OnException onException, Work&& work, Recover&& recover = nullptr,
+                        std::source_location where = std::source_location::current());
+    void reportException(const std::source_location& where, OnException onException);
     // The version check: false (and the parse stopped) once the caller's text changed.
     bool versionCheckPasses();
     qint64 consumedPosition() const;
@@ -265,3 +280,20 @@ private:
     };
     PendingLayout m_pendingLayout;
 };
+
+template <typename Work, typename Recover>
+auto QVParserLibXML::guarded(void* userData, OnException onException, Work&& work, Recover&& recover,
+                             std::source_location where)
+{
+    using Result = std::invoke_result_t<Work&, QVParserLibXML*>;
+    auto* parser = static_cast<QVParserLibXML*>(userData);
+    try {
+        return work(parser);
+    } catch (...) {
+        if constexpr (!std::is_same_v<std::decay_t<Recover>, void (*)()>)
+            recover();
+        parser->reportException(where, onException);
+    }
+    if constexpr (!std::is_void_v<Result>)
+        return Result{};
+}

@@ -49,12 +49,8 @@ const char* const SupplementalDTDName = "[Quorvel Supplemental DTD]";
 void QVParserLibXML::internal_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
                                      const xmlChar* systemID)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        parser->internalSubset(name, externalID, systemID);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->internalSubset(name, externalID, systemID); });
 }
 
 void QVParserLibXML::internalSubset(const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID)
@@ -145,13 +141,7 @@ xmlDocPtr QVParserLibXML::entityDocument(const QString& publicID, const QString&
 
 xmlEntityPtr QVParserLibXML::get_entity(void* userData, const xmlChar* name)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        return parser->getEntity(name);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
-    return nullptr;
+    return guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) { return parser->getEntity(name); });
 }
 
 // libxml2's own entities first (predefined, registered), then the declarations of the
@@ -183,12 +173,8 @@ xmlEntityPtr QVParserLibXML::getEntity(const xmlChar* name)
 void QVParserLibXML::entity_declaration(void* userData, const xmlChar* name, int type, const xmlChar* publicID,
                                         const xmlChar* systemID, xmlChar* content)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        parser->entityDeclaration(name, type, publicID, systemID, content);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->entityDeclaration(name, type, publicID, systemID, content); });
 }
 
 void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlChar* publicID,
@@ -306,12 +292,8 @@ void QVParserLibXML::registerEntity(const xmlChar* name, int type, const xmlChar
 void QVParserLibXML::unparsed_entity_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
                                                  const xmlChar* systemID, const xmlChar* notationName)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        parser->unparsedEntityDeclaration(name, publicID, systemID, notationName);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->unparsedEntityDeclaration(name, publicID, systemID, notationName); });
 }
 
 void QVParserLibXML::unparsedEntityDeclaration(const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID,
@@ -342,12 +324,9 @@ void QVParserLibXML::attribute_declaration(void* userData, const xmlChar* elemen
 {
     // The enumeration is ours to free, whatever happens.
     const std::unique_ptr<xmlEnumeration, void (*)(xmlEnumerationPtr)> owned(enumeration, &xmlFreeEnumeration);
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         parser->attributeDeclaration(elementName, attributeName, type, defaultKind, defaultValue, enumeration);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 // One attribute definition of an "<!ATTLIST": every definition becomes a node of its own,
@@ -383,12 +362,8 @@ void QVParserLibXML::attributeDeclaration(const xmlChar* elementName, const xmlC
 
 void QVParserLibXML::element_declaration(void* userData, const xmlChar* name, int type, xmlElementContentPtr content)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        parser->elementDeclaration(name, type, content);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->elementDeclaration(name, type, content); });
 }
 
 // The content model is printed in full by our own printer (libxml2's cuts long models
@@ -420,12 +395,8 @@ void QVParserLibXML::elementDeclaration(const xmlChar* name, int type, const xml
 void QVParserLibXML::notation_declaration(void* userData, const xmlChar* name, const xmlChar* publicID,
                                           const xmlChar* systemID)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        parser->notationDeclaration(name, publicID, systemID);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    guarded(userData, OnException::StopParse,
+            [&](QVParserLibXML* parser) { parser->notationDeclaration(name, publicID, systemID); });
 }
 
 void QVParserLibXML::notationDeclaration(const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID)
@@ -449,7 +420,7 @@ void QVParserLibXML::notationDeclaration(const xmlChar* name, const xmlChar* pub
 
 QVXMLDTD* QVParserLibXML::currentDTD() const
 {
-    return dynamic_cast<QVXMLDTD*>(m_parent);
+    return QVXMLNodeAs<QVXMLDTD>(m_parent);
 }
 
 Range QVParserLibXML::declarationRange() const

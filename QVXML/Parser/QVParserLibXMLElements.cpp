@@ -44,14 +44,14 @@ void QVParserLibXML::start_element(void* userData, const xmlChar* name, qint64 t
 {
     auto* parser = static_cast<QVParserLibXML*>(userData);
     const size_t depth = parser->m_elementStack.size();
-    try {
-        parser->startElement(name, tagLocation, tagLength, attributes, attributeRanges);
-    } catch (...) {
-        // The end event pops one entry whatever happened here: keep the stack in step.
-        if (parser->m_elementStack.size() == depth && !parser->versionChanged())
-            parser->m_elementStack.push_back(nullptr);
-        parser->reportException(__func__, __LINE__, true);
-    }
+    guarded(
+        parser, OnException::GoOn,
+        [&](QVParserLibXML*) { parser->startElement(name, tagLocation, tagLength, attributes, attributeRanges); },
+        [&] {
+            // The end event pops one entry whatever happened here: keep the stack in step.
+            if (parser->m_elementStack.size() == depth && !parser->versionChanged())
+                parser->m_elementStack.push_back(nullptr);
+        });
 }
 
 void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint64 tagLength,
@@ -163,12 +163,7 @@ void QVParserLibXML::setStartTagRanges(QVXMLElement& element, qint64 tagLocation
 
 void QVParserLibXML::end_element(void* userData, const xmlChar*, qint64 tagLocation, qint64 tagLength)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        parser->endElement(tagLocation, tagLength);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, true);
-    }
+    guarded(userData, OnException::GoOn, [&](QVParserLibXML* parser) { parser->endElement(tagLocation, tagLength); });
 }
 
 void QVParserLibXML::endElement(qint64 tagLocation, qint64 tagLength)
@@ -237,7 +232,7 @@ void QVParserLibXML::noteInclude(const xmlChar* name, const std::shared_ptr<QVXM
     if (const QVXMLNodePtr declaration = element->namespaceForPrefix(element->prefix()))
         URI = declaration->stringValue();
     if (URI.isEmpty()) {
-        if (const auto* parent = dynamic_cast<const QVXMLAbstractElement*>(m_parent)) {
+        if (const auto* parent = QVXMLNodeAs<QVXMLAbstractElement>(m_parent)) {
             if (const QVXMLNodePtr declaration = parent->resolveNamespaceForName(element->name()))
                 URI = declaration->stringValue();
         }

@@ -101,11 +101,8 @@ void QVParserLibXML::processIncludes()
         return;
     const QVariantMap includes = m_document ? m_document->includes().value_or(QVariantMap()) : QVariantMap();
     for (const std::shared_ptr<QVXMLElement>& element : m_includes) {
-        try {
-            processInclude(*element);
-        } catch (...) {
-            reportException(__func__, __LINE__, true);  // and on with the next element
-        }
+        // An exception ends only this include: on with the next element.
+        guarded(this, OnException::GoOn, [&](QVParserLibXML*) { processInclude(*element); });
     }
     if (m_document)
         m_document->setIncludes(includes);

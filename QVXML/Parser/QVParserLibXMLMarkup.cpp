@@ -22,8 +22,7 @@ QString fromUTF8(const xmlChar* text)
 
 void QVParserLibXML::comment(void* userData, const xmlChar* text, qint64 location, qint64 length)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         if (!parser->versionCheckPasses() || !parser->flushElementText())
             return;
         const QVXMLNodePtr node =
@@ -43,15 +42,12 @@ void QVParserLibXML::comment(void* userData, const xmlChar* text, qint64 locatio
         node->setRangeUnadjustedForDocument(range, parser->m_document.get());
         parser->addChildToParent(node);
         ++parser->m_nodeCount;
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 void QVParserLibXML::processing_instruction(void* userData, const xmlChar* target, const xmlChar* data)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         // No version check of its own: after a change the flush stops the parse, and this
         // one instruction is still recorded.
         parser->flushElementText();
@@ -77,9 +73,7 @@ void QVParserLibXML::processing_instruction(void* userData, const xmlChar* targe
             node->setAttributes(attributes);
         }
         parser->addChildToParent(node);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 // The XML declaration as the document's version, encoding and standalone values, and as a
@@ -118,7 +112,7 @@ void QVParserLibXML::xmlDeclaration()
 // and new children go to the document again.
 void QVParserLibXML::closeDocumentType()
 {
-    auto* DTD = dynamic_cast<QVXMLDTD*>(m_parent);
+    auto* DTD = QVXMLNodeAs<QVXMLDTD>(m_parent);
     if (!DTD)
         return;
     const Range whole = eventRange();
@@ -138,10 +132,10 @@ void QVParserLibXML::closeDocumentType()
 
 void QVParserLibXML::parse_error(void* userData, xmlErrorPtr error)
 {
-    auto* parser = static_cast<QVParserLibXML*>(QVParseErrors::receiverOfLibXMLError(userData, error));
-    if (!parser)
+    void* const receiver = QVParseErrors::receiverOfLibXMLError(userData, error);
+    if (!receiver)
         return;
-    try {
+    guarded(receiver, OnException::StopParse, [&](QVParserLibXML* parser) {
         // libxml2 stops a runaway entity with this error: the pending text holds a cut-off
         // expansion, not what the reference means.
         if (error->code == XML_ERR_ENTITY_LOOP)
@@ -150,9 +144,7 @@ void QVParserLibXML::parse_error(void* userData, xmlErrorPtr error)
         QByteArray file;
         parser->placeErrorInExpansion(placed, file);
         QVParseErrors::addLibXMLError(parser->m_parseError, QVParseErrors::kindForLevel(error->level), placed);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 // libxml2 reads an entity's replacement text on a context of its own, from memory: an error

@@ -38,13 +38,10 @@ bool isXMLSpace(char c)
 
 void QVParserLibXML::characters(void* userData, const xmlChar* chars, int length)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         if (parser->versionCheckPasses())
             parser->appendElementText(chars, length);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 void QVParserLibXML::beginPendingText(bool atReference)
@@ -208,8 +205,7 @@ bool QVParserLibXML::flushElementText()
 
 void QVParserLibXML::cdata_block(void* userData, const xmlChar* chars, int length)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         if (!parser->versionCheckPasses() || !parser->flushElementText())
             return;
         // The layer gives the whole section; without it the content starts at the consumed
@@ -224,15 +220,12 @@ void QVParserLibXML::cdata_block(void* userData, const xmlChar* chars, int lengt
         }
         parser->m_currentElementTextIsCDATA = true;
         parser->flushElementText();
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 void QVParserLibXML::entity_reference(void* userData, const xmlChar* name)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         if (!parser->versionCheckPasses())
             return;
         parser->beginPendingText(parser->m_entityReferenceDepth == 1);
@@ -252,15 +245,12 @@ void QVParserLibXML::entity_reference(void* userData, const xmlChar* name)
                 range.length += quint64(platform::stringFromUTF8(name).size() + 2);
         }
         parser->limitPendingRange();
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 void QVParserLibXML::begin_entity_expansion(void* userData)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         if (!parser->versionCheckPasses())
             return;
         if (++parser->m_entityReferenceDepth == 1) {
@@ -269,15 +259,12 @@ void QVParserLibXML::begin_entity_expansion(void* userData)
             const qint64 location = reference.isNotFound() ? parser->consumedPosition() : qint64(reference.location);
             parser->m_outerEntityReferenceLocation = location < 0 ? platform::NotFound : quint64(location);
         }
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 void QVParserLibXML::end_entity_expansion(void* userData)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
+    guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
         if (!parser->versionCheckPasses())
             return;
         if (--parser->m_entityReferenceDepth <= 0) {
@@ -290,19 +277,12 @@ void QVParserLibXML::end_entity_expansion(void* userData)
                 && parser->m_currentElementTextRange.isNotFound())
                 parser->dropPendingText();
         }
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
+    });
 }
 
 xmlEntityPtr QVParserLibXML::get_parameter_entity(void* userData, const xmlChar* name)
 {
-    auto* parser = static_cast<QVParserLibXML*>(userData);
-    try {
-        if (parser->m_context)
-            return xmlSAX2GetParameterEntity(parser->m_context->context(), name);
-    } catch (...) {
-        parser->reportException(__func__, __LINE__, false);
-    }
-    return nullptr;
+    return guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) -> xmlEntityPtr {
+        return parser->m_context ? xmlSAX2GetParameterEntity(parser->m_context->context(), name) : nullptr;
+    });
 }

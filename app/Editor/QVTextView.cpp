@@ -297,9 +297,7 @@ void QVTextView::update(QObject*)
         updateSelectedNode();
         updateTypingAttributes();
     } catch (...) {
-        const std::exception_ptr exception = std::current_exception();
-        QVLog(QVLogLevelInformation, "caught uncaught exception %@!", QVException::describe(exception));
-        QVErrorRecoveryAttempter::sharedErrorRecoveryAttempter()->applicationException(exception);
+        QVReportCaughtException();
     }
 }
 

@@ -70,20 +70,13 @@ xmlParserInputPtr EntityLoader::adapter(const char* URL, const char* publicID, x
     const EntityLoaderFunc loader = g_loader.load();
     if (!loader)
         return g_defaultLoader ? g_defaultLoader(URL, publicID, context) : nullptr;
-    try {
+    return ParserContext::guarded(ParserContext::fromContext(context), context, "externalEntityLoader", [&] {
         const QByteArray base = baseURL(context);
         xmlParserInputPtr input = loader(URL, base.isEmpty() ? nullptr : base.constData(), publicID, context);
         if (!input)
             leaveNotFoundTrace(URL);
         return input;
-    } catch (...) {
-        // Never into libxml2: the parse stops and its context keeps the exception.
-        if (ParserContext* owner = ParserContext::fromContext(context))
-            owner->recordException("externalEntityLoader", std::current_exception());
-        else if (context)
-            xmlStopParser(context);
-        return nullptr;
-    }
+    });
 }
 
 xmlParserInputPtr EntityLoader::newInput(xmlParserCtxtPtr context, const QString& text, const QString& absoluteURL)

@@ -1,4 +1,6 @@
 #include "platform/libxml/ParserContext.h"
+
+#include "platform/ExceptionDescription.h"
 #include "platform/libxml/Library.h"
 
 #include "platform/libxml/DTDParser.h"
@@ -64,17 +66,6 @@ private:
     xmlStructuredErrorFunc m_savedHandler = nullptr;
     void* m_savedContext = nullptr;
 };
-
-QString describe(std::exception_ptr exception)
-{
-    try {
-        std::rethrow_exception(exception);
-    } catch (const std::exception& e) {
-        return QString::fromUtf8(e.what());
-    } catch (...) {
-        return QStringLiteral("unknown exception");
-    }
-}
 
 }  // namespace
 
@@ -287,7 +278,7 @@ void ParserContext::recordException(const char* slot, std::exception_ptr excepti
     if (!m_exception) {
         m_exception = exception;
         m_exceptionCallback = QString::fromLatin1(slot);
-        m_exceptionDescription = describe(exception);
+        m_exceptionDescription = describeException(exception);
     }
     m_stopped = true;
     stop();

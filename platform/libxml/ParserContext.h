@@ -63,9 +63,11 @@
 #include "platform/libxml/XMLDeclaration.h"
 
 #include <QString>
+#include <libxml/parser.h>
 
 #include <exception>
 #include <memory>
+#include <type_traits>
 
 namespace platform::libxml {
 
@@ -179,9 +181,14 @@ private:
     void* userDataFor(void* libxmlContext) const { return m_userData ? m_userData : (libxmlContext ? libxmlContext : m_context); }
 
     // Runs `call` for callback `slot` with the event's range and consumed override in place,
-    // catching everything it throws.
+    // inside guarded().
     template <typename Call>
     void deliver(const char* slot, Range range, qint64 consumedOverride, Call&& call);
+    // The one catch of the trampolines: answers what `call` answers. Nothing it throws goes
+    // into libxml2: `owner` keeps the exception under `slot` and stops its parse; without an
+    // owner, `libxmlContext` (if any) is stopped. The answer is then value-initialised.
+    template <typename Call>
+    static auto guarded(ParserContext* owner, xmlParserCtxtPtr libxmlContext, const char* slot, Call&& call);
     void recordException(const char* slot, std::exception_ptr exception);
 
     static constexpr quint64 Magic = 0x5156584d4c435458ULL;
@@ -218,5 +225,21 @@ private:
     xmlStructuredErrorFunc m_previousErrorHandler = nullptr;
     void* m_previousErrorContext = nullptr;
 };
+
+template <typename Call>
+auto ParserContext::guarded(ParserContext* owner, xmlParserCtxtPtr libxmlContext, const char* slot, Call&& call)
+{
+    using Result = std::invoke_result_t<Call&>;
+    try {
+        return call();
+    } catch (...) {
+        if (owner)
+            owner->recordException(slot, std::current_exception());
+        else if (libxmlContext)
+            xmlStopParser(libxmlContext);
+    }
+    if constexpr (!std::is_void_v<Result>)
+        return Result{};
+}
 
 }  // namespace platform::libxml

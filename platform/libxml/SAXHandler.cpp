@@ -10,6 +10,8 @@
 #include <cstdio>
 #include <cstring>
 #include <string>
+#include <type_traits>
+#include <utility>
 
 namespace platform::libxml {
 
@@ -71,11 +73,7 @@ void ParserContext::deliver(const char* slot, Range range, qint64 consumedOverri
     const qint64 savedConsumed = m_consumedOverride;
     m_eventRange = range;
     m_consumedOverride = consumedOverride;
-    try {
-        call();
-    } catch (...) {
-        recordException(slot, std::current_exception());
-    }
+    guarded(this, nullptr, slot, call);
     m_eventRange = savedRange;
     m_consumedOverride = savedConsumed;
 }
@@ -298,32 +296,55 @@ void SAXHandler::endDocument(void* ctx)
         context->deliver("endDocument", Range{}, -1, [&] { c->endDocument(context->userDataFor(ctx)); });
 }
 
-void SAXHandler::internalSubset(void* ctx, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID)
+// The shape of most trampolines: the context of `ctx`; the event's range from `rangeOf`
+// (always computed, as it moves the positions on, even when the slot is empty); then the
+// slot's callback with the caller's user data and `arguments`, delivered at that range.
+template <auto Slot, typename RangeOf, typename... Arguments>
+void SAXHandler::forward(void* ctx, const char* slot, RangeOf&& rangeOf, Arguments... arguments)
 {
     ParserContext* context = enter(ctx);
     if (!context)
         return;
-    Range range;
-    if (context->atDocumentLevel(parserContext(ctx)))
-        range = context->m_positions.range(context->m_positions.doctypeStart(context->readOffset()));
-    const CallbackTable& c = context->m_callbacks;
-    if (c.internalSubset)
-        context->deliver("internalSubset", range, -1,
-                         [&] { c.internalSubset(context->userDataFor(ctx), name, externalID, systemID); });
+    const Range range = rangeOf(*context);
+    const auto callback = context->m_callbacks.*Slot;
+    if (callback)
+        context->deliver(slot, range, -1, [&] { callback(context->userDataFor(ctx), arguments...); });
+}
+
+// A slot that answers libxml2 a value and has no place in the text (installed only when the
+// table has it): 0 when the context is gone or the slot's callback throws.
+template <auto Slot, typename... Arguments>
+auto SAXHandler::ask(void* ctx, const char* slot, Arguments... arguments)
+{
+    ParserContext* context = enter(ctx);
+    using Callback = std::remove_cvref_t<decltype(std::declval<const CallbackTable&>().*Slot)>;
+    std::invoke_result_t<Callback, void*, Arguments...> answer{};
+    if (context)
+        context->deliver(slot, Range{}, -1,
+                         [&] { answer = (context->m_callbacks.*Slot)(context->userDataFor(ctx), arguments...); });
+    return answer;
+}
+
+void SAXHandler::internalSubset(void* ctx, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID)
+{
+    forward<&CallbackTable::internalSubset>(
+        ctx, "internalSubset", [&](ParserContext& c) { return doctypeRange(c, ctx, &SourcePositions::doctypeStart); },
+        name, externalID, systemID);
 }
 
 void SAXHandler::externalSubset(void* ctx, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID)
 {
-    ParserContext* context = enter(ctx);
-    if (!context)
-        return;
-    Range range;
-    if (context->atDocumentLevel(parserContext(ctx)))
-        range = context->m_positions.range(context->m_positions.doctypeEnd(context->readOffset()));
-    const CallbackTable& c = context->m_callbacks;
-    if (c.externalSubset)
-        context->deliver("externalSubset", range, -1,
-                         [&] { c.externalSubset(context->userDataFor(ctx), name, externalID, systemID); });
+    forward<&CallbackTable::externalSubset>(
+        ctx, "externalSubset", [&](ParserContext& c) { return doctypeRange(c, ctx, &SourcePositions::doctypeEnd); },
+        name, externalID, systemID);
+}
+
+Range SAXHandler::doctypeRange(ParserContext& context, void* ctx,
+                               SourcePositions::Span (SourcePositions::*part)(qint64))
+{
+    if (!context.atDocumentLevel(parserContext(ctx)))
+        return Range{};
+    return context.m_positions.range((context.m_positions.*part)(context.readOffset()));
 }
 
 Range SAXHandler::declarationRange(ParserContext& context, void* ctx, const char* keyword)
@@ -336,25 +357,16 @@ Range SAXHandler::declarationRange(ParserContext& context, void* ctx, const char
 void SAXHandler::entityDecl(void* ctx, const xmlChar* name, int type, const xmlChar* publicID,
                             const xmlChar* systemID, xmlChar* content)
 {
-    ParserContext* context = enter(ctx);
-    if (!context)
-        return;
-    const Range range = declarationRange(*context, ctx, "<!ENTITY");
-    const CallbackTable& c = context->m_callbacks;
-    if (c.entityDecl)
-        context->deliver("entityDecl", range, -1,
-                         [&] { c.entityDecl(context->userDataFor(ctx), name, type, publicID, systemID, content); });
+    forward<&CallbackTable::entityDecl>(
+        ctx, "entityDecl", [&](ParserContext& c) { return declarationRange(c, ctx, "<!ENTITY"); }, name, type, publicID,
+        systemID, content);
 }
 
 void SAXHandler::notationDecl(void* ctx, const xmlChar* name, const xmlChar* publicID, const xmlChar* systemID)
 {
-    ParserContext* context = enter(ctx);
-    if (!context)
-        return;
-    const Range range = declarationRange(*context, ctx, "<!NOTATION");
-    const CallbackTable& c = context->m_callbacks;
-    if (c.notationDecl)
-        context->deliver("notationDecl", range, -1, [&] { c.notationDecl(context->userDataFor(ctx), name, publicID, systemID); });
+    forward<&CallbackTable::notationDecl>(
+        ctx, "notationDecl", [&](ParserContext& c) { return declarationRange(c, ctx, "<!NOTATION"); }, name, publicID,
+        systemID);
 }
 
 void SAXHandler::attributeDecl(void* ctx, const xmlChar* element, const xmlChar* name, int type, int def,
@@ -378,57 +390,34 @@ void SAXHandler::attributeDecl(void* ctx, const xmlChar* element, const xmlChar*
 
 void SAXHandler::elementDecl(void* ctx, const xmlChar* name, int type, xmlElementContentPtr content)
 {
-    ParserContext* context = enter(ctx);
-    if (!context)
-        return;
-    const Range range = declarationRange(*context, ctx, "<!ELEMENT");
-    const CallbackTable& c = context->m_callbacks;
-    if (c.elementDecl)
-        context->deliver("elementDecl", range, -1, [&] { c.elementDecl(context->userDataFor(ctx), name, type, content); });
+    forward<&CallbackTable::elementDecl>(
+        ctx, "elementDecl", [&](ParserContext& c) { return declarationRange(c, ctx, "<!ELEMENT"); }, name, type,
+        content);
 }
 
 void SAXHandler::unparsedEntityDecl(void* ctx, const xmlChar* name, const xmlChar* publicID,
                                     const xmlChar* systemID, const xmlChar* notationName)
 {
-    ParserContext* context = enter(ctx);
-    if (!context)
-        return;
-    const Range range = declarationRange(*context, ctx, "<!ENTITY");
-    const CallbackTable& c = context->m_callbacks;
-    if (c.unparsedEntityDecl)
-        context->deliver("unparsedEntityDecl", range, -1,
-                         [&] { c.unparsedEntityDecl(context->userDataFor(ctx), name, publicID, systemID, notationName); });
+    forward<&CallbackTable::unparsedEntityDecl>(
+        ctx, "unparsedEntityDecl", [&](ParserContext& c) { return declarationRange(c, ctx, "<!ENTITY"); }, name,
+        publicID, systemID, notationName);
 }
 
 // ---- pass-through slots ----
 
 int SAXHandler::isStandalone(void* ctx)
 {
-    ParserContext* context = enter(ctx);
-    int result = 0;
-    if (context)
-        context->deliver("isStandalone", Range{}, -1, [&] { result = context->m_callbacks.isStandalone(context->userDataFor(ctx)); });
-    return result;
+    return ask<&CallbackTable::isStandalone>(ctx, "isStandalone");
 }
 
 int SAXHandler::hasInternalSubset(void* ctx)
 {
-    ParserContext* context = enter(ctx);
-    int result = 0;
-    if (context)
-        context->deliver("hasInternalSubset", Range{}, -1,
-                         [&] { result = context->m_callbacks.hasInternalSubset(context->userDataFor(ctx)); });
-    return result;
+    return ask<&CallbackTable::hasInternalSubset>(ctx, "hasInternalSubset");
 }
 
 int SAXHandler::hasExternalSubset(void* ctx)
 {
-    ParserContext* context = enter(ctx);
-    int result = 0;
-    if (context)
-        context->deliver("hasExternalSubset", Range{}, -1,
-                         [&] { result = context->m_callbacks.hasExternalSubset(context->userDataFor(ctx)); });
-    return result;
+    return ask<&CallbackTable::hasExternalSubset>(ctx, "hasExternalSubset");
 }
 
 xmlParserInputPtr SAXHandler::resolveEntity(void* ctx, const xmlChar* publicID, const xmlChar* systemID)
@@ -479,62 +468,53 @@ Range SAXHandler::tagRange(ParserContext& context, void* ctx, bool start)
     return Range{quint64(location), quint64(positions.utf16Index(span.end) - location)};
 }
 
-void SAXHandler::startElement(void* ctx, const xmlChar* name, const xmlChar** attributes)
+// The tag trampolines: the context, the tag's range (start or end tag), and `call` with the
+// tag's location and length (-1 both without a place in the text), delivered at that range.
+template <typename Call>
+void SAXHandler::deliverTag(void* ctx, bool start, const char* slot, Call&& call)
 {
     ParserContext* context = enter(ctx);
     if (!context)
         return;
-    const Range range = tagRange(*context, ctx, true);
-    const AttributeRange* ranges = nullptr;
-    if (!range.isNotFound() && attributes) {
-        context->m_positions.attributeRanges(attributes, context->m_lexedAttributes, context->m_attributeRanges);
-        ranges = context->m_attributeRanges.data();
-    }
+    const Range range = tagRange(*context, ctx, start);
     const qint64 location = range.isNotFound() ? -1 : qint64(range.location);
     const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
-    context->deliver("startElement", range, -1, [&] {
-        context->m_callbacks.startElement(context->userDataFor(ctx), name, location, length, attributes, ranges);
+    context->deliver(slot, range, -1, [&] { call(*context, range, location, length); });
+}
+
+void SAXHandler::startElement(void* ctx, const xmlChar* name, const xmlChar** attributes)
+{
+    deliverTag(ctx, true, "startElement", [&](ParserContext& context, Range range, qint64 location, qint64 length) {
+        const AttributeRange* ranges = nullptr;
+        if (!range.isNotFound() && attributes) {
+            context.m_positions.attributeRanges(attributes, context.m_lexedAttributes, context.m_attributeRanges);
+            ranges = context.m_attributeRanges.data();
+        }
+        context.m_callbacks.startElement(context.userDataFor(ctx), name, location, length, attributes, ranges);
     });
 }
 
 void SAXHandler::endElement(void* ctx, const xmlChar* name)
 {
-    ParserContext* context = enter(ctx);
-    if (!context)
-        return;
-    const Range range = tagRange(*context, ctx, false);
-    const qint64 location = range.isNotFound() ? -1 : qint64(range.location);
-    const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
-    context->deliver("endElement", range, -1,
-                     [&] { context->m_callbacks.endElement(context->userDataFor(ctx), name, location, length); });
+    deliverTag(ctx, false, "endElement", [&](ParserContext& context, Range, qint64 location, qint64 length) {
+        context.m_callbacks.endElement(context.userDataFor(ctx), name, location, length);
+    });
 }
 
 void SAXHandler::startElementNs(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
                                 int namespaceCount, const xmlChar** namespaces, int attributeCount,
                                 int defaultedCount, const xmlChar** attributes)
 {
-    ParserContext* context = enter(ctx);
-    if (!context)
-        return;
-    const Range range = tagRange(*context, ctx, true);
-    const qint64 location = range.isNotFound() ? -1 : qint64(range.location);
-    const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
-    context->deliver("startElementNs", range, -1, [&] {
-        context->m_callbacks.startElementNs(context->userDataFor(ctx), localName, prefix, URI, location, length,
-                                            namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
+    deliverTag(ctx, true, "startElementNs", [&](ParserContext& context, Range, qint64 location, qint64 length) {
+        context.m_callbacks.startElementNs(context.userDataFor(ctx), localName, prefix, URI, location, length,
+                                           namespaceCount, namespaces, attributeCount, defaultedCount, attributes);
     });
 }
 
 void SAXHandler::endElementNs(void* ctx, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI)
 {
-    ParserContext* context = enter(ctx);
-    if (!context)
-        return;
-    const Range range = tagRange(*context, ctx, false);
-    const qint64 location = range.isNotFound() ? -1 : qint64(range.location);
-    const qint64 length = range.isNotFound() ? -1 : qint64(range.length);
-    context->deliver("endElementNs", range, -1, [&] {
-        context->m_callbacks.endElementNs(context->userDataFor(ctx), localName, prefix, URI, location, length);
+    deliverTag(ctx, false, "endElementNs", [&](ParserContext& context, Range, qint64 location, qint64 length) {
+        context.m_callbacks.endElementNs(context.userDataFor(ctx), localName, prefix, URI, location, length);
     });
 }
 
@@ -644,38 +624,39 @@ void SAXHandler::processingInstruction(void* ctx, const xmlChar* target, const x
 
 // ---- errors ----
 
+// libxml2's printf-style reports: the message is formatted here, once, and handed to the slot as "%s".
+void SAXHandler::deliverMessage(void* ctx, const char* slot, warningSAXFunc CallbackTable::*member, const char* message,
+                                va_list arguments)
+{
+    const std::string text = formatMessage(message, arguments);
+    ParserContext* context = enter(ctx);
+    if (context)
+        context->deliver(slot, Range{}, -1,
+                         [&] { (context->m_callbacks.*member)(context->userDataFor(ctx), "%s", text.c_str()); });
+}
+
 void SAXHandler::warning(void* ctx, const char* message, ...)
 {
     va_list arguments;
     va_start(arguments, message);
-    const std::string text = formatMessage(message, arguments);
+    deliverMessage(ctx, "warning", &CallbackTable::warning, message, arguments);
     va_end(arguments);
-    ParserContext* context = enter(ctx);
-    if (context)
-        context->deliver("warning", Range{}, -1, [&] { context->m_callbacks.warning(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::error(void* ctx, const char* message, ...)
 {
     va_list arguments;
     va_start(arguments, message);
-    const std::string text = formatMessage(message, arguments);
+    deliverMessage(ctx, "error", &CallbackTable::error, message, arguments);
     va_end(arguments);
-    ParserContext* context = enter(ctx);
-    if (context)
-        context->deliver("error", Range{}, -1, [&] { context->m_callbacks.error(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::fatalError(void* ctx, const char* message, ...)
 {
     va_list arguments;
     va_start(arguments, message);
-    const std::string text = formatMessage(message, arguments);
+    deliverMessage(ctx, "fatalError", &CallbackTable::fatalError, message, arguments);
     va_end(arguments);
-    ParserContext* context = enter(ctx);
-    if (context)
-        context->deliver("fatalError", Range{}, -1,
-                         [&] { context->m_callbacks.fatalError(context->userDataFor(ctx), "%s", text.c_str()); });
 }
 
 void SAXHandler::serror(void* ctx, xmlErrorPtr error)

@@ -8,6 +8,9 @@
 
 #include "platform/Range.h"
 #include "platform/libxml/CallbackTable.h"
+#include "platform/libxml/SourcePositions.h"
+
+#include <cstdarg>
 
 namespace platform::libxml {
 
@@ -43,8 +46,18 @@ private:
     static void endExpansion(ParserContext& context);
     static void emptyExpansion(ParserContext& context);
     static void deliverError(ParserContext& context, xmlErrorPtr error);
+    static void deliverMessage(void* ctx, const char* slot, warningSAXFunc CallbackTable::*member, const char* message,
+                               va_list arguments);
     static void characterData(void* ctx, const xmlChar* chars, int length, bool ignorable);
     static Range declarationRange(ParserContext& context, void* ctx, const char* keyword);
+    static Range doctypeRange(ParserContext& context, void* ctx,
+                              SourcePositions::Span (SourcePositions::*part)(qint64));
+    template <auto Slot, typename RangeOf, typename... Arguments>
+    static void forward(void* ctx, const char* slot, RangeOf&& rangeOf, Arguments... arguments);
+    template <auto Slot, typename... Arguments>
+    static auto ask(void* ctx, const char* slot, Arguments... arguments);
+    template <typename Call>
+    static void deliverTag(void* ctx, bool start, const char* slot, Call&& call);
     static Range tagRange(ParserContext& context, void* ctx, bool start);
 
     static void internalSubset(void* ctx, const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);

@@ -118,6 +118,16 @@ TEST_F(Reporter, ExceptionsOfEachKind)
     EXPECT_TRUE(logged("unhandled exception encountered; exception details are not available!"));
 }
 
+TEST_F(Reporter, ACaughtExceptionIsLoggedUnderItsOperationAndReported)
+{
+    QVErrorRecoveryAttempter::reportCaughtException(QStringLiteral("Worker::run"), 12, nullptr,
+                                                    std::make_exception_ptr(std::runtime_error("boom")));
+    EXPECT_TRUE(logged("Worker::run:12"));
+    EXPECT_TRUE(logged("caught uncaught exception boom!"));
+    EXPECT_TRUE(logged("unhandled exception encountered: boom"));
+    EXPECT_EQ(g_presented.size(), 1);
+}
+
 TEST_F(Reporter, HeadlessExceptionLogsAndRecordsButShowsNothing)
 {
     reporter()->headlessApplicationException(std::make_exception_ptr(std::runtime_error("quiet")));
