@@ -8,6 +8,7 @@
 #include "QVXML/Markup/QVAttributedStringExtensions.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLTextNode.h"
 #include "platform/libxml/SchemaCompletions.h"
 
 #include <algorithm>
@@ -150,7 +151,7 @@ void QVXMLCompletionsW3XMLSchema::addEntry(QueryRun& run, const SchemaElementCom
     if (entry.type == platform::libxml::SchemaElementCompletionCharacterContent) {
         if (!query.includeCDATACompletions)
             return;
-        const auto text = QVXMLTemplate::attributedStringForCDATA(QVXMLNode::textWithStringValue(QString("")));
+        const auto text = QVXMLTemplate::attributedStringForCDATA(QVXMLNodePtr(QVXMLNode::textWithStringValue(QString(""))));
         if (!text || completionsContainsAttributedString(run.list, *text))
             return;
         auto item = QVXMLCompletion::completionWithAttributedString(*text);

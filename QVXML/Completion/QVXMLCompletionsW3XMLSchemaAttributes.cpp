@@ -10,14 +10,16 @@
 
 #include <libxml/xmlstring.h>
 
+#include <algorithm>
+
 using platform::libxml::SchemaElementCompletion;
 using platform::libxml::SchemaElementCompletionAttribute;
 
 namespace {
 
-const QString InstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
-const QString SchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
-const QString XIncludeNamespace = QStringLiteral("http://www.w3.org/2001/XInclude");
+const QString CompletionXSINamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
+const QString CompletionXSNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+const QString CompletionXINamespace = QStringLiteral("http://www.w3.org/2001/XInclude");
 
 std::shared_ptr<QVXMLCompletion> itemFromTemplate(std::optional<platform::AttributedString> text, quint64 nodeKind)
 {
@@ -26,12 +28,6 @@ std::shared_ptr<QVXMLCompletion> itemFromTemplate(std::optional<platform::Attrib
     auto item = QVXMLCompletion::completionWithAttributedString(*text);
     item->setNodeKind(nodeKind);
     return item;
-}
-
-// The same element: the model's nodes are compared by identity.
-bool isSameNode(const QVXMLNodePtr& a, const QVXMLNodePtr& b)
-{
-    return a && b && a.get() == b.get();
 }
 
 // Where the value of `attribute` is written: from its opening quote to the end of its range
@@ -144,16 +140,16 @@ QVXMLCompletionArray QVXMLCompletionsW3XMLSchema::attributeCompletions(bool inse
     const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(nodeAtLocation());
     if (!element || element->kind() != QVXMLNodeKind::Element)
         return list;
-    if (!element->attributeForLocalNameURI(QStringLiteral("noNamespaceSchemaLocation"), InstanceNamespace) &&
-        !element->attributeForLocalNameURI(QStringLiteral("schemaLocation"), InstanceNamespace)) {
+    if (!element->attributeForLocalNameURI(QStringLiteral("noNamespaceSchemaLocation"), CompletionXSINamespace) &&
+        !element->attributeForLocalNameURI(QStringLiteral("schemaLocation"), CompletionXSINamespace)) {
         std::optional<QString> prefix;
         for (const QVXMLNodePtr& declaration : element->namespaces().value_or(QVXMLNodeArray()))
-            if (declaration->stringValue() == InstanceNamespace)
+            if (declaration->stringValue() == CompletionXSINamespace)
                 prefix = declaration->name();
         if (prefix) {
             const auto add = [&](const char* name, const char* value) {
                 const QVXMLNodePtr attribute = QVXMLNode::attributeWithNameURIStringValue(
-                    *prefix + u':' + QLatin1String(name), InstanceNamespace, QLatin1String(value));
+                    *prefix + u':' + QLatin1String(name), CompletionXSINamespace, QLatin1String(value));
                 if (auto item = itemFromTemplate(
                         QVXMLTemplate::attributedTemplateForAttributeInsertLeadingWhitespaceIncludeValue(attribute,
                                                                                                         false, true),
@@ -191,9 +187,9 @@ QVXMLCompletionArray QVXMLCompletionsW3XMLSchema::namespaceCompletions(bool inse
         if (declaration->name().isEmpty())
             offerDefault = false;
         const QString URI = declaration->stringValue();
-        offerXInclude = offerXInclude && URI != XIncludeNamespace;
-        offerSchema = offerSchema && URI != SchemaNamespace;
-        offerInstance = offerInstance && URI != InstanceNamespace;
+        offerXInclude = offerXInclude && URI != CompletionXINamespace;
+        offerSchema = offerSchema && URI != CompletionXSNamespace;
+        offerInstance = offerInstance && URI != CompletionXSINamespace;
     }
     const auto add = [&](const QString& prefix, const QString& URI, bool includeValue) {
         if (auto item = itemFromTemplate(QVXMLTemplate::attributedTemplateForNamespaceInsertLeadingWhitespaceIncludeValue(
@@ -206,11 +202,11 @@ QVXMLCompletionArray QVXMLCompletionsW3XMLSchema::namespaceCompletions(bool inse
         add(QString(""), QString(), false);
     add(QStringLiteral("namespace"), QString(), false);
     if (offerXInclude)
-        add(QStringLiteral("xi"), XIncludeNamespace, true);
+        add(QStringLiteral("xi"), CompletionXINamespace, true);
     if (offerSchema)
-        add(QStringLiteral("xs"), SchemaNamespace, true);
+        add(QStringLiteral("xs"), CompletionXSNamespace, true);
     if (offerInstance)
-        add(QStringLiteral("xsi"), InstanceNamespace, true);
+        add(QStringLiteral("xsi"), CompletionXSINamespace, true);
     return list;
 }
 

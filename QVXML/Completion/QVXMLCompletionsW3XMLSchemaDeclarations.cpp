@@ -97,11 +97,11 @@ void ignoreSchemaProblem(void*, xmlErrorPtr) {}
 
 // Records of one query, each freed on every path.
 struct RecordArray {
-    std::vector<SchemaElementCompletion*> slots =
+    std::vector<SchemaElementCompletion*> entries =
         std::vector<SchemaElementCompletion*>(size_t(QVXMLCompletionsW3XMLSchema::CompletionCapacity), nullptr);
     ~RecordArray()
     {
-        for (SchemaElementCompletion* record : slots)
+        for (SchemaElementCompletion* record : entries)
             SchemaCompletions::freeElementCompletion(record);
     }
 };
@@ -191,13 +191,13 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
 
     RecordArray records;
     int count = SchemaCompletions::elementCompletions(schema.get(), elementNode->parent, elementNode, 1,
-                                                      records.slots.data(), CompletionCapacity);
+                                                      records.entries.data(), CompletionCapacity);
     if (count >= CompletionCapacity)
         QVLogFunction(6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
     count = std::clamp(count, 0, CompletionCapacity);
     std::shared_ptr<QVXMLElement> result;
     for (int i = 0; i < count; ++i) {
-        SchemaElementCompletion*& record = records.slots[size_t(i)];
+        SchemaElementCompletion*& record = records.entries[size_t(i)];
         if (record->type != platform::libxml::SchemaElementCompletionCharacterContent) {
             const QString URI = stringFromRecordText(record->namespaceURI);
             if (qualifiedNameForNameURIResolvedAgainst(stringFromRecordText(record->name), URI, element) ==

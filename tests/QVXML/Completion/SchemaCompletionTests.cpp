@@ -45,9 +45,9 @@ TEST_F(SchemaCompletions, ElementsAtEachPlace)
     };
     const Case cases[] = {
         {"first child of an empty element", library(QStringLiteral("^")), "<title></title>"},
-        {"first child before the first child", library(QStringLiteral("^<title>t</title><book id='a'/>")),
+        {"first child before the first child", library(QStringLiteral("^\n<title>t</title><book id='a'/>")),
          "<title></title>"},
-        {"between children", library(QStringLiteral("<title>t</title>^<book id='a'/>")), "<book id=\"\"></book>"},
+        {"between children", library(QStringLiteral("<title>t</title>\n^\n<book id='a'/>")), "<book id=\"\"></book>"},
         {"before the end tag", library(QStringLiteral("<title>t</title><book id='a'/>^")),
          "<book id=\"\"></book>|<note></note>"},
         {"nothing after the last allowed child", library(QStringLiteral("<title>t</title><book id='a'/><note/>^")),
@@ -56,10 +56,11 @@ TEST_F(SchemaCompletions, ElementsAtEachPlace)
          "<![CDATA[]]>|<author></author>|<year></year>"},
         {"in a text node, as in its element", library(QStringLiteral("<title>t</title><book id='a'>ab^cd</book>")),
          "<![CDATA[]]>|<author></author>|<year></year>"},
-        {"document level before the root", QStringLiteral("<?xml version='1.0'?>\n^") + library(QString()).mid(22),
+        {"document level before the root", QStringLiteral("<?xml version='1.0'?>^\n") + library(QString()).mid(22),
          "<library owner=\"\"></library>|<book id=\"\"></book>|<note></note>"},
+        // The start tag's first character stands for its element: the items of its own content.
         {"on the first character of a start tag", library(QStringLiteral("<title>t</title>^<book id='a'/>")),
-         "<book id=\"\"></book>"},
+         "<![CDATA[]]>|<author></author>|<year></year>"},
         {"in a comment: nothing", library(QStringLiteral("<title>t</title><!-- ^ --><book id='a'/>")), "(none)"},
     };
     for (const Case& test : cases)
@@ -100,25 +101,25 @@ TEST_F(SchemaCompletions, AttributesAndNamespacesInAStartTag)
     };
     const Case cases[] = {
         {"every allowed attribute not present yet, then namespaces",
-         library(QStringLiteral("<title>t</title><book ^id='a' format='paper'/>")),
+         library(QStringLiteral("<title>t</title><book id='a' format='paper'^/>")),
          "href=\"\"|xmlns=\"\"|xmlns:namespace=\"\""},
         {"an own declaration of the instance namespace adds the schema locations",
-         library(QStringLiteral("<title>t</title><book xmlns:i='http://www.w3.org/2001/XMLSchema-instance' ^id='a'/>")),
+         library(QStringLiteral("<title>t</title><book xmlns:i='http://www.w3.org/2001/XMLSchema-instance' id='a'^/>")),
          "i:noNamespaceSchemaLocation=\"[schema URL]\"|i:schemaLocation=\"[URI for namespace ns] [schema URL]\"|"
          "format=\"\"|href=\"\"|xmlns=\"\"|xmlns:namespace=\"\""},
         {"the root element: its own schema location and xsi declaration leave those out",
-         library(QString(), QStringLiteral(" ^owner='me'")),
+         library(QString(), QStringLiteral(" owner='me'^")),
          "public=\"\"|xmlns=\"\"|xmlns:namespace=\"\"|xmlns:xi=\"http://www.w3.org/2001/XInclude\"|"
          "xmlns:xs=\"http://www.w3.org/2001/XMLSchema\""},
         {"the start tag's first character: element items only",
-         library(QStringLiteral("<title>t</title>^<book id='a'/>")), "<book id=\"\"></book>"},
+         library(QStringLiteral("<title>t</title>^<book id='a'/>")), "<![CDATA[]]>|<author></author>|<year></year>"},
         {"an element not allowed at its place has no attribute items",
-         library(QStringLiteral("<book ^id='a'/>")), "xmlns=\"\"|xmlns:namespace=\"\""},
+         library(QStringLiteral("<book id='a'^/>")), "xmlns=\"\"|xmlns:namespace=\"\""},
     };
     for (const Case& test : cases)
         EXPECT_EQ(completionsAt(test.marked), QString::fromUtf8(test.expected)) << test.name;
 
-    EXPECT_EQ(completionsAt(library(QStringLiteral("<title>t</title><book ^id='a' format='paper'/>")), true),
+    EXPECT_EQ(completionsAt(library(QStringLiteral("<title>t</title><book id='a' format='paper'^/>")), true),
               QStringLiteral(" href=\"\"| xmlns=\"\"| xmlns:namespace=\"\""));
 }
 
@@ -166,7 +167,7 @@ TEST_F(SchemaCompletions, DocBook5ThroughTheCatalog)
     const QString head = QStringLiteral("<?xml version='1.0'?>\n<article xmlns='http://docbook.org/ns/docbook' "
                                         "xmlns:xlink='http://www.w3.org/1999/xlink' version='5.0'>");
     const QStringList afterTitle =
-        completionsAt(head + QStringLiteral("<title>t</title>^<section><title/><para/></section></article>")).split(u'|');
+        completionsAt(head + QStringLiteral("<title>t</title>\n^\n<section><title/><para/></section></article>")).split(u'|');
     for (const char* allowed : {"<para></para>", "<section></section>", "<itemizedlist></itemizedlist>"})
         EXPECT_TRUE(afterTitle.contains(QString::fromUtf8(allowed))) << allowed;
     for (const char* refused : {"<article></article>", "<listitem></listitem>", "<title></title>"})
