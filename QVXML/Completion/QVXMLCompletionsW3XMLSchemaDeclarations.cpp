@@ -177,8 +177,12 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
         QVXMLCompletionUtilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(element->XPath(), *document, tree.get());
     if (!elementNode || !elementNode->parent)
         return fail("Could not locate element in its document.");
-    const QByteArray schemaBytes =
-        schemaDocument ? schemaDocument->originalXMLStringFallingBackToGeneratedXMLString(true).toUtf8() : QByteArray();
+    // The main schema text as the specification read it (what validation compiles), else the
+    // schema document's own text or serialisation.
+    QString schemaText = schemaDocument ? specification->XML() : QString();
+    if (schemaText.isEmpty() && schemaDocument)
+        schemaText = schemaDocument->originalXMLStringFallingBackToGeneratedXMLString(true);
+    const QByteArray schemaBytes = schemaText.toUtf8();
     if (schemaBytes.isEmpty() || schemaBytes.size() > INT_MAX)
         return fail("Unable to retrieve the document's schema.");
     platform::libxml::SchemaParser parser(schemaBytes.constData(), int(schemaBytes.size()),
