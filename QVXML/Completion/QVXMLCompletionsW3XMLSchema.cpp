@@ -72,10 +72,11 @@ std::optional<QVXMLCompletionArray> QVXMLCompletionsW3XMLSchema::completionsElem
         const bool includeAttributes = nameCanFollow ? name == typed : true;
         QVXMLCompletionArray list;
         if (nameCanFollow) {
-            const auto elements = elementCompletionsWithPrefixForNodeElementsAreSelfClosingForLocationInXMLString(
-                typed, node, elementsAreSelfClosing, m_location, text);
-            list.insert(list.end(), elements.value_or(QVXMLCompletionArray()).begin(),
-                        elements.value_or(QVXMLCompletionArray()).end());
+            const QVXMLCompletionArray elements =
+                elementCompletionsWithPrefixForNodeElementsAreSelfClosingForLocationInXMLString(
+                    typed, node, elementsAreSelfClosing, m_location, text)
+                    .value_or(QVXMLCompletionArray());
+            list.insert(list.end(), elements.begin(), elements.end());
         }
         if (includeAttributes) {
             const QVXMLCompletionArray attributes = attributeCompletions(insertLeadingWhitespace);

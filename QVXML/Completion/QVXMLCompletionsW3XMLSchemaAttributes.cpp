@@ -160,10 +160,11 @@ QVXMLCompletionArray QVXMLCompletionsW3XMLSchema::attributeCompletions(bool inse
             add("schemaLocation", "[URI for namespace ns] [schema URL]");
         }
     }
-    const auto schemaItems = attributeCompletionsForElementInsertLeadingWhitespaceExistingAttributes(
-        element, insertLeadingWhitespace, element->attributes().value_or(QVXMLNodeArray()));
-    list.insert(list.end(), schemaItems.value_or(QVXMLCompletionArray()).begin(),
-                schemaItems.value_or(QVXMLCompletionArray()).end());
+    const QVXMLCompletionArray schemaItems =
+        attributeCompletionsForElementInsertLeadingWhitespaceExistingAttributes(
+            element, insertLeadingWhitespace, element->attributes().value_or(QVXMLNodeArray()))
+            .value_or(QVXMLCompletionArray());
+    list.insert(list.end(), schemaItems.begin(), schemaItems.end());
     return list;
 }
 

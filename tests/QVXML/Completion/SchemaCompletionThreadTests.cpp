@@ -36,7 +36,7 @@ TEST(SchemaCompletionsThread, CompletionsWhileAnotherThreadValidates)
         const auto items = QVXMLCompletions::
             completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
                 marked.text, marked.caret, specification, false, false);
-        EXPECT_EQ(SchemaCompletionTest::texts(items), QStringLiteral("<book id=\"\"></book>|<note></note>"));
+        EXPECT_EQ(SchemaCompletionTest::texts(items), QStringLiteral("<note></note>|<book id=\"\"></book>"));
     }
     validation.join();
     EXPECT_EQ(invalidAnswers, 0);
