@@ -172,7 +172,8 @@ xmlNodePtr QVXMLCompletionUtilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(const 
     if (!context)
         return nullptr;
     LookUpPath path(context.get());
-    if (XPath.isEmpty())
+    // The document's own XPath is "/" (the model's) or empty: no step, the document node.
+    if (XPath.split(u'/', Qt::SkipEmptyParts).isEmpty())
         path.text = QStringLiteral("/");
     QVXMLNodePtr current = std::static_pointer_cast<QVXMLNode>(document.shared_from_this());
     for (const QString& step : XPath.split(u'/', Qt::SkipEmptyParts)) {

@@ -33,7 +33,7 @@ public:
     // The node of `doc` (read from the same text as `document`) at the model XPath `XPath`:
     // walks the model step by step and builds a libxml2 XPath with the namespaces of each
     // step registered for this look-up only (the default namespace under
-    // "quorvel-default-namespace-<n>"). The document node for an empty XPath; null when a
+    // "quorvel-default-namespace-<n>"). The document node for an XPath without a step ("" or "/"); null when a
     // step is not found, a name is not an NCName, or libxml2 selects nothing.
     static xmlNodePtr xmlNodeAtXPathInXMLDocumentAndXmlDoc(const QString& XPath, QVXMLDocument& document, xmlDocPtr doc);
 };

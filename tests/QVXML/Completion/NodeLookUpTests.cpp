@@ -121,6 +121,9 @@ TEST_F(NodeLookUp, LibxmlNodeAtModelXPath)
     }
     EXPECT_EQ(Utilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(QString(""), *document, tree.get()),
               reinterpret_cast<xmlNodePtr>(tree.get()));
+    // The model's own XPath of the document.
+    EXPECT_EQ(Utilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(document->XPath(), *document, tree.get()),
+              reinterpret_cast<xmlNodePtr>(tree.get()));
     EXPECT_EQ(Utilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(QStringLiteral("/r[1]/nothing[1]"), *document, tree.get()),
               nullptr);
     EXPECT_EQ(Utilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(QString(), *document, tree.get()), nullptr);
