@@ -97,7 +97,8 @@ TRSimpleTypePtr TRSimpleTypeBuilder::visitList(TRListPattern& pattern)
     TRPattern& item = *pattern.child();
     const TRChildTypePtr childType = m_builder.childType(item);
     const TRSourceLocationPtr& location = pattern.sourceLocation();
-    if (childType->isEqual(*TRChildTypeEmpty()))
+    // An item that can match nothing leaves only the empty list.
+    if (childType->isEqual(*TRChildTypeEmpty()) || childType->flags() == 0)
         return TRBasicBuilder::emptySimpleTypeWithLocation(location);
     bool markup = false;
     const std::pair<const TRChildTypePtr&, const char*> checks[] = {

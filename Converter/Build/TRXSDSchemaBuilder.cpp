@@ -66,6 +66,15 @@ TRVoidValue TRXSDSchemaBuilder::visitDiv(TRDivComponent& div)
     return TRVoidValueSingleton;
 }
 
+bool TRXSDSchemaBuilder::isIncludedByItself(const QString& URI) const
+{
+    for (TRXSDSchemaPtr schema = m_builder.schema(); schema; schema = schema->parent()) {
+        if (schema->URI() == URI)
+            return true;
+    }
+    return false;
+}
+
 TRVoidValue TRXSDSchemaBuilder::visitInclude(TRIncludeComponent& include)
 {
     m_builder.addLeadingCommentsForAnnotated(include);
@@ -76,7 +85,8 @@ TRVoidValue TRXSDSchemaBuilder::visitInclude(TRIncludeComponent& include)
         include.href(), info.encodingWithURI(include.href()), include.sourceLocation(),
         TRBasicBuilder::annotationWithAnnotated(include));
     const TRPatternPtr included = info.schemaWithURI(include.href());
-    if (auto* grammar = dynamic_cast<TRGrammarPattern*>(included.get())) {
+    auto* grammar = dynamic_cast<TRGrammarPattern*>(included.get());
+    if (grammar && !isIncludedByItself(include.href())) {
         TRBasicBuilder builder(info, m_builder.guide(), m_builder.errorReporter(), child,
                                m_builder.resolveNamespace(include.ns()), *grammar, m_groupEnableAbstractElements);
         builder.processGrammar(*grammar);

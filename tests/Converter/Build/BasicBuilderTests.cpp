@@ -175,6 +175,15 @@ TEST(BasicBuilder, IncludesPlaceOverridesBeforeTheIncludeAndBuildTheIncludedGram
               "  comment \"after include\"\n");
 }
 
+TEST(BasicBuilder, GrammarThatIncludesItselfIsBuiltOnce)
+{
+    auto main = grammar({{TRStartDefineName, el("r", empty())}});
+    main->components().push_back(TRIncludeComponent::includeComponentWithHRef("main"));
+    Harness harness(main);
+    EXPECT_EQ(xsdprint::printSchema(harness.buildSchema()),
+              "schema \"main\"\n  root\n    element r\n      complexContent\n  include\n    schema \"main\"\n");
+}
+
 TEST(OccursCalculator, RangesOfDataPatterns)
 {
     auto g = grammar({{TRStartDefineName, el("r", empty())}, {"d", data()}});
