@@ -1,22 +1,28 @@
 // Full markup (parse + colouring pass) against libxml2's command-line parser.
 //
-//   markup [file.xml ...] [--size MB] [--markup-only]
+//   markup [file.xml ...] [--size MB] [--pairs N] [--markup-only]
 //
 // --markup-only parses and marks up the generated document in this process and prints its
 // times (for a profiler).
 // A generated document of --size megabytes (default 50) is always measured, then every file
-// given. Each step runs in a child process of its own, so that each peak-memory figure is that
-// step's alone:
+// given. Each step runs in a child process of its own (the first run of a fresh process, as a
+// user meets it), so that each peak-memory figure is that step's alone; --pairs N rounds
+// (default 5) of the first three steps give medians:
 // - `xmllint --noout` on the file (time and peak memory): the reference;
-// - the parse alone (QVParser into the node model);
+// - the parse alone (QVParser into the node model), from the file's bytes (reading and
+//   decoding included);
 // - parse + markup through the facade (QVXML::markupURLSupplementalDTDVersionVersionCheck),
-//   with the colouring pass timed on its own too.
+//   also from the file's bytes, with the colouring pass timed on its own too, then the closing
+//   of the document (freeing tree and marked-up text), timed apart;
 // - a markup whose version counter moves on half-way through the colouring pass, timed from
 //   the change to the markup's return.
-// Reported: seconds and peak resident MB of each step, the ratio of parse + markup to xmllint
-// (goal: at most 2.0), peak memory against the file's size (goal: at most 8x), the runs and
-// node values of the marked-up text with the bytes they take, and the abandonment latency.
+// Reported: seconds and peak resident MB of each step, the ratios to xmllint (goals: parse at
+// most 1.5, parse + markup at most 1.8), peak memory against the file's size (goal: at most
+// 18x), the closing time (goal: at most 0.2 s), the runs and node values of the marked-up text
+// with the bytes they take, and the abandonment latency.
 #include "BenchSupport.h"
+
+#include "QVServices/QVSEncodingUtils.h"
 
 #include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Markup/QVXML.h"
@@ -29,31 +35,34 @@
 #include <cmath>
 #include <cstdio>
 #include <functional>
+#include <memory>
+#include <vector>
 
 namespace {
 
 using QuorvelBench::now;
 
 struct Measure : QuorvelBench::ProcessMeasure {
-    double passSeconds = 0;  // the colouring pass alone
+    double passSeconds = 0;   // the colouring pass alone
+    double closeSeconds = 0;  // freeing the document
     double runs = 0;
     double values = 0;
 };
 
-// The file as the editor holds it: decoded into UTF-16 (time not counted: xmllint reads
-// bytes, the editor has its text before any markup).
+// The file as the editor opens it: its bytes decoded by the encoding they declare.
 QString readText(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return QString();
-    return QString::fromUtf8(file.readAll());
+    platform::Error error;
+    return QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, &error);
 }
 
 void parseOnly(const QString& path, Measure& m)
 {
-    const QString text = readText(path);
     const double start = now();
+    const QString text = readText(path);
     auto parser = QVParser::create(nullptr, platform::URL(), 0, nullptr);
     const QVXMLDocumentKind kind = QVXMLDocumentKindDetect;
     parser->parseAsDocumentKindOptions(text, &kind, 0);
@@ -63,10 +72,11 @@ void parseOnly(const QString& path, Measure& m)
 
 void parseAndMarkup(const QString& path, Measure& m)
 {
-    const QString text = readText(path);
     const double start = now();
+    const QString text = readText(path);
     // The steps of markupURLSupplementalDTDVersionVersionCheck, with the pass timed apart.
-    QVXML markup;
+    auto owned = std::make_unique<QVXML>();
+    QVXML& markup = *owned;
     markup.parseURLSupplementalDTDVersionVersionCheck(text, platform::URL(), nullptr, 0, nullptr);
     const double passStart = now();
     markup.initialiseAttributedStringWithString(text);
@@ -79,6 +89,9 @@ void parseAndMarkup(const QString& path, Measure& m)
         m.runs = double(marked->runCount());
         m.values = double(marked->valueCount());
     }
+    const double closing = now();
+    owned.reset();
+    m.closeSeconds = now() - closing;
 }
 
 // Moves the version on when the pass reaches the given stage and notes when.
@@ -109,28 +122,39 @@ void abandonedMarkup(const QString& path, Measure& m)
     m.seconds = delegate.changedAt > 0 ? now() - delegate.changedAt : -1;
 }
 
-void report(const QString& label, const QString& path)
+void report(const QString& label, const QString& path, int pairs)
 {
+    using namespace QuorvelBench;
     const double megabytes = double(QFile(path).size()) / 1048576.0;
-    std::printf("\n%s: %.1f MB\n", qPrintable(label), megabytes);
-    const QuorvelBench::ProcessMeasure lint = QuorvelBench::xmllintNoout(path);
-    const Measure parse = QuorvelBench::isolated<Measure>([&](Measure& m) { parseOnly(path, m); });
-    const Measure full = QuorvelBench::isolated<Measure>([&](Measure& m) { parseAndMarkup(path, m); });
-    const Measure abandoned = QuorvelBench::isolated<Measure>([&](Measure& m) { abandonedMarkup(path, m); });
-    std::printf("  xmllint --noout        %7.2f s  %8.1f MB peak%s\n", lint.seconds, lint.peakMB,
-                lint.ok ? "" : "  (reported errors)");
-    std::printf("  parse (node model)     %7.2f s  %8.1f MB peak%s\n", parse.seconds, parse.peakMB,
-                parse.ok ? "" : "  (no document)");
-    std::printf("  parse + markup         %7.2f s  %8.1f MB peak  (colouring pass %.2f s)\n", full.seconds,
-                full.peakMB, full.passSeconds);
+    std::printf("\n%s: %.1f MB, medians of %d cold runs\n", qPrintable(label), megabytes, pairs);
+    std::vector<ProcessMeasure> lints;
+    std::vector<Measure> parses, fulls;
+    for (int i = 0; i < pairs; ++i) {
+        lints.push_back(xmllintNoout(path));
+        parses.push_back(isolated<Measure>([&](Measure& m) { parseOnly(path, m); }));
+        fulls.push_back(isolated<Measure>([&](Measure& m) { parseAndMarkup(path, m); }));
+    }
+    const Measure abandoned = isolated<Measure>([&](Measure& m) { abandonedMarkup(path, m); });
+    const double lint = medianOf(lints, &ProcessMeasure::seconds), lintPeak = medianOf(lints, &ProcessMeasure::peakMB);
+    const double parse = medianOf(parses, &Measure::seconds), parsePeak = medianOf(parses, &Measure::peakMB);
+    const double full = medianOf(fulls, &Measure::seconds), fullPeak = medianOf(fulls, &Measure::peakMB);
+    std::printf("  xmllint --noout        %7.2f s  %8.1f MB peak%s\n", lint, lintPeak,
+                allOK(lints) ? "" : "  (reported errors)");
+    std::printf("  parse (node model)     %7.2f s  %8.1f MB peak%s\n", parse, parsePeak,
+                allOK(parses) ? "" : "  (no document)");
+    std::printf("  parse + markup         %7.2f s  %8.1f MB peak  (colouring pass %.2f s)\n", full, fullPeak,
+                medianOf(fulls, &Measure::passSeconds));
+    std::printf("  closing                %7.3f s to free tree and marked-up text (goal <= 0.2)\n",
+                medianOf(fulls, &Measure::closeSeconds));
     // 8 bytes a run; a value slot is a weak node pointer and a link index (18 bytes).
-    const double textMB = (full.runs * 8 + full.values * 18) / 1048576.0;
-    std::printf("  marked-up text         %.0f runs, %.0f node values: %.1f MB (%.1fx the file)\n", full.runs,
-                full.values, textMB, textMB / megabytes);
-    std::printf("  ratio to xmllint       %.2f (goal <= 2.0); parse alone %.2f\n", full.seconds / lint.seconds,
-                parse.seconds / lint.seconds);
-    std::printf("  peak memory            %.1fx the file (goal <= 8x); markup adds %.1f MB (%.1fx the file)\n",
-                full.peakMB / megabytes, full.peakMB - parse.peakMB, (full.peakMB - parse.peakMB) / megabytes);
+    const Measure& one = fulls.front();
+    const double textMB = (one.runs * 8 + one.values * 18) / 1048576.0;
+    std::printf("  marked-up text         %.0f runs, %.0f node values: %.1f MB (%.1fx the file)\n", one.runs,
+                one.values, textMB, textMB / megabytes);
+    std::printf("  ratio to xmllint       parse + markup %.2f (goal <= 1.8); parse alone %.2f (goal <= 1.5)\n",
+                full / lint, parse / lint);
+    std::printf("  peak memory            %.1fx the file (goal <= 18x); markup adds %.1f MB (%.1fx the file)\n",
+                fullPeak / megabytes, fullPeak - parsePeak, (fullPeak - parsePeak) / megabytes);
     std::printf("  abandonment            %.3f ms from the version change to the markup's return\n",
                 abandoned.seconds * 1000);
 }
@@ -145,12 +169,15 @@ int main(int argc, char** argv)
     QVParser::initialize();
 
     int megabytes = 50;
+    int pairs = 5;
     bool markupOnly = false;
     QStringList files;
     const QStringList arguments = application.arguments().mid(1);
     for (int i = 0; i < arguments.size(); ++i) {
         if (arguments[i] == QLatin1String("--size") && i + 1 < arguments.size())
             megabytes = arguments[++i].toInt();
+        else if (arguments[i] == QLatin1String("--pairs") && i + 1 < arguments.size())
+            pairs = qMax(1, arguments[++i].toInt());
         else if (arguments[i] == QLatin1String("--markup-only"))
             markupOnly = true;
         else
@@ -171,8 +198,8 @@ int main(int argc, char** argv)
         std::printf("parse + markup %.2f s, colouring pass %.2f s\n", m.seconds, m.passSeconds);
         return 0;
     }
-    report(QStringLiteral("generated document"), generated);
+    report(QStringLiteral("generated document"), generated, pairs);
     for (const QString& file : files)
-        report(file, file);
+        report(file, file, pairs);
     return 0;
 }

@@ -3,16 +3,17 @@
 //
 //   parse [file.xml ...]     real documents (e.g. /usr/share/vulkan/registry/vk.xml)
 //   parse --size MB          a generated document of that size (default: 50 MB)
+//   parse --pairs N          N cold pairs per document (default: 5)
 //   parse --parse-only ...   one parse of each document and nothing else (for a profiler)
 //   parse --repeat N ...     with --parse-only: N parses of each document, none freed
 //
-// For each document: the parse time (best of three, from the decoded text to the finished
-// model) as a ratio to xmllint's time (best of three, whole process), the growth of the
-// resident memory during the first parse as a multiple of the file's size (text, the
-// parser's UTF-8 copy, the platform tree and the model), and how long a parse takes to give
-// up once the version counter changes a third of the way in. Goals: ratio at most 2.0, memory at most 8 times the
-// file. Memory is measured in a process of its own per document (the first parse of the
-// process), so give one file per run for exact figures.
+// What a user waits for: each of our runs is the first parse of a fresh process (a child of
+// its own, cold heap), from the file's bytes (reading and decoding included) to the finished
+// model, then the closing of the document (freeing the model and the platform tree), timed
+// apart. Each is paired with a whole run of `xmllint --noout` on the same file, and the medians
+// are compared. Goals: parse at most 1.5 times xmllint; peak memory of the process at most 18
+// times the file; closing at most 0.2 s. Also reported: how long a parse takes to give up once
+// the version counter changes a third of the way in.
 #include "BenchSupport.h"
 
 #include "QVServices/QVSEncodingUtils.h"
@@ -23,7 +24,6 @@
 #include "platform/libxml/Library.h"
 
 #include <QCoreApplication>
-#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 
@@ -32,14 +32,20 @@
 #include <chrono>
 #include <cstdio>
 #include <thread>
-#include <utility>
 #include <vector>
 
 namespace {
 
-struct Result {
-    quint64 nodes = 0;
-    qint64 problems = 0;
+using QuorvelBench::now;
+
+struct ParseMeasure : QuorvelBench::ProcessMeasure {
+    double closeSeconds = 0;
+    double nodes = 0;
+    double problems = 0;
+};
+
+struct CancelMeasure : QuorvelBench::ProcessMeasure {
+    double nodesMade = 0;
 };
 
 // The parser with its results; destroying them is not part of the parse.
@@ -52,97 +58,105 @@ std::unique_ptr<QVParser> parseOnce(const QString& text, const platform::URL& ur
     return parser;
 }
 
-// Seconds of the best of `runs` parses, each timed up to the finished model.
-double bestParseSeconds(int runs, const QString& text, const platform::URL& url)
-{
-    double best = -1;
-    for (int i = 0; i < runs; ++i) {
-        QElapsedTimer timer;
-        timer.start();
-        const std::unique_ptr<QVParser> parser = parseOnce(text, url);
-        const double seconds = timer.nsecsElapsed() / 1e9;
-        if (best < 0 || seconds < best)
-            best = seconds;
-    }
-    return best;
-}
-
-// Seconds from raising the version counter (a third into the parse) to the parse's
-// return, and the nodes the abandoned parse had made.
-std::pair<double, quint64> cancellationLatency(const QString& text, const platform::URL& url, double parseSeconds)
-{
-    std::atomic<qint64> counter{1};
-    QElapsedTimer timer;
-    std::atomic<qint64> raisedAt{-1};
-    timer.start();
-    std::thread editor([&] {
-        std::this_thread::sleep_for(std::chrono::duration<double>(parseSeconds / 3));
-        raisedAt = timer.nsecsElapsed();
-        counter.fetch_add(1);
-    });
-    const std::unique_ptr<QVParser> parser = parseOnce(text, url, &counter);
-    const qint64 returnedAt = timer.nsecsElapsed();
-    editor.join();
-    const double latency = raisedAt < 0 || returnedAt < raisedAt ? -1 : (returnedAt - raisedAt) / 1e9;
-    return {latency, parser->nodeCount()};
-}
-
-void measure(const QString& path, bool parseOnly, int repeat)
+// The file as the editor opens it: its bytes decoded by the encoding they declare. Null when
+// the file cannot be read or decoded.
+QString openedText(const QString& path)
 {
     QFile file(path);
-    if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "cannot read %s\n", qPrintable(path));
-        return;
-    }
-    const QByteArray bytes = file.readAll();
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
     platform::Error error;
-    const QString text = QVSEncodingUtils::stringFromDataEncodingError(bytes, nullptr, &error);
-    if (text.isNull()) {
-        std::fprintf(stderr, "cannot decode %s: %s\n", qPrintable(path), qPrintable(error.description()));
+    return QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, &error);
+}
+
+platform::URL fileURL(const QString& path)
+{
+    return platform::URL::fileURLWithPath(QFileInfo(path).absoluteFilePath());
+}
+
+// One cold parse: bytes to model, then closing.
+void coldParse(const QString& path, ParseMeasure& m)
+{
+    const double start = now();
+    const QString text = openedText(path);
+    if (text.isNull())
+        return;
+    std::unique_ptr<QVParser> parser = parseOnce(text, fileURL(path));
+    m.seconds = now() - start;
+    m.nodes = double(parser->nodeCount());
+    m.problems = double(parser->parseError().userInfo.value(QVValidationErrorKeyErrors).toList().size());
+    const double closing = now();
+    parser.reset();
+    m.closeSeconds = now() - closing;
+    m.ok = true;
+}
+
+// Seconds from raising the version counter (a third into the parse) to the parse's return,
+// and the nodes the abandoned parse had made.
+void cancellation(const QString& path, double parseSeconds, CancelMeasure& m)
+{
+    const QString text = openedText(path);
+    std::atomic<qint64> counter{1};
+    std::atomic<double> raisedAt{-1};
+    const double start = now();
+    std::thread editor([&] {
+        std::this_thread::sleep_for(std::chrono::duration<double>(parseSeconds / 3));
+        raisedAt = now();
+        counter.fetch_add(1);
+    });
+    const std::unique_ptr<QVParser> parser = parseOnce(text, fileURL(path), &counter);
+    const double returnedAt = now();
+    editor.join();
+    m.seconds = raisedAt < start || returnedAt < raisedAt ? -1 : returnedAt - raisedAt;
+    m.nodesMade = double(parser->nodeCount());
+    m.ok = true;
+}
+
+void profileRun(const QString& path, int repeat)
+{
+    const QString text = openedText(path);
+    const double start = now();
+    std::unique_ptr<QVParser> parser = parseOnce(text, fileURL(path));
+    const double seconds = now() - start;
+    std::vector<std::unique_ptr<QVParser>> kept;  // freeing is not part of the parse
+    for (int i = 1; i < repeat; ++i)
+        kept.push_back(parseOnce(text, fileURL(path)));
+    std::printf("%s: parsed in %.3f s, %llu nodes\n", qPrintable(path), seconds,
+                static_cast<unsigned long long>(parser->nodeCount()));
+    std::fflush(stdout);
+    std::quick_exit(0);  // the trees are not freed: freeing is not part of the parse
+}
+
+void measure(const QString& path, int pairs)
+{
+    using namespace QuorvelBench;
+    const ColdPairs<ParseMeasure> runs = coldPairs<ParseMeasure>(
+        pairs, [&] { return xmllintNoout(path); }, [&](ParseMeasure& m) { coldParse(path, m); });
+    if (!allOK(runs.ours)) {
+        std::printf("%s: could not be read, decoded or parsed\n", qPrintable(path));
         return;
     }
-    const platform::URL url = platform::URL::fileURLWithPath(QFileInfo(path).absoluteFilePath());
+    const double parse = medianOf(runs.ours, &ParseMeasure::seconds);
+    const double lint = medianOf(runs.reference, &ProcessMeasure::seconds);
+    const double peakMB = medianOf(runs.ours, &ParseMeasure::peakMB);
+    const double lintPeakMB = medianOf(runs.reference, &ProcessMeasure::peakMB);
+    const CancelMeasure cancelled =
+        isolated<CancelMeasure>([&](CancelMeasure& m) { cancellation(path, parse, m); });
 
-    const qint64 before = QuorvelBench::currentResidentBytes();
-    QElapsedTimer first;
-    first.start();
-    std::unique_ptr<QVParser> parser = parseOnce(text, url);
-    const double firstSeconds = first.nsecsElapsed() / 1e9;
-    const qint64 growth = QuorvelBench::peakResidentBytes() - before;
-    const Result result{parser->nodeCount(),
-                        qint64(parser->parseError().userInfo.value(QVValidationErrorKeyErrors).toList().size())};
-    if (parseOnly) {
-        std::vector<std::unique_ptr<QVParser>> kept;  // freeing is not part of the parse either
-        for (int i = 1; i < repeat; ++i)
-            kept.push_back(parseOnce(text, url));
-        std::printf("%s: parsed in %.3f s, %llu nodes\n", qPrintable(path), firstSeconds,
-                    static_cast<unsigned long long>(result.nodes));
-        std::fflush(stdout);
-        std::quick_exit(0);  // the tree is not freed: freeing is not part of the parse
-    }
-    parser.reset();
-
-    const double parseSeconds = qMin(firstSeconds, bestParseSeconds(2, text, url));
-    double lintSeconds = -1;
-    for (int i = 0; i < 3; ++i) {
-        const double s = QuorvelBench::secondsToRun(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-        if (s >= 0 && (lintSeconds < 0 || s < lintSeconds))
-            lintSeconds = s;
-    }
-    const auto [latency, cancelledNodes] = cancellationLatency(text, url, parseSeconds);
-
-    const double megabytes = bytes.size() / 1048576.0;
+    const double fileMB = double(QFileInfo(path).size()) / 1048576.0;
+    const ParseMeasure& first = runs.ours.front();
     std::printf("%s\n", qPrintable(path));
-    std::printf("  size              %.1f MB, %llu nodes, %lld problems\n", megabytes,
-                static_cast<unsigned long long>(result.nodes), static_cast<long long>(result.problems));
-    std::printf("  parse             %.3f s (%.1f MB/s)\n", parseSeconds, megabytes / parseSeconds);
-    std::printf("  xmllint --noout   %.3f s\n", lintSeconds);
-    std::printf("  ratio             %.2f (goal <= 2.0)\n", lintSeconds > 0 ? parseSeconds / lintSeconds : -1.0);
-    std::printf("  memory growth     %.1f MB = %.2f x file (goal <= 8)\n", growth / 1048576.0,
-                double(growth) / double(bytes.size()));
-    std::printf("  cancellation      %.2f ms from the counter change to the parse's return (%llu of %llu nodes made)\n",
-                latency * 1000, static_cast<unsigned long long>(cancelledNodes),
-                static_cast<unsigned long long>(result.nodes));
+    std::printf("  size              %.1f MB, %.0f nodes, %.0f problems\n", fileMB, first.nodes, first.problems);
+    std::printf("  cold parse        %.3f s (%.1f MB/s), median of %d, reading and decoding included\n", parse,
+                fileMB / parse, pairs);
+    std::printf("  xmllint --noout   %.3f s%s\n", lint, allOK(runs.reference) ? "" : " (reported errors)");
+    std::printf("  ratio             %.2f (goal <= 1.5)\n", lint > 0 ? parse / lint : -1.0);
+    std::printf("  peak memory       %.1f MB = %.2f x file (goal <= 18); xmllint %.1f MB = %.2f x file\n", peakMB,
+                peakMB / fileMB, lintPeakMB, lintPeakMB / fileMB);
+    std::printf("  closing           %.3f s to free the document (goal <= 0.2)\n",
+                medianOf(runs.ours, &ParseMeasure::closeSeconds));
+    std::printf("  cancellation      %.2f ms from the counter change to the parse's return (%.0f of %.0f nodes made)\n",
+                cancelled.seconds * 1000, cancelled.nodesMade, first.nodes);
 }
 
 }  // namespace
@@ -157,15 +171,15 @@ int main(int argc, char** argv)
     QStringList paths = application.arguments().mid(1);
     const bool parseOnly = paths.removeAll(QStringLiteral("--parse-only")) > 0;
     const int repeat = int(QuorvelBench::takeNumberOption(paths, QStringLiteral("--repeat"), 1));
-    qint64 megabytes = 50;
-    if (paths.size() == 2 && paths.first() == QLatin1String("--size")) {
-        megabytes = paths.last().toLongLong();
-        paths.clear();
-    }
+    const int pairs = int(QuorvelBench::takeNumberOption(paths, QStringLiteral("--pairs"), 5));
+    const qint64 megabytes = QuorvelBench::takeNumberOption(paths, QStringLiteral("--size"), 50);
     if (paths.isEmpty())
         paths << QuorvelBench::writeTemporaryFile(QStringLiteral("quorvel-parse-bench.xml"),
                                                   QuorvelBench::generatedDocument(megabytes * 1024 * 1024));
-    for (const QString& path : paths)
-        measure(path, parseOnly, repeat);
+    for (const QString& path : paths) {
+        if (parseOnly)
+            profileRun(path, repeat);
+        measure(path, pairs);
+    }
     return 0;
 }

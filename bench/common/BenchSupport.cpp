@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <fcntl.h>
 #include <functional>
 #include <string>
 #include <sys/resource.h>
@@ -113,14 +114,25 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-ProcessMeasure xmllintNoout(const QString& path)
+ProcessMeasure xmllint(const QStringList& options, const QString& path)
 {
+    std::vector<std::string> arguments{"xmllint"};
+    for (const QString& option : options)
+        arguments.push_back(option.toStdString());
+    arguments.push_back(path.toStdString());
+    std::vector<char*> argv;
+    for (std::string& argument : arguments)
+        argv.push_back(argument.data());
+    argv.push_back(nullptr);
+
     std::fflush(stdout);
-    const std::string file = path.toStdString();
     const double start = now();
     const pid_t pid = fork();
     if (pid == 0) {
-        execlp("xmllint", "xmllint", "--noout", file.c_str(), static_cast<char*>(nullptr));
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        execvp("xmllint", argv.data());
         _exit(127);
     }
     int status = 0;
@@ -132,6 +144,8 @@ ProcessMeasure xmllintNoout(const QString& path)
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
 }
+
+ProcessMeasure xmllintNoout(const QString& path) { return xmllint({QStringLiteral("--noout")}, path); }
 
 bool runInChildProcess(const std::function<void()>& work, void* result, std::size_t size)
 {

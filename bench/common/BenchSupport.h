@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <functional>
 #include <type_traits>
+#include <utility>
 #include <vector>
 
 namespace QuorvelBench {
@@ -49,8 +50,9 @@ struct ProcessMeasure {
     bool ok = false;
 };
 
-// `xmllint --noout <path>` as a child process: its wall-clock seconds, its peak memory and
-// whether it exited with status 0.
+// `xmllint <options> <path>` as a child process, its output discarded: its wall-clock seconds,
+// its peak memory and whether it exited with status 0.
+ProcessMeasure xmllint(const QStringList& options, const QString& path);
 ProcessMeasure xmllintNoout(const QString& path);
 
 // Forks; the child runs `work`, then sends the `size` bytes at `result` (which `work` filled
@@ -73,6 +75,48 @@ Measure isolated(const std::function<void(Measure&)>& step)
         },
         &measure, sizeof measure);
     return reported ? measure : Measure{};
+}
+
+// What `pairs` cold runs of a step and of its reference measured, one of each per pair.
+template <typename Measure>
+struct ColdPairs {
+    std::vector<ProcessMeasure> reference;
+    std::vector<Measure> ours;
+};
+
+// Runs `pairs` pairs: the reference, then `step` in a child process of its own (the first run
+// of a fresh process: a cold heap, as a user meets it). Alternating the two lets both see the
+// same load of a shared machine; compare their medians.
+template <typename Measure>
+ColdPairs<Measure> coldPairs(int pairs, const std::function<ProcessMeasure()>& reference,
+                             const std::function<void(Measure&)>& step)
+{
+    ColdPairs<Measure> runs;
+    for (int i = 0; i < pairs; ++i) {
+        runs.reference.push_back(reference());
+        runs.ours.push_back(isolated<Measure>(step));
+    }
+    return runs;
+}
+
+// The median of one field (a member pointer, e.g. &ProcessMeasure::seconds) over `measures`.
+template <typename Measure, typename Field>
+double medianOf(const std::vector<Measure>& measures, Field field)
+{
+    std::vector<double> values;
+    for (const Measure& m : measures)
+        values.push_back(double(m.*field));
+    return median(std::move(values));
+}
+
+// True when every measure reported success.
+template <typename Measure>
+bool allOK(const std::vector<Measure>& measures)
+{
+    for (const Measure& m : measures)
+        if (!m.ok)
+            return false;
+    return !measures.empty();
 }
 
 }  // namespace QuorvelBench
