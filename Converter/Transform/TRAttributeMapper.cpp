@@ -20,8 +20,8 @@ TRAttributeInfoPtr TRAttributeMapper::attributeInfoForAttributeUse(const TRAttri
     if (const auto found = m_cache.find(use); found != m_cache.end())
         return found->second;
     TRAttributeInfoPtr info = use->accept(*this);
-    m_cache.emplace(use, info);
-    return info;
+    // A reference cycle may have entered an equal use meanwhile: that entry stays.
+    return m_cache.emplace(use, std::move(info)).first->second;
 }
 
 const TRAttributeInfoMap& TRAttributeMapper::attributeMapForAttributeUse(const TRAttributeUsePtr& use)

@@ -241,14 +241,14 @@ TRAttributeUsePtr TRTransformer::visitAttributeUseChoice(const TRAttributeUseCho
 {
     const TRAttributeUseListPtr branches = transformAttributeUseList(choice.childrenList());
     const std::size_t count = branches->size();
-    std::vector<const TRAttributeInfoMap*> maps;
+    std::vector<TRAttributeInfoPtr> infos;
     for (const TRAttributeUsePtr& branch : *branches)
-        maps.push_back(&m_attributeMapper->attributeMapForAttributeUse(branch));
+        infos.push_back(m_attributeMapper->attributeInfoForAttributeUse(branch));
     const auto [merged, holder] = TRMergeChoiceWildcards(*m_attributeMapper, *branches);
 
     TROrderedSet<TRName> names;
-    for (const TRAttributeInfoMap* map : maps) {
-        for (const auto& entry : *map)
+    for (const TRAttributeInfoPtr& info : infos) {
+        for (const auto& entry : info->map())
             names.insert(entry.first);
     }
     TRAttributeNameSet required;
@@ -262,7 +262,7 @@ TRAttributeUsePtr TRTransformer::visitAttributeUseChoice(const TRAttributeUseCho
         bool anyOptional = false;
         int only = -1;
         for (std::size_t i = 0; i < count; ++i) {
-            if (const auto* found = maps[i]->find(name)) {
+            if (const auto* found = infos[i]->map().find(name)) {
                 uses[i] = found->get();
                 ++present;
                 anyOptional = anyOptional || uses[i]->optional();
