@@ -80,16 +80,7 @@ DeclarationTree readUnrepaired(const QVXMLDocument& document)
 {
     const QByteArray bytes = document.originalXMLStringFallingBackToGeneratedXMLString(true).toUtf8();
     const QByteArray URL = QVXMLValidationReport::documentURLText(document.originalURL().absoluteString());
-    if (bytes.size() > INT_MAX)
-        return nullptr;
-    xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
-    if (!parser)
-        return nullptr;
-    parser->vctxt.error = nullptr;
-    parser->vctxt.warning = nullptr;
-    xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                                      XML_PARSE_DTDATTR | QVXMLValidationReport::ReadOptions);
-    xmlFreeParserCtxt(parser);
+    xmlDocPtr doc = QVXMLValidationReport::readSilently(bytes, URL, XML_PARSE_DTDATTR);
     return DeclarationTree(doc);
 }
 

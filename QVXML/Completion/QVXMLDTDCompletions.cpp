@@ -15,7 +15,6 @@
 
 #include <libxml/parser.h>
 
-#include <climits>
 
 using platform::AttributedString;
 using DTDNodeList = std::vector<std::shared_ptr<QVXMLDTDNode>>;
@@ -35,18 +34,10 @@ CompletionTree readForDTDCompletions(const QString& text, const QString& documen
 {
     const QByteArray bytes = text.toUtf8();
     const QByteArray URL = QVXMLValidationReport::documentURLText(documentURL);
-    if (bytes.size() > INT_MAX)
-        return nullptr;
     platform::libxml::Library::ensureInitialized();
     platform::libxml::StructuredErrorScope silence(nullptr, nullptr);
-    xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
-    if (!parser)
-        return nullptr;
-    parser->vctxt.error = nullptr;
-    parser->vctxt.warning = nullptr;
-    xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                                      XML_PARSE_RECOVER | XML_PARSE_DTDATTR | XML_PARSE_NOENT | QVXMLValidationReport::ReadOptions);
-    xmlFreeParserCtxt(parser);
+    xmlDocPtr doc = QVXMLValidationReport::readSilently(
+        bytes, URL, XML_PARSE_RECOVER | XML_PARSE_DTDATTR | XML_PARSE_NOENT);
     return CompletionTree(doc);
 }
 

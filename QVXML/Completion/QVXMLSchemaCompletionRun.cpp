@@ -12,7 +12,6 @@
 #include <libxml/parser.h>
 
 #include <algorithm>
-#include <climits>
 
 using platform::libxml::SchemaCompletions;
 using platform::libxml::SchemaElementCompletion;
@@ -37,29 +36,6 @@ private:
     platform::Error m_error;  // the compile problems; not reported here
 };
 
-namespace {
-
-// `bytes` read silently (UTF-8 whatever the text declares); `wellFormed` says whether the
-// reading needed no repair.
-xmlDocPtr readSilently(const QByteArray& bytes, const QByteArray& URL, int options, bool* wellFormed)
-{
-    if (bytes.size() > INT_MAX)
-        return nullptr;
-    xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
-    if (!parser)
-        return nullptr;
-    parser->vctxt.error = nullptr;
-    parser->vctxt.warning = nullptr;
-    xmlDocPtr doc = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                                      options | QVXMLValidationReport::ReadOptions);
-    if (wellFormed)
-        *wellFormed = parser->wellFormed != 0;
-    xmlFreeParserCtxt(parser);
-    return doc;
-}
-
-}  // namespace
-
 QVXMLSchemaCompletionRun::QVXMLSchemaCompletionRun(const QVXMLCompletionsW3XMLSchema::Query& query) : query(query) {}
 
 QVXMLSchemaCompletionRun::~QVXMLSchemaCompletionRun()
@@ -76,7 +52,8 @@ bool QVXMLSchemaCompletionRun::readTree()
     platform::libxml::StructuredErrorScope silence(nullptr, nullptr);
     const QByteArray URL = QVXMLValidationReport::documentURLText(document->originalURL().absoluteString());
     bool wellFormed = true;
-    m_tree.reset(readSilently(query.XMLString.toUtf8(), URL, XML_PARSE_RECOVER | XML_PARSE_DTDATTR, &wellFormed));
+    m_tree.reset(QVXMLValidationReport::readSilently(query.XMLString.toUtf8(), URL,
+                                                     XML_PARSE_RECOVER | XML_PARSE_DTDATTR, &wellFormed));
     if (!m_tree || wellFormed)
         return bool(m_tree);
     // The repaired tree, written out in UTF-8 and read again, is what the place is found in.
@@ -85,7 +62,7 @@ bool QVXMLSchemaCompletionRun::readTree()
     xmlDocDumpFormatMemoryEnc(m_tree.get(), &buffer, &size, "UTF-8", 0);
     if (buffer && size > 0) {
         const QByteArray repaired(reinterpret_cast<const char*>(buffer), size);
-        m_tree.reset(readSilently(repaired, URL, XML_PARSE_DTDATTR, nullptr));
+        m_tree.reset(QVXMLValidationReport::readSilently(repaired, URL, XML_PARSE_DTDATTR));
         m_repairedText = QString::fromUtf8(repaired);
     }
     xmlFree(buffer);

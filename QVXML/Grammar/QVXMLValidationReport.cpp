@@ -1,5 +1,7 @@
 #include "QVXML/Grammar/QVXMLValidationReport.h"
 
+#include <climits>
+
 #include "QVXML/Model/QVXMLError.h"
 
 #include <QRegularExpression>
@@ -13,6 +15,24 @@ xmlParserCtxtPtr QVXMLValidationReport::newSilentParserContext()
         parser->sax->serror = nullptr;
     }
     return parser;
+}
+
+xmlDocPtr QVXMLValidationReport::readSilently(const QByteArray& bytes, const QByteArray& URL, int options,
+                                              bool* wellFormed)
+{
+    if (bytes.size() > INT_MAX)
+        return nullptr;
+    xmlParserCtxtPtr parser = newSilentParserContext();
+    if (!parser)
+        return nullptr;
+    parser->vctxt.error = nullptr;
+    parser->vctxt.warning = nullptr;
+    xmlDocPtr document =
+        xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr, options | ReadOptions);
+    if (wellFormed)
+        *wellFormed = parser->wellFormed != 0;
+    xmlFreeParserCtxt(parser);
+    return document;
 }
 
 QByteArray QVXMLValidationReport::documentURLText(const QString& documentURL)

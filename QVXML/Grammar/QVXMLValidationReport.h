@@ -26,6 +26,12 @@ public:
     // A parser context for a re-read whose well-formedness problems nobody wants to hear: its
     // SAX warning and error callbacks are off. Null when libxml2 has no memory; the caller frees it.
     static xmlParserCtxtPtr newSilentParserContext();
+    // `bytes` read again with `options` (ReadOptions added) through a silent context whose
+    // validity callbacks are off too. `wellFormed` (may be null) says whether the reading
+    // needed no repair. Null for a text libxml2 cannot take (over 2 GiB) or cannot read; the
+    // caller frees the tree.
+    static xmlDocPtr readSilently(const QByteArray& bytes, const QByteArray& URL, int options,
+                                  bool* wellFormed = nullptr);
 
     // The document URL handed to libxml2: the text itself, else "noname.xml".
     static QByteArray documentURLText(const QString& documentURL);
