@@ -301,7 +301,7 @@ bool QVParserLibXML::lineColumnForRange(qint64* line, qint64* column, const Rang
 
 // --- Shared by the callbacks ----------------------------------------------------------------
 
-void QVParserLibXML::reportException(const std::source_location& where, OnException onException)
+void QVParserLibXML::reportException(const platform::SourceLocation& where, OnException onException)
 {
     QVErrorRecoveryAttempter::reportCaughtException(quorvel_operation_name(where.function_name()), int(where.line()),
                                                     this, std::current_exception());

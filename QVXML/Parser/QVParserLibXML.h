@@ -44,13 +44,13 @@
 #pragma once
 
 #include "QVXML/Parser/QVParser.h"
+#include "platform/SourceLocation.h"
 #include "platform/libxml/CallbackTable.h"
 
 #include <QByteArray>
 #include <QStringList>
 
 #include <optional>
-#include <source_location>
 #include <type_traits>
 #include <vector>
 
@@ -165,8 +165,8 @@ private:
     // parse stops. The answer is then a value-initialised result (null for a pointer).
     template <typename Work, typename Recover = void (*)()>
     static auto guarded(void* userData, OnException onException, Work&& work, Recover&& recover = nullptr,
-                        std::source_location where = std::source_location::current());
-    void reportException(const std::source_location& where, OnException onException);
+                        platform::SourceLocation where = platform::SourceLocation::current());
+    void reportException(const platform::SourceLocation& where, OnException onException);
     // The version check: false (and the parse stopped) once the caller's text changed.
     bool versionCheckPasses();
     qint64 consumedPosition() const;
@@ -283,7 +283,7 @@ private:
 
 template <typename Work, typename Recover>
 auto QVParserLibXML::guarded(void* userData, OnException onException, Work&& work, Recover&& recover,
-                             std::source_location where)
+                             platform::SourceLocation where)
 {
     using Result = std::invoke_result_t<Work&, QVParserLibXML*>;
     auto* parser = static_cast<QVParserLibXML*>(userData);
