@@ -10,7 +10,11 @@
 #include "QVXML/Completion/QVXMLTextView.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
 
+#include "platform/AttributedString.h"
+
 #include <QString>
+
+#include <memory>
 
 class QVXMLCompletionContextView : public QVXMLTextView, public QVXMLCompletionsTextView {
 public:
@@ -22,4 +26,7 @@ public:
     // its value (from just after the first quote after its "=" up to, not including, the
     // node's last character); {NotFound, 0} for any other node or none.
     virtual platform::Range rangeForAttributeOrNamespaceValue(const QVXMLNodePtr& node) const = 0;
+    // The text as the view shows it: every character carries the "XML" attribute of its node.
+    // Schema completions read it; null when the view has none (then schema items are none).
+    virtual std::shared_ptr<const platform::AttributedString> attributedString() const { return nullptr; }
 };
