@@ -150,7 +150,7 @@ void QVXMLCompletionUtilities::appendPositionItems(QVXMLCompletionArray& list, c
         break;
     case AssemblyKind::DocumentLevel:
         assemblyAppendAll(list, completionsForDocumentNodeIncludeOpeningTagBracketsElementsAreSelfClosing(
-                                    std::dynamic_pointer_cast<QVXMLDocument>(position.node), true,
+                                    QVXMLNodeAs<QVXMLDocument>(position.node), true,
                                     request.elementsAreSelfClosing));
         break;
     case AssemblyKind::Nothing:
@@ -172,10 +172,10 @@ void QVXMLCompletionUtilities::appendOpeningTagItems(QVXMLCompletionArray& list,
     if (position.grammar == AssemblyGrammar::DTD) {
         const QVXMLDTDCompletions DTD(position.DTD);
         if (names) {
-            if (const auto document = std::dynamic_pointer_cast<QVXMLDocument>(position.parent))
+            if (const auto document = QVXMLNodeAs<QVXMLDocument>(position.parent))
                 assemblyAppendAll(list, DTD.completionsWithPrefixForDocumentIncludeOpeningTagBracketsElementsAreSelfClosing(
                                             QString(), *document, false, selfClosing));
-            else if (const auto parent = std::dynamic_pointer_cast<QVXMLElement>(position.parent))
+            else if (const auto parent = QVXMLNodeAs<QVXMLElement>(position.parent))
                 assemblyAppendAll(
                     list,
                     DTD.elementCompletionsWithPrefixForElementIncludeOpeningTagBracketsElementsAreSelfClosingForLocationInXMLString(
@@ -205,7 +205,7 @@ void QVXMLCompletionUtilities::appendSchemaElementItems(QVXMLCompletionArray& li
     const QVXMLNodePtr& element = position.node;
     const QVXMLNodePtr& parent = position.parent;
     quint64 location = 0;
-    if (const auto document = std::dynamic_pointer_cast<QVXMLDocument>(parent); document && document->rootElement()) {
+    if (const auto document = QVXMLNodeAs<QVXMLDocument>(parent); document && document->rootElement()) {
         location = document->rootElement()->range().location;
     } else if (parent->kind() == QVXMLNodeKind::Element) {
         location = element->openingTagRange().location;
@@ -231,7 +231,7 @@ void QVXMLCompletionUtilities::appendSchemaElementItems(QVXMLCompletionArray& li
 void QVXMLCompletionUtilities::appendOtherTagItems(QVXMLCompletionArray& list, const QVXMLCompletionPosition& position,
                                                    const QVXMLCompletionRequest& request)
 {
-    const auto element = std::dynamic_pointer_cast<QVXMLElement>(position.node);
+    const auto element = QVXMLNodeAs<QVXMLElement>(position.node);
     if (position.grammar == AssemblyGrammar::DTD && element) {
         assemblyAppendAll(
             list,
@@ -257,7 +257,7 @@ void QVXMLCompletionUtilities::appendElementContentItems(QVXMLCompletionArray& l
                                                          const QVXMLCompletionPosition& position,
                                                          const QVXMLCompletionRequest& request)
 {
-    const auto element = std::dynamic_pointer_cast<QVXMLElement>(position.node);
+    const auto element = QVXMLNodeAs<QVXMLElement>(position.node);
     if (!element)
         return;
     list.push_back(assemblyPlainItem(QStringLiteral("</%1>").arg(element->name()),
@@ -323,7 +323,7 @@ void QVXMLCompletionUtilities::fillCarryOver(const QVXMLNodePtr& element)
 {
     m_carryOverNamespacesAndAttributes.emplace();
     m_carryOverNamespacesAndAttributesString.emplace();
-    const auto abstractElement = std::dynamic_pointer_cast<QVXMLElement>(element);
+    const auto abstractElement = QVXMLNodeAs<QVXMLElement>(element);
     if (!abstractElement)
         return;
     const QString text = m_textView.string();

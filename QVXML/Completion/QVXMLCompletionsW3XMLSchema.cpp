@@ -131,10 +131,10 @@ QString QVXMLCompletionsW3XMLSchema::qualifiedNameForNameURIResolvedAgainst(cons
 {
     QVXMLNodePtr element = resolver;
     if (element && element->kind() == QVXMLNodeKind::Document) {
-        const auto document = std::dynamic_pointer_cast<QVXMLDocument>(element);
+        const auto document = QVXMLNodeAs<QVXMLDocument>(element);
         element = document ? document->rootElement() : nullptr;
     }
-    const auto scope = std::dynamic_pointer_cast<QVXMLAbstractElement>(element);
+    const auto scope = QVXMLNodeAs<QVXMLAbstractElement>(element);
     if (URI.isNull() || !scope)
         return name;
     const QString prefix = scope->resolvePrefixForNamespaceURI(URI).value_or(QString());

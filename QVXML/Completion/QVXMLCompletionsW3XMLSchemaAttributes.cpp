@@ -137,7 +137,7 @@ QVXMLCompletionArray QVXMLCompletionsW3XMLSchema::attributeCompletions(bool inse
         ~Release() { schema.reset(); }
     } release{m_schema};
     QVXMLCompletionArray list;
-    const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(nodeAtLocation());
+    const auto element = QVXMLNodeAs<QVXMLAbstractElement>(nodeAtLocation());
     if (!element || element->kind() != QVXMLNodeKind::Element)
         return list;
     if (!element->attributeForLocalNameURI(QStringLiteral("noNamespaceSchemaLocation"), CompletionXSINamespace) &&
@@ -174,7 +174,7 @@ QVXMLCompletionArray QVXMLCompletionsW3XMLSchema::namespaceCompletions(bool inse
     QVXMLNodePtr node = nodeAtLocation();
     if (node && node->kind() != QVXMLNodeKind::Document && node->kind() != QVXMLNodeKind::Element)
         node = node->parent();
-    const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(node);
+    const auto element = QVXMLNodeAs<QVXMLAbstractElement>(node);
     if (!element || element->kind() != QVXMLNodeKind::Element)
         return list;
     const QVXMLNodePtr parent = element->parent();

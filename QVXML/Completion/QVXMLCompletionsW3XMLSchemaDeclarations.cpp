@@ -39,7 +39,7 @@ std::shared_ptr<QVXMLElement> declarationAtXPath(const QString& XPath,
         QVLogFunction(6, "unable to retrieve specification node at XPath %@: %@", XPath, error.localizedDescription());
         return nullptr;
     }
-    return nodes->empty() ? nullptr : std::dynamic_pointer_cast<QVXMLElement>(nodes->back());
+    return nodes->empty() ? nullptr : QVXMLNodeAs<QVXMLElement>(nodes->back());
 }
 
 std::shared_ptr<QVXMLDocument> schemaDocumentNamed(QVXMLSpecificationW3XMLSchema& specification,

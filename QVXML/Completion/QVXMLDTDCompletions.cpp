@@ -58,7 +58,7 @@ std::optional<DTDNodeList> QVXMLDTDCompletions::attributeListDeclarationsForElem
     for (const QVXMLNodePtr& child : m_DTD->children().value_or(QVXMLNodeArray())) {
         if (child->kind() != QVXMLNodeKind::AttributeDeclaration)
             continue;
-        auto declaration = std::dynamic_pointer_cast<QVXMLDTDNode>(child);
+        auto declaration = QVXMLNodeAs<QVXMLDTDNode>(child);
         if (declaration && !declaration->elementName().isNull() && declaration->elementName() == elementName)
             declarations.push_back(std::move(declaration));
     }

@@ -15,7 +15,7 @@ using Walk = QVXMLDefinitionWalkCompletions;
 
 QString walkAttribute(const QVXMLNodePtr& node, const QString& name)
 {
-    const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(node);
+    const auto element = QVXMLNodeAs<QVXMLAbstractElement>(node);
     const QVXMLNodePtr attribute = element ? element->attributeForName(name) : nullptr;
     return attribute ? attribute->stringValue() : QString();
 }
@@ -280,7 +280,7 @@ qint64 QVXMLDefinitionWalkCompletions::occursForDefinitionParentOccurs(const QSt
                                                                         const QVXMLNodePtr& definition,
                                                                         qint64 parentOccurs)
 {
-    const auto element = std::dynamic_pointer_cast<QVXMLElement>(definition);
+    const auto element = QVXMLNodeAs<QVXMLElement>(definition);
     const QVXMLNodePtr value = element ? element->attributeForName(attribute) : nullptr;
     if (!value)
         return parentOccurs;
@@ -345,7 +345,7 @@ std::optional<QVXMLNodeArray> QVXMLDefinitionWalkCompletions::attributeNodesFrom
     const std::optional<QStringList>& names, const QVXMLNodePtr& parent)
 {
     QVXMLNodeArray attributes;
-    const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(parent);
+    const auto element = QVXMLNodeAs<QVXMLAbstractElement>(parent);
     for (const QString& text : names.value_or(QStringList())) {
         const QString local = nameFromWeirdQName(text);
         const std::optional<QString> URI = URIFromWeirdQName(text);

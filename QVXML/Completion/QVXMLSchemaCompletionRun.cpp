@@ -72,7 +72,7 @@ bool QVXMLSchemaCompletionRun::readTree()
 bool QVXMLSchemaCompletionRun::prepare()
 {
     document = query.parent->kind() == QVXMLNodeKind::Document
-                   ? std::dynamic_pointer_cast<QVXMLDocument>(query.parent)
+                   ? QVXMLNodeAs<QVXMLDocument>(query.parent)
                    : query.parent->rootDocument();
     if (!document || !readTree())
         return false;

@@ -60,7 +60,7 @@ TemplateText stringTitle(const QString& string, const TextAttributes& markup)
 
 bool isSelfClosingElement(const QVXMLNodePtr& node)
 {
-    const auto* element = dynamic_cast<const QVXMLElement*>(node.get());
+    const auto* element = QVXMLNodeAs<QVXMLElement>(node.get());
     return element && element->isSelfClosing();
 }
 
@@ -148,7 +148,7 @@ TemplateText QVXMLTemplate::attributedTemplateForElementIncludeAttributeValuesIn
     AttributedString text;
     appendTemplatePiece(text, (includeOpeningTagBrackets ? QStringLiteral("<") : QString()) + element->name(),
                         elementMarkup);
-    if (const auto* asElement = dynamic_cast<const QVXMLElement*>(element.get()))
+    if (const auto* asElement = QVXMLNodeAs<QVXMLElement>(element.get()))
         appendNamespaceDeclarations(text, *asElement, includeAttributeValues);
     appendAttributes(text, *element, includeAttributeValues);
     QString end;

@@ -115,7 +115,7 @@ QVXMLSpecificationDTD::QVXMLSpecificationDTD(QVXMLDocument& document)
 
 std::shared_ptr<QVXMLDTD> QVXMLSpecificationDTD::DTD() const
 {
-    return std::dynamic_pointer_cast<QVXMLDTD>(specification());
+    return QVXMLNodeAs<QVXMLDTD>(specification());
 }
 
 bool QVXMLSpecificationDTD::appliesToDocument(const QVXMLDocument& document) const

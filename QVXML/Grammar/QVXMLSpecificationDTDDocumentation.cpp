@@ -121,7 +121,7 @@ AttributedString QVXMLSpecificationDTD::attributeListDocumentationForAttributeLi
     const platform::Range range = declaration ? declaration->range() : platform::Range{platform::NotFound, 0};
     for (QVXMLNodePtr node = declaration; node && range.location != platform::NotFound; node = node->previousNode()) {
         const platform::Range nodeRange = node->range();
-        auto asDeclaration = std::dynamic_pointer_cast<QVXMLDTDNode>(node);
+        auto asDeclaration = QVXMLNodeAs<QVXMLDTDNode>(node);
         if (!asDeclaration || nodeRange.location != range.location || nodeRange.length != range.length)
             break;
         sameList.push_back(std::move(asDeclaration));
@@ -132,10 +132,10 @@ AttributedString QVXMLSpecificationDTD::attributeListDocumentationForAttributeLi
 std::optional<AttributedString> QVXMLSpecificationDTD::documentationForAttributeDeclarationWaitCompletion(
     const QVXMLNodePtr& node, bool, const DocumentationCompletion&)
 {
-    const auto declaration = std::dynamic_pointer_cast<QVXMLDTDNode>(node);
+    const auto declaration = QVXMLNodeAs<QVXMLDTDNode>(node);
     if (!declaration || declaration->kind() != QVXMLNodeKind::AttributeDeclaration)
         return std::nullopt;
-    const auto DTD = std::dynamic_pointer_cast<QVXMLDTD>(declaration->parent());
+    const auto DTD = QVXMLNodeAs<QVXMLDTD>(declaration->parent());
     AttributedString documentation;
     appendRegular(QStringLiteral("Attribute list declaration for "), documentation);
     appendBold(declaration->elementName(), documentation);

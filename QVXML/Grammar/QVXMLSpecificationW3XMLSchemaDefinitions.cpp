@@ -57,7 +57,7 @@ std::shared_ptr<QVXMLAbstractElement> definitionRootElement(const QVXMLDocument&
 
 QString definitionAttributeValue(const QVXMLNodePtr& node, const QString& name)
 {
-    const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(node);
+    const auto element = QVXMLNodeAs<QVXMLAbstractElement>(node);
     const QVXMLNodePtr attribute = element ? element->attributeForName(name) : nullptr;
     return attribute ? attribute->stringValue() : QString();
 }
@@ -179,7 +179,7 @@ struct DefinitionNamedType {
 
 std::optional<DefinitionNamedType> definitionTypeNamedBy(const QVXMLNodePtr& definition, const QString& attribute)
 {
-    const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(definition);
+    const auto element = QVXMLNodeAs<QVXMLAbstractElement>(definition);
     const QVXMLNodePtr value = element ? element->attributeForName(attribute) : nullptr;
     if (!value)
         return std::nullopt;

@@ -48,7 +48,7 @@ QString documentationKindName(quint64 kind)
 
 QString documentationAttributeValue(const QVXMLNodePtr& node, const QString& name)
 {
-    const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(node);
+    const auto element = QVXMLNodeAs<QVXMLAbstractElement>(node);
     const QVXMLNodePtr attribute = element ? element->attributeForName(name) : nullptr;
     return attribute ? attribute->stringValue() : QString();
 }
@@ -188,7 +188,7 @@ DeclarationParts readDeclarationParts(Schema& typeFinder, const QVXMLNodePtr& de
     parts.own = annotationText(declaration);
     QVXMLNodePtr extension;
     QVXMLNodePtr restriction;
-    const auto element = std::dynamic_pointer_cast<QVXMLAbstractElement>(declaration);
+    const auto element = QVXMLNodeAs<QVXMLAbstractElement>(declaration);
     if (const QVXMLNodePtr type = element ? element->attributeForName("type") : nullptr) {
         parts.typeName = type->stringValue();
         parts.type = typeFinder.definitionForGlobalTypeForNodeDefinitionReferringSchemaDocument(declaration, referring);
@@ -200,7 +200,7 @@ DeclarationParts readDeclarationParts(Schema& typeFinder, const QVXMLNodePtr& de
         restriction = firstOf(documentationNodesAt(declaration, {"simpleType", "restriction"}));
     }
     const QVXMLNodePtr derivation = extension ? extension : restriction;
-    const auto derivationElement = std::dynamic_pointer_cast<QVXMLAbstractElement>(derivation);
+    const auto derivationElement = QVXMLNodeAs<QVXMLAbstractElement>(derivation);
     if (const QVXMLNodePtr base = derivationElement ? derivationElement->attributeForName("base") : nullptr) {
         parts.baseName = base->stringValue();
         parts.extends = extension != nullptr;

@@ -306,7 +306,7 @@ void QVTextView::updateSelectedNode()
     if (!m_documentWindowController)
         return;
     const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
-    if (const auto document = std::dynamic_pointer_cast<QVXMLDocument>(node); document && document->isDTD())
+    if (const auto document = QVXMLNodeAs<QVXMLDocument>(node); document && document->isDTD())
         m_documentWindowController->setSelectedNode(document->DTD());
     else
         m_documentWindowController->setSelectedNode(node);

@@ -62,7 +62,7 @@ public:
         QVXMLNodePtr node = deepestAt(m_marked.document, at);
         while (node && node->kind() != QVXMLNodeKind::Element)
             node = node->parent();
-        return std::dynamic_pointer_cast<QVXMLElement>(node);
+        return QVXMLNodeAs<QVXMLElement>(node);
     }
     QVXMLNodePtr CDATANodeAt(quint64) const override { return nullptr; }
     QVXMLNodePtr nodeAtCursor() const override { return nodeAt(m_marked.caret); }
@@ -94,7 +94,7 @@ private:
         for (const QVXMLNodePtr& child : parent->allChildren()) {
             if (!child->range().contains(location))
                 continue;
-            if (const auto element = std::dynamic_pointer_cast<QVXMLElement>(child)) {
+            if (const auto element = QVXMLNodeAs<QVXMLElement>(child)) {
                 for (const QVXMLNodePtr& attribute : element->attributesAndNamespaces())
                     if (attribute->range().contains(location))
                         return attribute;

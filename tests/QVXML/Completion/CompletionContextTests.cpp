@@ -61,7 +61,7 @@ public:
                                                                                : deepestAt(m_document, location);
         while (node && node->kind() != QVXMLNodeKind::Element)
             node = node->parent();
-        return std::dynamic_pointer_cast<QVXMLElement>(node);
+        return QVXMLNodeAs<QVXMLElement>(node);
     }
     std::shared_ptr<QVXMLNode> CDATANodeAt(quint64) const override { return nullptr; }
     std::shared_ptr<QVXMLNode> nodeAtCursor() const override
@@ -99,7 +99,7 @@ private:
         for (const QVXMLNodePtr& child : parent->allChildren()) {
             if (!child->range().contains(location))
                 continue;
-            if (const auto element = std::dynamic_pointer_cast<QVXMLElement>(child)) {
+            if (const auto element = QVXMLNodeAs<QVXMLElement>(child)) {
                 for (const QVXMLNodePtr& attribute : element->attributesAndNamespaces())
                     if (attribute->range().contains(location))
                         return attribute;

@@ -47,7 +47,7 @@ protected:
         const auto document = GrammarTest::parsedDocument(text, GrammarTest::fixtureURL(QStringLiteral("doc.xml")));
         if (!document)
             return QStringLiteral("(no document)");
-        const auto element = std::dynamic_pointer_cast<QVXMLElement>(nodeAt(*document, XPath));
+        const auto element = QVXMLNodeAs<QVXMLElement>(nodeAt(*document, XPath));
         if (!element)
             return QStringLiteral("(no element)");
         return texts(QVXMLDTDCompletions(document->DTD())
@@ -171,7 +171,7 @@ TEST_F(DTDCompletions, AttributeValues)
         Subset + QStringLiteral("<r id='x'><head/><p note='n' align='start' class='c' id='i'/></r>"));
     ASSERT_TRUE(document);
     const QVXMLDTDCompletions completions(document->DTD());
-    const auto p = std::dynamic_pointer_cast<QVXMLElement>(nodeAt(*document, QStringLiteral("/r/p")));
+    const auto p = QVXMLNodeAs<QVXMLElement>(nodeAt(*document, QStringLiteral("/r/p")));
     ASSERT_TRUE(p);
     struct Case {
         const char* attribute;
@@ -220,7 +220,7 @@ TEST_F(DTDCompletions, RealGrammarsThroughTheCatalog)
         if (!document)
             return answers;
         for (qsizetype i = 0; i < carets.size() && i < XPaths.size(); ++i) {
-            const auto element = std::dynamic_pointer_cast<QVXMLElement>(nodeAt(*document, XPaths[i]));
+            const auto element = QVXMLNodeAs<QVXMLElement>(nodeAt(*document, XPaths[i]));
             answers.append(element ? texts(QVXMLDTDCompletions(document->DTD())
                                                .elementCompletionsWithPrefixForElementIncludeOpeningTagBracketsElementsAreSelfClosingForLocationInXMLString(
                                                    QString(), *element, true, false, quint64(carets[i]), text))

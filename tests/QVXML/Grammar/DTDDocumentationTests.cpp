@@ -79,12 +79,12 @@ TEST_F(DTDDocumentation, ElementAttributeAndCompletionTexts)
                              "No attributes are declared for this element.\n\n"));
 
     const QVXMLNodePtr kind = QVXMLNode::attributeWithNameStringValue(QStringLiteral("kind"), QStringLiteral("tea"));
-    std::dynamic_pointer_cast<QVXMLElement>(list)->addAttribute(kind);
+    QVXMLNodeAs<QVXMLElement>(list)->addAttribute(kind);
     EXPECT_EQ(beforeDeclaration(QVXMLSpecificationDTD::documentationForNodeWaitCompletion(kind, true, {})),
               QStringLiteral("Attribute kind of element list\nDeclared in simple.dtd\n\n"
                              "Attribute Value Enumerations:\n"
                              "This attribute declares the following attribute value enumerations:\n- tea\n- coffee\n\n"));
-    const QVXMLNodePtr id = std::dynamic_pointer_cast<QVXMLElement>(list)->attributeForName(QStringLiteral("id"));
+    const QVXMLNodePtr id = QVXMLNodeAs<QVXMLElement>(list)->attributeForName(QStringLiteral("id"));
     EXPECT_TRUE(beforeDeclaration(QVXMLSpecificationDTD::documentationForNodeWaitCompletion(id, true, {}))
                     .endsWith(QStringLiteral("No attribute value enumerations are declared for this attribute.\n\n")));
 

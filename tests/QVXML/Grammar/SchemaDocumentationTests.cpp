@@ -39,7 +39,7 @@ LoadedSchema loadSchema(const QString& instanceText, const QString& schemaPath)
 
 QVXMLNodePtr attributeOf(const QVXMLNodePtr& element, const QString& name)
 {
-    return std::dynamic_pointer_cast<QVXMLElement>(element)->attributeForName(name);
+    return QVXMLNodeAs<QVXMLElement>(element)->attributeForName(name);
 }
 
 // The text up to the declarations (their markup follows).
@@ -133,7 +133,7 @@ TEST_F(SchemaDocumentation, FindersErrorAndCompletionItemLink)
               "Element root\n\nThe schema could not be compiled.");
     Schema::setDeclarationFinder(nullptr);
 
-    const auto declaration = std::dynamic_pointer_cast<QVXMLElement>(
+    const auto declaration = QVXMLNodeAs<QVXMLElement>(
         loaded.schema->definitionForGlobalElementWithLocalNameURI("anon", QString("urn:doc")));
     ASSERT_TRUE(declaration);
     QVXMLCompletion completion;

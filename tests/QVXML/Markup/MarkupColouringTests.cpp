@@ -171,11 +171,11 @@ TEST_F(MarkupColouring, OpenElementsAndDOCTYPEAreStretchedInTheTree)
     elements.markupURLSupplementalDTDVersionVersionCheck(QStringLiteral("<r>\n<a><b/>"), platform::URL(), nullptr, 0,
                                                          nullptr);
     const auto r = elements.document()->rootElement();
-    const auto a = std::dynamic_pointer_cast<QVXMLElement>(r->childAtIndex(0));
+    const auto a = QVXMLNodeAs<QVXMLElement>(r->childAtIndex(0));
     ASSERT_NE(a, nullptr);
     EXPECT_TRUE(r->isIncomplete());
     EXPECT_TRUE(a->isIncomplete());
-    EXPECT_FALSE(std::dynamic_pointer_cast<QVXMLElement>(a->childAtIndex(0))->isIncomplete());
+    EXPECT_FALSE(QVXMLNodeAs<QVXMLElement>(a->childAtIndex(0))->isIncomplete());
     EXPECT_EQ(r->range(), (platform::Range{0, 11}));
     EXPECT_EQ(a->range(), (platform::Range{4, 7}));
     EXPECT_EQ(elements.innermostIncompleteNode(), a);

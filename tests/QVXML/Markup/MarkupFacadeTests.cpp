@@ -179,7 +179,7 @@ TEST_F(MarkupFacade, MarkedUpTextOfSingleNodes)
         QStringLiteral("<r a='1' xmlns:p='u'><s xml:space='preserve'> t </s><!--c--><e>x</e></r>"), 0, nullptr);
     ASSERT_NE(document, nullptr);
     const auto r = document->rootElement();
-    const auto s = std::dynamic_pointer_cast<QVXMLElement>(r->childAtIndex(0));
+    const auto s = QVXMLNodeAs<QVXMLElement>(r->childAtIndex(0));
     const struct {
         const char* name;
         QVXMLNodePtr node;

@@ -25,7 +25,7 @@ inline std::shared_ptr<QVXMLDocument> parse(const char* xml)
 
 inline std::shared_ptr<QVXMLElement> element(const QVXMLNodePtr& node)
 {
-    return std::dynamic_pointer_cast<QVXMLElement>(node);
+    return QVXMLNodeAs<QVXMLElement>(node);
 }
 
 // Internal errors reported while an instance lives, as the reporter presents them (their

@@ -36,7 +36,7 @@ std::vector<std::shared_ptr<QVXMLDTDNode>> declarationsOfKind(const QVXMLDTD& DT
     std::vector<std::shared_ptr<QVXMLDTDNode>> found;
     for (const QVXMLNodePtr& child : DTD.children().value_or(QVXMLNodeArray())) {
         if (child->kind() == kind)
-            found.push_back(std::dynamic_pointer_cast<QVXMLDTDNode>(child));
+            found.push_back(QVXMLNodeAs<QVXMLDTDNode>(child));
     }
     return found;
 }

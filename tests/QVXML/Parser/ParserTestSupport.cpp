@@ -105,7 +105,7 @@ void dumpNode(const QVXMLNode& node, int depth, QStringList& lines)
 {
     const QString indent(depth * 2, u' ');
     lines << indent + nodeLine(node);
-    if (const auto* element = dynamic_cast<const QVXMLElement*>(&node)) {
+    if (const auto* element = QVXMLNodeAs<QVXMLElement>(&node)) {
         for (const QVXMLNodePtr& n : element->attributesAndNamespaces())
             lines << indent + QStringLiteral("  ") + nodeLine(*n);
     }
@@ -218,7 +218,7 @@ void checkElement(const QString& text, const QVXMLElement& element, QStringList&
     std::vector<Span> children;
     for (const QVXMLNodePtr& child : element.children().value_or(QVXMLNodeArray())) {
         children.push_back(spanOf(*child));
-        if (const auto* e = dynamic_cast<const QVXMLElement*>(child.get()))
+        if (const auto* e = QVXMLNodeAs<QVXMLElement>(child.get()))
             checkElement(text, *e, problems);
     }
     checkSequence(text, children, qint64(opening.end()), qint64(closing.location), nodeLine(element), problems);
@@ -259,7 +259,7 @@ QStringList tilingProblems(const QVXMLDocument& document)
     }
     for (const QVXMLNodePtr& child : document.children().value_or(QVXMLNodeArray())) {
         top.push_back(spanOf(*child));
-        if (const auto* element = dynamic_cast<const QVXMLElement*>(child.get()))
+        if (const auto* element = QVXMLNodeAs<QVXMLElement>(child.get()))
             checkElement(text, *element, problems);
     }
     // Comments and processing instructions may come before the DOCTYPE as well as after it.
