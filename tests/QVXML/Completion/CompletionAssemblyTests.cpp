@@ -3,6 +3,7 @@
 // tags (names, attributes, carried-over declarations), attribute values, other tags (end tags
 // with a DTD, child templates without one) and unterminated tags. Schema documents name
 // tests/data/completion/books.xsd; DTDs are internal subsets.
+#include "FakeCompletionView.h"
 #include "SchemaCompletionTestSupport.h"
 
 #include "../Grammar/GrammarTestSupport.h"
@@ -21,96 +22,21 @@ namespace {
 using platform::NotFound;
 using platform::Range;
 
-// A text view over a marked-up document: the node at a location is the deepest node whose
-// range holds that character (attributes and namespaces first), the document where no node
-// holds it; at or past the end, the deepest element holding the last character.
-class AssemblyFakeView : public QVXMLCompletionContextView {
+// The marked-up document of a test, kept alive before the view over it is made.
+struct AssemblyMarkedDocument {
+    SchemaCompletionTest::MarkedDocument marked;
+};
+
+// The shared fake view over a document marked up as the editor marks it up; between top-level
+// nodes the node is the document.
+class AssemblyFakeView : private AssemblyMarkedDocument, public FakeCompletionView {
 public:
-    explicit AssemblyFakeView(const QString& marked) : m_marked(SchemaCompletionTest::markedDocument(marked))
+    explicit AssemblyFakeView(const QString& text)
+        : AssemblyMarkedDocument{SchemaCompletionTest::markedDocument(text)},
+          FakeCompletionView(marked.document, QString(text).remove(u'^'), Range{marked.caret, 0}, marked.text)
     {
-        m_text = marked;
-        m_text.remove(u'^');
+        documentBetweenTopLevelNodes = true;
     }
-
-    const std::shared_ptr<QVXMLDocument>& document() const { return m_marked.document; }
-
-    QString string() const override { return m_text; }
-    Range selectedRange() const override { return Range{m_marked.caret, 0}; }
-    std::shared_ptr<const platform::AttributedString> attributedString() const override { return m_marked.text; }
-    Range rangeForAttributeOrNamespaceValue(const QVXMLNodePtr& node) const override
-    {
-        if (!node || (node->kind() != QVXMLNodeKind::Attribute && node->kind() != QVXMLNodeKind::Namespace)
-            || node->range().isNotFound())
-            return Range{NotFound, 0};
-        const Range range = node->range();
-        qsizetype quote = m_text.indexOf(u'=', qsizetype(range.location)) + 1;
-        while (m_text.at(quote) != u'"' && m_text.at(quote) != u'\'')
-            ++quote;
-        return Range{quint64(quote + 1), range.end() - 1 - quint64(quote + 1)};
-    }
-
-    QVXMLNodePtr nodeAt(quint64 location) const override
-    {
-        if (location >= quint64(m_text.size()) && location > 0)
-            return elementAt(location - 1);
-        const QVXMLNodePtr node = deepestAt(m_marked.document, location);
-        return node ? node : QVXMLNodePtr(m_marked.document);  // between top-level nodes: the document
-    }
-    std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override
-    {
-        const quint64 at = location >= quint64(m_text.size()) && location > 0 ? location - 1 : location;
-        QVXMLNodePtr node = deepestAt(m_marked.document, at);
-        while (node && node->kind() != QVXMLNodeKind::Element)
-            node = node->parent();
-        return QVXMLNodeAs<QVXMLElement>(node);
-    }
-    QVXMLNodePtr CDATANodeAt(quint64) const override { return nullptr; }
-    QVXMLNodePtr nodeAtCursor() const override { return nodeAt(m_marked.caret); }
-    std::shared_ptr<QVXMLElement> elementAtCursor() const override { return elementAt(m_marked.caret); }
-    QVXMLNodePtr nodeForCharacterAt(quint64 location) const override { return nodeAt(location); }
-    std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const override { return elementAt(location); }
-    QVXMLNodePtr nodeAtPoint(const QPointF&) const override { return nullptr; }
-
-    Range completionFilterRange() const override { return m_filter; }
-    void setCompletionFilterRange(Range range) override { m_filter = range; }
-    Range completionReplacementRange() const override { return m_replacement; }
-    void setCompletionReplacementRange(Range range) override { m_replacement = range; }
-    Range completionPreviousReplacementRange() const override { return m_previous; }
-    void setCompletionPreviousReplacementRange(Range range) override { m_previous = range; }
-    const std::optional<platform::AttributedString>& completionOriginalAttributedString() const override
-    {
-        return m_original;
-    }
-    void setCompletionOriginalAttributedString(std::optional<platform::AttributedString> text) override
-    {
-        m_original = std::move(text);
-    }
-
-private:
-    static QVXMLNodePtr deepestAt(const QVXMLNodePtr& parent, quint64 location)
-    {
-        if (!parent)
-            return nullptr;
-        for (const QVXMLNodePtr& child : parent->allChildren()) {
-            if (!child->range().contains(location))
-                continue;
-            if (const auto element = QVXMLNodeAs<QVXMLElement>(child)) {
-                for (const QVXMLNodePtr& attribute : element->attributesAndNamespaces())
-                    if (attribute->range().contains(location))
-                        return attribute;
-            }
-            const QVXMLNodePtr inner = deepestAt(child, location);
-            return inner ? inner : child;
-        }
-        return nullptr;
-    }
-
-    SchemaCompletionTest::MarkedDocument m_marked;
-    QString m_text;
-    Range m_filter{NotFound, 0};
-    Range m_replacement{NotFound, 0};
-    Range m_previous{NotFound, 0};
-    std::optional<platform::AttributedString> m_original;
 };
 
 QString assemblyTexts(const QVXMLCompletionArray& items)

@@ -2,6 +2,8 @@
 // opening tags (name, attributes, both), other tags, element content, document level, the
 // empty document, unterminated tags; the filter text and the view's filter and replacement
 // ranges before and after assembly.
+#include "FakeCompletionView.h"
+
 #include "../Grammar/GrammarTestSupport.h"
 
 #include "QVXML/Completion/QVXMLCompletionContext.h"
@@ -21,102 +23,16 @@ using Mode = QVXMLOpeningTagMode;
 
 constexpr Range ContextUnset{NotFound, 0};
 
-// A text view over a parsed document: the node at a location is the deepest node whose range
-// holds the character there (attributes and namespaces of an element first); at or past the
-// end of the text, the deepest element holding the last character.
-class FakeContextView : public QVXMLCompletionContextView {
+// The shared fake view, with filter and replacement ranges that start set, so that the
+// classification's reset of them shows.
+class FakeContextView : public FakeCompletionView {
 public:
     FakeContextView(std::shared_ptr<QVXMLDocument> document, QString text, Range selection)
-        : m_document(std::move(document)), m_text(std::move(text)), m_selection(selection)
+        : FakeCompletionView(std::move(document), std::move(text), selection)
     {
+        setCompletionFilterRange(Range{0, 1});
+        setCompletionReplacementRange(Range{0, 1});
     }
-
-    QVXMLNodePtr forcedNodeAtCursor;
-
-    QString string() const override { return m_text; }
-    Range selectedRange() const override { return m_selection; }
-    Range rangeForAttributeOrNamespaceValue(const QVXMLNodePtr& node) const override
-    {
-        if (!node || (node->kind() != QVXMLNodeKind::Attribute && node->kind() != QVXMLNodeKind::Namespace))
-            return ContextUnset;
-        const Range range = node->range();
-        if (range.isNotFound() || range.length == 0)
-            return ContextUnset;
-        const qsizetype equals = m_text.indexOf(u'=', qsizetype(range.location));
-        qsizetype quote = equals + 1;
-        while (quote < qsizetype(range.end()) && m_text.at(quote) != u'"' && m_text.at(quote) != u'\'')
-            ++quote;
-        return Range{quint64(quote + 1), range.end() - 1 - quint64(quote + 1)};
-    }
-
-    std::shared_ptr<QVXMLNode> nodeAt(quint64 location) const override
-    {
-        if (location >= quint64(m_text.size()) && location > 0)
-            return elementAt(location - 1);
-        return deepestAt(m_document, location);
-    }
-    std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override
-    {
-        QVXMLNodePtr node = location >= quint64(m_text.size()) && location > 0 ? deepestAt(m_document, location - 1)
-                                                                               : deepestAt(m_document, location);
-        while (node && node->kind() != QVXMLNodeKind::Element)
-            node = node->parent();
-        return QVXMLNodeAs<QVXMLElement>(node);
-    }
-    std::shared_ptr<QVXMLNode> CDATANodeAt(quint64) const override { return nullptr; }
-    std::shared_ptr<QVXMLNode> nodeAtCursor() const override
-    {
-        return forcedNodeAtCursor ? forcedNodeAtCursor : nodeAt(m_selection.location);
-    }
-    std::shared_ptr<QVXMLElement> elementAtCursor() const override { return elementAt(m_selection.location); }
-    std::shared_ptr<QVXMLNode> nodeForCharacterAt(quint64 location) const override { return nodeAt(location); }
-    std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const override
-    {
-        return elementAt(location);
-    }
-    std::shared_ptr<QVXMLNode> nodeAtPoint(const QPointF&) const override { return nullptr; }
-
-    Range completionFilterRange() const override { return m_filter; }
-    void setCompletionFilterRange(Range range) override { m_filter = range; }
-    Range completionReplacementRange() const override { return m_replacement; }
-    void setCompletionReplacementRange(Range range) override { m_replacement = range; }
-    Range completionPreviousReplacementRange() const override { return m_previous; }
-    void setCompletionPreviousReplacementRange(Range range) override { m_previous = range; }
-    const std::optional<platform::AttributedString>& completionOriginalAttributedString() const override
-    {
-        return m_original;
-    }
-    void setCompletionOriginalAttributedString(std::optional<platform::AttributedString> text) override
-    {
-        m_original = std::move(text);
-    }
-
-private:
-    static QVXMLNodePtr deepestAt(const QVXMLNodePtr& parent, quint64 location)
-    {
-        if (!parent)
-            return nullptr;
-        for (const QVXMLNodePtr& child : parent->allChildren()) {
-            if (!child->range().contains(location))
-                continue;
-            if (const auto element = QVXMLNodeAs<QVXMLElement>(child)) {
-                for (const QVXMLNodePtr& attribute : element->attributesAndNamespaces())
-                    if (attribute->range().contains(location))
-                        return attribute;
-            }
-            const QVXMLNodePtr inner = deepestAt(child, location);
-            return inner ? inner : child;
-        }
-        return nullptr;
-    }
-
-    std::shared_ptr<QVXMLDocument> m_document;
-    QString m_text;
-    Range m_selection;
-    Range m_filter{0, 1};  // not unset, so that the reset shows
-    Range m_replacement{0, 1};
-    Range m_previous = ContextUnset;
-    std::optional<platform::AttributedString> m_original;
 };
 
 struct ContextCase {
