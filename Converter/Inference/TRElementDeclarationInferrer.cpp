@@ -52,6 +52,14 @@ void TRElementDeclarationInferrer::addElement(const TRName& name)
     m_contentModelInferrer->addElement(name);
 }
 
+void TRElementDeclarationInferrer::beginOccurrence()
+{
+    // An enclosing occurrence has a child, so this element is in element or mixed mode here;
+    // mixed content keeps no order, and the mode never goes back.
+    if (m_openOccurrences++ > 0 && m_contentModelInferrer)
+        m_contentModelInferrer->beginNestedSequence();
+}
+
 void TRElementDeclarationInferrer::endSequence()
 {
     if (m_contentModelInferrer)

@@ -110,13 +110,13 @@ TEST_F(DerivedSchemaRoundTrip, SeveralDocumentsDerivedAtOnce)
 
 TEST_F(DerivedSchemaRoundTrip, TheXMLNamespaceSchemaIsReadThroughTheCatalogNeverFromTheWeb)
 {
+    const Instance instance{QStringLiteral("lang.xml"), "<doc xml:lang='en'><p xml:lang='de'/></doc>"};
     QString failure;
-    const QMap<QString, QString> schemas =
-        schemasDerivedFromText({QStringLiteral("lang.xml"), "<doc xml:lang='en'><p xml:lang='de'/></doc>"}, &failure);
+    const QMap<QString, QString> schemas = schemasDerivedFromText(instance, &failure);
     ASSERT_EQ(failure, QString());
     ASSERT_TRUE(schemas.value(MainSchemaName).contains(QStringLiteral("http://www.w3.org/2001/xml.xsd")))
         << schemas.value(MainSchemaName).toStdString();
-    EXPECT_EQ(roundTripFailure(schemas, {{QStringLiteral("lang.xml"), "<doc xml:lang='en'/>"}}), QString());
+    EXPECT_EQ(roundTripFailure(schemas, {instance}), QString());
 
     // The refusal itself: a schema that needs a web document neither gets it nor passes.
     const QMap<QString, QString> remote{
