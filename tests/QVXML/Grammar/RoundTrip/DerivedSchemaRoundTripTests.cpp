@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdio>
+#include <iterator>
 
 namespace {
 
@@ -40,19 +42,59 @@ QString nested(int depth)
     return text;
 }
 
-// Every instance derived and checked on its own; one line of totals, and the failures (the
-// first with its derived texts, the others with their problems only, to keep the log short).
+// Faults of the converter known and shown by KnownFaults below (or, for external entities, a
+// limit of inference): a real file whose every problem is one of these is counted apart.
+struct KnownCause {
+    const char* problem;  // part of a libxml2 validation message
+    const char* reason;
+};
+const KnownCause knownCauses[] = {
+    {"is not a valid value of the atomic type 'xs:anyURI'",
+     "values inferred as anyURI that libxml2's URI parser refuses (XPath expressions)"},
+    {"Character content is not allowed, because the content type is empty",
+     "white space inside an element inferred empty (empty content allows no characters)"},
+    {"line 0: ", "content from an external entity, which inference does not read"},
+};
+
+// The reasons of `failure` when each of its problems has a known cause; empty otherwise.
+QStringList knownReasons(const QString& failure)
+{
+    QStringList reasons;
+    for (const QString& line : failure.section(QStringLiteral("\n---- "), 0, 0).split(u'\n')) {
+        if (!line.startsWith(QStringLiteral("  ")))
+            continue;
+        const KnownCause* cause = std::find_if(std::begin(knownCauses), std::end(knownCauses), [&](const KnownCause& k) {
+            return line.contains(QLatin1String(k.problem));
+        });
+        if (cause == std::end(knownCauses))
+            return {};
+        if (!reasons.contains(QLatin1String(cause->reason)))
+            reasons << QLatin1String(cause->reason);
+    }
+    return reasons;
+}
+
+// Every instance derived and checked on its own; one line of totals, the instances that fail
+// for known reasons, and the other failures (the first with its derived texts, the others
+// with their problems only, to keep the log short), which fail the test.
 void expectEachRoundTrips(const QString& corpus, const QStringList& paths)
 {
     QStringList failures;
+    QStringList known;
     for (const Instance& instance : instancesOfFiles(paths)) {
         const QString failure = instance.bytes.isEmpty() ? QStringLiteral("could not read %1").arg(instance.name)
                                                          : roundTripFailureOfText(instance);
-        if (!failure.isEmpty())
+        if (failure.isEmpty())
+            continue;
+        if (const QStringList reasons = knownReasons(failure); !reasons.isEmpty())
+            known << QStringLiteral("  %1: %2").arg(instance.name, reasons.join(QStringLiteral("; ")));
+        else
             failures << (failures.isEmpty() ? failure : failure.section(QStringLiteral("\n---- "), 0, 0));
     }
-    std::printf("[ corpus   ] %s: %lld instances, %lld pass, %lld fail\n", qPrintable(corpus),
-                qint64(paths.size()), qint64(paths.size() - failures.size()), qint64(failures.size()));
+    std::printf("[ corpus   ] %s: %lld instances, %lld pass, %lld fail for known reasons, %lld fail\n%s",
+                qPrintable(corpus), qint64(paths.size()), qint64(paths.size() - known.size() - failures.size()),
+                qint64(known.size()), qint64(failures.size()),
+                qPrintable(known.isEmpty() ? QString() : known.join(u'\n') + u'\n'));
     EXPECT_TRUE(failures.isEmpty()) << failures.join(u'\n').toStdString();
 }
 
@@ -135,9 +177,9 @@ TEST_F(DerivedSchemaRoundTrip, DocBook5Documents)
 
 TEST_F(DerivedSchemaRoundTrip, DocBookXSLStylesheets)
 {
-    // Every fourth stylesheet (a fixed sample that keeps the test short under AddressSanitizer).
+    // Every second stylesheet (a fixed sample that keeps the test short under AddressSanitizer).
     const QStringList paths = filesUnder(QStringLiteral("/usr/share/xml/docbook/stylesheet/docbook-xsl"),
-                                         {QStringLiteral("*.xsl")}, 4);
+                                         {QStringLiteral("*.xsl")}, 2);
     if (paths.isEmpty())
         GTEST_SKIP() << "the DocBook XSL stylesheets are not installed (Debian package docbook-xsl)";
     expectEachRoundTrips(QStringLiteral("DocBook XSL stylesheets"), paths);
@@ -163,4 +205,24 @@ TEST_F(DerivedSchemaRoundTrip, OtherXMLUnderUsrShare)
     if (paths.isEmpty())
         GTEST_SKIP() << "none of dita-ot, docbook5-xml, docbook-xsl is installed";
     expectEachRoundTrips(QStringLiteral("other XML under /usr/share"), paths);
+}
+
+// Faults the round trip found that lie outside the writers: each is the smallest instance
+// that shows it. Expected to fail until the converter is mended.
+TEST_F(DerivedSchemaRoundTrip, KnownFaults)
+{
+    const struct {
+        const char* name;
+        const char* xml;
+    } cases[] = {
+        // Inference gives an element whose occurrences hold only white space empty content,
+        // and empty content allows no characters at all.
+        {"white space inside an element without children", "<r><a> </a><a/></r>"},
+        // Inference accepts any text without spaces around it as anyURI; libxml2 parses it.
+        {"an XPath expression inferred as anyURI", "<r><t s='$a[1]'/><t s='b'/></r>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(roundTripFailureOfText({QString::fromUtf8(c.name), QByteArray(c.xml)}), QString());
+    }
 }
