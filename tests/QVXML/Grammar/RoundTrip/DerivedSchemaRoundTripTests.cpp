@@ -219,7 +219,7 @@ TEST_F(DerivedSchemaRoundTrip, KnownFaults)
         // and empty content allows no characters at all.
         {"white space inside an element without children", "<r><a> </a><a/></r>"},
         // Inference accepts any text without spaces around it as anyURI; libxml2 parses it.
-        {"an XPath expression inferred as anyURI", "<r><t s='$a[1]'/><t s='b'/></r>"},
+        {"an XPath expression inferred as anyURI", "<r><t s='ancestor::x[1]'/><t s='$n//y[1]'/></r>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
