@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include <libxml/parser.h>
+#include <libxml/parserInternals.h>
 #include <libxml/xmlschemas.h>
 
 #include <gtest/gtest.h>
@@ -131,8 +132,9 @@ TEST(DerivedSchemaGolden, SmallInstances)
         const auto documents = derive(c, folder);
         ASSERT_TRUE(documents);
         expectGolden(c.name, *documents);
-        if (documents->size() == 1)
+        if (documents->size() == 1) {
             EXPECT_EQ(validate(documents->first(), c.documents), "");
+        }
     }
 }
 

@@ -19,13 +19,13 @@ TRXSDParticlePtr withAttributes(const QString& local, TRAttributeUseList uses)
 TEST(AttributeOutput, UsesReferencesFormsAndWildcards)
 {
     auto main = document();
-    // a:q has two different declarations, so it stays local; a:g has one, so it is global.
+    // a:q is local to this namespace; b:g has one declaration, so it is global (in B's document).
     root(main, qel(A, "r", complexContent(seq({
         withAttributes("e1", {xattr("x"), optAttr(xattr("o", restriction("int"))), optAttr(xattr("d"), "v"),
-                              qattr(A, "q", restriction("int")), optAttr(qattr(A, "g")),
+                              qattr(A, "q", restriction("int")), optAttr(qattr(B, "g")),
                               attrChoice({xattr("c1"), attrGroup({xattr("c2")})}), anyAttr(wildcard(false, {"", A})),
                               xattr("y")}),
-        withAttributes("e2", {qattr(A, "q"), qattr(A, "g")}),
+        withAttributes("e2", {qattr(A, "q"), qattr(B, "g")}),
     }))));
     const QString written = body(writeModel(main).value("main"));
     EXPECT_TRUE(written.contains(
@@ -33,13 +33,13 @@ TEST(AttributeOutput, UsesReferencesFormsAndWildcards)
         "<xs:attribute name=\"x\" use=\"required\"/>\n<xs:attribute name=\"o\" type=\"xs:int\"/>\n"
         "<xs:attribute name=\"d\" default=\"v\"/>\n"
         "<xs:attribute name=\"q\" use=\"required\" form=\"qualified\" type=\"xs:int\"/>\n"
-        "<xs:attribute ref=\"a:g\"/>\n"
+        "<xs:attribute ref=\"b:g\"/>\n"
         "<xs:attribute name=\"c1\" use=\"required\"/>\n<xs:attribute name=\"c2\" use=\"required\"/>\n"
         "<xs:attribute name=\"y\" use=\"required\"/>\n"
         "<xs:anyAttribute namespace=\"##other\" processContents=\"skip\"/>\n</xs:complexType>\n</xs:element>\n"
         "<xs:element name=\"e2\">\n<xs:complexType>\n"
         "<xs:attribute name=\"q\" use=\"required\" form=\"qualified\"/>\n"
-        "<xs:attribute ref=\"a:g\" use=\"required\"/>\n</xs:complexType>\n</xs:element>"))
+        "<xs:attribute ref=\"b:g\" use=\"required\"/>\n</xs:complexType>\n</xs:element>"))
         << written.toStdString();
 }
 
@@ -92,18 +92,22 @@ TEST(AttributeOutput, AWildcardOfAnotherNamespaceRefersToItsGroup)
 
 TEST(AttributeOutput, AGlobalAttributeIsDeclaredOnceAcrossDocuments)
 {
+    // b:g is used in A's document and in two attribute groups of B's document.
     auto main = document();
-    root(main, withAttributes("r", {qattr(A, "g", restriction("int"))}));
-    main->defineAttributeGroupWithNameAttributeUsesLocationAnnotation(
-        "one", attrGroup({optAttr(qattr(A, "g", restriction("int")))}), nullptr, nullptr);
-    auto part = main->addIncludeWithURIEncodingLocationAnnotation("part", QString(), nullptr, nullptr);
-    part->defineAttributeGroupWithNameAttributeUsesLocationAnnotation(
-        "two", attrGroup({qattr(A, "g", restriction("int"))}), nullptr, nullptr);
-    root(part, qel(A, "p"));
+    root(main, qel(A, "r", complexContent(seq({withAttributes("e1", {qattr(B, "g", restriction("int"))}),
+                                               withAttributes("e2", {optAttr(qattr(B, "g", restriction("int")))})}))));
+    auto nb = main->addIncludeWithURIEncodingLocationAnnotation("nb", QString(), nullptr, nullptr);
+    root(nb, qel(B, "rb"));
+    nb->defineAttributeGroupWithNameAttributeUsesLocationAnnotation(
+        "one", attrGroup({qattr(B, "g", restriction("int"))}), nullptr, nullptr);
+    nb->defineAttributeGroupWithNameAttributeUsesLocationAnnotation(
+        "two", attrGroup({optAttr(qattr(B, "g", restriction("int")), "5")}), nullptr, nullptr);
     const auto documents = writeModel(main);
-    const QString all = documents.value("main") + documents.value("part");
+    const QString all = documents.value("main") + documents.value("nb");
     EXPECT_EQ(all.count("<xs:attribute name=\"g\" type=\"xs:int\"/>"), 1) << all.toStdString();
-    EXPECT_EQ(all.count("<xs:attribute ref=\"a:g\""), 3);
+    EXPECT_EQ(all.count("<xs:attribute ref=\"b:g\" use=\"required\"/>"), 2);
+    EXPECT_EQ(all.count("<xs:attribute ref=\"b:g\"/>"), 1);
+    EXPECT_EQ(all.count("<xs:attribute ref=\"b:g\" default=\"5\"/>"), 1);
 }
 
 }  // namespace attribute_output_tests

@@ -106,8 +106,6 @@ TEST(ParticleOutput, ReferencesFormsAndAnnotations)
 
 TEST(ParticleOutput, WildcardNamespaces)
 {
-    auto model = document();
-    root(model, qel(A, "r"));
     struct Case {
         const char* what;
         TRWildcardPtr wildcard;
@@ -119,10 +117,18 @@ TEST(ParticleOutput, WildcardNamespaces)
         {"positive, empty", wildcard(true, {}), "<xs:any namespace=\"\" processContents=\"skip\"/>"},
         {"all but no namespace and the target", wildcard(false, {"", A}),
          "<xs:any namespace=\"##other\" processContents=\"skip\"/>"},
-        {"all but no namespace", wildcard(false, {""}), "<xs:any processContents=\"skip\"/>"},
-        {"all but another namespace's own: its group", wildcard(false, {"", "urn:b"}),
+        {"all but no namespace and another: that namespace's group", wildcard(false, {"", "urn:b"}),
          "<xs:group ref=\"b:local\"/>"},
+        {"all but no namespace: the no-namespace document's group", wildcard(false, {""}),
+         "<xs:group ref=\"local\"/>"},
+        {"all but the target only", wildcard(false, {A}), "<xs:any processContents=\"skip\"/>"},
     };
+    // The wildcards stand in the model, so the namespace manager names their groups.
+    TRXSDParticleList wildcards;
+    for (const Case& c : cases)
+        wildcards.push_back(anyEl(c.wildcard));
+    auto model = document();
+    root(model, qel(A, "r", complexContent(seq(wildcards))));
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         EXPECT_EQ(writeParticle(model, anyEl(c.wildcard), TRXSDParticleOutput::InModelGroup), c.expected);

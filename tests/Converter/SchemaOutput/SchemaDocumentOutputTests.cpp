@@ -118,9 +118,9 @@ TEST(SchemaDocumentOutput, CommentsAroundAndInsideTheDocument)
     main->addCommentWithContentLocation(" inside ", nullptr);
     main->trailingComments().push_back(TRXSDComment::commentWithLocationContent(nullptr, " after "));
     EXPECT_EQ(squeezed(writeModel(main).value("main")),
-              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!-- before -->\n"
+              "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!--\nbefore\n-->\n"
               "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\" elementFormDefault=\"qualified\">\n"
-              "<!-- inside -->\n</xs:schema>\n<!-- after -->");
+              "<!--\ninside\n-->\n</xs:schema>\n<!--\nafter\n-->");
 }
 
 // The layouts of a declaration's type, called directly with types the selector would make.

@@ -172,12 +172,11 @@ TEST(TopLevelOutput, SimpleTypeAndAttributeGroupDefinitionsRootsAndComments)
               "<xs:simpleType name=\"code\">\n<xs:annotation>\n<xs:documentation>two letters</xs:documentation>\n"
               "</xs:annotation>\n<xs:restriction base=\"xs:token\">\n<xs:length value=\"2\"/>\n</xs:restriction>\n"
               "</xs:simpleType>\n"
-              "<xs:attributeGroup name=\"common\">\n<xs:attribute ref=\"shared\"/>\n"
+              "<xs:attributeGroup name=\"common\">\n<xs:attribute name=\"shared\" type=\"code\"/>\n"
               "<xs:anyAttribute processContents=\"skip\"/>\n</xs:attributeGroup>\n"
-              "<xs:attribute name=\"shared\" type=\"code\"/>\n"
-              "<xs:attributeGroup name=\"more\">\n<xs:attribute ref=\"shared\" use=\"required\"/>\n"
+              "<xs:attributeGroup name=\"more\">\n<xs:attribute name=\"shared\" use=\"required\" type=\"code\"/>\n"
               "</xs:attributeGroup>\n"
-              "<!-- end -->");
+              "<!--\nend\n-->");
 }
 
 TEST(TopLevelOutput, MovedLocalAndGlobalElements)
