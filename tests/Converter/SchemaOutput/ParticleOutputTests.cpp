@@ -64,6 +64,8 @@ TEST(ParticleOutput, OccurrencesWrappersAndContexts)
         {"all, nothing wrapped inside", all({leaf("e"), anyEl(wildcard(true, {""}))}), inType,
          "<xs:all>\n<xs:element name=\"e\">\n<xs:complexType/>\n</xs:element>\n"
          "<xs:any namespace=\"##local\" processContents=\"skip\"/>\n</xs:all>"},
+        {"not-allowed content matches nothing", qel("", "n", notAllowedContent()), inGroup,
+         "<xs:element name=\"n\">\n<xs:complexType>\n<xs:choice/>\n</xs:complexType>\n</xs:element>"},
         {"nested content resets context and occurrence",
          seq({repeat(qel("", "outer", complexContent(repeat(leaf("inner"), TROccursZeroOrMore))), TROccursOptional),
               leaf("next")}),

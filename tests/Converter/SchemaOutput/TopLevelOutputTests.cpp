@@ -77,8 +77,9 @@ TEST(TopLevelOutput, WhenTheChoiceOfOneTypeDoesNotApply)
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
+        // G is referenced nowhere, so the complex type selector does not choose it.
         auto main = document();
-        root(main, qel(A, "r", complexContent(gref("G"))));
+        root(main, qel(A, "r"));
         group(main, "g", seq({}));
         group(main, "G", xchoice(c.members));
         const QString written = mainBody(main, withoutAbstractElements());
@@ -90,7 +91,7 @@ TEST(TopLevelOutput, WhenTheChoiceOfOneTypeDoesNotApply)
 TEST(TopLevelOutput, NamedSimpleContentOfAChoice)
 {
     auto main = document();
-    root(main, qel(A, "r", complexContent(gref("G"))));
+    root(main, qel(A, "r"));
     const auto type = simpleContent(restriction("int", {facet("maxInclusive", "9")}));
     group(main, "G", xchoice({qel(A, "m1", type), qel(A, "m2", type)}));
     EXPECT_TRUE(mainBody(main, withoutAbstractElements())
@@ -112,13 +113,13 @@ TEST(TopLevelOutput, AbstractHeadsAndTheirMembers)
     EXPECT_EQ(mainBody(main),
               "<xs:element name=\"root\">\n<xs:complexType>\n<xs:sequence>\n<xs:element ref=\"a:item\"/>\n"
               "</xs:sequence>\n</xs:complexType>\n</xs:element>\n"
-              "<xs:element name=\"a\" substitutionGroup=\"a:item\">\n<xs:complexType>\n<xs:sequence>\n"
-              "<xs:element ref=\"a:inner\"/>\n</xs:sequence>\n</xs:complexType>\n</xs:element>\n"
+              // Members whose type is the head's take it from the head.
+              "<xs:element name=\"a\" substitutionGroup=\"a:item\"/>\n"
               "<xs:element name=\"inner\">\n<xs:complexType/>\n</xs:element>\n"
-              "<xs:element name=\"b\" substitutionGroup=\"a:item\">\n<xs:complexType>\n<xs:sequence>\n"
-              "<xs:element ref=\"a:inner\"/>\n</xs:sequence>\n</xs:complexType>\n</xs:element>\n"
+              "<xs:element name=\"b\" substitutionGroup=\"a:item\"/>\n"
               "<xs:element name=\"item\" abstract=\"true\">\n<xs:annotation>\n"
-              "<xs:documentation>an item</xs:documentation>\n</xs:annotation>\n</xs:element>");
+              "<xs:documentation>an item</xs:documentation>\n</xs:annotation>\n<xs:complexType>\n<xs:sequence>\n"
+              "<xs:element ref=\"a:inner\"/>\n</xs:sequence>\n</xs:complexType>\n</xs:element>");
 }
 
 TEST(TopLevelOutput, AMemberDeclaredByTheChoiceFormKeepsItsSubstitutionGroup)
@@ -133,7 +134,8 @@ TEST(TopLevelOutput, AMemberDeclaredByTheChoiceFormKeepsItsSubstitutionGroup)
     WriteOptions settings;
     settings.otherGroups = {"G"};
     const QString written = mainBody(main, settings);
-    EXPECT_TRUE(written.contains("<xs:element name=\"a\" substitutionGroup=\"a:item\" type=\"a:G\"/>"))
+    // Its type is the head's, so the member takes it from there.
+    EXPECT_TRUE(written.contains("<xs:element name=\"a\" substitutionGroup=\"a:item\"/>"))
         << written.toStdString();
     EXPECT_EQ(written.count("<xs:element name=\"a\""), 1);
     EXPECT_TRUE(written.contains("<xs:element name=\"c\" type=\"a:G\"/>"));
@@ -177,6 +179,23 @@ TEST(TopLevelOutput, SimpleTypeAndAttributeGroupDefinitionsRootsAndComments)
               "<xs:attributeGroup name=\"more\">\n<xs:attribute name=\"shared\" use=\"required\" type=\"code\"/>\n"
               "</xs:attributeGroup>\n"
               "<!--\nend\n-->");
+}
+
+TEST(TopLevelOutput, GlobalElementsAreDeclaredOnceByTheFirstDocumentThatMeetsThem)
+{
+    auto main = document();
+    root(main, qel(A, "r", complexContent(seq({qel(A, "e", sharedType()), gref("g")}))));
+    root(main, qel(A, "never", notAllowedContent()));
+    auto part = main->addIncludeWithURIEncodingLocationAnnotation("part", QString(), nullptr, nullptr);
+    // The group's elements are declared where the group is written, not through references.
+    group(part, "g", seq({repeat(qel(A, "e", sharedType()), TROccursZeroOrMore), qel(A, "f")}));
+    const auto documents = writeModel(main);
+    const QString all = documents.value("main") + documents.value("part");
+    EXPECT_EQ(all.count("<xs:element name=\"e\">"), 1) << all.toStdString();
+    EXPECT_EQ(all.count("<xs:element name=\"inner\">"), 1);
+    EXPECT_TRUE(documents.value("main").contains("<xs:element name=\"never\" abstract=\"true\"/>"));
+    EXPECT_TRUE(documents.value("part").contains("<xs:element name=\"f\">"));
+    EXPECT_FALSE(documents.value("main").contains("<xs:element name=\"f\">"));
 }
 
 TEST(TopLevelOutput, MovedLocalAndGlobalElements)
