@@ -198,6 +198,22 @@ TEST(TopLevelOutput, GlobalElementsAreDeclaredOnceByTheFirstDocumentThatMeetsThe
     EXPECT_FALSE(documents.value("main").contains("<xs:element name=\"f\">"));
 }
 
+TEST(TopLevelOutput, AGroupChosenAsANamedComplexType)
+{
+    auto main = document();
+    root(main, qel(A, "r", complexContent(gref("G"))));
+    root(main, qel(A, "s", complexContent(gref("G"), attrGroup({xattr("k")}))));
+    group(main, "G", seq({qel(A, "x")}), doc("a G"));
+    EXPECT_EQ(mainBody(main),
+              "<xs:element name=\"r\" type=\"a:G\"/>\n"
+              "<xs:element name=\"s\">\n<xs:complexType>\n<xs:complexContent>\n<xs:extension base=\"a:G\">\n"
+              "<xs:attribute name=\"k\" use=\"required\"/>\n</xs:extension>\n</xs:complexContent>\n"
+              "</xs:complexType>\n</xs:element>\n"
+              "<xs:complexType name=\"G\">\n<xs:annotation>\n<xs:documentation>a G</xs:documentation>\n"
+              "</xs:annotation>\n<xs:sequence>\n<xs:element ref=\"a:x\"/>\n</xs:sequence>\n</xs:complexType>\n"
+              "<xs:element name=\"x\">\n<xs:complexType/>\n</xs:element>");
+}
+
 TEST(TopLevelOutput, MovedLocalAndGlobalElements)
 {
     auto main = document();
