@@ -49,8 +49,6 @@ struct KnownCause {
     const char* reason;
 };
 const KnownCause knownCauses[] = {
-    {"is not a valid value of the atomic type 'xs:anyURI'",
-     "values inferred as anyURI that libxml2's URI parser refuses (XPath expressions)"},
     {"Character content is not allowed, because the content type is empty",
      "white space inside an element inferred empty (empty content allows no characters)"},
     {"line 0: ", "content from an external entity, which inference does not read"},
@@ -127,6 +125,7 @@ TEST_F(DerivedSchemaRoundTrip, SmallInstancesOfEachShape)
         {"one name with different content in two places", "<r><x><a/></x><y><a>t</a></y></r>"},
         {"typed text", "<v><int>12</int><int>-3</int><dec>1.5</dec><date>2024-02-29</date><bool>true</bool>"
                        "<s>abc</s></v>"},
+        {"XPath expressions, which libxml2 refuses as anyURI", "<r><t s='ancestor::x[1]'/><t s='$n//y[1]'/></r>"},
         {"enumerated attribute values", "<r><k t='a'/><k t='b'/><k t='a'/><k t='c'/></r>"},
         {"accented and astral names and text", "<café>été 𝄞<naïve ü='ö'/><naïve/></café>"},
         {"internal entities, CDATA, comments and PIs",
@@ -177,9 +176,8 @@ TEST_F(DerivedSchemaRoundTrip, DocBook5Documents)
 
 TEST_F(DerivedSchemaRoundTrip, DocBookXSLStylesheets)
 {
-    // Every second stylesheet (a fixed sample that keeps the test short under AddressSanitizer).
-    const QStringList paths = filesUnder(QStringLiteral("/usr/share/xml/docbook/stylesheet/docbook-xsl"),
-                                         {QStringLiteral("*.xsl")}, 2);
+    const QStringList paths =
+        filesUnder(QStringLiteral("/usr/share/xml/docbook/stylesheet/docbook-xsl"), {QStringLiteral("*.xsl")});
     if (paths.isEmpty())
         GTEST_SKIP() << "the DocBook XSL stylesheets are not installed (Debian package docbook-xsl)";
     expectEachRoundTrips(QStringLiteral("DocBook XSL stylesheets"), paths);
@@ -192,6 +190,18 @@ TEST_F(DerivedSchemaRoundTrip, SVGImages)
     if (paths.isEmpty())
         GTEST_SKIP() << "the DocBook XSL images are not installed (Debian package docbook-xsl)";
     expectEachRoundTrips(QStringLiteral("SVG images"), paths);
+}
+
+TEST_F(DerivedSchemaRoundTrip, SVGImagesDerivedTogether)
+{
+    const QStringList paths =
+        filesUnder(QStringLiteral("/usr/share/xml/docbook/stylesheet/docbook-xsl/images"), {QStringLiteral("*.svg")});
+    if (paths.isEmpty())
+        GTEST_SKIP() << "the DocBook XSL images are not installed (Debian package docbook-xsl)";
+    QString failure;
+    const QMap<QString, QString> schemas = schemasDerivedFromFiles(paths, &failure);
+    ASSERT_EQ(failure, QString());
+    EXPECT_EQ(roundTripFailure(schemas, instancesOfFiles(paths)), QString());
 }
 
 TEST_F(DerivedSchemaRoundTrip, OtherXMLUnderUsrShare)
@@ -207,8 +217,8 @@ TEST_F(DerivedSchemaRoundTrip, OtherXMLUnderUsrShare)
     expectEachRoundTrips(QStringLiteral("other XML under /usr/share"), paths);
 }
 
-// Faults the round trip found that lie outside the writers: each is the smallest instance
-// that shows it. Expected to fail until the converter is mended.
+// A fault the round trip found that lies outside the writers, in its smallest instance.
+// Expected to fail until the converter is mended.
 TEST_F(DerivedSchemaRoundTrip, KnownFaults)
 {
     const struct {
@@ -218,8 +228,6 @@ TEST_F(DerivedSchemaRoundTrip, KnownFaults)
         // Inference gives an element whose occurrences hold only white space empty content,
         // and empty content allows no characters at all.
         {"white space inside an element without children", "<r><a> </a><a/></r>"},
-        // Inference accepts any text without spaces around it as anyURI; libxml2 parses it.
-        {"an XPath expression inferred as anyURI", "<r><t s='ancestor::x[1]'/><t s='$n//y[1]'/></r>"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
