@@ -68,6 +68,7 @@ void TRElementDeclarationInferrer::endSequence()
 
 void TRElementDeclarationInferrer::addValue(const QString& value)
 {
+    m_allValuesEmpty = m_allValuesEmpty && value.isEmpty();
     if (m_valueInferrer)
         m_valueInferrer->addValue(value);
     else
@@ -111,7 +112,8 @@ std::shared_ptr<TRElementDeclaration> TRElementDeclarationInferrer::infer() cons
     else if (m_mixedContentNames)
         declaration->setContentModel(mixedContentModel());
     else if (m_valueInferrer && m_valueInferrer->isAllWhiteSpace())
-        declaration->setContentModel(std::make_shared<TREmptyParticle>());
+        declaration->setContentModel(m_allValuesEmpty ? TRParticlePtr(std::make_shared<TREmptyParticle>())
+                                                      : TRParticlePtr(std::make_shared<TRTextParticle>()));
     else if (std::optional<TRName> type = m_valueInferrer ? m_valueInferrer->typeName() : std::nullopt)
         declaration->setDatatype(std::move(type));
     else

@@ -74,6 +74,9 @@ private:
     std::shared_ptr<const TRDatatypeRepertoire> m_datatypes;
     std::unique_ptr<TRContentModelInferrer> m_contentModelInferrer;
     std::optional<TRDatatypeInferrer> m_valueInferrer;
+    // Every value taken was "": only then is the content empty. White space is character
+    // content, which empty content does not allow, so blank values make text.
+    bool m_allValuesEmpty = true;
     TROrderedMap<TRName, TRDatatypeInferrer> m_attributeTypeMap;
     // Few members (an element's attributes): kept as a list.
     std::vector<TRName> m_requiredAttributeNames;

@@ -48,7 +48,8 @@ TEST(ElementDeclarationInference, DeclarationsFromOccurrences)
         QStringList documents;
         const char* declarations;  // one "name: description" line per element, in first-seen order
     } cases[] = {
-        {"always empty or blank", {"<r><e/><e>  \n </e></r>"}, "r: <e>+\ne: #empty"},
+        {"always empty", {"<r><e/><e></e></r>"}, "r: <e>+\ne: #empty"},
+        {"blank is text: empty content allows no white space", {"<r><e/><e>  \n </e></r>"}, "r: <e>+\ne: #text"},
         {"simple values share a datatype", {"<r><n>1</n><n> 22 </n></r>"}, "r: <n>+\nn: =integer"},
         {"values without a datatype are text", {"<r><n>1</n><n>a b</n></r>"}, "r: <n>+\nn: #text"},
         {"empty then child", {"<r><a/><a><b/></a></r>"}, "r: <a>+\na: (<b> | #empty)\nb: #empty"},

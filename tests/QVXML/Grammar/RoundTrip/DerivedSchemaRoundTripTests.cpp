@@ -42,15 +42,13 @@ QString nested(int depth)
     return text;
 }
 
-// Faults of the converter known and shown by KnownFaults below (or, for external entities, a
-// limit of inference): a real file whose every problem is one of these is counted apart.
+// Limits of inference that make a real file fail for a reason known and accepted: a file
+// whose every problem has one of these causes is counted apart.
 struct KnownCause {
     const char* problem;  // part of a libxml2 validation message
     const char* reason;
 };
 const KnownCause knownCauses[] = {
-    {"Character content is not allowed, because the content type is empty",
-     "white space inside an element inferred empty (empty content allows no characters)"},
     {"line 0: ", "content from an external entity, which inference does not read"},
 };
 
@@ -126,6 +124,7 @@ TEST_F(DerivedSchemaRoundTrip, SmallInstancesOfEachShape)
         {"typed text", "<v><int>12</int><int>-3</int><dec>1.5</dec><date>2024-02-29</date><bool>true</bool>"
                        "<s>abc</s></v>"},
         {"XPath expressions, which libxml2 refuses as anyURI", "<r><t s='ancestor::x[1]'/><t s='$n//y[1]'/></r>"},
+        {"white space inside an element without children", "<r><a> </a><a/><a></a></r>"},
         {"enumerated attribute values", "<r><k t='a'/><k t='b'/><k t='a'/><k t='c'/></r>"},
         {"accented and astral names and text", "<café>été 𝄞<naïve ü='ö'/><naïve/></café>"},
         {"internal entities, CDATA, comments and PIs",
@@ -215,22 +214,4 @@ TEST_F(DerivedSchemaRoundTrip, OtherXMLUnderUsrShare)
     if (paths.isEmpty())
         GTEST_SKIP() << "none of dita-ot, docbook5-xml, docbook-xsl is installed";
     expectEachRoundTrips(QStringLiteral("other XML under /usr/share"), paths);
-}
-
-// A fault the round trip found that lies outside the writers, in its smallest instance.
-// Expected to fail until the converter is mended.
-TEST_F(DerivedSchemaRoundTrip, KnownFaults)
-{
-    const struct {
-        const char* name;
-        const char* xml;
-    } cases[] = {
-        // Inference gives an element whose occurrences hold only white space empty content,
-        // and empty content allows no characters at all.
-        {"white space inside an element without children", "<r><a> </a><a/></r>"},
-    };
-    for (const auto& c : cases) {
-        SCOPED_TRACE(c.name);
-        EXPECT_EQ(roundTripFailureOfText({QString::fromUtf8(c.name), QByteArray(c.xml)}), QString());
-    }
 }
