@@ -55,9 +55,19 @@ bool switchedOff()
     return setting && std::string(setting) == "0";
 }
 
+// The C library advises its heaps itself when started with GLIBC_TUNABLES holding
+// glibc.malloc.hugetlb (1: advice; 2: reserved huge pages), and does it better: it advises each
+// growth of a heap before anything touches it, and large mapped blocks too.
+bool libraryAdvises()
+{
+    const char* tunables = std::getenv("GLIBC_TUNABLES");
+    return tunables && std::string(tunables).find("glibc.malloc.hugetlb=") != std::string::npos
+           && std::string(tunables).find("glibc.malloc.hugetlb=0") == std::string::npos;
+}
+
 bool configure()
 {
-    if (sanitized() || switchedOff() || !kernelAllowsAdvice())
+    if (sanitized() || switchedOff() || libraryAdvises() || !kernelAllowsAdvice())
         return false;
     ::mallopt(M_TOP_PAD, int(TopPad));
     ::mallopt(M_MMAP_THRESHOLD, int(MapThreshold));

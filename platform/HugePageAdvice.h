@@ -15,7 +15,9 @@
 // first touch, only larger.
 //
 // Off under the sanitizers (their shadow memory would swell), when the kernel says "never",
-// and with QUORVEL_HUGE_PAGES=0 in the environment. When on, malloc's heap is set to grow in
+// with QUORVEL_HUGE_PAGES=0 in the environment, and when the C library was started with its
+// own huge-page setting (GLIBC_TUNABLES=glibc.malloc.hugetlb=1), which covers every growth of
+// its heaps before the first touch and so saves more faults than this can. When on, malloc's heap is set to grow in
 // steps of 32 MB (untouched pages cost nothing) with blocks from 32 MB on mapped apart. The cost of advice given for nothing is one system call per 2 MB of heap.
 //
 // Threads: any thread; what was advised is remembered per thread.
