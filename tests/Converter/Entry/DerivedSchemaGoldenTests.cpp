@@ -123,6 +123,8 @@ TEST(DerivedSchemaGolden, SmallInstances)
         {"namespaces",
          {"<r:doc xmlns:r='urn:r' xmlns:m='urn:m' xml:lang='en'><r:item m:id='1' xml:lang='de'>x</r:item>"
           "<r:item m:id='2'/><m:meta>t</m:meta></r:doc>"}},
+        // b:p is optional on e1 and required on e2, with different types: two proxy groups.
+        {"moved-attribute", {"<r xmlns:b='urn:b'><e1 b:p='1'/><e1/><e2 b:p='x'/></r>"}},
         {"several-documents", {"<a><x/><x/></a>", "<a><y k='1'/></a>"}},
     };
     for (const Case& c : cases) {
