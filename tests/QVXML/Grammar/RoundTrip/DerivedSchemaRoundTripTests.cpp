@@ -9,8 +9,6 @@
 
 #include "common/TestEnvironment.h"
 
-#include <QFileInfo>
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
