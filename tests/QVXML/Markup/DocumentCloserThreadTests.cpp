@@ -72,14 +72,19 @@ TEST_F(DocumentCloserThread, HandedOverDocumentsAreFreedWhileOthersAreMadeAndRea
 
 TEST_F(DocumentCloserThread, WhatOthersHoldOutlivesTheClosing)
 {
-    std::unique_ptr<QVXML> markup = markedUp(recordsDocument(20));
+    std::unique_ptr<QVXML> markup = markedUp(recordsDocument(3));
     const std::shared_ptr<QVXMLDocument> kept = markup->document();
     const std::shared_ptr<QVMarkedUpText> shown = markup->attributedString();
     ASSERT_TRUE(kept && shown);
+    const MarkupTest::NodeMap before = MarkupTest::nodeMap(*shown);
+    ASSERT_TRUE(before.legend.contains(QStringLiteral("4 element r"))) << before.legend.join(", ").toStdString();
     QVDocumentCloser::closeMarkup(std::move(markup));
     QVDocumentCloser::waitUntilClosed();
 
-    EXPECT_EQ(kept->rootElement()->childCount(), 20u);
-    EXPECT_EQ(kept->rootElement()->childAtIndex(3)->XMLString(), QStringLiteral("<x:p n=\"3\">tv<!--c--></x:p>"));
-    EXPECT_EQ(MarkupTest::nodeMap(*shown).legend.value(1), QStringLiteral("1 element r"));
+    EXPECT_EQ(kept->rootElement()->childCount(), 3u);
+    EXPECT_EQ(kept->rootElement()->childAtIndex(1)->XMLString(), QStringLiteral("<x:p n=\"1\">tv<!--c--></x:p>"));
+    // The shown text's values still reach the nodes they named.
+    const MarkupTest::NodeMap after = MarkupTest::nodeMap(*shown);
+    EXPECT_EQ(after.marks, before.marks);
+    EXPECT_EQ(after.legend, before.legend);
 }
