@@ -21,12 +21,13 @@
 // Threads: the requests run on the main thread. The query holds the specification's lock
 // from borrowing its compiled schema until the last entry is turned into an item (validation
 // on a markup thread waits meanwhile). specificationForNodeError compiles a schema of its own
-// and takes no lock (also called from the documentation queue).
+// and takes no lock; the documentation queue calls it through the text snapshot form.
 #pragma once
 
 #include "QVXML/Completion/QVXMLCompletions.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
 #include "platform/Error.h"
+#include "platform/URL.h"
 
 #include <memory>
 
@@ -115,6 +116,12 @@ public:
     // read of the document's text and a fresh compile of its main schema document. Null with
     // `error` set (when given) to why; null without an error when libxml2 has no memory.
     static std::shared_ptr<QVXMLElement> specificationForNodeError(const QVXMLNodePtr& node, platform::Error* error);
+    // The same for the node at the model XPath `XPath` of `text` (a copy of a document's text
+    // taken from `documentURL`, governed by `specification`), read into a model of its own: safe
+    // off the main thread, whatever happens to the live tree meanwhile.
+    static std::shared_ptr<QVXMLElement> specificationForTextXPathURLSpecificationError(
+        const QString& text, const QString& XPath, const platform::URL& documentURL,
+        const std::shared_ptr<QVXMLSpecificationW3XMLSchema>& specification, platform::Error* error);
 
     // "prefix:name" with the prefix `resolver` (an element; for a document its root element)
     // binds to `URI`, else `name` (no URI, no prefix in scope, or the default namespace).

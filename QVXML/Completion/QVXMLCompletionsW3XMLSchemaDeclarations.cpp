@@ -210,3 +210,30 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
         return fail("This element is not valid according to its document's current schema.");
     return result;
 }
+
+std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForTextXPathURLSpecificationError(
+    const QString& text, const QString& XPath, const platform::URL& documentURL,
+    const std::shared_ptr<QVXMLSpecificationW3XMLSchema>& specification, platform::Error* error)
+{
+    const QVXMLDocument::Parser parse = QVXMLDocument::parser();
+    platform::Error parseError;
+    const std::shared_ptr<QVXMLDocument> snapshot =
+        parse ? parse(text, documentURL, QVXMLDocumentKindXML, 0, &parseError) : nullptr;
+    if (!snapshot || !snapshot->rootElement()) {
+        if (error)
+            *error = QVXMLError::NSErrorWithDescription(QStringLiteral("The document is not valid."));
+        return nullptr;
+    }
+    snapshot->setOriginalURL(documentURL);
+    snapshot->setXMLSpecification(specification);
+    QVXMLNodePtr node = snapshot;
+    for (const QString& step : XPath.split(u'/', Qt::SkipEmptyParts)) {
+        node = QVXMLCompletionUtilities::nodeAtXPathFromNode(step, *node);
+        if (!node) {
+            if (error)
+                *error = QVXMLError::NSErrorWithDescription(QStringLiteral("Could not locate element in its document."));
+            return nullptr;
+        }
+    }
+    return specificationForNodeError(node, error);
+}

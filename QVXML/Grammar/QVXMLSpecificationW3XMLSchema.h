@@ -238,7 +238,8 @@ public:
     // one to tell) when none is found.
     using DeclarationFinder = std::function<QVXMLNodePtr(const DocumentationRequest&, QVXMLSpecificationW3XMLSchema&,
                                                          platform::Error*)>;
-    // Replaces the finder (null restores the one over global declarations).
+    // Replaces the finder. Null restores the default: the declaration at the node's place,
+    // found in a model read from the request's text, else the global declarations.
     static void setDeclarationFinder(DeclarationFinder finder);
     // Builds the text of the request, delivers it to `completion` or, without one, posts the
     // documentation notification, and answers it.

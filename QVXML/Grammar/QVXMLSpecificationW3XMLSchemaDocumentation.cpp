@@ -6,6 +6,7 @@
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVServices/QVSLog.h"
 #include "QVXML/Completion/QVXMLCompletion.h"
+#include "QVXML/Completion/QVXMLCompletionsW3XMLSchema.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLNode.h"
@@ -93,9 +94,24 @@ QVXMLNodePtr findGlobalDeclaration(const Schema::DocumentationRequest& request, 
     return nullptr;
 }
 
+// The declaration at the node's place (local declarations included), from the request's own
+// copy of the text; the global declarations when the text does not lead to one (a document
+// that is not valid, say).
+QVXMLNodePtr findDeclaration(const Schema::DocumentationRequest& request, Schema& schema, platform::Error* error)
+{
+    std::shared_ptr<Schema> specification = request.specification;
+    if (!specification)
+        specification = std::static_pointer_cast<Schema>(schema.shared_from_this());
+    platform::Error ignored;
+    if (QVXMLNodePtr found = QVXMLCompletionsW3XMLSchema::specificationForTextXPathURLSpecificationError(
+            request.text, request.XPath, request.documentURL, specification, &ignored))
+        return found;
+    return findGlobalDeclaration(request, schema, error);
+}
+
 Schema::DeclarationFinder& declarationFinder()
 {
-    static Schema::DeclarationFinder finder = findGlobalDeclaration;
+    static Schema::DeclarationFinder finder = findDeclaration;
     return finder;
 }
 
@@ -330,7 +346,7 @@ QVXMLSpecificationW3XMLSchema::documentationRequestForNode(const QVXMLNodePtr& n
 void QVXMLSpecificationW3XMLSchema::setDeclarationFinder(DeclarationFinder finder)
 {
     const std::lock_guard<std::mutex> lock(finderMutex());
-    declarationFinder() = finder ? std::move(finder) : DeclarationFinder(findGlobalDeclaration);
+    declarationFinder() = finder ? std::move(finder) : DeclarationFinder(findDeclaration);
 }
 
 std::shared_ptr<const AttributedString> QVXMLSpecificationW3XMLSchema::documentationForRequestCompletion(

@@ -6,6 +6,7 @@
 #include "../Grammar/GrammarTestSupport.h"
 
 #include "QVXML/Completion/QVXMLCompletionsW3XMLSchema.h"
+#include "QVXML/Grammar/QVXMLSpecificationW3XMLSchema.h"
 #include "QVXML/Model/QVXMLElement.h"
 
 #include <gtest/gtest.h>
@@ -88,6 +89,28 @@ TEST_F(NodeDeclaration, NoSchemaAndDocBook5)
               QStringLiteral("xs:element@para"));
     EXPECT_EQ(declarationOf(text, QStringLiteral("//*[local-name()='link']/@*[local-name()='href']")),
               QStringLiteral("xs:attribute@href"));
+}
+
+// Documentation finds a node's declaration at its place (here a local "note" of type string,
+// where a global "note" of type integer also exists), also from the documentation queue while
+// the live tree changes: the request's own copy of the text counts.
+TEST_F(NodeDeclaration, DocumentationOfALocalDeclarationAlsoFromTheQueueThread)
+{
+    using Schema = QVXMLSpecificationW3XMLSchema;
+    const auto marked = markedDocument(Library);
+    ASSERT_TRUE(marked.document);
+    const QVXMLNodePtr note = marked.document->nodesForXPathError(QStringLiteral("/library/note"), nullptr)->front();
+    const auto header = [](const QString& text) { return text.left(text.indexOf(u'\n')); };
+    const auto now = Schema::documentationForNodeWaitCompletionShared(note, true, [](auto&&...) {});
+    ASSERT_TRUE(now);
+    EXPECT_EQ(header(now->string()), QStringLiteral("Element note, of type xs:string"));
+
+    QString queued;
+    Schema::documentationForNodeWaitCompletionShared(
+        note, false, [&](const std::optional<platform::AttributedString>& text, auto&&...) { queued = text->string(); });
+    marked.document->rootElement()->removeChildAtIndex(0);
+    Schema::waitForDocumentationQueue();
+    EXPECT_EQ(header(queued), QStringLiteral("Element note, of type xs:string"));
 }
 
 }  // namespace
