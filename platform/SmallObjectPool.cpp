@@ -1,5 +1,7 @@
 #include "platform/SmallObjectPool.h"
 
+#include "platform/HugePageAdvice.h"
+
 #include <atomic>
 #include <cstdlib>
 #include <mutex>
@@ -130,6 +132,7 @@ void* carve(std::size_t bytes)
             const std::lock_guard<std::mutex> lock(s.mutex);
             s.slabs.push_back(slab);
         }
+        HugePageAdvice::adviseHeapAround(slab, SlabSize);
         cache.slab = slab;
         cache.slabEnd = slab + SlabSize;
     }

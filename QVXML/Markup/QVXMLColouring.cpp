@@ -20,6 +20,8 @@
 #include "QVXML/Model/QVXMLTextNode.h"
 
 #include <cmath>
+#include <span>
+#include <vector>
 
 using platform::Range;
 using platform::XMLNodeKind;
@@ -27,24 +29,26 @@ using platform::XMLNodeKind;
 namespace {
 
 // The nodes from a root on in document order, as QVXMLNode::nextNode walks them (attribute
-// and namespace nodes left out), reached through child indexes: nextNode finds each next
-// sibling by looking up the node's index, which costs more than the whole markup of a node.
+// and namespace nodes left out), reached through the child lists themselves: nextNode finds
+// each next sibling by looking up the node's index, and a walk by childAtIndex copies a shared
+// pointer per step. The walk holds pointers into the lists, so nothing may add or remove
+// children while it runs (the pass writes ranges and flags only); the root must outlive it.
 class DocumentOrder {
 public:
-    explicit DocumentOrder(QVXMLNodePtr root) : m_current(std::move(root)) {}
-    const QVXMLNodePtr& current() const { return m_current; }
+    explicit DocumentOrder(const QVXMLNodePtr& root) : m_current(&root) {}
+    // Null past the last node.
+    const QVXMLNodePtr* current() const { return m_current; }
     void advance()
     {
         do
             step();
-        while (m_current && isAttributeOrNamespace(*m_current));
+        while (m_current && isAttributeOrNamespace(**m_current));
     }
 
 private:
     struct Level {
-        QVXMLNodePtr parent;
-        quint64 index;
-        quint64 count;
+        const QVXMLNodePtr* next;  // the next child of this ancestor to take
+        const QVXMLNodePtr* end;
     };
     static bool isAttributeOrNamespace(const QVXMLNode& node)
     {
@@ -53,15 +57,15 @@ private:
     }
     void step()
     {
-        if (const quint64 count = m_current->childCount(); count > 0) {
-            m_levels.push_back(Level{m_current, 0, count});
-            m_current = m_current->childAtIndex(0);
+        if (const std::span<const QVXMLNodePtr> children = (*m_current)->childNodes(); !children.empty()) {
+            m_levels.push_back(Level{children.data() + 1, children.data() + children.size()});
+            m_current = children.data();
             return;
         }
         while (!m_levels.empty()) {
             Level& level = m_levels.back();
-            if (++level.index < level.count) {
-                m_current = level.parent->childAtIndex(level.index);
+            if (level.next != level.end) {
+                m_current = level.next++;
                 return;
             }
             m_levels.pop_back();
@@ -69,8 +73,8 @@ private:
         m_current = nullptr;
     }
 
-    QVXMLNodePtr m_current;
-    std::vector<Level> m_levels;  // the ancestors below the root, with the index of the child taken
+    const QVXMLNodePtr* m_current;
+    std::vector<Level> m_levels;  // the ancestors below the root, with the children not taken yet
 };
 
 // "<![CDATA[" and "]]>".
@@ -147,9 +151,10 @@ void QVXML::completeTreeForText()
     }
     // The document's node count, as nodeCount() would walk it, counted the faster way.
     qint64 count = 0;
-    for (DocumentOrder order(m_document); order.current(); order.advance()) {
+    const QVXMLNodePtr root = m_document;
+    for (DocumentOrder order(root); order.current(); order.advance()) {
         ++count;
-        const QVXMLNodePtr& node = order.current();
+        const QVXMLNodePtr& node = *order.current();
         QVXMLElement* element = node->asElement();
         if (!element)
             continue;
@@ -179,9 +184,10 @@ void QVXML::markupTree(const std::atomic<qint64>* versionCheck)
 
     qint64 visited = 0;
     double before = 1;  // the stage reached before the node, as computed for the previous one
-    for (DocumentOrder order(m_document); order.current() && versionIsCurrent(versionCheck); order.advance()) {
+    const QVXMLNodePtr root = m_document;
+    for (DocumentOrder order(root); order.current() && versionIsCurrent(versionCheck); order.advance()) {
         try {
-            markupNode(order.current());
+            markupNode(*order.current());
         } catch (...) {
             reportCaughtException();
         }
