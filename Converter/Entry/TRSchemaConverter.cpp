@@ -1,10 +1,12 @@
 #include "Converter/Entry/TRSchemaConverter.h"
 
 #include "Converter/Build/TRConversionStages.h"
+#include "Converter/Build/TRGuide.h"
 #include "Converter/Inference/TRInferrer.h"
 #include "Converter/Namespace/TRPrefixManager.h"
 #include "Converter/Output/TRMemoryOutputDirectory.h"
 #include "Converter/Pattern/TRSchemaCollection.h"
+#include "Converter/SchemaOutput/TRBasicOutput.h"
 #include "Converter/XSD/TRConverterInternalError.h"
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVServices/QVSEncodingUtils.h"
@@ -75,10 +77,14 @@ std::optional<TRDerivedSchemas> TRSchemaConverter::deriveForSchemaCollectionWith
     }
 }
 
-void TRSchemaConverter::writeSchemaDocuments(TRConversionModel&, TRPrefixManager&, TRMemoryOutputDirectory&,
-                                             const TRErrorReporterPtr&)
+void TRSchemaConverter::writeSchemaDocuments(TRConversionModel& model, TRPrefixManager& prefixManager,
+                                             TRMemoryOutputDirectory& directory, const TRErrorReporterPtr& reporter)
 {
-    // The schema document writer plugs in here.
+    // Abstract elements are enabled for every group unless the guide says otherwise.
+    const std::shared_ptr<TRGuide> guide =
+        model.guide ? model.guide : TRGuide::guideWithDefaultGroupEnableAbstractElements(true);
+    TRBasicOutput::outputForSchemaGuidePrefixManagerDirectoryOptionsErrorReporter(
+        model.rootSchema, *guide, prefixManager, directory, TRBasicOutputOptions::basicOutputOptions(), reporter);
 }
 
 std::optional<TRDerivedSchemas> TRSchemaConverter::collectDocuments(const TRMemoryOutputDirectory& directory)
