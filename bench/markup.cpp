@@ -13,7 +13,8 @@
 //   decoding included);
 // - parse + markup through the facade (QVXML::markupURLSupplementalDTDVersionVersionCheck),
 //   also from the file's bytes, with the colouring pass timed on its own too, then the closing
-//   of the document (freeing tree and marked-up text), timed apart;
+//   of the document (handing tree and marked-up text to the closing worker), timed apart, and
+//   the time until the worker has freed them;
 // - a markup whose version counter moves on half-way through the colouring pass, timed from
 //   the change to the markup's return.
 // Reported: seconds and peak resident MB of each step, the ratios to xmllint (goals: parse at
@@ -24,6 +25,7 @@
 
 #include "QVServices/QVSEncodingUtils.h"
 
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Parser/QVParser.h"
@@ -44,7 +46,8 @@ using QuorvelBench::now;
 
 struct Measure : QuorvelBench::ProcessMeasure {
     double passSeconds = 0;   // the colouring pass alone
-    double closeSeconds = 0;  // freeing the document
+    double closeSeconds = 0;  // closing the document: what the closing thread waits for
+    double freeSeconds = 0;   // from the closing to the document freed on the closing worker
     double runs = 0;
     double values = 0;
 };
@@ -90,8 +93,10 @@ void parseAndMarkup(const QString& path, Measure& m)
         m.values = double(marked->valueCount());
     }
     const double closing = now();
-    owned.reset();
+    QVDocumentCloser::closeMarkup(std::move(owned));
     m.closeSeconds = now() - closing;
+    QVDocumentCloser::waitUntilClosed();
+    m.freeSeconds = now() - closing;
 }
 
 // Moves the version on when the pass reaches the given stage and notes when.
@@ -144,8 +149,9 @@ void report(const QString& label, const QString& path, int pairs)
                 allOK(parses) ? "" : "  (no document)");
     std::printf("  parse + markup         %7.2f s  %8.1f MB peak  (colouring pass %.2f s)\n", full, fullPeak,
                 medianOf(fulls, &Measure::passSeconds));
-    std::printf("  closing                %7.3f s to free tree and marked-up text (goal <= 0.2)\n",
-                medianOf(fulls, &Measure::closeSeconds));
+    std::printf("  closing                %7.3f s on the closing thread (goal <= 0.2); tree and marked-up text\n"
+                "                         freed on the worker in %.3f s\n",
+                medianOf(fulls, &Measure::closeSeconds), medianOf(fulls, &Measure::freeSeconds));
     // 8 bytes a run; a value slot is a weak node pointer and a link index (18 bytes).
     const Measure& one = fulls.front();
     const double textMB = (one.runs * 8 + one.values * 18) / 1048576.0;

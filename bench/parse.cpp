@@ -9,14 +9,15 @@
 //
 // What a user waits for: each of our runs is the first parse of a fresh process (a child of
 // its own, cold heap), from the file's bytes (reading and decoding included) to the finished
-// model, then the closing of the document (freeing the model and the platform tree), timed
-// apart. Each is paired with a whole run of `xmllint --noout` on the same file, and the medians
+// model, then the closing of the document (handing it to the closing worker, which frees the
+// model and the platform tree), timed apart. Each is paired with a whole run of `xmllint --noout` on the same file, and the medians
 // are compared. Goals: parse at most 1.5 times xmllint; peak memory of the process at most 18
 // times the file; closing at most 0.2 s. Also reported: how long a parse takes to give up once
 // the version counter changes a third of the way in.
 #include "BenchSupport.h"
 
 #include "QVServices/QVSEncodingUtils.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
@@ -39,7 +40,8 @@ namespace {
 using QuorvelBench::now;
 
 struct ParseMeasure : QuorvelBench::ProcessMeasure {
-    double closeSeconds = 0;
+    double closeSeconds = 0;  // what the closing thread waits for
+    double freeSeconds = 0;   // from the closing to the document freed on the closing worker
     double nodes = 0;
     double problems = 0;
 };
@@ -86,8 +88,10 @@ void coldParse(const QString& path, ParseMeasure& m)
     m.nodes = double(parser->nodeCount());
     m.problems = double(parser->parseError().userInfo.value(QVValidationErrorKeyErrors).toList().size());
     const double closing = now();
-    parser.reset();
+    QVDocumentCloser::closeParser(std::move(parser));
     m.closeSeconds = now() - closing;
+    QVDocumentCloser::waitUntilClosed();
+    m.freeSeconds = now() - closing;
     m.ok = true;
 }
 
@@ -153,8 +157,8 @@ void measure(const QString& path, int pairs)
     std::printf("  ratio             %.2f (goal <= 1.5)\n", lint > 0 ? parse / lint : -1.0);
     std::printf("  peak memory       %.1f MB = %.2f x file (goal <= 18); xmllint %.1f MB = %.2f x file\n", peakMB,
                 peakMB / fileMB, lintPeakMB, lintPeakMB / fileMB);
-    std::printf("  closing           %.3f s to free the document (goal <= 0.2)\n",
-                medianOf(runs.ours, &ParseMeasure::closeSeconds));
+    std::printf("  closing           %.3f s on the closing thread (goal <= 0.2); freed on the worker in %.3f s\n",
+                medianOf(runs.ours, &ParseMeasure::closeSeconds), medianOf(runs.ours, &ParseMeasure::freeSeconds));
     std::printf("  cancellation      %.2f ms from the counter change to the parse's return (%.0f of %.0f nodes made)\n",
                 cancelled.seconds * 1000, cancelled.nodesMade, first.nodes);
 }

@@ -46,17 +46,16 @@ void TRBasicOutput::outputForSchemaGuidePrefixManagerDirectoryOptionsErrorReport
     }
 }
 
-std::unique_ptr<TRBasicOutput>
-TRBasicOutput::basicOutputWithSchemaErrorReporterDirectoryOptionsNamespaceManagerPrefixManagerComplexTypeSelectorAbstractElementTypeSelectorGlobalElementsDefinedGlobalAttributesDefined(
-    const TRXSDSchemaPtr& schema, const TRErrorReporterPtr&, TROutputDirectory& directory,
-    const TRBasicOutputOptions& options, TRNamespaceManager& namespaceManager, TRPrefixManager& prefixManager,
-    TRComplexTypeSelector& complexTypeSelector, TRAbstractElementTypeSelector& abstractElementTypeSelector,
-    TRDefinedNameSet& globalElementsDefined, TRDefinedNameSet& globalAttributesDefined)
+std::unique_ptr<TRBasicOutput> TRBasicOutput::
+    basicOutputWithSchemaErrorReporterDirectoryOptionsNamespaceManagerPrefixManagerComplexTypeSelectorAbstractElementTypeSelectorGlobalElementsDefinedGlobalAttributesDefined(
+        const TRXSDSchemaPtr& schema, const TRErrorReporterPtr&, TROutputDirectory& directory,
+        const TRBasicOutputOptions& options, TRNamespaceManager& namespaceManager, TRPrefixManager& prefixManager,
+        TRComplexTypeSelector& complexTypeSelector, TRAbstractElementTypeSelector& abstractElementTypeSelector,
+        TRDefinedNameSet& globalElementsDefined, TRDefinedNameSet& globalAttributesDefined)
 {
-    return std::unique_ptr<TRBasicOutput>(new TRBasicOutput(schema, directory, options, namespaceManager,
-                                                            prefixManager, complexTypeSelector,
-                                                            abstractElementTypeSelector, globalElementsDefined,
-                                                            globalAttributesDefined));
+    return std::unique_ptr<TRBasicOutput>(new TRBasicOutput(schema, directory, options, namespaceManager, prefixManager,
+                                                            complexTypeSelector, abstractElementTypeSelector,
+                                                            globalElementsDefined, globalAttributesDefined));
 }
 
 TRBasicOutput::TRBasicOutput(const TRXSDSchemaPtr& schema, TROutputDirectory& directory,
@@ -64,26 +63,26 @@ TRBasicOutput::TRBasicOutput(const TRXSDSchemaPtr& schema, TROutputDirectory& di
                              TRPrefixManager& prefixManager, TRComplexTypeSelector& complexTypeSelector,
                              TRAbstractElementTypeSelector& abstractElementTypeSelector,
                              TRDefinedNameSet& globalElementsDefined, TRDefinedNameSet& globalAttributesDefined)
-    : m_simpleTypeOutput(std::make_unique<TRSimpleTypeOutput>(*this))
-    , m_complexTypeOutput(std::make_unique<TRComplexTypeOutput>(*this))
-    , m_attributeUseOutput(std::make_unique<TRAttributeUseOutput>(*this))
-    , m_attributeWildcardOutput(std::make_unique<TRAttributeWildcardOutput>(*this))
-    , m_particleOutput(std::make_unique<TRXSDParticleOutput>(*this))
-    , m_globalElementOutput(std::make_unique<TRGlobalElementOutput>(*this))
-    , m_globalAttributeOutput(std::make_unique<TRGlobalAttributeOutput>(*this))
-    , m_schemaOutput(std::make_unique<TRXSDSchemaOutput>(*this))
-    , m_movedStructureOutput(std::make_unique<TRMovedStructureOutput>(*this))
-    , m_simpleTypeNamer(std::make_unique<TRSimpleTypeNamer>(*this))
-    , m_schema(schema)
-    , m_namespaceManager(namespaceManager)
-    , m_prefixManager(prefixManager)
-    , m_outputDirectory(directory)
-    , m_sourceURI(schema->URI())
-    , m_complexTypeSelector(complexTypeSelector)
-    , m_abstractElementTypeSelector(abstractElementTypeSelector)
-    , m_globalElementsDefined(globalElementsDefined)
-    , m_globalAttributesDefined(globalAttributesDefined)
-    , m_options(options)
+    : m_simpleTypeOutput(std::make_unique<TRSimpleTypeOutput>(*this)),
+      m_complexTypeOutput(std::make_unique<TRComplexTypeOutput>(*this)),
+      m_attributeUseOutput(std::make_unique<TRAttributeUseOutput>(*this)),
+      m_attributeWildcardOutput(std::make_unique<TRAttributeWildcardOutput>(*this)),
+      m_particleOutput(std::make_unique<TRXSDParticleOutput>(*this)),
+      m_globalElementOutput(std::make_unique<TRGlobalElementOutput>(*this)),
+      m_globalAttributeOutput(std::make_unique<TRGlobalAttributeOutput>(*this)),
+      m_schemaOutput(std::make_unique<TRXSDSchemaOutput>(*this)),
+      m_movedStructureOutput(std::make_unique<TRMovedStructureOutput>(*this)),
+      m_simpleTypeNamer(std::make_unique<TRSimpleTypeNamer>(*this)),
+      m_schema(schema),
+      m_namespaceManager(namespaceManager),
+      m_prefixManager(prefixManager),
+      m_outputDirectory(directory),
+      m_sourceURI(schema->URI()),
+      m_complexTypeSelector(complexTypeSelector),
+      m_abstractElementTypeSelector(abstractElementTypeSelector),
+      m_globalElementsDefined(globalElementsDefined),
+      m_globalAttributesDefined(globalAttributesDefined),
+      m_options(options)
 {
     m_targetNamespace = namespaceManager.targetNamespaceForSchemaURI(m_sourceURI).value_or(QString(""));
     m_xsPrefix = prefixManager.prefixForNamespace(TRXSDNamespaceURI);
@@ -189,8 +188,7 @@ void TRBasicOutput::outputOther()
     }
 }
 
-void TRBasicOutput::emptyElementWithAttribute(const QString& localName, const QString& attribute,
-                                              const QString& value)
+void TRBasicOutput::emptyElementWithAttribute(const QString& localName, const QString& attribute, const QString& value)
 {
     m_writer->startElementWithName(xsNameForName(localName));
     m_writer->attributeWithNameValue(attribute, value);
@@ -337,8 +335,7 @@ void TRBasicOutput::outputAnnotationWithAnnotated(const TRXSDAnnotated* annotate
 
 // ---- Types of declarations
 
-bool TRBasicOutput::outputSubstitutionGroupForNameComplexType(const TRName& name,
-                                                              const TRComplexTypePtr& complexType)
+bool TRBasicOutput::outputSubstitutionGroupForNameComplexType(const TRName& name, const TRComplexTypePtr& complexType)
 {
     const std::optional<TRName> head = m_namespaceManager.substitutionGroupForName(name);
     if (!head)

@@ -132,15 +132,15 @@ public:
     // Substitution group, abstractness and type of an element declaration, with the parent's
     // annotation. `abstractWritten`: the caller already wrote abstract="true".
     void outputComplexTypeWithNameComplexTypeParent(const TRName& name, TRComplexTypePtr complexType,
-                                                   const TRXSDAnnotated* parent, bool abstractWritten = false);
+                                                    const TRXSDAnnotated* parent, bool abstractWritten = false);
     // Writes substitutionGroup when the element is a member of a head; answers whether the
     // type is then to be left out (it equals the head's type).
     bool outputSubstitutionGroupForNameComplexType(const TRName& name, const TRComplexTypePtr& complexType);
     // `name` null: an anonymous type (or a type reference) of the declaration `parent`.
     void outputComplexTypeComplexContentNameParent(const TRComplexTypeComplexContentExtension& type,
                                                    const QString& name, const TRXSDAnnotated* parent);
-    void outputComplexTypeSimpleContentNameParent(const TRComplexTypeSimpleContentExtension& type,
-                                                  const QString& name, const TRXSDAnnotated* parent);
+    void outputComplexTypeSimpleContentNameParent(const TRComplexTypeSimpleContentExtension& type, const QString& name,
+                                                  const TRXSDAnnotated* parent);
 
 private:
     TRBasicOutput(const TRXSDSchemaPtr& schema, TROutputDirectory& directory, const TRBasicOutputOptions& options,

@@ -23,8 +23,7 @@ TRVoidValue TRGlobalAttributeOutput::visitOptionalAttribute(const TROptionalAttr
 TRVoidValue TRGlobalAttributeOutput::visitAttribute(const TRAttribute& attribute)
 {
     const TRName& name = attribute.name();
-    if (name.namespaceURI() != m_basicOutput.targetNamespace()
-        || m_basicOutput.globalAttributesDefined().contains(name)
+    if (name.namespaceURI() != m_basicOutput.targetNamespace() || m_basicOutput.globalAttributesDefined().contains(name)
         || !m_basicOutput.namespaceManager().isGlobalAttribute(attribute))
         return TRVoidValueSingleton;
     m_basicOutput.globalAttributesDefined().insert(name);

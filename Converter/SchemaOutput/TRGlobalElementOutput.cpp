@@ -8,8 +8,7 @@
 TRVoidValue TRGlobalElementOutput::visitElement(const TRElement& element)
 {
     const TRName& name = element.name();
-    if (name.namespaceURI() == m_basicOutput.targetNamespace()
-        && !m_basicOutput.globalElementsDefined().contains(name)
+    if (name.namespaceURI() == m_basicOutput.targetNamespace() && !m_basicOutput.globalElementsDefined().contains(name)
         && m_basicOutput.namespaceManager().isGlobalElement(element)) {
         m_basicOutput.globalElementsDefined().insert(name);
         TRXMLWriter& writer = m_basicOutput.writer();
@@ -38,7 +37,10 @@ TRVoidValue TRGlobalElementOutput::visitChoice(const TRXSDParticleChoice& choice
     return visitList(choice.children());
 }
 
-TRVoidValue TRGlobalElementOutput::visitAll(const TRXSDParticleAll& all) { return visitList(all.children()); }
+TRVoidValue TRGlobalElementOutput::visitAll(const TRXSDParticleAll& all)
+{
+    return visitList(all.children());
+}
 
 TRVoidValue TRGlobalElementOutput::visitList(const TRXSDParticleList& particles)
 {

@@ -29,8 +29,7 @@ TRVoidValue TRMovedStructureOutput::visitAttribute(const TRAttribute& attribute)
     if (!namespaces.isGlobalAttribute(attribute)) {
         TRXMLWriter& writer = m_basicOutput.writer();
         writer.startElementWithName(m_basicOutput.xsNameForName(QStringLiteral("attributeGroup")));
-        writer.attributeWithNameValue(QStringLiteral("name"),
-                                      namespaces.proxyNameForStructure(TRXSDShared(attribute)));
+        writer.attributeWithNameValue(QStringLiteral("name"), namespaces.proxyNameForStructure(TRXSDShared(attribute)));
         m_basicOutput.attributeUseOutput().outputProxyAttribute(attribute);
         writer.endElement();
     }

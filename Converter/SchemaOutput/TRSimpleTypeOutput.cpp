@@ -8,7 +8,10 @@
 
 namespace {
 
-bool isPattern(const TRFacetPtr& facet) { return facet->name() == QLatin1String("pattern"); }
+bool isPattern(const TRFacetPtr& facet)
+{
+    return facet->name() == QLatin1String("pattern");
+}
 
 }  // namespace
 
@@ -93,9 +96,9 @@ void TRSimpleTypeOutput::outputFacet(const TRFacet& facet)
     if (!facet.prefix().isNull()) {
         const std::optional<QString> declared = m_basicOutput.topLevelPrefixForNamespace(facet.ns());
         if (!declared || *declared != facet.prefix()) {
-            writer.attributeWithNameValue(
-                facet.prefix().isEmpty() ? QStringLiteral("xmlns") : QStringLiteral("xmlns:%1").arg(facet.prefix()),
-                facet.ns());
+            writer.attributeWithNameValue(facet.prefix().isEmpty() ? QStringLiteral("xmlns")
+                                                                   : QStringLiteral("xmlns:%1").arg(facet.prefix()),
+                                          facet.ns());
         }
     }
     m_basicOutput.outputAnnotationWithAnnotated(&facet);

@@ -15,9 +15,9 @@ void TRXSDParticleOutput::outputOccurAttributes()
     if (m_occurs.min() != 1)
         writer.attributeWithNameValue(QStringLiteral("minOccurs"), QString::number(m_occurs.min()));
     if (m_occurs.max() != 1) {
-        writer.attributeWithNameValue(QStringLiteral("maxOccurs"), m_occurs.isUnbounded()
-                                                                       ? QStringLiteral("unbounded")
-                                                                       : QString::number(m_occurs.max()));
+        writer.attributeWithNameValue(QStringLiteral("maxOccurs"),
+                                      m_occurs.isUnbounded() ? QStringLiteral("unbounded")
+                                                             : QString::number(m_occurs.max()));
     }
     m_occurs = TROccursOne;
 }
@@ -162,10 +162,9 @@ TRVoidValue TRXSDParticleOutput::visitGroupRef(const TRGroupRef& groupRef)
         writer.attributeWithNameValue(QStringLiteral("ref"), m_basicOutput.qualifyName(*elementName));
     } else {
         wrapped = startWrapperForGroupRef();
-        writer.attributeWithNameValue(
-            QStringLiteral("ref"),
-            m_basicOutput.qualifyRefWithSchemaURILocalName(m_basicOutput.schemaURIForGroupName(groupRef.name()),
-                                                           groupRef.name()));
+        writer.attributeWithNameValue(QStringLiteral("ref"),
+                                      m_basicOutput.qualifyRefWithSchemaURILocalName(
+                                          m_basicOutput.schemaURIForGroupName(groupRef.name()), groupRef.name()));
     }
     m_basicOutput.outputAnnotationWithAnnotated(&groupRef);
     endWrapper(wrapped);

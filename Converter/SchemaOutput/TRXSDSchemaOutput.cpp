@@ -33,8 +33,9 @@ void TRXSDSchemaOutput::visitGroupDefinition(TRGroupDefinition& definition)
         const bool headWritten = tryAbstractElementForGroupDefinition(definition);
         auto extension = std::dynamic_pointer_cast<const TRComplexTypeComplexContentExtension>(complexType);
         if (!extension)
-            extension = TRComplexTypeComplexContentExtension::
-                complexTypeComplexContentExtensionWithComplexTypeComplexContent(*content);
+            extension =
+                TRComplexTypeComplexContentExtension::complexTypeComplexContentExtensionWithComplexTypeComplexContent(
+                    *content);
         m_basicOutput.outputComplexTypeComplexContentNameParent(*extension, definition.name(),
                                                                 headWritten ? nullptr : &definition);
     } else {
@@ -64,7 +65,8 @@ bool TRXSDSchemaOutput::outputPlainGroupForms(const TRGroupDefinition& definitio
 
 bool TRXSDSchemaOutput::tryAbstractElementForGroupDefinition(const TRGroupDefinition& definition)
 {
-    const std::optional<TRName> head = m_basicOutput.namespaceManager().abstractElementNameForGroupDefinition(definition);
+    const std::optional<TRName> head =
+        m_basicOutput.namespaceManager().abstractElementNameForGroupDefinition(definition);
     if (!head)
         return false;
     TRXMLWriter& writer = m_basicOutput.writer();
@@ -97,8 +99,7 @@ TRComplexTypePtr TRXSDSchemaOutput::namedTypeForChoiceType(const TRComplexTypePt
         if (hasNoAttributeUses(extension->attributeUses())) {
             if (!extension->base().isEmpty())
                 return nullptr;
-            if (extension->simpleType()
-                && !extension->simpleType()->accept(m_basicOutput.simpleTypeNamer()).isNull())
+            if (extension->simpleType() && !extension->simpleType()->accept(m_basicOutput.simpleTypeNamer()).isNull())
                 return nullptr;
         }
         return extension;

@@ -6,6 +6,7 @@
 #include <QProcess>
 
 #include <algorithm>
+#include <cstdlib>
 #include <chrono>
 #include <cstdio>
 #include <fcntl.h>
@@ -132,6 +133,9 @@ ProcessMeasure xmllint(const QStringList& options, const QString& path)
         const int null = open("/dev/null", O_WRONLY);
         dup2(null, STDOUT_FILENO);
         dup2(null, STDERR_FILENO);
+        // The reference runs with the C library's stock allocator settings, whatever the
+        // bench was started with (GLIBC_TUNABLES may tune ours).
+        unsetenv("GLIBC_TUNABLES");
         execvp("xmllint", argv.data());
         _exit(127);
     }

@@ -51,7 +51,8 @@ struct ProcessMeasure {
 };
 
 // `xmllint <options> <path>` as a child process, its output discarded: its wall-clock seconds,
-// its peak memory and whether it exited with status 0.
+// its peak memory and whether it exited with status 0. It runs with the C library's stock
+// allocator settings (GLIBC_TUNABLES is not passed on).
 ProcessMeasure xmllint(const QStringList& options, const QString& path);
 ProcessMeasure xmllintNoout(const QString& path);
 

@@ -71,7 +71,8 @@ QString validate(const QString& schemaText, const QStringList& instances)
         return "schema: " + errors;
     for (const QString& instance : instances) {
         const QByteArray bytes = instance.toUtf8();
-        xmlDocPtr document = xmlReadMemory(bytes.constData(), int(bytes.size()), "instance.xml", nullptr, XML_PARSE_NONET);
+        xmlDocPtr document =
+            xmlReadMemory(bytes.constData(), int(bytes.size()), "instance.xml", nullptr, XML_PARSE_NONET);
         xmlSchemaValidCtxtPtr validator = xmlSchemaNewValidCtxt(schema);
         xmlSchemaSetValidErrors(validator, collectError, collectError, &errors);
         if (!document || xmlSchemaValidateDoc(validator, document) != 0)
@@ -105,8 +106,7 @@ std::optional<TRDerivedSchemas> derive(const Case& c, QTemporaryDir& folder)
         file.close();
         urls.push_back(platform::URL::fileURLWithPath(path));
     }
-    return TRSchemaConverter::deriveW3CXMLSchemaForXMLAtURLsWithXSDFilenameErrorReporter(urls, "Derived.xsd",
-                                                                                        nullptr);
+    return TRSchemaConverter::deriveW3CXMLSchemaForXMLAtURLsWithXSDFilenameErrorReporter(urls, "Derived.xsd", nullptr);
 }
 
 TEST(DerivedSchemaGolden, SmallInstances)

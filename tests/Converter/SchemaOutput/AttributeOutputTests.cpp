@@ -20,13 +20,16 @@ TEST(AttributeOutput, UsesReferencesFormsAndWildcards)
 {
     auto main = document();
     // a:q is local to this namespace; b:g has one declaration, so it is global (in B's document).
-    root(main, qel(A, "r", complexContent(seq({
-        withAttributes("e1", {xattr("x"), optAttr(xattr("o", restriction("int"))), optAttr(xattr("d"), "v"),
-                              qattr(A, "q", restriction("int")), optAttr(qattr(B, "g")),
-                              attrChoice({xattr("c1"), attrGroup({xattr("c2")})}), anyAttr(wildcard(false, {"", A})),
-                              xattr("y")}),
-        withAttributes("e2", {qattr(A, "q"), qattr(B, "g")}),
-    }))));
+    root(main,
+         qel(A, "r",
+             complexContent(seq({
+                 withAttributes("e1",
+                                {xattr("x"), optAttr(xattr("o", restriction("int"))), optAttr(xattr("d"), "v"),
+                                 qattr(A, "q", restriction("int")), optAttr(qattr(B, "g")),
+                                 attrChoice({xattr("c1"), attrGroup({xattr("c2")})}), anyAttr(wildcard(false, {"", A})),
+                                 xattr("y")}),
+                 withAttributes("e2", {qattr(A, "q"), qattr(B, "g")}),
+             }))));
     const QString written = body(writeModel(main).value("main"));
     EXPECT_TRUE(written.contains(
         "<xs:element name=\"e1\">\n<xs:complexType>\n"
@@ -47,10 +50,13 @@ TEST(AttributeOutput, AttributesOfTheXMLNamespaceAreAlwaysReferences)
 {
     // Two different types make xml:lang no global declaration: it still refers to xml.xsd's.
     auto main = document();
-    root(main, qel("", "r", complexContent(seq({
-        qel("", "e1", complexContent(nullptr, attrGroup({qattr(TRXMLNamespaceURI, "lang", restriction("NCName"))}))),
-        qel("", "e2", complexContent(nullptr, attrGroup({optAttr(qattr(TRXMLNamespaceURI, "lang"), "en")}))),
-    }))));
+    root(main,
+         qel("", "r",
+             complexContent(seq({
+                 qel("", "e1",
+                     complexContent(nullptr, attrGroup({qattr(TRXMLNamespaceURI, "lang", restriction("NCName"))}))),
+                 qel("", "e2", complexContent(nullptr, attrGroup({optAttr(qattr(TRXMLNamespaceURI, "lang"), "en")}))),
+             }))));
     const QString written = writeModel(main).value("main");
     EXPECT_TRUE(written.contains("<xs:attribute ref=\"xml:lang\" use=\"required\"/>")) << written.toStdString();
     EXPECT_TRUE(written.contains("<xs:attribute ref=\"xml:lang\" default=\"en\"/>"));
@@ -64,10 +70,12 @@ TEST(AttributeOutput, AMovedAttributeIsNeverMadeRequired)
     // b:p has two declarations (optional on one element, required on the other): both move
     // into B's document behind proxy attribute groups.
     auto main = document();
-    root(main, qel(A, "r", complexContent(seq({
-        withAttributes("e1", {optAttr(qattr(B, "p", restriction("int")))}),
-        withAttributes("e2", {qattr(B, "p")}),
-    }))));
+    root(main,
+         qel(A, "r",
+             complexContent(seq({
+                 withAttributes("e1", {optAttr(qattr(B, "p", restriction("int")))}),
+                 withAttributes("e2", {qattr(B, "p")}),
+             }))));
     const auto documents = writeModel(main);
     const QString mainText = documents.value("main");
     EXPECT_TRUE(mainText.contains("<xs:attributeGroup ref=\"b:p\"/>")) << mainText.toStdString();
@@ -94,8 +102,10 @@ TEST(AttributeOutput, AGlobalAttributeIsDeclaredOnceAcrossDocuments)
 {
     // b:g is used in A's document and in two attribute groups of B's document.
     auto main = document();
-    root(main, qel(A, "r", complexContent(seq({withAttributes("e1", {qattr(B, "g", restriction("int"))}),
-                                               withAttributes("e2", {optAttr(qattr(B, "g", restriction("int")))})}))));
+    root(main,
+         qel(A, "r",
+             complexContent(seq({withAttributes("e1", {qattr(B, "g", restriction("int"))}),
+                                 withAttributes("e2", {optAttr(qattr(B, "g", restriction("int")))})}))));
     auto nb = main->addIncludeWithURIEncodingLocationAnnotation("nb", QString(), nullptr, nullptr);
     root(nb, qel(B, "rb"));
     nb->defineAttributeGroupWithNameAttributeUsesLocationAnnotation(

@@ -11,7 +11,10 @@ using namespace schema_output_support;
 const QString A = "urn:a";
 
 // A local element (the model declares nothing, so no element is global).
-TRXSDParticlePtr leaf(const QString& local) { return qel("", local); }
+TRXSDParticlePtr leaf(const QString& local)
+{
+    return qel("", local);
+}
 
 QString writeParticle(const TRXSDSchemaPtr& model, const TRXSDParticlePtr& particle, qint32 context)
 {
@@ -121,8 +124,7 @@ TEST(ParticleOutput, WildcardNamespaces)
          "<xs:any namespace=\"##other\" processContents=\"skip\"/>"},
         {"all but no namespace and another: that namespace's group", wildcard(false, {"", "urn:b"}),
          "<xs:group ref=\"b:local\"/>"},
-        {"all but no namespace: the no-namespace document's group", wildcard(false, {""}),
-         "<xs:group ref=\"local\"/>"},
+        {"all but no namespace: the no-namespace document's group", wildcard(false, {""}), "<xs:group ref=\"local\"/>"},
         {"all but the target only", wildcard(false, {A}), "<xs:any processContents=\"skip\"/>"},
     };
     // The wildcards stand in the model, so the namespace manager names their groups.

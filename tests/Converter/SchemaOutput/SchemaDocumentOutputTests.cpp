@@ -75,8 +75,10 @@ TEST(SchemaDocumentOutput, MovedStructuresAndWildcardGroupsOnceInTheirNamespaces
     auto main = document();
     const auto x1 = qel(B, "x");
     const auto x2 = qel(B, "x", complexContent(seq({qel(B, "y")})));
-    root(main, qel(A, "r", complexContent(seq({x1, x2, anyEl(wildcard(false, {"", B}))}),
-                                          attrGroup({anyAttr(wildcard(false, {B, ""}))}))));
+    root(main,
+         qel(A, "r",
+             complexContent(seq({x1, x2, anyEl(wildcard(false, {"", B}))}),
+                            attrGroup({anyAttr(wildcard(false, {B, ""}))}))));
     const auto documents = writeModel(main);
     ASSERT_EQ(documents.keys(), QStringList({"/b", "main"}));
     EXPECT_EQ(body(documents.value("main")),
@@ -132,8 +134,9 @@ TEST(SchemaDocumentOutput, TypeLayoutsWithAndWithoutBase)
     const auto parent = qel("", "p", complexContent(nullptr), doc("the element"));
     const auto attrs = attrGroup({xattr("x")});
     const auto complexExt = [](TRAttributeUsePtr uses, TRXSDParticlePtr particle, bool mixed, const QString& base) {
-        return TRComplexTypeComplexContentExtension::complexTypeComplexContentExtensionWithAttributeUsesParticleMixedBase(
-            uses ? uses : TRAttributeGroupEmpty(), particle, mixed, base);
+        return TRComplexTypeComplexContentExtension::
+            complexTypeComplexContentExtensionWithAttributeUsesParticleMixedBase(uses ? uses : TRAttributeGroupEmpty(),
+                                                                                 particle, mixed, base);
     };
     const auto simpleExt = [](TRAttributeUsePtr uses, TRSimpleTypePtr type, const QString& base) {
         return TRComplexTypeSimpleContentExtension::complexTypeSimpleContentExtensionWithAttributeUsesSimpleTypeBase(
@@ -157,16 +160,16 @@ TEST(SchemaDocumentOutput, TypeLayoutsWithAndWithoutBase)
              o.outputComplexTypeComplexContentNameParent(*complexExt(attrs, nullptr, true, "base"), QString(),
                                                          parent.get());
          },
-         ">\n" + annotation +
-             "\n<xs:complexType mixed=\"true\">\n<xs:complexContent>\n<xs:extension base=\"base\">\n"
-             "<xs:attribute name=\"x\" use=\"required\"/>\n</xs:extension>\n</xs:complexContent>\n</xs:complexType>\n</d>"},
+         ">\n" + annotation
+             + "\n<xs:complexType mixed=\"true\">\n<xs:complexContent>\n<xs:extension base=\"base\">\n"
+               "<xs:attribute name=\"x\" use=\"required\"/>\n</xs:extension>\n</xs:complexContent>\n</xs:complexType>\n</d>"},
         {"a named type carries the annotation inside",
          [&](TRBasicOutput& o) {
              o.outputComplexTypeComplexContentNameParent(*complexExt(nullptr, nullptr, false, "base"), "T",
                                                          parent.get());
          },
-         ">\n<xs:complexType name=\"T\">\n" + annotation +
-             "\n<xs:complexContent>\n<xs:extension base=\"base\"/>\n</xs:complexContent>\n</xs:complexType>\n</d>"},
+         ">\n<xs:complexType name=\"T\">\n" + annotation
+             + "\n<xs:complexContent>\n<xs:extension base=\"base\"/>\n</xs:complexContent>\n</xs:complexType>\n</d>"},
         {"simple content on a named simple type: a type reference",
          [&](TRBasicOutput& o) {
              o.outputComplexTypeSimpleContentNameParent(*simpleExt(nullptr, restriction("string"), "code"), QString(),

@@ -38,8 +38,7 @@ inline TRXSDParticlePtr qel(const QString& ns, const QString& local, TRComplexTy
                             TRAnnotationPtr annotation = nullptr)
 {
     return TRElement::elementWithLocationAnnotationNameComplexType(
-        nullptr, std::move(annotation), TRName(ns, local),
-        type ? std::move(type) : trdsl::complexContent(nullptr));
+        nullptr, std::move(annotation), TRName(ns, local), type ? std::move(type) : trdsl::complexContent(nullptr));
 }
 inline TRAttributePtr qattr(const QString& ns, const QString& local, TRSimpleTypePtr type = nullptr)
 {
@@ -98,17 +97,17 @@ class DirectOutput {
 public:
     explicit DirectOutput(TRXSDSchemaPtr model) : m_model(std::move(model))
     {
-        m_directory =
-            TRMemoryOutputDirectory::memoryOutputDirectoryWithMainSourceURIMainOutputURLExtensionEncodingLineLengthIndent(
-                m_model->URI(), platform::URL::fileURLWithPath("main.xsd"), "xsd", platform::UTF8StringEncoding, 80,
-                4);
+        m_directory = TRMemoryOutputDirectory::
+            memoryOutputDirectoryWithMainSourceURIMainOutputURLExtensionEncodingLineLengthIndent(
+                m_model->URI(), platform::URL::fileURLWithPath("main.xsd"), "xsd", platform::UTF8StringEncoding, 80, 4);
         m_manager = TRNamespaceManager::namespaceManagerWithSchemaGuideSourceURIGenerator(
             m_model, [](const QString&) { return true; }, m_prefixes);
         m_types = TRComplexTypeSelector::complexTypeSelectorWithSchema(m_model);
-        m_heads = TRAbstractElementTypeSelector::abstractElementTypeSelectorWithSchemaNamespaceManagerComplexTypeSelector(
-            m_model, *m_manager, *m_types);
-        m_output =
-            TRBasicOutput::basicOutputWithSchemaErrorReporterDirectoryOptionsNamespaceManagerPrefixManagerComplexTypeSelectorAbstractElementTypeSelectorGlobalElementsDefinedGlobalAttributesDefined(
+        m_heads =
+            TRAbstractElementTypeSelector::abstractElementTypeSelectorWithSchemaNamespaceManagerComplexTypeSelector(
+                m_model, *m_manager, *m_types);
+        m_output = TRBasicOutput::
+            basicOutputWithSchemaErrorReporterDirectoryOptionsNamespaceManagerPrefixManagerComplexTypeSelectorAbstractElementTypeSelectorGlobalElementsDefinedGlobalAttributesDefined(
                 m_model, nullptr, *m_directory, TRBasicOutputOptions::basicOutputOptions(), *m_manager, m_prefixes,
                 *m_types, *m_heads, m_elements, m_attributes);
         m_output->writer().startElementWithName("t");

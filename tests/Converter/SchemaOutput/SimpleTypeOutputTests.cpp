@@ -54,8 +54,7 @@ TEST(SimpleTypeOutput, Forms)
     const Case cases[] = {
         {"built-in", restriction("string"), "<d type=\"xs:string\"/>"},
         {"the empty type", empty, "<d>\n" + emptyType + "\n</d>"},
-        {"one pattern with the other facets",
-         restriction("string", {facet("pattern", "p1"), facet("maxLength", "5")}),
+        {"one pattern with the other facets", restriction("string", {facet("pattern", "p1"), facet("maxLength", "5")}),
          "<d>\n<xs:simpleType>\n<xs:restriction base=\"xs:string\">\n<xs:pattern value=\"p1\"/>\n"
          "<xs:maxLength value=\"5\"/>\n</xs:restriction>\n</xs:simpleType>\n</d>"},
         {"three patterns nest",
@@ -66,8 +65,8 @@ TEST(SimpleTypeOutput, Forms)
          "</xs:restriction>\n</xs:simpleType>\n<xs:pattern value=\"p2\"/>\n</xs:restriction>\n</xs:simpleType>\n"
          "<xs:pattern value=\"p3\"/>\n</xs:restriction>\n</xs:simpleType>\n</d>"},
         {"union of a built-in type and the empty type", stUnion({restriction("int"), empty}),
-         "<d>\n<xs:simpleType>\n<xs:union memberTypes=\"xs:int\">\n" + emptyType +
-             "\n</xs:union>\n</xs:simpleType>\n</d>"},
+         "<d>\n<xs:simpleType>\n<xs:union memberTypes=\"xs:int\">\n" + emptyType
+             + "\n</xs:union>\n</xs:simpleType>\n</d>"},
         {"union of named types", stUnion({restriction("int"), stRef("own")}),
          "<d>\n<xs:simpleType>\n<xs:union memberTypes=\"xs:int a:own\"/>\n</xs:simpleType>\n</d>"},
         {"union without named members", stUnion({empty}),
@@ -90,8 +89,9 @@ TEST(SimpleTypeOutput, Forms)
          "<d>\n<xs:simpleType>\n<xs:annotation>\n<xs:documentation>why</xs:documentation>\n</xs:annotation>\n"
          "<xs:restriction base=\"b:code\"/>\n</xs:simpleType>\n</d>"},
         {"qualified-name enumerations",
-         restriction("QName", {qnameFacet("a:x", "a", A), qnameFacet("p:x", "p", A), qnameFacet("x", "", A),
-                                qnameFacet("q:x", "q", "urn:elsewhere")}),
+         restriction("QName",
+                     {qnameFacet("a:x", "a", A), qnameFacet("p:x", "p", A), qnameFacet("x", "", A),
+                      qnameFacet("q:x", "q", "urn:elsewhere")}),
          "<d>\n<xs:simpleType>\n<xs:restriction base=\"xs:QName\">\n<xs:enumeration value=\"a:x\"/>\n"
          "<xs:enumeration value=\"p:x\" xmlns:p=\"urn:a\"/>\n<xs:enumeration value=\"x\" xmlns=\"urn:a\"/>\n"
          "<xs:enumeration value=\"q:x\" xmlns:q=\"urn:elsewhere\"/>\n</xs:restriction>\n</xs:simpleType>\n</d>"},
@@ -106,8 +106,8 @@ TEST(SimpleTypeOutput, Forms)
 TEST(SimpleTypeOutput, ADeclarationsAnnotationGoesBeforeAnAnonymousType)
 {
     const auto model = twoNamespaces();
-    const auto attribute = TRAttribute::attributeWithLocationAnnotationNameType(nullptr, doc("note"), TRName("", "x"),
-                                                                                restriction("int"));
+    const auto attribute =
+        TRAttribute::attributeWithLocationAnnotationNameType(nullptr, doc("note"), TRName("", "x"), restriction("int"));
     for (const auto& type : {restriction("int"), restriction("int", {facet("minInclusive", "0")})}) {
         DirectOutput direct(model);
         direct.output().writer().startElementWithName("d");

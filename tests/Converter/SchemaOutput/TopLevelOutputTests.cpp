@@ -11,7 +11,10 @@ using namespace schema_output_support;
 const QString A = "urn:a";
 
 // Element content holding one global element "inner".
-TRComplexTypePtr sharedType() { return complexContent(seq({qel(A, "inner")})); }
+TRComplexTypePtr sharedType()
+{
+    return complexContent(seq({qel(A, "inner")}));
+}
 
 QString mainBody(const TRXSDSchemaPtr& main, const WriteOptions& settings = {})
 {
@@ -65,14 +68,16 @@ TEST(TopLevelOutput, WhenTheChoiceOfOneTypeDoesNotApply)
         {"a group reference among them", {qel(A, "m1", sharedType()), gref("g")}, false},
         {"different types", {qel(A, "m1", sharedType()), qel(A, "m2")}, false},
         {"a member of another namespace", {qel(A, "m1", sharedType()), qel("urn:b", "m2", sharedType())}, false},
-        {"the same built-in simple type", {qel(A, "m1", simpleContent(restriction("int"))),
-                                            qel(A, "m2", simpleContent(restriction("int")))}, false},
+        {"the same built-in simple type",
+         {qel(A, "m1", simpleContent(restriction("int"))), qel(A, "m2", simpleContent(restriction("int")))},
+         false},
         {"not-allowed content", {qel(A, "m1", notAllowedContent()), qel(A, "m2", notAllowedContent())}, false},
         {"a built-in simple type with attributes",
          {qel(A, "m1", simpleContent(restriction("int"), attributes)),
           qel(A, "m2", simpleContent(restriction("int"), attributes))},
          true},
-        {"a restricted simple type", {qel(A, "m1", simpleContent(faceted)), qel(A, "m2", simpleContent(faceted))},
+        {"a restricted simple type",
+         {qel(A, "m1", simpleContent(faceted)), qel(A, "m2", simpleContent(faceted))},
          true},
     };
     for (const Case& c : cases) {
@@ -135,8 +140,7 @@ TEST(TopLevelOutput, AMemberDeclaredByTheChoiceFormKeepsItsSubstitutionGroup)
     settings.otherGroups = {"G"};
     const QString written = mainBody(main, settings);
     // Its type is the head's, so the member takes it from there.
-    EXPECT_TRUE(written.contains("<xs:element name=\"a\" substitutionGroup=\"a:item\"/>"))
-        << written.toStdString();
+    EXPECT_TRUE(written.contains("<xs:element name=\"a\" substitutionGroup=\"a:item\"/>")) << written.toStdString();
     EXPECT_EQ(written.count("<xs:element name=\"a\""), 1);
     EXPECT_TRUE(written.contains("<xs:element name=\"c\" type=\"a:G\"/>"));
 }

@@ -1,0 +1,51 @@
+#include "QVXML/Markup/QVDocumentCloser.h"
+
+#include "QVXML/Markup/QVXML.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Parser/QVParser.h"
+#include "platform/SerialQueue.h"
+
+namespace {
+
+platform::SerialQueue& closingQueue()
+{
+    static platform::SerialQueue queue;
+    return queue;
+}
+
+}  // namespace
+
+void QVDocumentCloser::closeMarkup(std::unique_ptr<QVXML> markup)
+{
+    if (!markup)
+        return;
+    // std::function needs a copyable callable: the object goes as a shared pointer, moved so
+    // that the worker drops the only reference.
+    std::shared_ptr<QVXML> handed(std::move(markup));
+    releaseOnWorker([handed = std::move(handed)]() mutable { handed.reset(); });
+}
+
+void QVDocumentCloser::closeParser(std::unique_ptr<QVParser> parser)
+{
+    if (!parser)
+        return;
+    std::shared_ptr<QVParser> handed(std::move(parser));
+    releaseOnWorker([handed = std::move(handed)]() mutable { handed.reset(); });
+}
+
+void QVDocumentCloser::closeDocument(std::shared_ptr<QVXMLDocument> document)
+{
+    if (!document)
+        return;
+    releaseOnWorker([handed = std::move(document)]() mutable { handed.reset(); });
+}
+
+void QVDocumentCloser::waitUntilClosed()
+{
+    closingQueue().sync([] {});
+}
+
+void QVDocumentCloser::releaseOnWorker(std::function<void()> release)
+{
+    closingQueue().async(std::move(release));
+}

@@ -1,0 +1,34 @@
+// Closing a document without stalling the user: what a closed document leaves (its model,
+// platform tree and marked-up text: about half a second of freeing for 20 MB) is freed on a
+// worker thread of its own, one closed document after another, in the order they came.
+//
+// Contract: whoever closes hands over its references and reads none of the document's nodes
+// afterwards (a document and its nodes are used by one thread at a time, see the model and
+// the platform tree). References held elsewhere stay valid: their holders free the objects
+// when they drop them, as they always would; the worker only drops the references it was
+// handed. The document's marked-up text may still be shown by a view that holds it (its
+// values keep their nodes only weakly).
+//
+// Threads: every function may be called on any thread; handing over costs a queued call.
+// The worker runs as long as the process; at exit it finishes what it was handed.
+#pragma once
+
+#include <functional>
+#include <memory>
+
+class QVXML;
+class QVParser;
+class QVXMLDocument;
+
+class QVDocumentCloser {
+public:
+    static void closeMarkup(std::unique_ptr<QVXML> markup);
+    static void closeParser(std::unique_ptr<QVParser> parser);
+    static void closeDocument(std::shared_ptr<QVXMLDocument> document);
+    // Returns once everything handed over before the call is freed (tests, measurements).
+    static void waitUntilClosed();
+
+private:
+    // Runs `release` (which drops the references it holds) on the worker.
+    static void releaseOnWorker(std::function<void()> release);
+};
