@@ -24,8 +24,13 @@ public:
 
     // The next child of the occurrence under way.
     virtual void addElement(const TRName& name) = 0;
-    // Ends the occurrence under way.
+    // Ends the occurrence under way; after a nested one, the enclosing occurrence goes on
+    // where it was.
     virtual void endSequence() = 0;
+    // An occurrence starts while another of the same element is still open (an element inside
+    // itself, at any depth): it records its own children from the start, and the open one's
+    // place is kept until this one's endSequence().
+    virtual void beginNestedSequence() = 0;
     // The particle, or null on an illegal state (nothing recorded; an occurrence still open),
     // which is logged. Leaves the recording unchanged.
     virtual TRParticlePtr inferContentModel() = 0;

@@ -58,6 +58,17 @@ void TRContentModelInferrerImpl::addElement(const TRName& name)
 void TRContentModelInferrerImpl::endSequence()
 {
     m_nodes[m_prevNode].followingNodes.insert(EndNode);
+    if (m_enclosingPrevNodes.empty()) {
+        m_prevNode = StartNode;
+        return;
+    }
+    m_prevNode = m_enclosingPrevNodes.back();
+    m_enclosingPrevNodes.pop_back();
+}
+
+void TRContentModelInferrerImpl::beginNestedSequence()
+{
+    m_enclosingPrevNodes.push_back(m_prevNode);
     m_prevNode = StartNode;
 }
 

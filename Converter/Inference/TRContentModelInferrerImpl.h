@@ -29,6 +29,7 @@ public:
 
     void addElement(const TRName& name) override;
     void endSequence() override;
+    void beginNestedSequence() override;
     TRParticlePtr inferContentModel() override;
     std::vector<TRName> elementNames() const override;
 
@@ -42,4 +43,5 @@ private:
     std::vector<SingleNode> m_nodes;                       // by node number
     std::unordered_map<TRName, std::uint32_t> m_nameMap;  // name -> node number
     std::uint32_t m_prevNode = StartNode;
+    std::vector<std::uint32_t> m_enclosingPrevNodes;  // of the open enclosing occurrences, innermost last
 };

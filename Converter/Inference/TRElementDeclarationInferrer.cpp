@@ -52,6 +52,14 @@ void TRElementDeclarationInferrer::addElement(const TRName& name)
     m_contentModelInferrer->addElement(name);
 }
 
+void TRElementDeclarationInferrer::beginOccurrence()
+{
+    // An enclosing occurrence has a child, so this element is in element or mixed mode here;
+    // mixed content keeps no order, and the mode never goes back.
+    if (m_openOccurrences++ > 0 && m_contentModelInferrer)
+        m_contentModelInferrer->beginNestedSequence();
+}
+
 void TRElementDeclarationInferrer::endSequence()
 {
     if (m_contentModelInferrer)
@@ -60,6 +68,7 @@ void TRElementDeclarationInferrer::endSequence()
 
 void TRElementDeclarationInferrer::addValue(const QString& value)
 {
+    m_allValuesEmpty = m_allValuesEmpty && value.isEmpty();
     if (m_valueInferrer)
         m_valueInferrer->addValue(value);
     else
@@ -103,7 +112,8 @@ std::shared_ptr<TRElementDeclaration> TRElementDeclarationInferrer::infer() cons
     else if (m_mixedContentNames)
         declaration->setContentModel(mixedContentModel());
     else if (m_valueInferrer && m_valueInferrer->isAllWhiteSpace())
-        declaration->setContentModel(std::make_shared<TREmptyParticle>());
+        declaration->setContentModel(m_allValuesEmpty ? TRParticlePtr(std::make_shared<TREmptyParticle>())
+                                                      : TRParticlePtr(std::make_shared<TRTextParticle>()));
     else if (std::optional<TRName> type = m_valueInferrer ? m_valueInferrer->typeName() : std::nullopt)
         declaration->setDatatype(std::move(type));
     else

@@ -54,6 +54,11 @@ public:
     // True in value mode: the reader collects character data only then.
     bool wantValue() const { return !m_contentModelInferrer && !m_mixedContentNames; }
 
+    // An occurrence opens or closes (the reader calls them around steps 1-4); an occurrence
+    // that opens inside an open one of the same element records its own child sequence.
+    void beginOccurrence();
+    void endOccurrence() { --m_openOccurrences; }
+
     void addElement(const TRName& name);
     void endSequence();
     // The collected character data of an occurrence that ends in value mode (maybe "").
@@ -69,8 +74,12 @@ private:
     std::shared_ptr<const TRDatatypeRepertoire> m_datatypes;
     std::unique_ptr<TRContentModelInferrer> m_contentModelInferrer;
     std::optional<TRDatatypeInferrer> m_valueInferrer;
+    // Every value taken was "": only then is the content empty. White space is character
+    // content, which empty content does not allow, so blank values make text.
+    bool m_allValuesEmpty = true;
     TROrderedMap<TRName, TRDatatypeInferrer> m_attributeTypeMap;
     // Few members (an element's attributes): kept as a list.
     std::vector<TRName> m_requiredAttributeNames;
     std::optional<TROrderedSet<TRName>> m_mixedContentNames;
+    int m_openOccurrences = 0;
 };

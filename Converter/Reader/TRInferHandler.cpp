@@ -115,6 +115,7 @@ void TRInferHandler::closeOpenElements()
             open->addValue(m_textBuffer);
         else
             open->endSequence();
+        open->endOccurrence();
         m_textBuffer.resize(0);
         m_openElements.pop_back();
     }

@@ -258,6 +258,7 @@ void TRInferHandler::startElement(const unsigned char* localName, const unsigned
     for (const auto& [entry, value] : m_attributeValues)
         element.inferrer->addAttributeWithNameValue(entry->name, value);
     m_attributeValues.clear();
+    element.inferrer->beginOccurrence();
     m_openElements.push_back(element.inferrer);
 }
 
@@ -288,6 +289,7 @@ void TRInferHandler::endElement(const unsigned char* namespaceURI)
     } else {
         open->endSequence();
     }
+    open->endOccurrence();
     m_openElements.pop_back();
 }
 

@@ -1,6 +1,6 @@
 #include "QVXML/Grammar/QVXMLSchemaDeriver.h"
 
-#include "QVXML/Grammar/QVXMLSchemaDeriverStandIn.h"
+#include "QVXML/Grammar/QVXMLSchemaDeriverConverter.h"
 
 #include <mutex>
 
@@ -15,7 +15,7 @@ std::shared_ptr<QVXMLSchemaDeriver> QVXMLSchemaDeriver::sharedDeriver()
 {
     std::lock_guard<std::mutex> lock(g_deriverMutex);
     if (!g_deriver)
-        g_deriver = std::make_shared<QVXMLSchemaDeriverStandIn>();  // the converter's deriver replaces this
+        g_deriver = std::make_shared<QVXMLSchemaDeriverConverter>();
     return g_deriver;
 }
 

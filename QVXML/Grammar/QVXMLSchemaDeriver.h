@@ -1,10 +1,8 @@
 // Where derived schemas come from: the seam between the grammar specifications and the
 // schema converter. A deriver turns an instance text into W3C XML Schema texts.
 //
-// The schema converter's entry point (TRSchemaConverter, deriving with an error reporter)
-// plugs in here: a subclass calls it and answers its result, with *hadError set from the
-// reporter's hadError, and is installed with setSharedDeriver() at start-up (or made the
-// default in sharedDeriver()). Until then the shared deriver is QVXMLSchemaDeriverStandIn.
+// The default is QVXMLSchemaDeriverConverter (the schema converter's text entry point);
+// tests install another with setSharedDeriver(), e.g. QVXMLSchemaDeriverStandIn.
 //
 // Threads: derive may run on any thread (the markup threads, the main thread); a deriver
 // keeps no state between calls. The shared deriver is swapped under a mutex.
@@ -27,7 +25,7 @@ public:
                                                                               const QString& fileName,
                                                                               bool* hadError) = 0;
 
-    // Never null: the installed deriver, else the stand-in.
+    // Never null: the installed deriver, else the converter's.
     static std::shared_ptr<QVXMLSchemaDeriver> sharedDeriver();
     // Null puts the default back.
     static void setSharedDeriver(std::shared_ptr<QVXMLSchemaDeriver> deriver);

@@ -1,4 +1,4 @@
-// The deriver in use until the schema converter is in the tree: one permissive schema
+// A deriver for tests that want a derived schema without the converter: one permissive schema
 // document that declares the text's root element (in its namespace) with any content and any
 // attributes, left unchecked. Enough for the derived road to run end to end: the
 // specification is made, its text is lent to the resource cache and compiles, and the text

@@ -94,6 +94,10 @@ TEST(DatatypeLibrary, NameTypesAndURIs)
     EXPECT_TRUE(valid("anyURI", " http://h/p "));
     EXPECT_FALSE(valid("anyURI", "a%zz"));
     EXPECT_TRUE(valid("anyURI", ""));
+    // What libxml2 refuses as anyURI, since derived schemas are validated by it.
+    EXPECT_FALSE(valid("anyURI", "ancestor::x[1]"));
+    EXPECT_FALSE(valid("anyURI", "$n//y[1]"));
+    EXPECT_TRUE(valid("anyURI", "a b/c d.html#f"));
 
     const auto name = std::dynamic_pointer_cast<const TRTokenDatatype>(library().datatypeWithName("Name"));
     const auto token = std::dynamic_pointer_cast<const TRTokenDatatype>(library().datatypeWithName("token"));

@@ -27,6 +27,10 @@ TEST(GrammarConstruction, GrammarsFromDocuments)
          "#start = element r { s }\n"
          "s = element s { s? }"},
         {"root also met as a child", "<s><s/></s>", "#start = s\ns = element s { s? }"},
+        {"an element inside itself keeps each occurrence's children apart", "<g><g><b/></g></g>",
+         "#start = g\ng = element g { (g | element b { empty }) }"},
+        {"nested deeper, the outer occurrence goes on after the inner one", "<g><a><g><b/></g></a><c/></g>",
+         "#start = g\ng = element g { (element b { empty } | (element a { g }, element c { empty })) }"},
         {"bound prefixes joined by a dot",
          "<r xmlns:p='urn:p' xmlns:q='urn:q'><x><p:a/><q:a/></x><y><p:a/><q:a/></y></r>",
          "#start = element r { (element x { (p.a, q.a) }, element y { (p.a, q.a) }) }\n"

@@ -48,7 +48,8 @@ TEST(ElementDeclarationInference, DeclarationsFromOccurrences)
         QStringList documents;
         const char* declarations;  // one "name: description" line per element, in first-seen order
     } cases[] = {
-        {"always empty or blank", {"<r><e/><e>  \n </e></r>"}, "r: <e>+\ne: #empty"},
+        {"always empty", {"<r><e/><e></e></r>"}, "r: <e>+\ne: #empty"},
+        {"blank is text: empty content allows no white space", {"<r><e/><e>  \n </e></r>"}, "r: <e>+\ne: #text"},
         {"simple values share a datatype", {"<r><n>1</n><n> 22 </n></r>"}, "r: <n>+\nn: =integer"},
         {"values without a datatype are text", {"<r><n>1</n><n>a b</n></r>"}, "r: <n>+\nn: #text"},
         {"empty then child", {"<r><a/><a><b/></a></r>"}, "r: <a>+\na: (<b> | #empty)\nb: #empty"},
@@ -61,8 +62,8 @@ TEST(ElementDeclarationInference, DeclarationsFromOccurrences)
         {"no-break space is text", {"<a><b/>\u00a0</a>"}, "a: (#text | <b>)+\nb: #empty"},
         {"CDATA is text", {"<a><b/><![CDATA[x]]></a>"}, "a: (#text | <b>)+\nb: #empty"},
         {"CDATA value", {"<a><![CDATA[12]]></a>"}, "a: =integer"},
-        {"same name nested", {"<a><b/><a><c/></a><d/></a>"},
-         "a: ((<b>, <a>, <c>) | <d>)\nb: #empty\nc: #empty\nd: #empty"},
+        {"same name nested: each occurrence its own sequence", {"<a><b/><a><c/></a><d/></a>"},
+         "a: ((<b>, <a>, <d>) | <c>)\nb: #empty\nc: #empty\nd: #empty"},
         {"value, then a child in the next document", {"<a>x</a>", "<a><b/></a>"}, "a: (#text | <b>)+\nb: #empty"},
         {"required and optional attributes", {"<r><e x='1' y='a'/><e x='2' z='http://h/'/></r>"},
          "r: <e>+\ne: @x:integer @y?:NCName @z?:anyURI #empty"},

@@ -124,8 +124,9 @@ TEST_F(CompletionAssembly, ElementContentStartsWithTheClosingTag)
     };
     for (const Case& test : cases)
         EXPECT_EQ(assembledAt(test.marked, test.request), QString::fromUtf8(test.expected)) << test.name;
-    // Without DTD or named schema the inferred specification answers after the end tag.
-    EXPECT_TRUE(assembledAt(QStringLiteral("<a><b/> ^ </a>")).startsWith(QStringLiteral("</a>|")));
+    // Without DTD or named schema the derived specification answers after the end tag (here
+    // nothing else: the text's own grammar allows no second child).
+    EXPECT_EQ(assembledAt(QStringLiteral("<a><b/> ^ </a>")), QStringLiteral("</a>"));
 }
 
 TEST_F(CompletionAssembly, OpeningTags)
