@@ -52,6 +52,18 @@ public:
     // The members in first-added order.
     const std::vector<Key>& members() const { return m_members; }
 
+    // Equality as sets: the same members, whatever order they were added in.
+    bool hasSameMembersAs(const TROrderedSet& other) const
+    {
+        if (size() != other.size())
+            return false;
+        for (const Key& member : m_members) {
+            if (!other.contains(member))
+                return false;
+        }
+        return true;
+    }
+
     const_iterator begin() const { return m_members.begin(); }
     const_iterator end() const { return m_members.end(); }
 

@@ -13,18 +13,6 @@ quint64 wildcardSetHash(const Set& set)
     return sum;
 }
 
-template <typename Set>
-bool wildcardSetsAreEqual(const Set& a, const Set& b)
-{
-    if (a.size() != b.size())
-        return false;
-    for (const auto& member : a) {
-        if (!b.contains(member))
-            return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 TRWildcard::TRWildcard(bool positive, TRNamespaceSet namespaces, TRNameSet excludedNames)
@@ -87,6 +75,6 @@ bool TRWildcard::isEqual(const TRWildcard& other) const
     if (this == &other)
         return true;
     return m_hash == other.m_hash && m_positive == other.m_positive &&
-           wildcardSetsAreEqual(m_namespaces, other.m_namespaces) &&
-           wildcardSetsAreEqual(m_excludedNames, other.m_excludedNames);
+           m_namespaces.hasSameMembersAs(other.m_namespaces) &&
+           m_excludedNames.hasSameMembersAs(other.m_excludedNames);
 }

@@ -1,7 +1,10 @@
 #include "TestEnvironment.h"
 
+#include <gtest/gtest.h>
+
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QThread>
 
@@ -10,6 +13,19 @@ namespace QuorvelTest {
 QString dataPath(const QString& relativePath)
 {
     return QDir(QStringLiteral(QUORVEL_TEST_DATA_DIR)).filePath(relativePath);
+}
+
+void expectGoldenFile(const QString& relativePath, const QString& actual)
+{
+    const QString path = dataPath(relativePath);
+    QFile file(path);
+    if (qEnvironmentVariableIsSet("QUORVEL_UPDATE_GOLDEN")) {
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
+        file.write(actual.toUtf8());
+        return;
+    }
+    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    EXPECT_EQ(actual, QString::fromUtf8(file.readAll())) << relativePath.toStdString();
 }
 
 QString homeFolder()

@@ -13,6 +13,10 @@ QString homeFolder();
 // Fixture files under tests/data.
 QString dataPath(const QString& relativePath);
 
+// Expects `actual` to equal the golden file tests/data/<relativePath>. With QUORVEL_UPDATE_GOLDEN
+// set, rewrites the file instead (review the difference before committing it).
+void expectGoldenFile(const QString& relativePath, const QString& actual);
+
 // Runs the main thread's event loop until `done` answers true or `timeout` passes; answers `done()`.
 bool processEventsUntil(const std::function<bool()>& done,
                         std::chrono::milliseconds timeout = std::chrono::seconds(10));

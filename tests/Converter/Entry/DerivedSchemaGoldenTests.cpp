@@ -22,15 +22,7 @@ void expectGolden(const QString& name, const TRDerivedSchemas& documents)
     QString actual;
     for (auto it = documents.cbegin(); it != documents.cend(); ++it)
         actual += "=== " + it.key() + "\n" + it.value();
-    const QString path = QuorvelTest::dataPath("converter/derived/" + name + ".txt");
-    QFile file(path);
-    if (qEnvironmentVariableIsSet("QUORVEL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(actual.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(actual, QString::fromUtf8(file.readAll())) << name.toStdString();
+    QuorvelTest::expectGoldenFile("converter/derived/" + name + ".txt", actual);
 }
 
 // The XML namespace's schema is answered from a local copy; nothing is fetched.

@@ -37,15 +37,7 @@ QString buildAndSimplify(std::shared_ptr<TRSchemaCollection> collection)
 
 void expectGolden(const QString& name, const QString& actual)
 {
-    const QString path = QuorvelTest::dataPath("converter/stages/" + name + ".txt");
-    QFile file(path);
-    if (qEnvironmentVariableIsSet("QUORVEL_UPDATE_GOLDEN")) {
-        ASSERT_TRUE(file.open(QIODevice::WriteOnly | QIODevice::Truncate)) << path.toStdString();
-        file.write(actual.toUtf8());
-        return;
-    }
-    ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
-    EXPECT_EQ(actual, QString::fromUtf8(file.readAll())) << name.toStdString();
+    QuorvelTest::expectGoldenFile("converter/stages/" + name + ".txt", actual);
 }
 
 std::shared_ptr<TRSchemaCollection> allGrammar()
