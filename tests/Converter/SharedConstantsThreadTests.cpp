@@ -8,10 +8,10 @@
 #include "Converter/Datatype/TRNaming.h"
 #include "Converter/Pattern/TRCombine.h"
 
+#include "tests/common/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
 
 namespace {
 
@@ -48,16 +48,10 @@ Seen touchEverything()
 
 TEST(ConverterSharedConstantsThread, FirstTouchFromTwoThreadsAtOnce)
 {
-    std::latch start(2);
     Seen seen[2];
-    auto run = [&](int i) {
-        start.arrive_and_wait();
+    QuorvelTest::runOnTwoThreadsAtOnce([&](int i) {
         seen[i] = touchEverything();
-    };
-    std::thread first(run, 0);
-    std::thread second(run, 1);
-    first.join();
-    second.join();
+    });
 
     for (const Seen& s : seen) {
         EXPECT_EQ(s.choice, seen[0].choice);

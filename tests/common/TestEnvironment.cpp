@@ -8,6 +8,9 @@
 #include <QElapsedTimer>
 #include <QThread>
 
+#include <latch>
+#include <thread>
+
 namespace QuorvelTest {
 
 QString dataPath(const QString& relativePath)
@@ -26,6 +29,19 @@ void expectGoldenFile(const QString& relativePath, const QString& actual)
     }
     ASSERT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
     EXPECT_EQ(actual, QString::fromUtf8(file.readAll())) << relativePath.toStdString();
+}
+
+void runOnTwoThreadsAtOnce(const std::function<void(int index)>& work)
+{
+    std::latch start(2);
+    auto run = [&](int index) {
+        start.arrive_and_wait();
+        work(index);
+    };
+    std::thread first(run, 0);
+    std::thread second(run, 1);
+    first.join();
+    second.join();
 }
 
 QString homeFolder()

@@ -3,10 +3,10 @@
 // constants. The ThreadSanitizer run checks that this is clean.
 #include "Converter/Entry/TRSchemaConverter.h"
 
+#include "tests/common/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
 
 // Named, not anonymous: unity builds join test files.
 namespace derived_schema_thread_tests {
@@ -29,16 +29,10 @@ TEST(DerivedSchemaThread, TwoDerivationsAtOnce)
     ASSERT_EQ(expected[1].size(), 1);
 
     TRDerivedSchemas seen[2];
-    std::latch start(2);
-    auto run = [&](int i) {
-        start.arrive_and_wait();
+    QuorvelTest::runOnTwoThreadsAtOnce([&](int i) {
         for (int round = 0; round < 10; ++round)
             seen[i] = deriveDocument(documents[i]);
-    };
-    std::thread first(run, 0);
-    std::thread second(run, 1);
-    first.join();
-    second.join();
+    });
     EXPECT_EQ(seen[0], expected[0]);
     EXPECT_EQ(seen[1], expected[1]);
 }

@@ -6,10 +6,10 @@
 #include "Converter/Build/TRConversionStages.h"
 #include "Converter/Inference/TRInferrer.h"
 
+#include "tests/common/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
 
 // Named, not anonymous: unity builds join test files.
 namespace conversion_stages_thread_tests {
@@ -32,16 +32,10 @@ TEST(ConversionStagesThread, TwoConversionsAtOnce)
     ASSERT_FALSE(expected[1].isEmpty());
 
     QString seen[2];
-    std::latch start(2);
-    auto run = [&](int i) {
-        start.arrive_and_wait();
+    QuorvelTest::runOnTwoThreadsAtOnce([&](int i) {
         for (int round = 0; round < 20; ++round)
             seen[i] = convertDocument(documents[i]);
-    };
-    std::thread first(run, 0);
-    std::thread second(run, 1);
-    first.join();
-    second.join();
+    });
     EXPECT_EQ(seen[0], expected[0]);
     EXPECT_EQ(seen[1], expected[1]);
 }

@@ -9,10 +9,10 @@
 #include "Converter/XSD/TRXSDSchemaInfo.h"
 #include "Converter/XSD/TRXSDSchemaTransformer.h"
 
+#include "tests/common/TestEnvironment.h"
+
 #include <gtest/gtest.h>
 
-#include <latch>
-#include <thread>
 
 // Named, not anonymous: unity builds join test files, and the DSL's short names must stay
 // visible only here.
@@ -52,16 +52,10 @@ AnalysisSeen analyseAndTransform()
 
 TEST(XSDAnalysisThread, TwoConversionsAtOnce)
 {
-    std::latch start(2);
     AnalysisSeen seen[2];
-    auto run = [&](int i) {
-        start.arrive_and_wait();
+    QuorvelTest::runOnTwoThreadsAtOnce([&](int i) {
         seen[i] = analyseAndTransform();
-    };
-    std::thread first(run, 0);
-    std::thread second(run, 1);
-    first.join();
-    second.join();
+    });
 
     for (const AnalysisSeen& s : seen) {
         EXPECT_EQ(s.startFlags, TRChildType::Element | TRChildType::Empty);
