@@ -239,6 +239,23 @@ bool decode(UConverter* converter, const QByteArray& data, bool flush, QString* 
     }
 }
 
+// Room for the whole decoded text at once: a document's text grown by appends ends with up to
+// twice the memory it needs, and is copied at every growth. A character of at least the
+// encoding's smallest size gives at most two UTF-16 units, and mostly one.
+void reserveForDecoding(UConverter* converter, qsizetype byteCount, QString* text)
+{
+    const qsizetype minimumCharacterSize = qMax<qsizetype>(1, ucnv_getMinCharSize(converter));
+    text->reserve(byteCount / minimumCharacterSize + 1);
+}
+
+// Gives back what the reservation overestimated (text with many multi-byte characters), when
+// it is worth it: shrinking in place costs no copy of a large block.
+void shedUnusedCapacity(QString* text)
+{
+    if (text->capacity() - text->size() > text->size() / 8 + 4096)
+        text->squeeze();
+}
+
 }  // namespace
 
 bool isKnownStringEncoding(StringEncoding encoding) { return rowFor(encoding) != nullptr; }
@@ -297,7 +314,9 @@ bool decodeStrictly(const QByteArray& data, StringEncoding encoding, QString* te
     if (converter) {
         const QByteArray mark = byteOrderMark(encoding);
         const qsizetype skip = !mark.isEmpty() && data.startsWith(mark) ? mark.size() : 0;
+        reserveForDecoding(converter.get(), data.size() - skip, text);
         ok = decode(converter.get(), data.mid(skip), true, text, &offset);
+        shedUnusedCapacity(text);
         offset += skip;
     }
     if (!ok) {

@@ -44,7 +44,7 @@ QVXMLAbstractDTD::~QVXMLAbstractDTD()
 
 platform::XMLDTD* QVXMLAbstractDTD::NSXMLDTD() const
 {
-    return m_NSXMLNode ? m_NSXMLNode->asDTD() : nullptr;
+    return NSXMLNode() ? NSXMLNode()->asDTD() : nullptr;
 }
 
 void QVXMLAbstractDTD::setPublicID(const QString& publicID)

@@ -6,7 +6,7 @@
 
 platform::XMLDTDNode* QVXMLAbstractDTDNode::NSXMLDTDNode() const
 {
-    return m_NSXMLNode ? m_NSXMLNode->asDTDNode() : nullptr;
+    return NSXMLNode() ? NSXMLNode()->asDTDNode() : nullptr;
 }
 
 platform::XMLDTDNodeKind QVXMLAbstractDTDNode::DTDKind() const

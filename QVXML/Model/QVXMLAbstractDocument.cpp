@@ -5,6 +5,7 @@
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLLeanTree.h"
 #include "QVXML/Model/QVXMLModelReport.h"
 #include "platform/Format.h"
 #include "platform/xml/XMLDTD.h"
@@ -34,6 +35,15 @@ QVXMLAbstractDocument::~QVXMLAbstractDocument()
 
 platform::XMLDocument* QVXMLAbstractDocument::NSXMLDocument() const
 {
+    if (m_hasLeanChildren)
+        QVXMLLeanTree::build(*this);
+    return NSXMLNode() ? NSXMLNode()->asDocument() : nullptr;
+}
+
+// The document's own settings (version, encoding, DTD...) do not depend on its children:
+// reaching them builds no platform tree.
+platform::XMLDocument* QVXMLAbstractDocument::settingsDocument() const
+{
     return m_NSXMLNode ? m_NSXMLNode->asDocument() : nullptr;
 }
 
@@ -46,57 +56,57 @@ QVXMLNodePtr QVXMLAbstractDocument::nextNode() const
 
 void QVXMLAbstractDocument::setCharacterEncoding(const QString& encoding)
 {
-    if (auto* d = NSXMLDocument())
+    if (auto* d = settingsDocument())
         d->setCharacterEncoding(encoding);
 }
 
 QString QVXMLAbstractDocument::characterEncoding() const
 {
-    return NSXMLDocument() ? NSXMLDocument()->characterEncoding() : QString();
+    return settingsDocument() ? settingsDocument()->characterEncoding() : QString();
 }
 
 void QVXMLAbstractDocument::setVersion(const QString& version)
 {
-    if (auto* d = NSXMLDocument())
+    if (auto* d = settingsDocument())
         d->setVersion(version);
 }
 
 QString QVXMLAbstractDocument::version() const
 {
-    return NSXMLDocument() ? NSXMLDocument()->version() : QString();
+    return settingsDocument() ? settingsDocument()->version() : QString();
 }
 
 void QVXMLAbstractDocument::setStandalone(bool standalone)
 {
-    if (auto* d = NSXMLDocument())
+    if (auto* d = settingsDocument())
         d->setStandalone(standalone);
 }
 
 bool QVXMLAbstractDocument::isStandalone() const
 {
-    return NSXMLDocument() && NSXMLDocument()->isStandalone();
+    return settingsDocument() && settingsDocument()->isStandalone();
 }
 
 void QVXMLAbstractDocument::setDocumentContentKind(platform::XMLDocumentContentKind kind)
 {
-    if (auto* d = NSXMLDocument())
+    if (auto* d = settingsDocument())
         d->setDocumentContentKind(kind);
 }
 
 platform::XMLDocumentContentKind QVXMLAbstractDocument::documentContentKind() const
 {
-    return NSXMLDocument() ? NSXMLDocument()->documentContentKind() : platform::XMLDocumentContentKind::XML;
+    return settingsDocument() ? settingsDocument()->documentContentKind() : platform::XMLDocumentContentKind::XML;
 }
 
 void QVXMLAbstractDocument::setMIMEType(const QString& type)
 {
-    if (auto* d = NSXMLDocument())
+    if (auto* d = settingsDocument())
         d->setMIMEType(type);
 }
 
 QString QVXMLAbstractDocument::MIMEType() const
 {
-    return NSXMLDocument() ? NSXMLDocument()->MIMEType() : QString();
+    return settingsDocument() ? settingsDocument()->MIMEType() : QString();
 }
 
 QByteArray QVXMLAbstractDocument::XMLData() const
@@ -124,7 +134,7 @@ void QVXMLAbstractDocument::setDTD(const std::shared_ptr<QVXMLDTD>& DTD)
         m_DTD->setRootDocument(nullptr);
     if (DTD)
         DTD->detachCompletely();
-    if (auto* d = NSXMLDocument())
+    if (auto* d = settingsDocument())
         d->setDTD(DTD ? DTD->NSXMLDTD() : nullptr);
     m_DTD = DTD;
 }
@@ -173,6 +183,34 @@ void QVXMLAbstractDocument::adoptChild(const QVXMLNodePtr& child)
     QVXMLChildList::insert(m_children, *this, child, m_children.size());
     if (child->kind() == XMLNodeKind::Element)
         m_rootElement = QVXMLNodeAs<QVXMLElement>(child);
+}
+
+void QVXMLAbstractDocument::beginLeanBuilding()
+{
+    if (!m_leanStrings)
+        m_leanStrings = std::make_unique<QVXMLLeanStrings>();
+    m_buildsLean = true;
+}
+
+void QVXMLAbstractDocument::endLeanBuilding()
+{
+    m_buildsLean = false;
+    m_leanStrings.reset();
+    if (m_hasLeanChildren && !m_lean)
+        m_lean = std::make_unique<QVXMLLeanContent>(XMLNodeKind::Document, QByteArray(), QByteArray());
+    m_hasLeanChildren = false;
+}
+
+void QVXMLAbstractDocument::appendNewChild(const QVXMLNodePtr& child)
+{
+    if (!m_buildsLean || !child || !child->isLean() || child->parent()) {
+        addChild(child);
+        return;
+    }
+    willChangeValueForKey(QVXMLChildrenKey);
+    adoptChild(child);
+    m_hasLeanChildren = true;
+    didChangeValueForKey(QVXMLChildrenKey);
 }
 
 void QVXMLAbstractDocument::removeChildAtIndex(quint64 index)

@@ -85,6 +85,8 @@ public:
     void setNSXMLNode(platform::XMLRef<platform::XMLNode> node) override;
     void setNSXMLDocument(platform::XMLRef<platform::XMLNode> document);
     platform::XMLDocument* NSXMLDocument() const;
+    // The platform document for its own settings only (no tree is built for them).
+    platform::XMLDocument* settingsDocument() const;
 
     // The hub of this document's nodes; made on first use when `create` is set.
     QVXMLObservationHub* observationHub(bool create) const;
@@ -92,15 +94,31 @@ public:
     // Model-only additions for nodes whose platform nodes are already in place (building
     // the model over a platform tree, copies).
     void adoptChild(const QVXMLNodePtr& child);
+
+    // While a parser builds the document, the nodes QVXMLNodeFactory makes for it are lean
+    // (QVXMLLeanContent): they get platform nodes when something first asks for one. Until
+    // the building ends, the document's own platform settings (version, DTD...) do not make
+    // the platform tree be built.
+    void beginLeanBuilding();
+    void endLeanBuilding();
+    // The intern table of the lean nodes being made; null when nodes are made with platform
+    // nodes.
+    QVXMLLeanStrings* leanStrings() const { return m_buildsLean ? m_leanStrings.get() : nullptr; }
+    // A parser's child: a lean child of a building document joins the model only.
+    void appendNewChild(const QVXMLNodePtr& child) override;
     void adoptDTD(const std::shared_ptr<QVXMLDTD>& DTD) { m_DTD = DTD; }
 
     const char* className() const override { return "QVXMLAbstractDocument"; }
 
 protected:
+    friend class QVXMLLeanTree;
     void copyChildrenTo(QVXMLNode& copy) const override;
 
     std::shared_ptr<QVXMLDTD> m_DTD;              // owned; not one of the children
     QVXMLNodeArray m_children;                     // owned
     std::shared_ptr<QVXMLElement> m_rootElement;  // owned; also among the children
     mutable std::unique_ptr<QVXMLObservationHub> m_observationHub;
+    std::unique_ptr<QVXMLLeanStrings> m_leanStrings;  // from the building's start to its end
+    bool m_buildsLean = false;                        // new nodes are lean
+    bool m_hasLeanChildren = false;                   // some child waits for its platform node
 };

@@ -16,6 +16,8 @@ namespace {
 
 bool isSpaceAttribute(const QVXMLNode& attribute)
 {
+    if (const QVXMLLeanContent* lean = attribute.leanContent())
+        return lean->kind() == platform::XMLNodeKind::Attribute && lean->name() == "xml:space";
     const auto& node = attribute.NSXMLNode();
     return node && node->hasPrefixAndLocalName("xml", "space");
 }
@@ -67,7 +69,7 @@ QVXMLAbstractElement::~QVXMLAbstractElement()
 
 platform::XMLElement* QVXMLAbstractElement::NSXMLElement() const
 {
-    return m_NSXMLNode ? m_NSXMLNode->asElement() : nullptr;
+    return NSXMLNode() ? NSXMLNode()->asElement() : nullptr;
 }
 
 // --- Attributes ---------------------------------------------------------------------------------
@@ -93,9 +95,11 @@ void QVXMLAbstractElement::addAttribute(const QVXMLNodePtr& attribute)
     if (!attribute)
         return;
     willChangeValueForKey(QVXMLAttributesKey);
-    attribute->detachCompletely();
-    if (platform::XMLElement* e = NSXMLElement())
-        e->addAttribute(attribute->NSXMLNode().get());
+    if (!joinsLean(*attribute)) {
+        attribute->detachCompletely();
+        if (platform::XMLElement* e = NSXMLElement())
+            e->addAttribute(attribute->NSXMLNode().get());
+    }
     adoptAttribute(attribute);
     if (isSpaceAttribute(*attribute))
         applySpaceAttribute(*attribute);
@@ -199,9 +203,11 @@ void QVXMLAbstractElement::addNamespace(const QVXMLNodePtr& aNamespace)
     if (!aNamespace)
         return;
     willChangeValueForKey(QVXMLNamespacesKey);
-    aNamespace->detachCompletely();
-    if (platform::XMLElement* e = NSXMLElement())
-        e->addNamespace(aNamespace->NSXMLNode().get());
+    if (!joinsLean(*aNamespace)) {
+        aNamespace->detachCompletely();
+        if (platform::XMLElement* e = NSXMLElement())
+            e->addNamespace(aNamespace->NSXMLNode().get());
+    }
     adoptNamespace(aNamespace);
     didChangeValueForKey(QVXMLNamespacesKey);
 }
@@ -344,8 +350,21 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
     didChangeValueForKey(QVXMLChildrenKey);
 }
 
+// A parser's new node joining a lean element joins the model only: the platform tree is
+// built later, this node included.
+bool QVXMLAbstractElement::joinsLean(const QVXMLNode& node) const
+{
+    return isLean() && node.isLean() && !node.m_parent;
+}
+
 void QVXMLAbstractElement::appendNewChild(const QVXMLNodePtr& child)
 {
+    if (child && joinsLean(*child)) {
+        willChangeValueForKey(QVXMLChildrenKey);
+        adoptChild(child);
+        didChangeValueForKey(QVXMLChildrenKey);
+        return;
+    }
     platform::XMLElement* e = NSXMLElement();
     if (!child || child->m_parent || !e || !child->NSXMLNode() || child->NSXMLNode()->parent()) {
         addChild(child);

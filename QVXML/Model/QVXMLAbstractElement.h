@@ -131,6 +131,8 @@ protected:
     QVXMLNodeArray* childList() const { return m_childList.get(); }
 
 private:
+    // Whether `node` joins this element in the model only (see the .cpp).
+    bool joinsLean(const QVXMLNode& node) const;
     static std::span<const QVXMLNodePtr> view(const std::unique_ptr<QVXMLNodeArray>& list)
     {
         return list ? std::span<const QVXMLNodePtr>(*list) : std::span<const QVXMLNodePtr>();

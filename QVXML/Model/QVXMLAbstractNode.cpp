@@ -5,6 +5,7 @@
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLLeanTree.h"
 #include "QVXML/Model/QVXMLModelReport.h"
 #include "QVXML/Model/QVXMLNodeFactory.h"
 #include "QVXML/Model/QVXMLTextNode.h"
@@ -183,52 +184,90 @@ QVXMLNodePtr QVXMLAbstractNode::predefinedNamespaceForPrefix(const QString& pref
 
 // --- Wrapped node and forwarded operations --------------------------------------------------------
 
+void QVXMLAbstractNode::buildPlatformTree() const
+{
+    QVXMLLeanTree::build(*this);
+}
+
 void QVXMLAbstractNode::setNSXMLNode(platform::XMLRef<platform::XMLNode> node)
 {
+    m_lean.reset();
     m_NSXMLNode = std::move(node);
 }
 
 bool QVXMLAbstractNode::isEquivalentTo(const QVXMLAbstractNode& other) const
 {
-    return m_NSXMLNode && other.m_NSXMLNode && m_NSXMLNode->isEqual(*other.m_NSXMLNode);
+    return NSXMLNode() && other.NSXMLNode() && NSXMLNode()->isEqual(*other.NSXMLNode());
 }
 
-QVXMLNodeKind QVXMLAbstractNode::kind() const { return m_NSXMLNode ? m_NSXMLNode->kind() : XMLNodeKind::Invalid; }
-QString QVXMLAbstractNode::name() const { return m_NSXMLNode ? m_NSXMLNode->name() : QString(); }
-void QVXMLAbstractNode::setName(const QString& name) { if (m_NSXMLNode) m_NSXMLNode->setName(name); }
-QVariant QVXMLAbstractNode::objectValue() const { return m_NSXMLNode ? m_NSXMLNode->objectValue() : QVariant(); }
-void QVXMLAbstractNode::setObjectValue(const QVariant& value) { if (m_NSXMLNode) m_NSXMLNode->setObjectValue(value); }
-QString QVXMLAbstractNode::stringValue() const { return m_NSXMLNode ? m_NSXMLNode->stringValue() : QString(); }
-quint64 QVXMLAbstractNode::index() const { return m_NSXMLNode ? m_NSXMLNode->index() : 0; }
-quint64 QVXMLAbstractNode::level() const { return m_NSXMLNode ? m_NSXMLNode->level() : 0; }
-QString QVXMLAbstractNode::XPath() const { return m_NSXMLNode ? m_NSXMLNode->XPath() : QString(); }
-QString QVXMLAbstractNode::localName() const { return m_NSXMLNode ? m_NSXMLNode->localName() : QString(); }
-QString QVXMLAbstractNode::prefix() const { return m_NSXMLNode ? m_NSXMLNode->prefix() : QString(); }
-void QVXMLAbstractNode::setURI(const QString& URI) { if (m_NSXMLNode) m_NSXMLNode->setURI(URI); }
-QString QVXMLAbstractNode::description() const { return m_NSXMLNode ? m_NSXMLNode->description() : QString(); }
-QString QVXMLAbstractNode::XMLString() const { return m_NSXMLNode ? m_NSXMLNode->XMLString() : QString(); }
+QVXMLNodeKind QVXMLAbstractNode::kind() const
+{
+    if (m_lean)
+        return m_lean->kind();
+    return m_NSXMLNode ? m_NSXMLNode->kind() : XMLNodeKind::Invalid;
+}
+
+// A lean node answers the reads its record can answer; the others read the platform node,
+// built first.
+QString QVXMLAbstractNode::name() const
+{
+    if (std::optional<QString> answer = m_lean ? m_lean->nameRead() : std::nullopt)
+        return *answer;
+    return NSXMLNode() ? NSXMLNode()->name() : QString();
+}
+
+QString QVXMLAbstractNode::stringValue() const
+{
+    if (std::optional<QString> answer = m_lean ? m_lean->stringValueRead() : std::nullopt)
+        return *answer;
+    return NSXMLNode() ? NSXMLNode()->stringValue() : QString();
+}
+
+QString QVXMLAbstractNode::localName() const
+{
+    if (std::optional<QString> answer = m_lean ? m_lean->localNameRead() : std::nullopt)
+        return *answer;
+    return NSXMLNode() ? NSXMLNode()->localName() : QString();
+}
+
+QString QVXMLAbstractNode::prefix() const
+{
+    if (std::optional<QString> answer = m_lean ? m_lean->prefixRead() : std::nullopt)
+        return *answer;
+    return NSXMLNode() ? NSXMLNode()->prefix() : QString();
+}
+
+void QVXMLAbstractNode::setName(const QString& name) { if (NSXMLNode()) NSXMLNode()->setName(name); }
+QVariant QVXMLAbstractNode::objectValue() const { return NSXMLNode() ? NSXMLNode()->objectValue() : QVariant(); }
+void QVXMLAbstractNode::setObjectValue(const QVariant& value) { if (NSXMLNode()) NSXMLNode()->setObjectValue(value); }
+quint64 QVXMLAbstractNode::index() const { return NSXMLNode() ? NSXMLNode()->index() : 0; }
+quint64 QVXMLAbstractNode::level() const { return NSXMLNode() ? NSXMLNode()->level() : 0; }
+QString QVXMLAbstractNode::XPath() const { return NSXMLNode() ? NSXMLNode()->XPath() : QString(); }
+void QVXMLAbstractNode::setURI(const QString& URI) { if (NSXMLNode()) NSXMLNode()->setURI(URI); }
+QString QVXMLAbstractNode::description() const { return NSXMLNode() ? NSXMLNode()->description() : QString(); }
+QString QVXMLAbstractNode::XMLString() const { return NSXMLNode() ? NSXMLNode()->XMLString() : QString(); }
 
 void QVXMLAbstractNode::setStringValueResolvingEntities(const QString& value, bool resolvingEntities)
 {
-    if (m_NSXMLNode)
-        m_NSXMLNode->setStringValueResolvingEntities(value, resolvingEntities);
+    if (NSXMLNode())
+        NSXMLNode()->setStringValueResolvingEntities(value, resolvingEntities);
 }
 
 QString QVXMLAbstractNode::XMLStringWithOptions(quint64 options) const
 {
-    return m_NSXMLNode ? m_NSXMLNode->XMLStringWithOptions(options) : QString();
+    return NSXMLNode() ? NSXMLNode()->XMLStringWithOptions(options) : QString();
 }
 
 QString QVXMLAbstractNode::canonicalXMLStringPreservingComments(bool comments) const
 {
-    return m_NSXMLNode ? m_NSXMLNode->canonicalXMLStringPreservingComments(comments) : QString();
+    return NSXMLNode() ? NSXMLNode()->canonicalXMLStringPreservingComments(comments) : QString();
 }
 
 // --- Operations with logic of their own --------------------------------------------------------
 
 void QVXMLAbstractNode::setStringValue(const QString& value)
 {
-    if (kind() == XMLNodeKind::Attribute && m_NSXMLNode->hasPrefixAndLocalName("xml", "space")) {
+    if (kind() == XMLNodeKind::Attribute && NSXMLNode()->hasPrefixAndLocalName("xml", "space")) {
         const QVXMLNodePtr owner = parent();
         if (auto* element = QVXMLNodeAs<QVXMLAbstractElement>(owner.get())) {
             if (value == QLatin1String("preserve"))
@@ -239,8 +278,8 @@ void QVXMLAbstractNode::setStringValue(const QString& value)
                 element->clearSpaceHandlingSpecification();
         }
     }
-    if (m_NSXMLNode)
-        m_NSXMLNode->setStringValue(value);
+    if (NSXMLNode())
+        NSXMLNode()->setStringValue(value);
 }
 
 QString QVXMLAbstractNode::stringValueResolvingEntities() const
@@ -257,7 +296,7 @@ bool QVXMLAbstractNode::isCDATA() const
 
 QString QVXMLAbstractNode::URI() const
 {
-    const QString own = m_NSXMLNode ? m_NSXMLNode->URI() : QString();
+    const QString own = NSXMLNode() ? NSXMLNode()->URI() : QString();
     if (!own.isNull())
         return own;
     const QVXMLNodeKind k = kind();
@@ -403,10 +442,10 @@ platform::Error undeterminedValueError(const QString& expression)
 
 std::optional<QVXMLNodeArray> QVXMLAbstractNode::nodesForXPathError(const QString& xpath, platform::Error* error) const
 {
-    if (!m_NSXMLNode)
+    if (!NSXMLNode())
         return std::nullopt;
     try {
-        const auto nodes = m_NSXMLNode->nodesForXPathError(xpath, error);
+        const auto nodes = NSXMLNode()->nodesForXPathError(xpath, error);
         if (!nodes)
             return std::nullopt;
         QVXMLNodeArray mapped;
@@ -436,10 +475,10 @@ std::optional<std::vector<QVXMLResult>> QVXMLAbstractNode::objectsForXQueryConst
                                                                                            const QVariantMap& constants,
                                                                                            platform::Error* error) const
 {
-    if (!m_NSXMLNode)
+    if (!NSXMLNode())
         return std::nullopt;
-    const auto values = constants.isEmpty() ? m_NSXMLNode->objectsForXQueryError(query, error)
-                                            : m_NSXMLNode->objectsForXQueryConstantsError(query, constants, error);
+    const auto values = constants.isEmpty() ? NSXMLNode()->objectsForXQueryError(query, error)
+                                            : NSXMLNode()->objectsForXQueryConstantsError(query, constants, error);
     if (!values)
         return std::nullopt;
     auto mapped = arrayOfQVXMLResultForArrayOfNSXMLResult(values);

@@ -18,6 +18,7 @@
 // no operation here runs on one tree from two threads at once.
 #pragma once
 
+#include "QVXML/Model/QVXMLLeanContent.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
 #include "platform/Error.h"
 
@@ -65,10 +66,23 @@ public:
     // "xs", "xsi"); for another prefix the node wraps a new empty namespace node.
     static QVXMLNodePtr predefinedNamespaceForPrefix(const QString& prefix);
 
-    // The wrapped platform node.
-    const platform::XMLRef<platform::XMLNode>& NSXMLNode() const { return m_NSXMLNode; }
+    // The wrapped platform node. A node a parser made holds none at first (see
+    // QVXMLLeanContent): the first call builds the platform tree of its whole document.
+    const platform::XMLRef<platform::XMLNode>& NSXMLNode() const
+    {
+        if (m_lean) [[unlikely]]
+            buildPlatformTree();
+        return m_NSXMLNode;
+    }
     // Replaces the wrapped node; nothing a subclass derived from the old one is rebuilt.
     virtual void setNSXMLNode(platform::XMLRef<platform::XMLNode> node);
+
+    // Whether the node still waits for its platform node (a parsed node nothing has asked
+    // the platform tree of yet); its content record then.
+    bool isLean() const { return m_lean != nullptr; }
+    const QVXMLLeanContent* leanContent() const { return m_lean.get(); }
+    // Makes a node without a platform node a lean one with `content`.
+    void setLeanContent(std::unique_ptr<QVXMLLeanContent> content) { m_lean = std::move(content); }
 
     // A new node of this node's class around a deep copy of the platform node, without a
     // parent; subclasses copy their own fields.
@@ -192,7 +206,15 @@ protected:
         return std::static_pointer_cast<T>(std::const_pointer_cast<QVXMLAbstractNode>(weak_from_this().lock()));
     }
 
-    platform::XMLRef<platform::XMLNode> m_NSXMLNode;  // owned; null only before it is given one
+    // owned; null only before it is given one (a lean node gets it on the first ask)
+    mutable platform::XMLRef<platform::XMLNode> m_NSXMLNode;
+    // Set while the node has no platform node yet; the document's marker (kind Document)
+    // while some of its nodes have none.
+    mutable std::unique_ptr<QVXMLLeanContent> m_lean;
+
+private:
+    friend class QVXMLLeanTree;
+    void buildPlatformTree() const;
 };
 
 // The downcasts as free functions, null-safe: `node` as T, or null when it is none. T is

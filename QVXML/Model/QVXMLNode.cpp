@@ -49,7 +49,7 @@ QVXMLNodePtr QVXMLNode::nodeWithNSXMLNode(platform::XMLRef<platform::XMLNode> no
 
 QVXMLNodePtr QVXMLNode::copy() const
 {
-    return copyWrapping(m_NSXMLNode ? m_NSXMLNode->copy() : platform::XMLRef<platform::XMLNode>());
+    return copyWrapping(NSXMLNode() ? NSXMLNode()->copy() : platform::XMLRef<platform::XMLNode>());
 }
 
 QVXMLNodePtr QVXMLNode::copyWrapping(platform::XMLRef<platform::XMLNode> platformCopy) const

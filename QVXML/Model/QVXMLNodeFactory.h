@@ -4,9 +4,14 @@
 // factories are built on this one. With a document (a parser's way), no QString is made on
 // the way and the platform nodes use the document's name dictionary from the start.
 //
+// While the document is built lean (QVXMLAbstractDocument::beginLeanBuilding), the nodes are
+// lean: no platform node yet, the same name and value kept for the platform tree built on
+// first need (QVXMLLeanTree).
+//
 // Threads: used on the thread that builds the document.
 #pragma once
 
+#include "QVXML/Model/QVXMLLeanContent.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
 #include "platform/xml/XMLNodeFactory.h"
 
@@ -25,5 +30,10 @@ public:
     QVXMLNodePtr processingInstruction(const char* target, const char* data) const;
 
 private:
+    // The document's intern table while it is built lean; else null.
+    QVXMLLeanStrings* leanStrings() const;
+    static QByteArray leanName(QVXMLLeanStrings& strings, const char* name);
+
     platform::XMLNodeFactory m_platform;
+    QVXMLDocument* m_document;  // not owned; may be null
 };

@@ -219,15 +219,15 @@ void QVXMLNode::detach()
     else
         parent->removeChildAtIndex(index());
     m_parent = nullptr;
-    if (m_NSXMLNode)
-        m_NSXMLNode->detach();
+    if (NSXMLNode())
+        NSXMLNode()->detach();
 }
 
 void QVXMLNode::detachCompletely()
 {
     detach();
-    if (m_NSXMLNode && m_NSXMLNode->parent())
-        m_NSXMLNode->detach();
+    if (NSXMLNode() && NSXMLNode()->parent())
+        NSXMLNode()->detach();
 }
 
 void QVXMLNode::releaseNodes(const QVXMLNodeArray* nodes, const QVXMLNode* owner)

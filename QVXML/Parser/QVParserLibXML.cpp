@@ -91,6 +91,15 @@ const CallbackTable& QVParserLibXML::callbackTable()
 
 bool QVParserLibXML::parseAsDocumentKindOptions(const QString& text, const QVXMLDocumentKind* kind, quint64 options)
 {
+    // However the parse ends, the document it leaves is built.
+    const struct EndLeanBuilding {
+        QVParserLibXML* parser;
+        ~EndLeanBuilding()
+        {
+            if (parser->m_document)
+                parser->m_document->endLeanBuilding();
+        }
+    } endLeanBuilding{this};
     try {
         setXMLString(text);
         setParseError(platform::Error());
@@ -204,6 +213,9 @@ void QVParserLibXML::start_document(void* userData)
         document->setOriginalURL(parser->m_URL);
         document->setOriginalXMLString(parser->m_XMLString);
         document->setDocumentContentKind(platform::XMLDocumentContentKind::XML);
+        // Its nodes get platform nodes only when something needs them: most documents are
+        // read through the model alone (colouring, outline, completions of names).
+        document->beginLeanBuilding();
         parser->setDocument(std::move(document));
         parser->xmlDeclaration();
         parser->resetParseState();

@@ -19,6 +19,8 @@ bool endsReferenceName(char c)
 void SourcePositions::reset(const QString& text)
 {
     m_utf8 = text.toUtf8();
+    // The conversion reserves three bytes a character; this copy lives as long as the parse.
+    m_utf8.squeeze();
     m_cursor = CharacterCursor(m_utf8.constData(), m_utf8.size());
     m_lastEnd = 0;
     m_declaration = {};

@@ -1,0 +1,54 @@
+// What a node made by a parser holds while it has no platform node: its kind and the UTF-8
+// name and value it was made with, exactly what the platform node factory would have been
+// given. A parsed document's platform tree is built from these records only when something
+// asks for it (see QVXMLLeanTree); until then the common reads (kind, names, values) are
+// answered from here, at a fraction of the memory of a platform node.
+//
+// Names and short white-space values come from the document's intern table, so that the
+// many nodes of one name share one buffer.
+#pragma once
+
+#include "QVXML/Model/QVXMLModelTypes.h"
+
+#include <QByteArray>
+#include <QHash>
+
+class QVXMLLeanContent {
+public:
+    QVXMLLeanContent(QVXMLNodeKind kind, QByteArray name, QByteArray value)
+        : m_kind(kind), m_name(std::move(name)), m_value(std::move(value))
+    {
+    }
+
+    QVXMLNodeKind kind() const { return m_kind; }
+    // Element and attribute: the qualified name; namespace: the prefix; processing
+    // instruction: the target; empty for the other kinds.
+    const QByteArray& name() const { return m_name; }
+    // Attribute: the value; namespace: the URI; text, comment: the text; processing
+    // instruction: the data; empty for an element.
+    const QByteArray& value() const { return m_value; }
+
+    // The reads a record answers the way the platform node it stands for would; nullopt
+    // when that read needs the platform node.
+    std::optional<QString> nameRead() const;
+    std::optional<QString> localNameRead() const;
+    std::optional<QString> prefixRead() const;
+    std::optional<QString> stringValueRead() const;
+
+private:
+    QVXMLNodeKind m_kind;
+    QByteArray m_name;
+    QByteArray m_value;
+};
+
+// Shares one buffer among equal names (and equal short white-space texts) of one document.
+class QVXMLLeanStrings {
+public:
+    QByteArray name(const char* text, qsizetype length);
+    // A value: shared when it is short white space (indentation repeats all over a
+    // document), else a copy of its own.
+    QByteArray value(const char* text, qsizetype length);
+
+private:
+    QHash<QByteArray, QByteArray> m_strings;
+};
