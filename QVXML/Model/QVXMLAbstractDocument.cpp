@@ -197,7 +197,7 @@ void QVXMLAbstractDocument::endLeanBuilding()
     m_buildsLean = false;
     m_leanStrings.reset();
     if (m_hasLeanChildren && !m_lean)
-        m_lean = std::make_unique<QVXMLLeanContent>(XMLNodeKind::Document, QByteArray(), QByteArray());
+        m_lean = std::make_unique<QVXMLLeanContent>(XMLNodeKind::Document, QVXMLLeanString(), QVXMLLeanString());
     m_hasLeanChildren = false;
 }
 

@@ -1,5 +1,6 @@
 #include "QVXML/Model/QVXMLLeanContent.h"
 
+#include "platform/SmallObjectPool.h"
 #include "platform/UTF8Text.h"
 #include "platform/xml/XMLNode.h"
 
@@ -8,13 +9,23 @@ using platform::XMLNodeKind;
 namespace {
 
 // As the platform answers: never a null string.
-QString text(const QByteArray& utf8)
+QString text(const QVXMLLeanString& utf8)
 {
-    QString result = platform::stringFromUTF8(utf8);
+    QString result = platform::stringFromUTF8(utf8.view());
     return result.isNull() ? QString(QLatin1String("")) : result;
 }
 
 }  // namespace
+
+void* QVXMLLeanContent::operator new(std::size_t size)
+{
+    return platform::SmallObjectPool::allocateObject(size);
+}
+
+void QVXMLLeanContent::operator delete(void* block, std::size_t size) noexcept
+{
+    platform::SmallObjectPool::deallocateObject(block, size);
+}
 
 std::optional<QString> QVXMLLeanContent::nameRead() const
 {
@@ -70,26 +81,25 @@ std::optional<QString> QVXMLLeanContent::stringValueRead() const
     }
 }
 
-QByteArray QVXMLLeanStrings::name(const char* text, qsizetype length)
+QVXMLLeanString QVXMLLeanStrings::name(const char* text, qsizetype length)
 {
-    const QByteArray key = QByteArray::fromRawData(text, length);
-    const auto found = m_strings.constFind(key);
+    const auto found = m_strings.constFind(QByteArrayView(text, length));
     if (found != m_strings.constEnd())
         return found.value();
-    const QByteArray copy(text, length);
-    m_strings.insert(copy, copy);
-    return copy;
+    QVXMLLeanString string(text, length);
+    m_strings.insert(string.view(), string);
+    return string;
 }
 
-QByteArray QVXMLLeanStrings::value(const char* text, qsizetype length)
+QVXMLLeanString QVXMLLeanStrings::value(const char* text, qsizetype length)
 {
     constexpr qsizetype SharedWhiteSpaceLength = 64;
     if (length > SharedWhiteSpaceLength)
-        return QByteArray(text, length);
+        return QVXMLLeanString(text, length);
     for (qsizetype i = 0; i < length; ++i) {
         const char c = text[i];
         if (c != ' ' && c != '\n' && c != '\t' && c != '\r')
-            return QByteArray(text, length);
+            return QVXMLLeanString(text, length);
     }
     return name(text, length);
 }

@@ -2,31 +2,35 @@
 // name and value it was made with, exactly what the platform node factory would have been
 // given. A parsed document's platform tree is built from these records only when something
 // asks for it (see QVXMLLeanTree); until then the common reads (kind, names, values) are
-// answered from here, at a fraction of the memory of a platform node.
+// answered from here, in three words where a platform node takes twenty and more.
 //
 // Names and short white-space values come from the document's intern table, so that the
-// many nodes of one name share one buffer.
+// many nodes of one name share one block.
 #pragma once
 
+#include "QVXML/Model/QVXMLLeanString.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
 
-#include <QByteArray>
 #include <QHash>
 
 class QVXMLLeanContent {
 public:
-    QVXMLLeanContent(QVXMLNodeKind kind, QByteArray name, QByteArray value)
-        : m_kind(kind), m_name(std::move(name)), m_value(std::move(value))
+    QVXMLLeanContent(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value)
+        : m_name(std::move(name)), m_value(std::move(value)), m_kind(kind)
     {
     }
+
+    // Records are made and freed by the million: from the small-object pool.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* block, std::size_t size) noexcept;
 
     QVXMLNodeKind kind() const { return m_kind; }
     // Element and attribute: the qualified name; namespace: the prefix; processing
     // instruction: the target; empty for the other kinds.
-    const QByteArray& name() const { return m_name; }
+    const QVXMLLeanString& name() const { return m_name; }
     // Attribute: the value; namespace: the URI; text, comment: the text; processing
     // instruction: the data; empty for an element.
-    const QByteArray& value() const { return m_value; }
+    const QVXMLLeanString& value() const { return m_value; }
 
     // The reads a record answers the way the platform node it stands for would; nullopt
     // when that read needs the platform node.
@@ -36,19 +40,19 @@ public:
     std::optional<QString> stringValueRead() const;
 
 private:
+    QVXMLLeanString m_name;
+    QVXMLLeanString m_value;
     QVXMLNodeKind m_kind;
-    QByteArray m_name;
-    QByteArray m_value;
 };
 
-// Shares one buffer among equal names (and equal short white-space texts) of one document.
+// Shares one block among equal names (and equal short white-space texts) of one document.
 class QVXMLLeanStrings {
 public:
-    QByteArray name(const char* text, qsizetype length);
+    QVXMLLeanString name(const char* text, qsizetype length);
     // A value: shared when it is short white space (indentation repeats all over a
-    // document), else a copy of its own.
-    QByteArray value(const char* text, qsizetype length);
+    // document), else a block of its own.
+    QVXMLLeanString value(const char* text, qsizetype length);
 
 private:
-    QHash<QByteArray, QByteArray> m_strings;
+    QHash<QByteArrayView, QVXMLLeanString> m_strings;  // keys view their values' bytes
 };

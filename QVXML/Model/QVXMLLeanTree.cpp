@@ -78,12 +78,12 @@ platform::XMLNode* QVXMLLeanTree::makePlatformNode(const QVXMLAbstractNode& node
     const std::unique_ptr<QVXMLLeanContent> content = std::move(node.m_lean);
     if (!content)
         return node.m_NSXMLNode.get();
-    const QByteArray& name = content->name();
-    const QByteArray& value = content->value();
+    const QVXMLLeanString& name = content->name();
+    const QVXMLLeanString& value = content->value();
     platform::XMLRef<platform::XMLNode> made;
     switch (content->kind()) {
     case XMLNodeKind::Element: {
-        platform::XMLRef<platform::XMLElement> element = factory.element(name.constData());
+        platform::XMLRef<platform::XMLElement> element = factory.element(name.data());
         if (element) {
             const auto* modelElement = QVXMLNodeAs<QVXMLAbstractElement>(&node);
             if (const QVXMLNodeArray* namespaces = modelElement ? modelElement->namespacesInternalAPI() : nullptr) {
@@ -103,19 +103,19 @@ platform::XMLNode* QVXMLLeanTree::makePlatformNode(const QVXMLAbstractNode& node
         break;
     }
     case XMLNodeKind::Attribute:
-        made = factory.attribute(name.constData(), value.constData(), value.size());
+        made = factory.attribute(name.data(), value.data(), value.size());
         break;
     case XMLNodeKind::Namespace:
-        made = factory.namespaceDeclaration(name.constData(), value.constData());
+        made = factory.namespaceDeclaration(name.data(), value.data());
         break;
     case XMLNodeKind::Text:
-        made = factory.text(value.constData(), value.size());
+        made = factory.text(value.data(), value.size());
         break;
     case XMLNodeKind::Comment:
-        made = factory.comment(value.constData());
+        made = factory.comment(value.data());
         break;
     case XMLNodeKind::ProcessingInstruction:
-        made = factory.processingInstruction(name.constData(), value.constData());
+        made = factory.processingInstruction(name.data(), value.data());
         break;
     default:
         break;

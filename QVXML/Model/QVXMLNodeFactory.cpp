@@ -26,7 +26,8 @@ QVXMLNodePtr plainNode(platform::XMLRef<platform::XMLNode> node)
 // A node of class Node without a platform node, holding what the platform factory would have
 // been given.
 template <class Node, class... Arguments>
-std::shared_ptr<Node> leanNode(QVXMLNodeKind kind, QByteArray name, QByteArray value, Arguments&&... arguments)
+std::shared_ptr<Node> leanNode(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value,
+                               Arguments&&... arguments)
 {
     std::shared_ptr<Node> node =
         QVXMLMakeNode<Node>(platform::XMLRef<platform::XMLNode>(), std::forward<Arguments>(arguments)...);
@@ -46,7 +47,7 @@ QVXMLLeanStrings* QVXMLNodeFactory::leanStrings() const
     return m_document ? m_document->leanStrings() : nullptr;
 }
 
-QByteArray QVXMLNodeFactory::leanName(QVXMLLeanStrings& strings, const char* name)
+QVXMLLeanString QVXMLNodeFactory::leanName(QVXMLLeanStrings& strings, const char* name)
 {
     const char* text = orEmpty(name);
     return strings.name(text, qsizetype(std::strlen(text)));
@@ -55,7 +56,7 @@ QByteArray QVXMLNodeFactory::leanName(QVXMLLeanStrings& strings, const char* nam
 std::shared_ptr<QVXMLElement> QVXMLNodeFactory::element(const char* qualifiedName) const
 {
     if (QVXMLLeanStrings* lean = leanStrings())
-        return leanNode<QVXMLElement>(XMLNodeKind::Element, leanName(*lean, qualifiedName), QByteArray(),
+        return leanNode<QVXMLElement>(XMLNodeKind::Element, leanName(*lean, qualifiedName), QVXMLLeanString(),
                                       QVXMLAbstractElement::WithoutContent());
     platform::XMLRef<platform::XMLNode> element(m_platform.element(qualifiedName));
     if (!element)
@@ -81,7 +82,7 @@ QVXMLNodePtr QVXMLNodeFactory::namespaceDeclaration(const char* prefix, const ch
 std::shared_ptr<QVXMLTextNode> QVXMLNodeFactory::text(const char* text, qsizetype length) const
 {
     if (QVXMLLeanStrings* lean = leanStrings())
-        return leanNode<QVXMLTextNode>(XMLNodeKind::Text, QByteArray(), lean->value(orEmpty(text), text ? length : 0));
+        return leanNode<QVXMLTextNode>(XMLNodeKind::Text, QVXMLLeanString(), lean->value(orEmpty(text), text ? length : 0));
     platform::XMLRef<platform::XMLNode> platformText = m_platform.text(orEmpty(text), text ? length : 0);
     return platformText ? QVXMLMakeNode<QVXMLTextNode>(std::move(platformText)) : nullptr;
 }
@@ -90,7 +91,7 @@ QVXMLNodePtr QVXMLNodeFactory::comment(const char* text) const
 {
     if (leanStrings()) {
         const char* content = orEmpty(text);
-        return leanNode<QVXMLNode>(XMLNodeKind::Comment, QByteArray(), QByteArray(content, qsizetype(std::strlen(content))));
+        return leanNode<QVXMLNode>(XMLNodeKind::Comment, QVXMLLeanString(), QVXMLLeanString(content, qsizetype(std::strlen(content))));
     }
     return plainNode(m_platform.comment(orEmpty(text)));
 }
@@ -100,7 +101,7 @@ QVXMLNodePtr QVXMLNodeFactory::processingInstruction(const char* target, const c
     if (QVXMLLeanStrings* lean = leanStrings()) {
         const char* content = orEmpty(data);
         return leanNode<QVXMLNode>(XMLNodeKind::ProcessingInstruction, leanName(*lean, target),
-                                   QByteArray(content, qsizetype(std::strlen(content))));
+                                   QVXMLLeanString(content, qsizetype(std::strlen(content))));
     }
     return plainNode(m_platform.processingInstruction(orEmpty(target), data));
 }

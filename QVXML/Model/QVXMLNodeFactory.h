@@ -32,7 +32,7 @@ public:
 private:
     // The document's intern table while it is built lean; else null.
     QVXMLLeanStrings* leanStrings() const;
-    static QByteArray leanName(QVXMLLeanStrings& strings, const char* name);
+    static QVXMLLeanString leanName(QVXMLLeanStrings& strings, const char* name);
 
     platform::XMLNodeFactory m_platform;
     QVXMLDocument* m_document;  // not owned; may be null
