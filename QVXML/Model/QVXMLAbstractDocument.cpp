@@ -196,8 +196,8 @@ void QVXMLAbstractDocument::endLeanBuilding()
 {
     m_buildsLean = false;
     m_leanStrings.reset();
-    if (m_hasLeanChildren && !m_lean)
-        m_lean = std::make_unique<QVXMLLeanContent>(XMLNodeKind::Document, QVXMLLeanString(), QVXMLLeanString());
+    if (m_hasLeanChildren)
+        setHasLeanNodes(true);
     m_hasLeanChildren = false;
 }
 

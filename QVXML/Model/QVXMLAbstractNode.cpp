@@ -184,15 +184,51 @@ QVXMLNodePtr QVXMLAbstractNode::predefinedNamespaceForPrefix(const QString& pref
 
 // --- Wrapped node and forwarded operations --------------------------------------------------------
 
+QVXMLAbstractNode::~QVXMLAbstractNode()
+{
+    if (isLean())
+        m_leanName.~QVXMLLeanString();
+    else
+        m_NSXMLNode.~XMLRef();
+}
+
 void QVXMLAbstractNode::buildPlatformTree() const
 {
     QVXMLLeanTree::build(*this);
 }
 
+std::optional<QVXMLLeanContent> QVXMLAbstractNode::leanContent() const
+{
+    if (!isLean())
+        return std::nullopt;
+    return QVXMLLeanContent(QVXMLNodeKind(m_leanState - 1), m_leanName, m_leanValue);
+}
+
+void QVXMLAbstractNode::setLeanContent(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value)
+{
+    if (!isLean()) {
+        m_NSXMLNode.~XMLRef();
+        new (&m_leanName) QVXMLLeanString();
+    }
+    m_leanName = std::move(name);
+    m_leanValue = std::move(value);
+    m_leanState = quint8(quint8(kind) + 1);
+}
+
+void QVXMLAbstractNode::becomeNonLean(platform::XMLRef<platform::XMLNode> node) const
+{
+    if (isLean()) {
+        m_leanName.~QVXMLLeanString();
+        new (&m_NSXMLNode) platform::XMLRef<platform::XMLNode>();
+        m_leanValue = QVXMLLeanString();
+    }
+    m_leanState = NotLean;
+    m_NSXMLNode = std::move(node);
+}
+
 void QVXMLAbstractNode::setNSXMLNode(platform::XMLRef<platform::XMLNode> node)
 {
-    m_lean.reset();
-    m_NSXMLNode = std::move(node);
+    becomeNonLean(std::move(node));
 }
 
 bool QVXMLAbstractNode::isEquivalentTo(const QVXMLAbstractNode& other) const
@@ -202,8 +238,9 @@ bool QVXMLAbstractNode::isEquivalentTo(const QVXMLAbstractNode& other) const
 
 QVXMLNodeKind QVXMLAbstractNode::kind() const
 {
-    if (m_lean)
-        return m_lean->kind();
+    if (isLean())
+        return QVXMLNodeKind(m_leanState - 1);
+    // A document's own kind needs none of its lean nodes built.
     return m_NSXMLNode ? m_NSXMLNode->kind() : XMLNodeKind::Invalid;
 }
 
@@ -211,28 +248,28 @@ QVXMLNodeKind QVXMLAbstractNode::kind() const
 // built first.
 QString QVXMLAbstractNode::name() const
 {
-    if (std::optional<QString> answer = m_lean ? m_lean->nameRead() : std::nullopt)
+    if (std::optional<QString> answer = isLean() ? leanContent()->nameRead() : std::nullopt)
         return *answer;
     return NSXMLNode() ? NSXMLNode()->name() : QString();
 }
 
 QString QVXMLAbstractNode::stringValue() const
 {
-    if (std::optional<QString> answer = m_lean ? m_lean->stringValueRead() : std::nullopt)
+    if (std::optional<QString> answer = isLean() ? leanContent()->stringValueRead() : std::nullopt)
         return *answer;
     return NSXMLNode() ? NSXMLNode()->stringValue() : QString();
 }
 
 QString QVXMLAbstractNode::localName() const
 {
-    if (std::optional<QString> answer = m_lean ? m_lean->localNameRead() : std::nullopt)
+    if (std::optional<QString> answer = isLean() ? leanContent()->localNameRead() : std::nullopt)
         return *answer;
     return NSXMLNode() ? NSXMLNode()->localName() : QString();
 }
 
 QString QVXMLAbstractNode::prefix() const
 {
-    if (std::optional<QString> answer = m_lean ? m_lean->prefixRead() : std::nullopt)
+    if (std::optional<QString> answer = isLean() ? leanContent()->prefixRead() : std::nullopt)
         return *answer;
     return NSXMLNode() ? NSXMLNode()->prefix() : QString();
 }

@@ -30,12 +30,12 @@
 class QVXMLAbstractNode : public std::enable_shared_from_this<QVXMLAbstractNode> {
 public:
     // A node without a platform node (until setNSXMLNode).
-    QVXMLAbstractNode() = default;
+    QVXMLAbstractNode() : m_NSXMLNode() {}
     // A node wrapping `node`; no kind check at this level.
     explicit QVXMLAbstractNode(platform::XMLRef<platform::XMLNode> node) : m_NSXMLNode(std::move(node)) {}
     QVXMLAbstractNode(const QVXMLAbstractNode&) = delete;
     QVXMLAbstractNode& operator=(const QVXMLAbstractNode&) = delete;
-    virtual ~QVXMLAbstractNode() = default;
+    virtual ~QVXMLAbstractNode();
 
     // Factories: new nodes that no parent holds yet. The class of a result does not depend
     // on the class the factory is called on.
@@ -70,7 +70,7 @@ public:
     // QVXMLLeanContent): the first call builds the platform tree of its whole document.
     const platform::XMLRef<platform::XMLNode>& NSXMLNode() const
     {
-        if (m_lean) [[unlikely]]
+        if (m_leanState != NotLean) [[unlikely]]
             buildPlatformTree();
         return m_NSXMLNode;
     }
@@ -78,11 +78,12 @@ public:
     virtual void setNSXMLNode(platform::XMLRef<platform::XMLNode> node);
 
     // Whether the node still waits for its platform node (a parsed node nothing has asked
-    // the platform tree of yet); its content record then.
-    bool isLean() const { return m_lean != nullptr; }
-    const QVXMLLeanContent* leanContent() const { return m_lean.get(); }
-    // Makes a node without a platform node a lean one with `content`.
-    void setLeanContent(std::unique_ptr<QVXMLLeanContent> content) { m_lean = std::move(content); }
+    // the platform tree of yet); what it holds instead then.
+    bool isLean() const { return m_leanState != NotLean && m_leanState != HasLeanNodes; }
+    std::optional<QVXMLLeanContent> leanContent() const;
+    // Makes a node without a platform node a lean one of `kind` (element, attribute,
+    // namespace, text, comment or processing instruction).
+    void setLeanContent(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value);
 
     // A new node of this node's class around a deep copy of the platform node, without a
     // parent; subclasses copy their own fields.
@@ -206,15 +207,28 @@ protected:
         return std::static_pointer_cast<T>(std::const_pointer_cast<QVXMLAbstractNode>(weak_from_this().lock()));
     }
 
-    // owned; null only before it is given one (a lean node gets it on the first ask)
-    mutable platform::XMLRef<platform::XMLNode> m_NSXMLNode;
-    // Set while the node has no platform node yet; the document's marker (kind Document)
-    // while some of its nodes have none.
-    mutable std::unique_ptr<QVXMLLeanContent> m_lean;
+    // A lean node holds its name where the platform node goes, and its value beside it: the
+    // same two words a node with a platform node takes.
+    union {
+        // owned; null only before it is given one (a lean node gets it on the first ask)
+        mutable platform::XMLRef<platform::XMLNode> m_NSXMLNode;  // unless lean
+        mutable QVXMLLeanString m_leanName;                       // while lean
+    };
+    mutable QVXMLLeanString m_leanValue;  // while lean; else empty
+    // NotLean; HasLeanNodes for a document some of whose nodes are lean (it has its platform
+    // node); else the node is lean and this is 1 + its kind.
+    mutable quint8 m_leanState = NotLean;
+    static constexpr quint8 NotLean = 0;
+    static constexpr quint8 HasLeanNodes = 0xFF;
+
+    // The document's marker: NSXMLNode() builds its lean nodes first.
+    void setHasLeanNodes(bool has) { m_leanState = has ? HasLeanNodes : NotLean; }
 
 private:
     friend class QVXMLLeanTree;
     void buildPlatformTree() const;
+    // Ends the lean state with `node` as the platform node.
+    void becomeNonLean(platform::XMLRef<platform::XMLNode> node) const;
 };
 
 // The downcasts as free functions, null-safe: `node` as T, or null when it is none. T is

@@ -1,6 +1,5 @@
 #include "QVXML/Model/QVXMLLeanContent.h"
 
-#include "platform/SmallObjectPool.h"
 #include "platform/UTF8Text.h"
 #include "platform/xml/XMLNode.h"
 
@@ -17,16 +16,6 @@ QString text(const QVXMLLeanString& utf8)
 
 }  // namespace
 
-void* QVXMLLeanContent::operator new(std::size_t size)
-{
-    return platform::SmallObjectPool::allocateObject(size);
-}
-
-void QVXMLLeanContent::operator delete(void* block, std::size_t size) noexcept
-{
-    platform::SmallObjectPool::deallocateObject(block, size);
-}
-
 std::optional<QString> QVXMLLeanContent::nameRead() const
 {
     switch (m_kind) {
@@ -34,7 +23,7 @@ std::optional<QString> QVXMLLeanContent::nameRead() const
     case XMLNodeKind::Attribute:
     case XMLNodeKind::Namespace:
     case XMLNodeKind::ProcessingInstruction:
-        return text(m_name);
+        return text(*m_name);
     default:
         return std::nullopt;
     }
@@ -47,7 +36,7 @@ std::optional<QString> QVXMLLeanContent::localNameRead() const
     case XMLNodeKind::Attribute:
     case XMLNodeKind::Namespace:
     case XMLNodeKind::ProcessingInstruction:
-        return platform::XMLNode::localNameForName(text(m_name));
+        return platform::XMLNode::localNameForName(text(*m_name));
     default:
         return std::nullopt;
     }
@@ -59,7 +48,7 @@ std::optional<QString> QVXMLLeanContent::prefixRead() const
     case XMLNodeKind::Element:
     case XMLNodeKind::Attribute:
     case XMLNodeKind::ProcessingInstruction:
-        return platform::XMLNode::prefixForName(text(m_name));
+        return platform::XMLNode::prefixForName(text(*m_name));
     case XMLNodeKind::Namespace:
         return QString(QLatin1String(""));
     default:
@@ -75,7 +64,7 @@ std::optional<QString> QVXMLLeanContent::stringValueRead() const
     case XMLNodeKind::Text:
     case XMLNodeKind::Comment:
     case XMLNodeKind::ProcessingInstruction:
-        return text(m_value);
+        return text(*m_value);
     default:
         return std::nullopt;
     }

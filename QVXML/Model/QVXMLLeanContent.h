@@ -1,8 +1,9 @@
-// What a node made by a parser holds while it has no platform node: its kind and the UTF-8
-// name and value it was made with, exactly what the platform node factory would have been
-// given. A parsed document's platform tree is built from these records only when something
-// asks for it (see QVXMLLeanTree); until then the common reads (kind, names, values) are
-// answered from here, in three words where a platform node takes twenty and more.
+// What a node made by a parser holds while it has no platform node (a lean node): its kind
+// and the UTF-8 name and value it was made with, exactly what the platform node factory
+// would have been given. A parsed document's platform tree is built from these only when
+// something asks for it (see QVXMLLeanTree); until then the common reads (kind, names,
+// values) are answered from here. The node keeps the two strings in the words its platform
+// node takes later; this class is a view of them.
 //
 // Names and short white-space values come from the document's intern table, so that the
 // many nodes of one name share one block.
@@ -15,24 +16,20 @@
 
 class QVXMLLeanContent {
 public:
-    QVXMLLeanContent(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value)
-        : m_name(std::move(name)), m_value(std::move(value)), m_kind(kind)
+    QVXMLLeanContent(QVXMLNodeKind kind, const QVXMLLeanString& name, const QVXMLLeanString& value)
+        : m_kind(kind), m_name(&name), m_value(&value)
     {
     }
-
-    // Records are made and freed by the million: from the small-object pool.
-    static void* operator new(std::size_t size);
-    static void operator delete(void* block, std::size_t size) noexcept;
 
     QVXMLNodeKind kind() const { return m_kind; }
     // Element and attribute: the qualified name; namespace: the prefix; processing
     // instruction: the target; empty for the other kinds.
-    const QVXMLLeanString& name() const { return m_name; }
+    const QVXMLLeanString& name() const { return *m_name; }
     // Attribute: the value; namespace: the URI; text, comment: the text; processing
     // instruction: the data; empty for an element.
-    const QVXMLLeanString& value() const { return m_value; }
+    const QVXMLLeanString& value() const { return *m_value; }
 
-    // The reads a record answers the way the platform node it stands for would; nullopt
+    // The reads a lean node answers the way the platform node it stands for would; nullopt
     // when that read needs the platform node.
     std::optional<QString> nameRead() const;
     std::optional<QString> localNameRead() const;
@@ -40,9 +37,9 @@ public:
     std::optional<QString> stringValueRead() const;
 
 private:
-    QVXMLLeanString m_name;
-    QVXMLLeanString m_value;
     QVXMLNodeKind m_kind;
+    const QVXMLLeanString* m_name;   // the node's; not owned
+    const QVXMLLeanString* m_value;  // the node's; not owned
 };
 
 // Shares one block among equal names (and equal short white-space texts) of one document.

@@ -39,7 +39,7 @@ void QVXMLLeanTree::buildDocument(QVXMLAbstractDocument& document)
     // not (a factory of the parse may still hold the intern table: it stays).
     document.m_hasLeanChildren = false;
     document.m_buildsLean = false;
-    document.m_lean.reset();
+    document.setHasLeanNodes(false);
     platform::XMLDocument* const platformDocument = document.NSXMLDocument();
     if (!platformDocument)
         return;
@@ -75,13 +75,16 @@ void QVXMLLeanTree::buildChildren(const QVXMLAbstractNode& parent, platform::XML
 
 platform::XMLNode* QVXMLLeanTree::makePlatformNode(const QVXMLAbstractNode& node, const platform::XMLNodeFactory& factory)
 {
-    const std::unique_ptr<QVXMLLeanContent> content = std::move(node.m_lean);
+    const std::optional<QVXMLLeanContent> content = node.leanContent();
     if (!content)
         return node.m_NSXMLNode.get();
-    const QVXMLLeanString& name = content->name();
-    const QVXMLLeanString& value = content->value();
+    // Taken out first: the node is no longer lean while its attributes are made.
+    const QVXMLLeanString name = content->name();
+    const QVXMLLeanString value = content->value();
+    const QVXMLNodeKind kind = content->kind();
+    node.becomeNonLean({});
     platform::XMLRef<platform::XMLNode> made;
-    switch (content->kind()) {
+    switch (kind) {
     case XMLNodeKind::Element: {
         platform::XMLRef<platform::XMLElement> element = factory.element(name.data());
         if (element) {
@@ -120,6 +123,6 @@ platform::XMLNode* QVXMLLeanTree::makePlatformNode(const QVXMLAbstractNode& node
     default:
         break;
     }
-    node.m_NSXMLNode = std::move(made);
+    node.becomeNonLean(std::move(made));
     return node.m_NSXMLNode.get();
 }

@@ -31,7 +31,7 @@ std::shared_ptr<Node> leanNode(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLe
 {
     std::shared_ptr<Node> node =
         QVXMLMakeNode<Node>(platform::XMLRef<platform::XMLNode>(), std::forward<Arguments>(arguments)...);
-    node->setLeanContent(std::make_unique<QVXMLLeanContent>(kind, std::move(name), std::move(value)));
+    node->setLeanContent(kind, std::move(name), std::move(value));
     return node;
 }
 
