@@ -1,12 +1,16 @@
 // Memory of the document model: a generated document is parsed into a platform tree, the
 // model is built over it (QVXMLDocument::documentWithNSXMLDocument), and the heap bytes each
 // step adds are reported per node and against the document's size (goal: platform tree and
-// model together at most 8 times the document's bytes).
+// model together at most 8 times the document's bytes). With --lean, the editor's parse
+// instead: a model of lean nodes, and the platform tree it builds the first time something
+// needs it (time and bytes). One or the other per process: freed pool blocks are reused.
 //
-//   model_memory [megabytes]   (default 20)
+//   model_memory [megabytes] [--lean]   (default 20)
 #include "BenchSupport.h"
 
 #include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLLeanTree.h"
+#include "QVXML/Parser/QVParser.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLTextNode.h"
@@ -14,6 +18,7 @@
 #include "platform/xml/XMLElement.h"
 
 #include <QCoreApplication>
+#include <chrono>
 #include <cstdio>
 #include <malloc.h>
 
@@ -21,7 +26,8 @@ namespace {
 
 qint64 heapBytes()
 {
-    return static_cast<qint64>(mallinfo2().uordblks);
+    const struct mallinfo2 info = mallinfo2();
+    return static_cast<qint64>(info.uordblks + info.hblkhd);
 }
 
 // Every model node of the document: elements, texts, comments, attributes, namespaces.
@@ -48,6 +54,35 @@ void touchWrappers(const platform::XMLNode& node)
         touchWrappers(*child);
 }
 
+double now()
+{
+    return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
+}
+
+// The editor's parse of the same text, and the platform tree built on the first need.
+void leanParse(const QByteArray& bytes)
+{
+    const QString text = QString::fromUtf8(bytes);
+    const double documentBytes = static_cast<double>(bytes.size());
+    const qint64 before = heapBytes();
+    std::unique_ptr<QVParser> parser = QVParser::create(nullptr, platform::URL(), 1, nullptr);
+    const QVXMLDocumentKind kind = QVXMLDocumentKindXML;
+    parser->parseAsDocumentKindOptions(text, &kind, 0);
+    const std::shared_ptr<QVXMLDocument> document = parser->document();
+    parser.reset();
+    const qint64 afterParse = heapBytes();
+    const quint64 builds = QVXMLLeanTree::buildCount();
+    const double start = now();
+    document->NSXMLNode();
+    const double seconds = now() - start;
+    const qint64 afterBuild = heapBytes();
+    std::printf("parsed model (lean)   %.1f MB, %.2fx the document (platform trees built: %llu)\n",
+                (afterParse - before) / 1048576.0, (afterParse - before) / documentBytes,
+                static_cast<unsigned long long>(builds));
+    std::printf("platform tree built   on first need in %.3f s: %.1f MB, %.2fx the document\n", seconds,
+                (afterBuild - afterParse) / 1048576.0, (afterBuild - afterParse) / documentBytes);
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -55,6 +90,10 @@ int main(int argc, char** argv)
     QCoreApplication application(argc, argv);
     const qint64 megabytes = argc > 1 ? QByteArray(argv[1]).toLongLong() : 20;
     const QByteArray text = QuorvelBench::generatedDocument(megabytes * 1024 * 1024);
+    if (argc > 2 && QByteArray(argv[2]) == "--lean") {
+        leanParse(text);
+        return 0;
+    }
 
     const qint64 before = heapBytes();
     platform::Error error;

@@ -17,7 +17,7 @@ namespace {
 bool isSpaceAttribute(const QVXMLNode& attribute)
 {
     if (const std::optional<QVXMLLeanContent> lean = attribute.leanContent())
-        return lean->kind() == platform::XMLNodeKind::Attribute && lean->name().view() == "xml:space";
+        return lean->kind() == platform::XMLNodeKind::Attribute && lean->name() == "xml:space";
     const auto& node = attribute.NSXMLNode();
     return node && node->hasPrefixAndLocalName("xml", "space");
 }

@@ -184,12 +184,32 @@ QVXMLNodePtr QVXMLAbstractNode::predefinedNamespaceForPrefix(const QString& pref
 
 // --- Wrapped node and forwarded operations --------------------------------------------------------
 
+namespace {
+
+// The kinds a node can be lean as, by their codes 1 to 6.
+constexpr XMLNodeKind leanKinds[] = {XMLNodeKind::Invalid,   XMLNodeKind::Element, XMLNodeKind::Attribute,
+                                     XMLNodeKind::Namespace, XMLNodeKind::ProcessingInstruction,
+                                     XMLNodeKind::Comment,   XMLNodeKind::Text};
+
+quintptr leanCodeOfKind(XMLNodeKind kind)
+{
+    for (quintptr code = 1; code < std::size(leanKinds); ++code) {
+        if (leanKinds[code] == kind)
+            return code;
+    }
+    throw std::invalid_argument("QVXMLAbstractNode: no node of that kind is lean");
+}
+
+}  // namespace
+
 QVXMLAbstractNode::~QVXMLAbstractNode()
 {
-    if (isLean())
+    if (isLean()) {
         m_leanName.~QVXMLLeanString();
-    else
+        QVXMLLeanString::fromWord(m_leanWord & ~LeanCodeBits);  // dropped here
+    } else {
         m_NSXMLNode.~XMLRef();
+    }
 }
 
 void QVXMLAbstractNode::buildPlatformTree() const
@@ -201,29 +221,34 @@ std::optional<QVXMLLeanContent> QVXMLAbstractNode::leanContent() const
 {
     if (!isLean())
         return std::nullopt;
-    return QVXMLLeanContent(QVXMLNodeKind(m_leanState - 1), m_leanName, m_leanValue);
+    return QVXMLLeanContent(leanKinds[leanCode()], m_leanName.view(),
+                            QVXMLLeanString::viewOfWord(m_leanWord & ~LeanCodeBits));
 }
 
 void QVXMLAbstractNode::setLeanContent(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value)
 {
-    if (!isLean()) {
-        m_NSXMLNode.~XMLRef();
-        new (&m_leanName) QVXMLLeanString();
-    }
-    m_leanName = std::move(name);
-    m_leanValue = std::move(value);
-    m_leanState = quint8(quint8(kind) + 1);
+    const quintptr code = leanCodeOfKind(kind);
+    becomeNonLean({});
+    m_NSXMLNode.~XMLRef();
+    new (&m_leanName) QVXMLLeanString(std::move(name));
+    const quintptr word = value.releaseToWord();
+    Q_ASSERT((word & LeanCodeBits) == 0);
+    m_leanWord = word | code;
 }
 
-void QVXMLAbstractNode::becomeNonLean(platform::XMLRef<platform::XMLNode> node) const
+QVXMLAbstractNode::LeanParts QVXMLAbstractNode::becomeNonLean(platform::XMLRef<platform::XMLNode> node) const
 {
+    LeanParts parts{XMLNodeKind::Invalid, {}, {}};
     if (isLean()) {
+        parts.kind = leanKinds[leanCode()];
+        parts.name = std::move(m_leanName);
+        parts.value = QVXMLLeanString::fromWord(m_leanWord & ~LeanCodeBits);
         m_leanName.~QVXMLLeanString();
         new (&m_NSXMLNode) platform::XMLRef<platform::XMLNode>();
-        m_leanValue = QVXMLLeanString();
     }
-    m_leanState = NotLean;
+    m_leanWord = NotLean;
     m_NSXMLNode = std::move(node);
+    return parts;
 }
 
 void QVXMLAbstractNode::setNSXMLNode(platform::XMLRef<platform::XMLNode> node)
@@ -239,7 +264,7 @@ bool QVXMLAbstractNode::isEquivalentTo(const QVXMLAbstractNode& other) const
 QVXMLNodeKind QVXMLAbstractNode::kind() const
 {
     if (isLean())
-        return QVXMLNodeKind(m_leanState - 1);
+        return leanKinds[leanCode()];
     // A document's own kind needs none of its lean nodes built.
     return m_NSXMLNode ? m_NSXMLNode->kind() : XMLNodeKind::Invalid;
 }

@@ -70,7 +70,7 @@ public:
     // QVXMLLeanContent): the first call builds the platform tree of its whole document.
     const platform::XMLRef<platform::XMLNode>& NSXMLNode() const
     {
-        if (m_leanState != NotLean) [[unlikely]]
+        if (m_leanWord != 0) [[unlikely]]
             buildPlatformTree();
         return m_NSXMLNode;
     }
@@ -79,7 +79,7 @@ public:
 
     // Whether the node still waits for its platform node (a parsed node nothing has asked
     // the platform tree of yet); what it holds instead then.
-    bool isLean() const { return m_leanState != NotLean && m_leanState != HasLeanNodes; }
+    bool isLean() const { return leanCode() != NotLean && leanCode() != HasLeanNodes; }
     std::optional<QVXMLLeanContent> leanContent() const;
     // Makes a node without a platform node a lean one of `kind` (element, attribute,
     // namespace, text, comment or processing instruction).
@@ -214,21 +214,29 @@ protected:
         mutable platform::XMLRef<platform::XMLNode> m_NSXMLNode;  // unless lean
         mutable QVXMLLeanString m_leanName;                       // while lean
     };
-    mutable QVXMLLeanString m_leanValue;  // while lean; else empty
-    // NotLean; HasLeanNodes for a document some of whose nodes are lean (it has its platform
-    // node); else the node is lean and this is 1 + its kind.
-    mutable quint8 m_leanState = NotLean;
-    static constexpr quint8 NotLean = 0;
-    static constexpr quint8 HasLeanNodes = 0xFF;
+    // 0 unless lean. While lean: the value (QVXMLLeanString::releaseToWord) with the code of
+    // the node's kind in the three low bits; HasLeanNodes for a document some of whose nodes
+    // are lean (it has its platform node).
+    mutable quintptr m_leanWord = 0;
+    static constexpr quintptr NotLean = 0;
+    static constexpr quintptr HasLeanNodes = 7;
+    static constexpr quintptr LeanCodeBits = 7;
+    quintptr leanCode() const { return m_leanWord & LeanCodeBits; }
 
     // The document's marker: NSXMLNode() builds its lean nodes first.
-    void setHasLeanNodes(bool has) { m_leanState = has ? HasLeanNodes : NotLean; }
+    void setHasLeanNodes(bool has) { m_leanWord = has ? HasLeanNodes : NotLean; }
 
 private:
     friend class QVXMLLeanTree;
+    struct LeanParts {
+        QVXMLNodeKind kind;
+        QVXMLLeanString name;
+        QVXMLLeanString value;
+    };
+
     void buildPlatformTree() const;
-    // Ends the lean state with `node` as the platform node.
-    void becomeNonLean(platform::XMLRef<platform::XMLNode> node) const;
+    // Ends the lean state with `node` as the platform node; what the node held.
+    LeanParts becomeNonLean(platform::XMLRef<platform::XMLNode> node) const;
 };
 
 // The downcasts as free functions, null-safe: `node` as T, or null when it is none. T is

@@ -8,9 +8,9 @@ using platform::XMLNodeKind;
 namespace {
 
 // As the platform answers: never a null string.
-QString text(const QVXMLLeanString& utf8)
+QString text(QByteArrayView utf8)
 {
-    QString result = platform::stringFromUTF8(utf8.view());
+    QString result = platform::stringFromUTF8(utf8);
     return result.isNull() ? QString(QLatin1String("")) : result;
 }
 
@@ -23,7 +23,7 @@ std::optional<QString> QVXMLLeanContent::nameRead() const
     case XMLNodeKind::Attribute:
     case XMLNodeKind::Namespace:
     case XMLNodeKind::ProcessingInstruction:
-        return text(*m_name);
+        return text(m_name);
     default:
         return std::nullopt;
     }
@@ -36,7 +36,7 @@ std::optional<QString> QVXMLLeanContent::localNameRead() const
     case XMLNodeKind::Attribute:
     case XMLNodeKind::Namespace:
     case XMLNodeKind::ProcessingInstruction:
-        return platform::XMLNode::localNameForName(text(*m_name));
+        return platform::XMLNode::localNameForName(text(m_name));
     default:
         return std::nullopt;
     }
@@ -48,7 +48,7 @@ std::optional<QString> QVXMLLeanContent::prefixRead() const
     case XMLNodeKind::Element:
     case XMLNodeKind::Attribute:
     case XMLNodeKind::ProcessingInstruction:
-        return platform::XMLNode::prefixForName(text(*m_name));
+        return platform::XMLNode::prefixForName(text(m_name));
     case XMLNodeKind::Namespace:
         return QString(QLatin1String(""));
     default:
@@ -64,7 +64,7 @@ std::optional<QString> QVXMLLeanContent::stringValueRead() const
     case XMLNodeKind::Text:
     case XMLNodeKind::Comment:
     case XMLNodeKind::ProcessingInstruction:
-        return text(*m_value);
+        return text(m_value);
     default:
         return std::nullopt;
     }

@@ -16,18 +16,18 @@
 
 class QVXMLLeanContent {
 public:
-    QVXMLLeanContent(QVXMLNodeKind kind, const QVXMLLeanString& name, const QVXMLLeanString& value)
-        : m_kind(kind), m_name(&name), m_value(&value)
+    QVXMLLeanContent(QVXMLNodeKind kind, QByteArrayView name, QByteArrayView value)
+        : m_kind(kind), m_name(name), m_value(value)
     {
     }
 
     QVXMLNodeKind kind() const { return m_kind; }
     // Element and attribute: the qualified name; namespace: the prefix; processing
     // instruction: the target; empty for the other kinds.
-    const QVXMLLeanString& name() const { return *m_name; }
+    QByteArrayView name() const { return m_name; }
     // Attribute: the value; namespace: the URI; text, comment: the text; processing
     // instruction: the data; empty for an element.
-    const QVXMLLeanString& value() const { return *m_value; }
+    QByteArrayView value() const { return m_value; }
 
     // The reads a lean node answers the way the platform node it stands for would; nullopt
     // when that read needs the platform node.
@@ -38,8 +38,8 @@ public:
 
 private:
     QVXMLNodeKind m_kind;
-    const QVXMLLeanString* m_name;   // the node's; not owned
-    const QVXMLLeanString* m_value;  // the node's; not owned
+    QByteArrayView m_name;   // the node's bytes
+    QByteArrayView m_value;  // the node's bytes
 };
 
 // Shares one block among equal names (and equal short white-space texts) of one document.

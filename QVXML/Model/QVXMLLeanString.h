@@ -29,6 +29,22 @@ public:
     qsizetype size() const { return m_block ? qsizetype(m_block->length) : 0; }
     QByteArrayView view() const { return QByteArrayView(data(), size()); }
 
+    // The string as one pointer-aligned word (0 for the empty string), its reference handed
+    // over; fromWord takes it back, viewOfWord reads it in place. The three low bits of a
+    // word are 0, free for a tag.
+    quintptr releaseToWord() { return reinterpret_cast<quintptr>(std::exchange(m_block, nullptr)); }
+    static QVXMLLeanString fromWord(quintptr word)
+    {
+        QVXMLLeanString string;
+        string.m_block = reinterpret_cast<Block*>(word);
+        return string;
+    }
+    static QByteArrayView viewOfWord(quintptr word)
+    {
+        const auto* block = reinterpret_cast<const Block*>(word);
+        return block ? QByteArrayView(block->bytes, qsizetype(block->length)) : QByteArrayView("", 0);
+    }
+
 private:
     struct Block {
         std::atomic<quint32> references;

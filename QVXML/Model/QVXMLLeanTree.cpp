@@ -75,16 +75,14 @@ void QVXMLLeanTree::buildChildren(const QVXMLAbstractNode& parent, platform::XML
 
 platform::XMLNode* QVXMLLeanTree::makePlatformNode(const QVXMLAbstractNode& node, const platform::XMLNodeFactory& factory)
 {
-    const std::optional<QVXMLLeanContent> content = node.leanContent();
-    if (!content)
+    if (!node.isLean())
         return node.m_NSXMLNode.get();
     // Taken out first: the node is no longer lean while its attributes are made.
-    const QVXMLLeanString name = content->name();
-    const QVXMLLeanString value = content->value();
-    const QVXMLNodeKind kind = content->kind();
-    node.becomeNonLean({});
+    const QVXMLAbstractNode::LeanParts parts = node.becomeNonLean({});
+    const QVXMLLeanString& name = parts.name;
+    const QVXMLLeanString& value = parts.value;
     platform::XMLRef<platform::XMLNode> made;
-    switch (kind) {
+    switch (parts.kind) {
     case XMLNodeKind::Element: {
         platform::XMLRef<platform::XMLElement> element = factory.element(name.data());
         if (element) {
