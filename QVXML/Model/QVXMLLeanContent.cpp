@@ -16,44 +16,22 @@ QString text(QByteArrayView utf8)
 
 }  // namespace
 
+// Texts and comments have the empty name, as on the platform.
 std::optional<QString> QVXMLLeanContent::nameRead() const
 {
-    switch (m_kind) {
-    case XMLNodeKind::Element:
-    case XMLNodeKind::Attribute:
-    case XMLNodeKind::Namespace:
-    case XMLNodeKind::ProcessingInstruction:
-        return text(m_name);
-    default:
-        return std::nullopt;
-    }
+    return text(m_name);
 }
 
 std::optional<QString> QVXMLLeanContent::localNameRead() const
 {
-    switch (m_kind) {
-    case XMLNodeKind::Element:
-    case XMLNodeKind::Attribute:
-    case XMLNodeKind::Namespace:
-    case XMLNodeKind::ProcessingInstruction:
-        return platform::XMLNode::localNameForName(text(m_name));
-    default:
-        return std::nullopt;
-    }
+    return platform::XMLNode::localNameForName(text(m_name));
 }
 
 std::optional<QString> QVXMLLeanContent::prefixRead() const
 {
-    switch (m_kind) {
-    case XMLNodeKind::Element:
-    case XMLNodeKind::Attribute:
-    case XMLNodeKind::ProcessingInstruction:
-        return platform::XMLNode::prefixForName(text(m_name));
-    case XMLNodeKind::Namespace:
+    if (m_kind == XMLNodeKind::Namespace)
         return QString(QLatin1String(""));
-    default:
-        return std::nullopt;
-    }
+    return platform::XMLNode::prefixForName(text(m_name));
 }
 
 std::optional<QString> QVXMLLeanContent::stringValueRead() const

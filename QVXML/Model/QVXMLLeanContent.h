@@ -23,14 +23,14 @@ public:
 
     QVXMLNodeKind kind() const { return m_kind; }
     // Element and attribute: the qualified name; namespace: the prefix; processing
-    // instruction: the target; empty for the other kinds.
+    // instruction: the target; empty for a text or comment.
     QByteArrayView name() const { return m_name; }
     // Attribute: the value; namespace: the URI; text, comment: the text; processing
     // instruction: the data; empty for an element.
     QByteArrayView value() const { return m_value; }
 
     // The reads a lean node answers the way the platform node it stands for would; nullopt
-    // when that read needs the platform node.
+    // when that read needs the platform node (an element's string value).
     std::optional<QString> nameRead() const;
     std::optional<QString> localNameRead() const;
     std::optional<QString> prefixRead() const;

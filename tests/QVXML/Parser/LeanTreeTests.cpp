@@ -1,0 +1,181 @@
+// A parsed document's nodes are lean: they answer kind, names and values by themselves, and
+// the platform tree is built when something first needs a platform node, equal to the one an
+// eager build makes and tied to the same model nodes.
+#include "ParserTestSupport.h"
+
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLLeanTree.h"
+#include "QVXML/Model/QVXMLNodeFactory.h"
+#include "QVXML/Model/QVXMLTextNode.h"
+#include "common/TestEnvironment.h"
+#include "platform/xml/XMLDocument.h"
+#include "platform/xml/XMLElement.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+const QString sample = QStringLiteral(
+    "<?xml version=\"1.0\"?>\n"
+    "<!-- before the DOCTYPE -->\n"
+    "<!DOCTYPE book [<!ENTITY product \"Quorvel\">]>\n"
+    "<?render mode=\"fast\"?>\n"
+    "<book xmlns=\"urn:book\" x:level=\"2\" xmlns:x=\"urn:x\" xml:space=\"preserve\">"
+    "<title lang=\"fr\">été &amp; \U0001F600 &product;</title>"
+    "<x:note><![CDATA[a < b]]><!-- inside --></x:note>"
+    "<empty/>\n"
+    "</book>\n"
+    "<!-- after -->\n");
+
+// Every model node in document order, with its namespace declarations and attributes.
+void collect(const QVXMLNodePtr& node, QVXMLNodeArray& nodes)
+{
+    nodes.push_back(node);
+    if (const auto* element = QVXMLNodeAs<QVXMLElement>(node.get())) {
+        for (const QVXMLNodeArray* list : {element->namespacesInternalAPI(), element->attributesInternalAPI()}) {
+            for (const QVXMLNodePtr& member : list ? *list : QVXMLNodeArray())
+                nodes.push_back(member);
+        }
+    }
+    for (const QVXMLNodePtr& child : node->childNodes())
+        collect(child, nodes);
+}
+
+QVXMLNodeArray nodesOf(const QVXMLDocument& document)
+{
+    QVXMLNodeArray nodes;
+    for (const QVXMLNodePtr& child : document.childNodes())
+        collect(child, nodes);
+    return nodes;
+}
+
+// "kind name|localName|prefix = value" of each node.
+QStringList reads(const QVXMLNodeArray& nodes)
+{
+    QStringList lines;
+    for (const QVXMLNodePtr& node : nodes) {
+        QString line = QString::number(quint64(node->kind())) + u' ' + node->name() + u'|' + node->localName() + u'|'
+                       + node->prefix();
+        if (node->kind() != platform::XMLNodeKind::Element)
+            line += QStringLiteral(" = ") + node->stringValue();
+        lines.append(line);
+    }
+    return lines;
+}
+
+}  // namespace
+
+TEST(LeanTree, ParsedNodesAnswerTheirReadsWithoutAPlatformTree)
+{
+    const auto parse = ParserTest::parse(sample);
+    const QVXMLNodeArray nodes = nodesOf(*parse.document());
+    const quint64 builds = QVXMLLeanTree::buildCount();
+    const QStringList lean = reads(nodes);
+    EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
+    for (const QVXMLNodePtr& node : nodes)
+        EXPECT_TRUE(node->isLean()) << node->name().toStdString();
+    // The document's own settings need no tree either.
+    EXPECT_EQ(parse.document()->version(), QStringLiteral("1.0"));
+    EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
+
+    // The same reads from the platform nodes, once built: the same answers.
+    ASSERT_TRUE(parse.document()->NSXMLNode());
+    EXPECT_EQ(QVXMLLeanTree::buildCount(), builds + 1);
+    for (const QVXMLNodePtr& node : nodes)
+        EXPECT_FALSE(node->isLean());
+    EXPECT_EQ(reads(nodes), lean);
+    // Characters beyond the Basic Multilingual Plane and an entity's replacement read as
+    // they were parsed.
+    EXPECT_TRUE(lean.contains(QStringLiteral("7 || = été & \U0001F600 Quorvel"))) << lean.join(u'\n').toStdString();
+}
+
+TEST(LeanTree, TheTreeBuiltOnFirstNeedHasTheModelsShapeAndNamespaces)
+{
+    const auto parse = ParserTest::parse(sample);
+    const QVXMLDocument& document = *parse.document();
+    const QVXMLNodeArray nodes = nodesOf(document);
+    const auto book = document.rootElement();
+    ASSERT_TRUE(book);
+
+    // A platform read of one deep node builds the whole tree.
+    const QVXMLNodePtr note = book->childAtIndex(1);
+    ASSERT_TRUE(note && note->NSXMLNode());
+    for (const QVXMLNodePtr& node : nodes) {
+        ASSERT_TRUE(node->NSXMLNode()) << node->name().toStdString();
+        EXPECT_EQ(document.QVXMLNodeForNSXMLNode(node->NSXMLNode().get()), node) << node->name().toStdString();
+    }
+    // Children in the model's order, the comment before the DOCTYPE included.
+    const platform::XMLDocument* platformDocument = document.NSXMLDocument();
+    ASSERT_EQ(platformDocument->childCount(), document.childCount());
+    for (quint64 i = 0; i < document.childCount(); ++i)
+        EXPECT_EQ(platformDocument->childAtIndex(i).get(), document.childAtIndex(i)->NSXMLNode().get()) << i;
+
+    // Prefixes settle as in an eager build: the attribute declared before its namespace too.
+    EXPECT_EQ(book->URI(), QStringLiteral("urn:book"));
+    EXPECT_EQ(note->URI(), QStringLiteral("urn:x"));
+    EXPECT_EQ(book->attributeForName(QStringLiteral("x:level"))->URI(), QStringLiteral("urn:x"));
+    EXPECT_EQ(book->childAtIndex(0)->XMLString(), QStringLiteral("<title lang=\"fr\">été &amp; \U0001F600 Quorvel</title>"));
+    EXPECT_TRUE(QVXMLNodeAs<QVXMLTextNode>(note->childAtIndex(0).get())->isCDATA());
+    EXPECT_EQ(book->preservesSpaces(), true);
+
+    // Edits after the build reach the platform tree.
+    book->childAtIndex(0)->setStringValue(QStringLiteral("new"));
+    EXPECT_TRUE(document.XMLString().contains(QStringLiteral("<title lang=\"fr\">new</title>")));
+}
+
+TEST(LeanTree, EditingAParsedDocumentBuildsItsTreeFirst)
+{
+    const auto parse = ParserTest::parse(QStringLiteral("<!--a--><r><p/></r>"));
+    auto document = parse.parser->document();
+    auto root = document->rootElement();
+    root->addChild(QVXMLNode::elementWithName(QStringLiteral("q")));
+    document->removeChildAtIndex(0);
+    EXPECT_EQ(document->rootElement()->XMLString(), QStringLiteral("<r><p/><q/></r>"));
+    EXPECT_EQ(document->childCount(), 1u);
+    EXPECT_EQ(document->NSXMLDocument()->childCount(), 1u);
+}
+
+TEST(LeanTree, ALeanNodeOutlivesItsDocument)
+{
+    QVXMLNodePtr attribute;
+    {
+        const auto parse = ParserTest::parse(QStringLiteral("<r a=\"v\"/>"));
+        attribute = parse.document()->rootElement()->attributeForName(QStringLiteral("a"));
+    }
+    ASSERT_TRUE(attribute && attribute->isLean());
+    EXPECT_EQ(attribute->stringValue(), QStringLiteral("v"));
+    ASSERT_TRUE(attribute->NSXMLNode());
+    EXPECT_EQ(attribute->NSXMLNode()->stringValue(), QStringLiteral("v"));
+}
+
+// A platform read while the document is still being built (as a parser's own check may
+// make): what is there gets its platform nodes, and the rest is built with them at once.
+TEST(LeanTree, APlatformReadDuringTheBuildingBuildsWhatIsThere)
+{
+    auto document = QVXMLDocument::document();
+    document->beginLeanBuilding();
+    const QVXMLNodeFactory factory(document.get());
+    auto root = factory.element("r");
+    document->appendNewChild(root);
+    root->appendNewChild(factory.text("one", 3));
+    ASSERT_TRUE(root->isLean());
+    ASSERT_TRUE(root->NSXMLNode());
+    auto late = factory.element("late");
+    EXPECT_FALSE(late->isLean());
+    late->appendNewAttribute(factory.attribute("a", "1", 1));
+    root->appendNewChild(late);
+    document->endLeanBuilding();
+    EXPECT_EQ(document->rootElement()->XMLString(), QStringLiteral("<r>one<late a=\"1\"/></r>"));
+}
+
+TEST(LeanTreeThread, TwoDocumentsBuildTheirTreesAtOnce)
+{
+    QString results[2];
+    QuorvelTest::runOnTwoThreadsAtOnce([&](int index) {
+        const auto parse = ParserTest::parse(sample);
+        results[index] = parse.document()->rootElement()->XMLString();
+    });
+    EXPECT_FALSE(results[0].isEmpty());
+    EXPECT_EQ(results[0], results[1]);
+}
