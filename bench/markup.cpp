@@ -28,6 +28,7 @@
 #include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Markup/QVXML.h"
+#include "QVXML/Model/QVXMLLeanTree.h"
 #include "QVXML/Parser/QVParser.h"
 
 #include <QFile>
@@ -50,6 +51,7 @@ struct Measure : QuorvelBench::ProcessMeasure {
     double freeSeconds = 0;   // from the closing to the document freed on the closing worker
     double runs = 0;
     double values = 0;
+    double treesBuilt = 0;  // platform trees built on demand during parse and markup
 };
 
 // The file as the editor opens it: its bytes decoded by the encoding they declare.
@@ -87,6 +89,7 @@ void parseAndMarkup(const QString& path, Measure& m)
     const double end = now();
     m.seconds = end - start;
     m.passSeconds = end - passStart;
+    m.treesBuilt = double(QVXMLLeanTree::buildCount());
     m.ok = markup.document() != nullptr;
     if (const auto marked = markup.attributedString()) {
         m.runs = double(marked->runCount());
@@ -147,8 +150,9 @@ void report(const QString& label, const QString& path, int pairs)
                 allOK(lints) ? "" : "  (reported errors)");
     std::printf("  parse (node model)     %7.2f s  %8.1f MB peak%s\n", parse, parsePeak,
                 allOK(parses) ? "" : "  (no document)");
-    std::printf("  parse + markup         %7.2f s  %8.1f MB peak  (colouring pass %.2f s)\n", full, fullPeak,
-                medianOf(fulls, &Measure::passSeconds));
+    std::printf("  parse + markup         %7.2f s  %8.1f MB peak  (colouring pass %.2f s; platform trees "
+                "built on demand: %.0f)\n",
+                full, fullPeak, medianOf(fulls, &Measure::passSeconds), medianOf(fulls, &Measure::treesBuilt));
     std::printf("  closing                %7.3f s on the closing thread (goal <= 0.2); tree and marked-up text\n"
                 "                         freed on the worker in %.3f s\n",
                 medianOf(fulls, &Measure::closeSeconds), medianOf(fulls, &Measure::freeSeconds));

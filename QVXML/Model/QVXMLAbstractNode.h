@@ -3,6 +3,12 @@
 // the platform tree runs against the model; the model tree and the platform tree have the
 // same shape, and every edit made through the model is made on the platform tree too.
 //
+// A parsed document's nodes are lean at first (QVXMLLeanContent): they hold their kind, name
+// and value instead of a platform node, answer kind, names and the values of leaves from
+// them, and the platform tree of the whole document is built the first time anything needs a
+// platform node (NSXMLNode(), an edit, XPath, serialisation...; see QVXMLLeanTree). Most
+// documents are only coloured and outlined, and never need one.
+//
 // This class holds the wrapped node, the factories of every node kind, the forwarded
 // operations and the few with logic of their own (xml:space tracking, entity resolution,
 // CDATA detection, a namespace URI taken from the DTD), the mapping of XPath and XQuery
@@ -15,7 +21,8 @@
 // are the same object; isEquivalentTo() compares the wrapped platform nodes.
 //
 // Threads: a tree is built on one thread and used afterwards by the thread it is handed to;
-// no operation here runs on one tree from two threads at once.
+// no operation here runs on one tree from two threads at once (reads included: a read may
+// build the platform tree).
 #pragma once
 
 #include "QVXML/Model/QVXMLLeanContent.h"
