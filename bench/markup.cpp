@@ -51,7 +51,7 @@ struct Measure : QuorvelBench::ProcessMeasure {
     double freeSeconds = 0;   // from the closing to the document freed on the closing worker
     double runs = 0;
     double values = 0;
-    double treesBuilt = 0;  // platform trees built on demand during parse and markup
+    double treesBuilt = 0;  // documents whose platform trees were built during parse and markup
 };
 
 // The file as the editor opens it: its bytes decoded by the encoding they declare.
@@ -151,7 +151,7 @@ void report(const QString& label, const QString& path, int pairs)
     std::printf("  parse (node model)     %7.2f s  %8.1f MB peak%s\n", parse, parsePeak,
                 allOK(parses) ? "" : "  (no document)");
     std::printf("  parse + markup         %7.2f s  %8.1f MB peak  (colouring pass %.2f s; platform trees "
-                "built on demand: %.0f)\n",
+                "built: %.0f)\n",
                 full, fullPeak, medianOf(fulls, &Measure::passSeconds), medianOf(fulls, &Measure::treesBuilt));
     std::printf("  closing                %7.3f s on the closing thread (goal <= 0.2); tree and marked-up text\n"
                 "                         freed on the worker in %.3f s\n",

@@ -26,7 +26,6 @@ void QVXMLLeanTree::build(const QVXMLAbstractNode& node)
         buildDocument(*document);
         return;
     }
-    s_buildCount.fetch_add(1, std::memory_order_relaxed);
     const platform::XMLNodeFactory factory;
     platform::XMLNode* platformTop = makePlatformNode(*top, factory);
     if (platformTop)

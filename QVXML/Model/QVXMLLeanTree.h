@@ -29,7 +29,9 @@ class QVXMLLeanTree {
 public:
     // Builds the platform tree that `node` (lean, or a document with lean nodes) belongs to.
     static void build(const QVXMLAbstractNode& node);
-    // How many trees were built in this process (benches and tests watch it).
+    // How many documents had their platform trees built in this process (benches and tests
+    // watch it). Parentless nodes built on their own (a parser's comment joining a DTD, say)
+    // do not count.
     static quint64 buildCount() { return s_buildCount.load(std::memory_order_relaxed); }
 
 private:
