@@ -271,32 +271,35 @@ QVXMLNodeKind QVXMLAbstractNode::kind() const
 
 // A lean node answers the reads its record can answer; the others read the platform node,
 // built first.
+QString QVXMLAbstractNode::readLeanOrPlatform(std::optional<QString> (QVXMLLeanContent::*leanRead)() const,
+                                              QString (platform::XMLNode::*platformRead)() const) const
+{
+    if (const std::optional<QVXMLLeanContent> lean = leanContent()) {
+        if (std::optional<QString> answer = ((*lean).*leanRead)())
+            return *answer;
+    }
+    const auto& node = NSXMLNode();
+    return node ? ((*node).*platformRead)() : QString();
+}
+
 QString QVXMLAbstractNode::name() const
 {
-    if (std::optional<QString> answer = isLean() ? leanContent()->nameRead() : std::nullopt)
-        return *answer;
-    return NSXMLNode() ? NSXMLNode()->name() : QString();
+    return readLeanOrPlatform(&QVXMLLeanContent::nameRead, &platform::XMLNode::name);
 }
 
 QString QVXMLAbstractNode::stringValue() const
 {
-    if (std::optional<QString> answer = isLean() ? leanContent()->stringValueRead() : std::nullopt)
-        return *answer;
-    return NSXMLNode() ? NSXMLNode()->stringValue() : QString();
+    return readLeanOrPlatform(&QVXMLLeanContent::stringValueRead, &platform::XMLNode::stringValue);
 }
 
 QString QVXMLAbstractNode::localName() const
 {
-    if (std::optional<QString> answer = isLean() ? leanContent()->localNameRead() : std::nullopt)
-        return *answer;
-    return NSXMLNode() ? NSXMLNode()->localName() : QString();
+    return readLeanOrPlatform(&QVXMLLeanContent::localNameRead, &platform::XMLNode::localName);
 }
 
 QString QVXMLAbstractNode::prefix() const
 {
-    if (std::optional<QString> answer = isLean() ? leanContent()->prefixRead() : std::nullopt)
-        return *answer;
-    return NSXMLNode() ? NSXMLNode()->prefix() : QString();
+    return readLeanOrPlatform(&QVXMLLeanContent::prefixRead, &platform::XMLNode::prefix);
 }
 
 void QVXMLAbstractNode::setName(const QString& name) { if (NSXMLNode()) NSXMLNode()->setName(name); }

@@ -242,6 +242,8 @@ private:
     };
 
     void buildPlatformTree() const;
+    QString readLeanOrPlatform(std::optional<QString> (QVXMLLeanContent::*leanRead)() const,
+                               QString (platform::XMLNode::*platformRead)() const) const;
     // Ends the lean state with `node` as the platform node; what the node held.
     LeanParts becomeNonLean(platform::XMLRef<platform::XMLNode> node) const;
 };
