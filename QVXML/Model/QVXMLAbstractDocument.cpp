@@ -5,7 +5,6 @@
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
-#include "QVXML/Model/QVXMLLeanTree.h"
 #include "QVXML/Model/QVXMLModelReport.h"
 #include "platform/Format.h"
 #include "platform/xml/XMLDTD.h"
@@ -35,8 +34,6 @@ QVXMLAbstractDocument::~QVXMLAbstractDocument()
 
 platform::XMLDocument* QVXMLAbstractDocument::NSXMLDocument() const
 {
-    if (m_hasLeanChildren)
-        QVXMLLeanTree::build(*this);
     return NSXMLNode() ? NSXMLNode()->asDocument() : nullptr;
 }
 
@@ -196,9 +193,6 @@ void QVXMLAbstractDocument::endLeanBuilding()
 {
     m_buildsLean = false;
     m_leanStrings.reset();
-    if (m_hasLeanChildren)
-        setHasLeanNodes(true);
-    m_hasLeanChildren = false;
 }
 
 void QVXMLAbstractDocument::appendNewChild(const QVXMLNodePtr& child)
@@ -209,7 +203,7 @@ void QVXMLAbstractDocument::appendNewChild(const QVXMLNodePtr& child)
     }
     willChangeValueForKey(QVXMLChildrenKey);
     adoptChild(child);
-    m_hasLeanChildren = true;
+    setHasLeanNodes(true);  // from now on a platform read of the document builds its tree
     didChangeValueForKey(QVXMLChildrenKey);
 }
 

@@ -96,9 +96,8 @@ public:
     void adoptChild(const QVXMLNodePtr& child);
 
     // While a parser builds the document, the nodes QVXMLNodeFactory makes for it are lean
-    // (QVXMLLeanContent): they get platform nodes when something first asks for one. Until
-    // the building ends, the document's own platform settings (version, DTD...) do not make
-    // the platform tree be built.
+    // (QVXMLLeanContent): they get platform nodes when something first asks for one (the
+    // document's own settings, version, DTD..., do not ask: settingsDocument()).
     void beginLeanBuilding();
     void endLeanBuilding();
     // The intern table of the lean nodes being made; null when nodes are made with platform
@@ -120,5 +119,4 @@ protected:
     mutable std::unique_ptr<QVXMLObservationHub> m_observationHub;
     std::unique_ptr<QVXMLLeanStrings> m_leanStrings;  // from the building's start to its end
     bool m_buildsLean = false;                        // new nodes are lean
-    bool m_hasLeanChildren = false;                   // some child waits for its platform node
 };

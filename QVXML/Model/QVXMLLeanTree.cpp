@@ -36,7 +36,6 @@ void QVXMLLeanTree::buildDocument(QVXMLAbstractDocument& document)
 {
     // From here on the document's nodes are made with platform nodes, the parse going on or
     // not (a factory of the parse may still hold the intern table: it stays).
-    document.m_hasLeanChildren = false;
     document.m_buildsLean = false;
     document.setHasLeanNodes(false);
     platform::XMLDocument* const platformDocument = document.NSXMLDocument();
