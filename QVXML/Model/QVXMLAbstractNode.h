@@ -214,16 +214,16 @@ protected:
         return std::static_pointer_cast<T>(std::const_pointer_cast<QVXMLAbstractNode>(weak_from_this().lock()));
     }
 
-    // A lean node holds its name where the platform node goes, and its value beside it: the
-    // same two words a node with a platform node takes.
+    // A lean node holds its name where the platform node goes; its value and kind take the one
+    // word after it (0 once the node has its platform node).
     union {
         // owned; null only before it is given one (a lean node gets it on the first ask)
         mutable platform::XMLRef<platform::XMLNode> m_NSXMLNode;  // unless lean
         mutable QVXMLLeanString m_leanName;                       // while lean
     };
-    // 0 unless lean. While lean: the value (QVXMLLeanString::releaseToWord) with the code of
-    // the node's kind in the three low bits; HasLeanNodes for a document some of whose nodes
-    // are lean (it has its platform node).
+    // NotLean, or while lean the value (QVXMLLeanString::releaseToWord) with the code of the
+    // node's kind in the three low bits, or HasLeanNodes for a document some of whose nodes are
+    // lean (the document has its platform node).
     mutable quintptr m_leanWord = 0;
     static constexpr quintptr NotLean = 0;
     static constexpr quintptr HasLeanNodes = 7;
