@@ -4,12 +4,16 @@
 #include <cstddef>
 #include <cstdlib>
 #include <cstring>
+#include <limits>
 #include <new>
+#include <stdexcept>
 
 QVXMLLeanString::QVXMLLeanString(const char* text, qsizetype length)
 {
     if (length <= 0)
         return;
+    if (quint64(length) > std::numeric_limits<quint32>::max())
+        throw std::length_error("QVXMLLeanString: a text of 4 GiB or more");
     void* memory = std::malloc(std::max(sizeof(Block), offsetof(Block, bytes) + size_t(length) + 1));
     if (!memory)
         throw std::bad_alloc();
