@@ -42,32 +42,31 @@ void QVXMLLeanTree::buildDocument(QVXMLAbstractDocument& document)
     if (!platformDocument)
         return;
     s_buildCount.fetch_add(1, std::memory_order_relaxed);
-    const platform::XMLNodeFactory factory(platformDocument);
-    const std::span<const QVXMLNodePtr> children = document.childNodes();
+    buildChildren(document, *platformDocument, platform::XMLNodeFactory(platformDocument));
+}
+
+// An element's children are all lean (a lean element takes only lean nodes) and are appended;
+// a document's lean children go in at their places among those that have platform nodes.
+void QVXMLLeanTree::buildChildren(const QVXMLAbstractNode& parent, platform::XMLNode& platformParent,
+                                  const platform::XMLNodeFactory& factory)
+{
+    platform::XMLDocument* const document = platformParent.asDocument();
+    platform::XMLElement* const element = platformParent.asElement();
+    if (!document && !element)
+        return;
+    const std::span<const QVXMLNodePtr> children = parent.childNodes();
     for (size_t index = 0; index < children.size(); ++index) {
         const QVXMLAbstractNode& child = *children[index];
         if (!child.isLean())
             continue;
-        if (platform::XMLNode* platformChild = makePlatformNode(child, factory)) {
-            platformDocument->insertChildAtIndex(platformChild, index);
-            buildChildren(child, *platformChild, factory);
-        }
-    }
-}
-
-void QVXMLLeanTree::buildChildren(const QVXMLAbstractNode& parent, platform::XMLNode& platformParent,
-                                  const platform::XMLNodeFactory& factory)
-{
-    platform::XMLElement* const element = platformParent.asElement();
-    if (!element)
-        return;
-    for (const QVXMLNodePtr& child : parent.childNodes()) {
-        if (!child->isLean())
+        platform::XMLNode* const platformChild = makePlatformNode(child, factory);
+        if (!platformChild)
             continue;
-        if (platform::XMLNode* platformChild = makePlatformNode(*child, factory)) {
+        if (document)
+            document->insertChildAtIndex(platformChild, index);
+        else
             element->appendChild(platformChild);
-            buildChildren(*child, *platformChild, factory);
-        }
+        buildChildren(child, *platformChild, factory);
     }
 }
 
@@ -85,17 +84,17 @@ platform::XMLNode* QVXMLLeanTree::makePlatformNode(const QVXMLAbstractNode& node
         platform::XMLRef<platform::XMLElement> element = factory.element(name.data());
         if (element) {
             const auto* modelElement = QVXMLNodeAs<QVXMLAbstractElement>(&node);
-            if (const QVXMLNodeArray* namespaces = modelElement ? modelElement->namespacesInternalAPI() : nullptr) {
-                for (const QVXMLNodePtr& declaration : *namespaces) {
-                    if (platform::XMLNode* platformDeclaration = makePlatformNode(*declaration, factory))
-                        element->addNamespace(platformDeclaration);
+            const auto addAll = [&](const QVXMLNodeArray* nodes, void (platform::XMLElement::*add)(platform::XMLNode*)) {
+                if (!nodes)
+                    return;
+                for (const QVXMLNodePtr& member : *nodes) {
+                    if (platform::XMLNode* platformMember = makePlatformNode(*member, factory))
+                        ((*element).*add)(platformMember);
                 }
-            }
-            if (const QVXMLNodeArray* attributes = modelElement ? modelElement->attributesInternalAPI() : nullptr) {
-                for (const QVXMLNodePtr& attribute : *attributes) {
-                    if (platform::XMLNode* platformAttribute = makePlatformNode(*attribute, factory))
-                        element->addAttribute(platformAttribute);
-                }
+            };
+            if (modelElement) {
+                addAll(modelElement->namespacesInternalAPI(), &platform::XMLElement::addNamespace);
+                addAll(modelElement->attributesInternalAPI(), &platform::XMLElement::addAttribute);
             }
         }
         made = platform::XMLRef<platform::XMLNode>(element.get());

@@ -36,6 +36,7 @@ public:
 
 private:
     static void buildDocument(QVXMLAbstractDocument& document);
+    // The lean children of `parent` (an element or a document) and everything below them.
     static void buildChildren(const QVXMLAbstractNode& parent, platform::XMLNode& platformParent,
                               const platform::XMLNodeFactory& factory);
     // The platform node of lean `node`, with its namespace declarations and attributes; the

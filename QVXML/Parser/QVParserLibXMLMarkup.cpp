@@ -66,20 +66,17 @@ void QVParserLibXML::processing_instruction(void* userData, const xmlChar* targe
         node->setRangeUnadjustedForDocument(range, parser->m_document.get());
         ++parser->m_nodeCount;
         if (const std::optional<QMap<QString, QString>> pairs = parseAttributes(value)) {
-            // Lean like the document's nodes while it is built so: pseudo-attributes are many
-            // where every chapter carries an instruction.
-            const QVXMLNodeFactory factory(parser->m_document.get());
+            // Pseudo-attributes belong to no document: lean while the document is built so (they
+            // are many where every chapter carries an instruction), else as
+            // QVXMLNode::attributeWithNameStringValue makes them.
             const bool lean = parser->m_document && parser->m_document->leanStrings();
+            const QVXMLNodeFactory factory(lean ? parser->m_document.get() : nullptr);
             QVXMLNodeArray attributes;
             attributes.reserve(pairs->size());
             for (auto it = pairs->cbegin(); it != pairs->cend(); ++it) {
-                if (lean) {
-                    const QByteArray name = it.key().toUtf8();
-                    const QByteArray pseudoValue = it.value().toUtf8();
-                    attributes.push_back(factory.attribute(name.constData(), pseudoValue.constData(), pseudoValue.size()));
-                } else {
-                    attributes.push_back(QVXMLNode::attributeWithNameStringValue(it.key(), it.value()));
-                }
+                const QByteArray name = it.key().toUtf8();
+                const QByteArray pseudoValue = it.value().toUtf8();
+                attributes.push_back(factory.attribute(name.constData(), pseudoValue.constData(), pseudoValue.size()));
             }
             node->setAttributes(attributes);
         }
