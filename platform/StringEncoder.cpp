@@ -131,7 +131,8 @@ bool encodeStrictly(const QString& text, StringEncoding encoding, QByteArray* by
         return true;
     }
     const EncoderHandle converter = strictConverter(withoutMark(encoding));
-    if (!converter || holdsUndefinedCharacter(text, encoding) || !convert(converter.get(), text, [&](const char* data, qsizetype size) { bytes->append(data, size); })) {
+    if (!converter || holdsUndefinedCharacter(text, encoding)
+        || !convert(converter.get(), text, [&](const char* data, qsizetype size) { bytes->append(data, size); })) {
         bytes->clear();
         return false;
     }

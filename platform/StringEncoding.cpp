@@ -156,7 +156,7 @@ struct Catalogue {
         quint32 coreFoundationEncoding;  // 0 for a derived encoding (never Unicode-family)
         std::string converter;           // what ucnv_open takes
         ByteRange undefinedBytes{1, 0};  // single bytes the converter maps and the encoding does not
-        std::string name;                // the name in common use when the converter's is not it
+        std::string name;  // the name in common use when the converter's is not it
     };
     std::vector<Entry> entries;
     std::map<StringEncoding, size_t> byEncoding;

@@ -137,7 +137,8 @@ QVXMLDTDCompletions::completionForElementNamedIncludeOpeningTagBracketsElementsA
     };
     auto item = QVXMLCompletion::completionWithAttributedString(templated(includeOpeningTagBrackets).value());
     // The alternative leaves the element open for content; a self-closing one has none.
-    item->setAlternativeAttributedString(sharedTemplate(templated(includeOpeningTagBrackets && elementsAreSelfClosing)));
+    item->setAlternativeAttributedString(
+        sharedTemplate(templated(includeOpeningTagBrackets && elementsAreSelfClosing)));
     return item;
 }
 

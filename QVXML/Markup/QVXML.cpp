@@ -94,7 +94,7 @@ QString withContentSpacesAsReferences(const QString& xml)
             const qsizetype close = xml.indexOf(u'>', i);
             const qsizetype subset = xml.indexOf(u'[', i);
             end = subset >= 0 && (close < 0 || subset < close) ? after(QLatin1String("]>"), subset)
-                                                                : (close < 0 ? n : close + 1);
+                                                               : (close < 0 ? n : close + 1);
         } else {
             // A tag: libxml2 writes ">" in attribute values as "&gt;".
             end = after(QLatin1String(">"), i + 1);

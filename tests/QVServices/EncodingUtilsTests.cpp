@@ -154,8 +154,8 @@ TEST(EncodingUtils, BytesInvalidInTheirStatedEncodingGiveAnErrorRecord)
         {"UTF-16 LE mark, odd length", bytes("\xFF\xFE<\0a\0>", 7), UTF16LittleEndianStringEncoding, 6},
         {"declared ASCII, one high byte", (declaration("US-ASCII") + "<a>").toLatin1() + "\xE9</a>",
          ASCIIStringEncoding, 44},
-        {"declared TIS-620, a byte only windows-874 defines", (declaration("TIS-620") + "<r>").toLatin1() + "\xCA\x95\xC7</r>",
-         TIS620StringEncoding, 44},
+        {"declared TIS-620, a byte only windows-874 defines",
+         (declaration("TIS-620") + "<r>").toLatin1() + "\xCA\x95\xC7</r>", TIS620StringEncoding, 44},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

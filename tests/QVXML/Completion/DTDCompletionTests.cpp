@@ -118,8 +118,7 @@ TEST_F(DTDCompletions, ElementItemsBracketsSelfClosingPrefixAndFields)
         bool brackets;
         bool selfClosing;
         const char* alternative;
-    } alternatives[] = {
-        {true, false, "<p note=\"\">"}, {true, true, "<p note=\"\"/>"}, {false, true, "p note=\"\""}};
+    } alternatives[] = {{true, false, "<p note=\"\">"}, {true, true, "<p note=\"\"/>"}, {false, true, "p note=\"\""}};
     for (const auto& c : alternatives) {
         SCOPED_TRACE(c.alternative);
         const auto item = completions.completionForElementNamedIncludeOpeningTagBracketsElementsAreSelfClosing(
