@@ -59,6 +59,21 @@ bool QVTextView::changeTextInRangesReplacementStrings(const std::vector<Range>& 
     return m_changePoint->changeTextInRangesReplacementStrings(ranges, strings);
 }
 
+bool QVTextView::changeTextInRangeReplacementStringRegisterUndoAction(Range range, const QString& string,
+                                                                     bool registerUndo)
+{
+    if (registerUndo)
+        return changeTextInRangeReplacementString(range, string);
+    // Past the change point's gate, which would register an undo of its own.
+    if (range.isNotFound() || range.end() > m_textStorage->length()
+        || !shouldChangeTextInRangeReplacementStringRegisterUndoAction(range, string, false))
+        return false;
+    m_changePoint->flushPendingViewEdits();
+    m_textStorage->replaceCharacters(range, string);
+    didChangeText();
+    return true;
+}
+
 // --- Selection ------------------------------------------------------------------------------
 
 Range QVTextView::selectedRange() const

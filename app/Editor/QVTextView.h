@@ -81,6 +81,10 @@ public:
     // then didChangeText. False when refused.
     bool changeTextInRangeReplacementString(platform::Range range, const QString& string);
     bool changeTextInRangesReplacementStrings(const std::vector<platform::Range>& ranges, const QStringList& strings);
+    // The same, or without `registerUndo` a companion change whose undo only records its
+    // shift (see shouldChange... below).
+    bool changeTextInRangeReplacementStringRegisterUndoAction(platform::Range range, const QString& string,
+                                                              bool registerUndo);
 
     // --- Selection (model units) ------------------------------------------------------------
     platform::Range selectedRange() const;
