@@ -13,6 +13,10 @@
 // the document's "edited" flag follows; marking the present point clean also closes the open
 // group, so that what is typed after a save never joins the saved group.
 //
+// A partner tag renamed by the edit engine is registered like any change, so it is one more
+// step of the user's group; the engine asks isUndoing()/isRedoing() and does not rename it
+// again while a group is replayed.
+//
 // A forwardInvocation without a preceding prepare is a plain action of the base manager,
 // outside any group.
 //
