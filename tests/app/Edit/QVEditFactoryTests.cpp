@@ -12,6 +12,8 @@
 #include "QVXML/Parser/QVParser.h"
 #include "platform/text/TextStorageDelegate.h"
 
+#include <QTest>
+
 #include <gtest/gtest.h>
 
 using platform::NotFound;
@@ -106,6 +108,8 @@ TEST(QVEditFactory, TypingDeletingAndPastingInText)
         {"a whole element deleted", u"<r>x‹<b/>›y</r>", u"", "QVEditText", u"<r>«xy»</r>"},
         {"a comment's text", u"<a><!-- co‹›mment --></a>", u"x", "QVEditComment", u"<a>«<!-- coxmment -->»</a>"},
         {"a deletion in a comment", u"<a><!-- co‹m›ment --></a>", u"", "QVEditComment", u"<a>«<!-- coment -->»</a>"},
+        {"a paste into a comment", u"<a><!-- x ‹›--></a>", u"y\r\n", "QVEditComment", u"<a>«<!-- x y\r\n-->»</a>"},
+        {"a deletion in white space", u"<r>\r\n‹ ›</r>", u"", "QVEditText", u"<r>«\r\n»</r>"},
     };
     for (const Case& c : cases)
         check(c);
@@ -116,6 +120,7 @@ TEST(QVEditFactory, TypingInTagsDeclarationsAndSections)
     const Case cases[] = {
         {"an attribute name", u"<a ti‹›tle=\"1\">x</a>", u"x", "QVEditGeneric", u"«<a tixtle=\"1\">»x</a>"},
         {"a deletion in a tag", u"<a t‹i›tle='1'/>", u"", "QVEditGeneric", u"«<a ttle='1'/>»"},
+        {"a tag over lines", u"<r><a\r\n  ti‹›tle='1'/></r>", u"x", "QVEditGeneric", u"<r>«<a\r\n  tixtle='1'/>»</r>"},
         {"after a reference in a value", u"<a t=\"&amp;‹›\"/>", u"x", "QVEditGeneric", u"«<a t=\"&amp;x\"/>»"},
         {"a closing tag", u"<a>x</a‹›>", u"b", "QVEditClosingTag", u"<a>x«</ab>»"},
         {"a '>' typed ends the tag", u"<r><a‹›</r>", u">", "QVEditGeneric", u"<r>«<a>»</r>"},
@@ -125,6 +130,8 @@ TEST(QVEditFactory, TypingInTagsDeclarationsAndSections)
          u"<!DOCTYPE r [«<!ELEMENT r (#PCxDATA)>»]><r/>"},
         {"a CDATA opening, the new text tagged with the element", u"<a><![CDATA[‹›x]]></a>", u"y", "QVEditCDATA",
          u"<a>«<![CDATA[yx]]>»</a>", 2},
+        {"a paste into a declaration", u"<!DOCTYPE r [<!ELEMENT r (#PCDATA)‹›>]><r/>", u"*\n", "QVEditDTD",
+         u"<!DOCTYPE r [«<!ELEMENT r (#PCDATA)*\n>»]><r/>"},
         {"a document type without a subset", u"<!DOCTYPE r‹›><r/>", u"x", "QVEditDTD", u"«<!DOCTYPE rx>»<r/>"},
     };
     for (const Case& c : cases)
@@ -172,6 +179,18 @@ TEST(QVEditFactory, ChangesWithoutAFragment)
     };
     for (const Case& c : cases)
         check(c);
+}
+
+// Keys typed into the view reach the factory with the typing attributes of the caret.
+TEST(QVEditFactory, TypedKeys)
+{
+    Window window(QStringLiteral("<a>\r\n<!-- note -->\r\n</a>"));
+    window.view.setSelectedRange(Range{12, 0});  // after "no"
+    window.view.update(nullptr);
+    QTest::keyClicks(&window.view, QStringLiteral("w"));
+    ASSERT_NE(window.edit, nullptr);
+    EXPECT_STREQ(window.edit->className(), "QVEditComment");
+    EXPECT_EQ(window.view.textStorage().string().substring(window.edit->range()), QStringLiteral("<!-- nowte -->"));
 }
 
 TEST(QVEditFactory, CompletionAndTheFieldsOfAnEdit)
