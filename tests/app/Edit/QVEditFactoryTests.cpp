@@ -212,20 +212,29 @@ TEST(QVEditFactory, CompletionAndTheFieldsOfAnEdit)
     EXPECT_EQ(window.edit->fragmentOpeningTagRange(), (Range{NotFound, 0}));
 }
 
-TEST(QVEditFactory, OverflowedFragmentsAreReportedAndTheEditMade)
+// Failed consistency checks are reported through the internal-error route; the edit is made
+// all the same, and a fragment never reaches past the end of the text.
+TEST(QVEditFactory, InternalChecksAreReported)
 {
     static QStringList presented;
     presented.clear();
     QVErrorRecoveryAttempter::setPresentationHandler([](const platform::Error& e) { presented << e.description(); });
     quorvel_log_client->setSink([](int, const QByteArray&) {}, false);
-    Window window(QStringLiteral("<a/>"));
+    Window window(QStringLiteral("<r/><!-- abc -->"));
     QVEdit overflowed(Range{NotFound - 5, NotFound - 5}, &window, nullptr);
+    EXPECT_EQ(overflowed.range(), (Range{NotFound - 5, NotFound - 5}));
+    // The comment's stored range no longer fits the text (nothing brought the tree up to date
+    // after the first change): the second change has no fragment.
+    window.view.changeTextInRangeReplacementString(Range{0, 4}, QString());
+    window.view.changeTextInRangeReplacementString(Range{6, 0}, QStringLiteral("x"));
     quorvel_log_client->setSink(nullptr, true);
     QVErrorRecoveryAttempter::setPresentationHandler(nullptr);
-    EXPECT_EQ(overflowed.range(), (Range{NotFound - 5, NotFound - 5}));
-    ASSERT_EQ(presented.size(), 2);
+    EXPECT_STREQ(window.edit->className(), "QVEdit");
+    EXPECT_EQ(window.edit->range(), (Range{NotFound, 0}));
+    ASSERT_EQ(presented.size(), 3);
     EXPECT_TRUE(presented[0].contains(QStringLiteral("fragmentRange.location appears to have overflowed!!")));
     EXPECT_TRUE(presented[1].contains(QStringLiteral("fragmentRange.length appears to have overflowed!!")));
+    EXPECT_TRUE(presented[2].contains(QStringLiteral("invalid state: [string length] (13) < comment end (17)!")));
 }
 
 // The predicates on their own, at their length limits.
