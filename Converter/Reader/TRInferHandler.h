@@ -137,7 +137,6 @@ private:
     // (namespace URI, local name) string addresses of the current document -> entry.
     std::unordered_map<std::pair<const void*, const void*>, NameEntry*, AddressPairHash> m_entryByAddress;
     QHash<QString, QString> m_internedStrings;
-    // The parse under way: its libxml2 context and the first exception a callback raised.
-    void* m_parserContext = nullptr;
+    // The first exception a parser event raised in the current document.
     std::exception_ptr m_pendingException;
 };
