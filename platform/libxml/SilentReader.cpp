@@ -6,7 +6,7 @@ namespace platform::libxml {
 
 namespace {
 
-struct ParserContextFree {
+struct SilentParserContextFree {
     void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
 };
 
@@ -22,7 +22,7 @@ OwnedTree SilentReader::read(const QByteArray& bytes, const QByteArray& URL, int
 {
     if (bytes.size() > INT_MAX)
         return nullptr;
-    const std::unique_ptr<xmlParserCtxt, ParserContextFree> parser(xmlNewParserCtxt());
+    const std::unique_ptr<xmlParserCtxt, SilentParserContextFree> parser(xmlNewParserCtxt());
     if (!parser)
         return nullptr;
     if (parser->sax) {

@@ -6,11 +6,11 @@ namespace platform::libxml {
 
 namespace {
 
-struct XPathObjectFree {
+struct LookupObjectFree {
     void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
 };
 
-const xmlChar* bytes(const QByteArray& text)
+const xmlChar* lookupText(const QByteArray& text)
 {
     return reinterpret_cast<const xmlChar*>(text.constData());
 }
@@ -28,14 +28,16 @@ XPathLookup::~XPathLookup()
 void XPathLookup::registerNamespace(const QString& prefix, const QString& URI)
 {
     if (m_context)
-        xmlXPathRegisterNs(m_context, bytes(prefix.toUtf8()), bytes(URI.toUtf8()));
+        xmlXPathRegisterNs(m_context, lookupText(prefix.toUtf8()), lookupText(URI.toUtf8()));
 }
 
 xmlNodePtr XPathLookup::firstSelectedNode(const QString& path)
 {
     if (!m_context || path.isEmpty())
         return nullptr;
-    const std::unique_ptr<xmlXPathObject, XPathObjectFree> result(xmlXPathEvalExpression(bytes(path.toUtf8()), m_context));
+    const QByteArray expression = path.toUtf8();
+    const std::unique_ptr<xmlXPathObject, LookupObjectFree> result(
+        xmlXPathEvalExpression(lookupText(expression), m_context));
     if (!result || !result->nodesetval || result->nodesetval->nodeNr < 1)
         return nullptr;
     return result->nodesetval->nodeTab[0];
@@ -43,7 +45,7 @@ xmlNodePtr XPathLookup::firstSelectedNode(const QString& path)
 
 bool XPathLookup::isNCName(const QString& name)
 {
-    return !name.isEmpty() && xmlValidateNCName(bytes(name.toUtf8()), 0) == 0;
+    return !name.isEmpty() && xmlValidateNCName(lookupText(name.toUtf8()), 0) == 0;
 }
 
 }  // namespace platform::libxml
