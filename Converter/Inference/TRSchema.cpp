@@ -1,4 +1,4 @@
-#include "Converter/Reader/TRSchema.h"
+#include "Converter/Inference/TRSchema.h"
 
 #include "Converter/Base/TRConstants.h"
 

@@ -1,4 +1,4 @@
-#include "Converter/Reader/TRInferHandler.h"
+#include "Converter/Inference/TRInferHandler.h"
 
 #include "Converter/Base/TRConstants.h"
 #include "Converter/Inference/TRParticles.h"

@@ -37,7 +37,7 @@
 #include "Converter/Base/TROrderedSet.h"
 #include "Converter/Datatype/TRDatatypeRepertoire.h"
 #include "Converter/Inference/TRElementDeclarationInferrer.h"
-#include "Converter/Reader/TRSchema.h"
+#include "Converter/Inference/TRSchema.h"
 #include "platform/URL.h"
 
 #include <QHash>

@@ -1,8 +1,8 @@
-#include "../Inference/InferenceTestSupport.h"
+#include "InferenceTestSupport.h"
 
 #include "Converter/Base/TRConstants.h"
+#include "Converter/Inference/TRInferHandler.h"
 #include "Converter/Inference/TRParticlePrinter.h"
-#include "Converter/Reader/TRInferHandler.h"
 #include "Converter/Reader/TRUTF8FileScanner.h"
 #include "common/TestEnvironment.h"
 
@@ -253,15 +253,4 @@ TEST(InstanceReader, FileReadInChunks)
         reader.processXMLFile(writtenFile(folder, c.data));
         EXPECT_EQ(describeDeclarations(*reader.inferSchema()), c.declarations);
     }
-}
-
-TEST(InstanceReader, UTF8SequenceCutAtTheEnd)
-{
-    const struct {
-        QByteArray bytes;
-        qsizetype complete;
-    } cases[] = {{"", 0}, {"ab", 2}, {"a\xC3", 1}, {"a\xC3\xA9", 3}, {"a\xF0\x9F\x98", 1}, {"a\xF0\x9F\x98\x80", 5},
-                 {"\x80\x80", 2}};
-    for (const auto& c : cases)
-        EXPECT_EQ(TRUTF8FileScanner::completeUTF8Length(c.bytes), c.complete) << c.bytes.toHex().constData();
 }

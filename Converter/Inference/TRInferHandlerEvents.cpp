@@ -1,6 +1,6 @@
 // The reader's side of the parse: one text through the platform's push parser, and its events.
 #include "Converter/Base/TRConstants.h"
-#include "Converter/Reader/TRInferHandler.h"
+#include "Converter/Inference/TRInferHandler.h"
 #include "Converter/Reader/TRUTF8Chunker.h"
 #include "QVServices/QVSLog.h"
 #include "platform/libxml/NamespacePushParser.h"
