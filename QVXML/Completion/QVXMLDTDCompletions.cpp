@@ -193,18 +193,14 @@ QVXMLCompletionArray QVXMLDTDCompletions::
              : nullptr;
     if (!parentNode || (next && !nextNode))
         return completions;
-    xmlChar* names[ValidElementCapacity] = {};
-    const int count = platform::libxml::DTDValidElements::validElementsForParentNextNamesMax(
-        parentNode, nextNode, names, ValidElementCapacity);
-    if (count >= ValidElementCapacity)
+    bool filled = false;
+    const QStringList names = platform::libxml::DTDValidElements::validElementNames(parentNode, nextNode,
+                                                                                   ValidElementCapacity, &filled);
+    if (filled)
         QVLogFunction(6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
-    for (int i = 0; i < count; ++i) {
+    for (const QString& name : names)
         addElementCompletionWithPrefixForNameDocumentToCompletionsIncludeOpeningTagBracketsElementsAreSelfClosing(
-            prefix, QString::fromUtf8(reinterpret_cast<const char*>(names[i])), *document, completions,
-            includeOpeningTagBrackets, elementsAreSelfClosing);
-        xmlFree(names[i]);
-        names[i] = nullptr;
-    }
+            prefix, name, *document, completions, includeOpeningTagBrackets, elementsAreSelfClosing);
     return completions;
 }
 
