@@ -202,8 +202,14 @@ void QVSPreferences::didSetCurrentQVXMLColourScheme(const QString&)
 
 // ---- Transformers and node names ---------------------------------------------------------
 
-QVariantList QVSPreferences::storedCatalog() const { return listValue(QVCatalogKey); }
-void QVSPreferences::setStoredCatalog(const QVariantList& entries) { storeValue(QVCatalogKey, QVCatalogKey, entries); }
+QVariantList QVSPreferences::storedCatalog() const
+{
+    return listValue(QVCatalogKey);
+}
+void QVSPreferences::setStoredCatalog(const QVariantList& entries)
+{
+    storeValue(QVCatalogKey, QVCatalogKey, entries);
+}
 
 QVariantList QVSPreferences::transformers() const { return listValue(QVXSLTransformersKey); }
 void QVSPreferences::setTransformers(const QVariantList& configurations)

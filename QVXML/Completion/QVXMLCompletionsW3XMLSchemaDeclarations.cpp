@@ -165,7 +165,8 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
 
     platform::libxml::ElementCompletionList records(CompletionCapacity);
     if (records.query(schema.get(), elementNode->parent, elementNode, 1) >= CompletionCapacity)
-        QVLogFunction(6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
+        QVLogFunction(
+            6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
     std::shared_ptr<QVXMLElement> result;
     for (int i = 0; i < records.count(); ++i) {
         const SchemaElementCompletion* record = records.at(i);

@@ -194,8 +194,8 @@ QVXMLCompletionArray QVXMLDTDCompletions::
     if (!parentNode || (next && !nextNode))
         return completions;
     bool filled = false;
-    const QStringList names = platform::libxml::DTDValidElements::validElementNames(parentNode, nextNode,
-                                                                                   ValidElementCapacity, &filled);
+    const QStringList names =
+        platform::libxml::DTDValidElements::validElementNames(parentNode, nextNode, ValidElementCapacity, &filled);
     if (filled)
         QVLogFunction(6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
     for (const QString& name : names)

@@ -69,8 +69,8 @@ private:
     // An external parameter entity is declared empty: nothing outside the text is read, yet
     // the declarations that follow its reference must still be parsed (libxml2 stops at a
     // reference to an undeclared parameter entity).
-    static void entityDecl(void* data, const xmlChar* name, int type, const xmlChar* publicID,
-                           const xmlChar* systemID, xmlChar* content)
+    static void entityDecl(void* data, const xmlChar* name, int type, const xmlChar* publicID, const xmlChar* systemID,
+                           xmlChar* content)
     {
         xmlParserCtxtPtr context = contextOf(data);
         if (!context)

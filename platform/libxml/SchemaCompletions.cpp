@@ -117,8 +117,9 @@ std::optional<QStringList> SchemaCompletions::attributeNames(AttributeNamesQuery
 {
     std::vector<xmlChar*> names(size_t(std::max(capacity, 0)), nullptr);
     int count = 0;
-    const int found = query(schema, BAD_CAST name.constData(), namespaceURI ? BAD_CAST namespaceURI->constData() : nullptr,
-                            includeOptional ? 1 : 0, names.data(), &count, capacity);
+    const int found =
+        query(schema, BAD_CAST name.constData(), namespaceURI ? BAD_CAST namespaceURI->constData() : nullptr,
+              includeOptional ? 1 : 0, names.data(), &count, capacity);
     if (filled)
         *filled = count == capacity;
     QStringList result;

@@ -27,9 +27,9 @@ public:
         QString line = QStringLiteral("<{%1}%2").arg(text(URI), text(localName));
         for (int i = 0; i < attributeCount; ++i) {
             const unsigned char** attribute = attributes + 5 * i;
-            line += QStringLiteral(" %1=%2").arg(text(attribute[0]),
-                                                 QString::fromUtf8(reinterpret_cast<const char*>(attribute[3]),
-                                                                   int(attribute[4] - attribute[3])));
+            line += QStringLiteral(" %1=%2").arg(
+                text(attribute[0]),
+                QString::fromUtf8(reinterpret_cast<const char*>(attribute[3]), int(attribute[4] - attribute[3])));
         }
         lines << line + u'>';
     }
