@@ -1,6 +1,7 @@
-// The instance reader: reads one or more XML documents through libxml2's event parser and
-// drives one element declaration inferrer per element name, then hands out the inferred
-// schema (declarations, start particle, prefix map). It builds no tree.
+// The instance reader: reads one or more XML documents through the platform's push parser
+// (platform::libxml::NamespacePushParser), drives one element declaration inferrer per
+// element name, then hands out the inferred schema (declarations, start particle, prefix
+// map). It builds no tree.
 //
 // Calling order: any number of processXMLString() and processContentsOfURL() calls, then
 // inferSchema() once. Every document accumulates into the same inferrers, so an element name
