@@ -1,6 +1,8 @@
 #include "app/QVPreferences.h"
 
 #include "QVServices/QVSLog.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
+#include "QVXML/Transform/QVXSLTransformerDefaults.h"
 #include "app/QVAlert.h"
 #include "app/QVFontPanel.h"
 #include "app/QVSoftwareUpdater.h"
@@ -91,8 +93,8 @@ void QVPreferences::initialize()
     QVSPreferences::initialize();
     registerDefaultFonts();
     registerDefaultColourSchemes();
-    registerDefaultCatalog(false);
-    registerDefaultTransformers(false);
+    QVCatalogPreferences::registerDefaultCatalog(*this, false);
+    QVXSLTransformerDefaults::registerDefaultTransformers(*this, false);
     defaults().registerDefaults({
         {QVPreferencesVersionKey, QStringLiteral("1.7.2 20151012")},
         {QVUpdateCheckForCuttingEdgeUpdatesKey, false},
