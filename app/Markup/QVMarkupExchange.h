@@ -111,6 +111,10 @@ public:
     void shutdown();
     bool isShutDown() const { return m_shutDown; }
 
+    // Everything the window's port receives (the check-in, progress, results) arrives here;
+    // tests hand it messages directly.
+    void handlePortMessage(const QVMarkupPortMessage& message);
+
     // For tests: the running thread (null before start and after shutdown), the pending timers.
     QVMarkupThread* markupThread() const { return m_thread; }
     const QTimer* markupTimer() const { return m_markupTimer; }
@@ -128,7 +132,6 @@ signals:
 
 private:
     void launchMarkupThread();
-    void handlePortMessage(const QVMarkupPortMessage& message);
     void handleReply(const std::shared_ptr<QVMessage>& message);
     // Whether a pop-up, menu or modal dialog is open (replies then wait).
     static bool repliesMustWait();
