@@ -2,7 +2,9 @@
 
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/QVXMLConstants.h"
+#include "QVXML/Model/QVXMLDocument.h"
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupExchange.h"
 #include "app/QVPreferences.h"
 #include "app/Window/QVCommandRouter.h"
 #include "app/Window/QVCoordinates.h"
@@ -59,16 +61,19 @@ constexpr WindowCommand WindowCommands[] = {
 
 }  // namespace
 
-QVDocumentWindowController::QVDocumentWindowController(QObject* parent) : QObject(parent)
+QVDocumentWindowController::QVDocumentWindowController(QObject* parent, bool asynchronousMarkup)
+    : QObject(parent), m_asynchronousMarkup(asynchronousMarkup), m_emptyDocument(std::make_shared<QVXMLDocument>())
 {
-    m_markupTimer.setSingleShot(true);
-    connect(&m_markupTimer, &QTimer::timeout, this, [this] { markupDocumentSynchronously(); });
 }
 
 QVDocumentWindowController::~QVDocumentWindowController()
 {
     std::erase_if(windowOrder(), [this](const auto& c) { return c.isNull() || c == this; });
     m_observers.removeAll();
+    if (m_markup)
+        m_markup->shutdown();
+    if (m_text)
+        m_text->textStorage().removeObserver(this);
 }
 
 QVDocumentWindow* QVDocumentWindowController::window()
@@ -138,9 +143,12 @@ void QVDocumentWindowController::windowDidLoad()
         undo->removeAllActions();
     setDocumentEdited(false);
 
-    // Any resource the document uses may have changed: colour it again.
+    // Any resource the document uses may have changed: mark it up again.
     for (const QString& name : {QVSURLCacheNotificationURLDownloaded, QVSURLCacheNotificationURLInvalidated})
-        m_observers.observe(name, nullptr, [this](const platform::Notification&) { scheduleMarkup(); });
+        m_observers.observe(name, nullptr, [this](const platform::Notification&) {
+            if (m_markup)
+                m_markup->scheduleDocumentMarkup();
+        });
 
     updateDocumentHeader();
     m_temporaryMessage = new QVTemporaryMessage(m_documentHeaderDocumentPath, [this] { updateDocumentHeader(); }, this);
@@ -150,8 +158,10 @@ void QVDocumentWindowController::windowDidLoad()
     QVCommandRouter::sharedRouter().registerTargetForWidget(m_window.get(), this);
     QVCommandRouter::sharedRouter().setKeyWindow(m_window.get());
 
-    // The first colouring follows once the window is up.
-    m_markupTimer.start(0);
+    // The first markup follows when the thread checks in (at once without a thread).
+    m_markup = std::make_unique<QVMarkupExchange>(this, m_asynchronousMarkup);
+    if (!m_asynchronousMarkup)
+        m_markup->markupDocument();
 }
 
 void QVDocumentWindowController::applyColoursAndFonts()
@@ -293,8 +303,9 @@ void QVDocumentWindowController::handleWindowWillClose()
 {
     saveFrameUsingName(FrameName, QVCoordinates::frameOfWindow(m_window.get()));
     m_temporaryMessage->stop();
-    m_markupTimer.stop();
     m_observers.removeAll();
+    if (m_markup)
+        m_markup->shutdown();
     std::erase_if(windowOrder(), [this](const auto& c) { return c.isNull() || c == this; });
     emit windowWillClose();
 }

@@ -15,6 +15,11 @@
 // Nothing of the set-up counts as an edit: the undo history is empty and the window is not
 // marked modified afterwards.
 //
+// The window's markup exchange (QVMarkupExchange) runs the markups on the window's markup
+// thread and hands each current result back (installMarkupResult): its colours are laid over
+// the text, its parse errors listed in the messages pane (validation problems when there are
+// none). A user's edit raises the document version and schedules the next markup.
+//
 // Frames and points of this class are in bottom-left coordinates (QVCoordinates).
 //
 // Where the members are defined:
@@ -28,6 +33,7 @@
 
 #include "QVXML/Model/QVXMLModelTypes.h"
 #include "app/Editor/QVTextViewWindowController.h"
+#include "app/Markup/QVMarkupExchangeDelegate.h"
 #include "app/Window/QVCommandTarget.h"
 #include "app/Window/QVNotificationObservers.h"
 #include "platform/Colour.h"
@@ -44,6 +50,7 @@
 #include <memory>
 
 class QLabel;
+class QProgressBar;
 class QSplitter;
 class QStandardItemModel;
 class QTableView;
@@ -52,6 +59,7 @@ class QTreeView;
 class QVDocumentWindow;
 class QVGutterView;
 class QVHeaderView;
+class QVMarkupExchange;
 class QVTemporaryMessage;
 class QVTextView;
 class QVXML;
@@ -60,6 +68,7 @@ class QWidget;
 class QVDocumentWindowController : public QObject,
                                    public QVTextViewWindowController,
                                    public QVCommandTarget,
+                                   public QVMarkupExchangeDelegate,
                                    private platform::TextStorageObserver {
     Q_OBJECT
 
@@ -76,7 +85,8 @@ public:
     static constexpr double DefaultHeight = 720;
     static constexpr double DefaultInset = 40;
 
-    explicit QVDocumentWindowController(QObject* parent = nullptr);
+    // Without `asynchronousMarkup` the window marks its text up on the main thread (tests).
+    explicit QVDocumentWindowController(QObject* parent = nullptr, bool asynchronousMarkup = true);
     ~QVDocumentWindowController() override;
 
     // --- What the creator hands over before the window loads --------------------------------
@@ -154,12 +164,14 @@ public:
     static void showUtilityPanelRelativeTo(QWidget* panel, QWidget* window);
 
     // --- Markup (…Markup.cpp) ---------------------------------------------------------------
+    // Null before the window loads and after it closed.
+    QVMarkupExchange* markupExchange() const { return m_markup.get(); }
     // Marks up the current text now on this thread and installs the result.
     void markupDocumentSynchronously();
-    // Lays the result's colours over the text (when it was made for this text) and lists its
-    // parse errors.
-    void installMarkupResult(const QVXML& result);
-    // The error record the messages pane lists (null for none).
+    // The installed markup result (null before the first).
+    std::shared_ptr<QVXML> XML() const { return m_xml; }
+    // The error record the messages pane lists (null for none): the parse errors, else the
+    // validation problems.
     const platform::Error& errors() const { return m_errors; }
     void setErrors(const platform::Error& errors);
     // The messages table's rows: "line:column" and the message of each problem.
@@ -172,6 +184,28 @@ public:
     // --- QVTextViewWindowController ----------------------------------------------------------
     void setCursorLocationForIndexLineColumn(quint64 index, quint64 line, quint64 column) override;
     void setSelectedNode(const std::shared_ptr<QVXMLNode>& node) override;
+
+    // --- QVMarkupExchangeDelegate -----------------------------------------------------------
+    QString markupText() const override { return XMLText(); }
+    platform::URL documentFileURL() const override;
+    bool isCompleting() const override;
+    bool hasMarkedText() const override { return false; }
+    platform::Rect textViewFrame() const override;
+    std::shared_ptr<QVXMLDocument> XMLDocument() const override;
+    bool documentHasDTDOrSchema() const override;
+    bool hasDocumentParseErrors() const override;
+    // Lays the result's colours over the text (when it was made for the text shown now) and
+    // lists its parse errors.
+    void installMarkupResult(const std::shared_ptr<QVXML>& xml) override;
+    void setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification) override;
+    void setDocumentValidationErrors(const platform::Error& errors) override;
+    void reloadWebPreview() override {}
+    void emptyMarkedUpRangesCache() override {}
+    void displayAsynchronousActivity(double stage, double stages) override;
+    void displaySynchronousActivity(double stage, double stages) override;
+    void displaySynchronousActivityLabel(const QString& label) override;
+    void markupExchangeWillShutDown() override;
+    void markupExchangeDidShutDown() override;
 
     // --- QVCommandTarget ---------------------------------------------------------------------
     bool respondsToCommand(const QString& command) const override;
@@ -205,7 +239,8 @@ private:
     void loadInitialText();
     void windowDidBecomeKey();
     void handleWindowWillClose();
-    void scheduleMarkup();
+    void showErrors();
+    void displayActivity(double stage, double stages);
     void updateMessagesHeader();
     void updatePathStrip(const std::shared_ptr<QVXMLNode>& node);
 
@@ -241,10 +276,15 @@ private:
     platform::Rect m_previousFrame;
 
     // Markup.
+    const bool m_asynchronousMarkup;
+    std::unique_ptr<QVMarkupExchange> m_markup;
+    std::shared_ptr<QVXML> m_xml;
+    std::shared_ptr<QVXMLDocument> m_emptyDocument;
+    std::shared_ptr<QVXMLSpecification> m_specification;
     platform::Error m_errors;
-    QTimer m_markupTimer;
+    platform::Error m_validationErrors;
+    QProgressBar* m_activity = nullptr;
     int m_textChange = 0;  // above 0 while this object changes the text or its colours
-    qint64 m_version = 0;
 
     QVNotificationObservers m_observers;
 };

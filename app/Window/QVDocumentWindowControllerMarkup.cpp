@@ -1,61 +1,86 @@
-// QVDocumentWindowController: colouring the text and listing its parse errors. Until the
-// window's markup thread takes over, the window marks its text up on the main thread, shortly
-// after the user stops typing.
+// QVDocumentWindowController: the window's side of its markup exchange — what requests are
+// made from, installing results (colours, parse errors) and showing progress.
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupExchange.h"
+#include "app/Window/QVCoordinates.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 
 #include "QVXML/Markup/QVXML.h"
+#include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
 
+#include <QProgressBar>
 #include <QStandardItemModel>
 #include <QTableView>
-
-#include <algorithm>
-
-namespace {
-
-// Seconds to wait after a change: longer for longer texts (length / 500000 s, at most
-// 0.25 s), and never below 0.15 s while the markup runs on the main thread.
-int markupDelayMilliseconds(quint64 length)
-{
-    const double seconds = std::clamp(double(length) / 500000.0, 0.15, 0.25);
-    return int(seconds * 1000);
-}
-
-}  // namespace
 
 void QVDocumentWindowController::textStorageDidReplaceCharacters(platform::TextStorage&,
                                                                  const platform::TextStorageReplacement&)
 {
     if (m_textChange > 0)
         return;
-    ++m_version;
     setDocumentEdited(true);
-    scheduleMarkup();
-}
-
-void QVDocumentWindowController::scheduleMarkup()
-{
-    if (m_text)
-        m_markupTimer.start(markupDelayMilliseconds(m_text->textStorage().length()));
+    if (m_markup) {
+        m_markup->noteTextChanged();
+        m_markup->scheduleDocumentMarkup();
+    }
 }
 
 void QVDocumentWindowController::markupDocumentSynchronously()
 {
-    if (!m_text)
-        return;
-    m_markupTimer.stop();
-    QVXML result;
-    result.markupURLSupplementalDTDVersionVersionCheck(XMLText(), m_documentURL, nullptr, m_version, nullptr);
-    installMarkupResult(result);
+    if (m_markup)
+        m_markup->markupDocumentSynchronously();
 }
 
-void QVDocumentWindowController::installMarkupResult(const QVXML& result)
+// --- What requests are made from --------------------------------------------------------------
+
+platform::URL QVDocumentWindowController::documentFileURL() const
 {
-    const std::shared_ptr<QVMarkedUpText> marked = result.attributedString();
+    return m_documentURL;
+}
+
+bool QVDocumentWindowController::isCompleting() const
+{
+    return m_text && m_text->isCompleting();
+}
+
+platform::Rect QVDocumentWindowController::textViewFrame() const
+{
+    if (!m_text)
+        return {};
+    return QVCoordinates::rectFromQt(QRectF(m_text->mapToGlobal(QPoint(0, 0)), QSizeF(m_text->size())));
+}
+
+std::shared_ptr<QVXMLDocument> QVDocumentWindowController::XMLDocument() const
+{
+    return m_xml && m_xml->document() ? m_xml->document() : m_emptyDocument;
+}
+
+bool QVDocumentWindowController::documentHasDTDOrSchema() const
+{
+    const auto document = XMLDocument();
+    return document && (document->hasDTD() || document->hasSchema());
+}
+
+bool QVDocumentWindowController::hasDocumentParseErrors() const
+{
+    return m_xml && !m_xml->documentParseError().isNull();
+}
+
+// --- Installing results -----------------------------------------------------------------------
+
+void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML>& xml)
+{
+    if (!xml || !m_text)
+        return;
+    // A result with parse errors keeps the specification the window had.
+    if (!xml->documentParseError().isNull() && xml->document() && m_specification)
+        xml->document()->setXMLSpecification(m_specification);
+    m_xml = xml;
+    const std::shared_ptr<QVMarkedUpText> marked = xml->attributedString();
     platform::TextStorage& storage = m_text->textStorage();
-    // A result made for another text is stale.
+    // The exchange installs only results of the current version; the text check guards a
+    // result made for another text all the same (its colours would land on the wrong places).
     if (marked && marked->length() == storage.length() && marked->string() == storage.string().toString()) {
         ++m_textChange;
         storage.beginEditing();
@@ -67,8 +92,27 @@ void QVDocumentWindowController::installMarkupResult(const QVXML& result)
         --m_textChange;
         m_text->viewport()->update();
     }
-    setErrors(result.documentParseError());
+    showErrors();
     m_text->updateSelectedNode();
+}
+
+void QVDocumentWindowController::setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification)
+{
+    m_specification = specification;
+    if (m_xml && m_xml->document())
+        m_xml->document()->setXMLSpecification(specification);
+}
+
+void QVDocumentWindowController::setDocumentValidationErrors(const platform::Error& errors)
+{
+    m_validationErrors = errors;
+    showErrors();
+}
+
+void QVDocumentWindowController::showErrors()
+{
+    // Parse errors win over validation problems.
+    setErrors(hasDocumentParseErrors() ? m_xml->documentParseError() : m_validationErrors);
 }
 
 void QVDocumentWindowController::setErrors(const platform::Error& errors)
@@ -86,7 +130,7 @@ void QVDocumentWindowController::setErrors(const platform::Error& errors)
             auto* where = new QStandardItem(place);
             if (line > 0)
                 where->setData(line, Qt::UserRole);
-            QString kind = single.userInfo.value(QVValidationErrorKeyKind).toString();
+            const QString kind = single.userInfo.value(QVValidationErrorKeyKind).toString();
             QString text = single.localizedDescription();
             if (!kind.isEmpty())
                 text = kind + QStringLiteral(": ") + text;
@@ -95,4 +139,55 @@ void QVDocumentWindowController::setErrors(const platform::Error& errors)
     }
     m_messagesTable->resizeColumnToContents(0);
     updateMessagesHeader();
+}
+
+// --- Progress ---------------------------------------------------------------------------------
+
+void QVDocumentWindowController::displayActivity(double stage, double stages)
+{
+    if (!m_activity)
+        return;
+    if (stages == 0) {
+        m_activity->hide();
+        return;
+    }
+    if (stages < 0) {
+        m_activity->setRange(0, 0);
+    } else {
+        m_activity->setRange(0, 1000);
+        m_activity->setValue(int(1000 * stage / stages));
+    }
+    m_activity->show();
+    // The main thread may stay busy: draw now.
+    m_activity->repaint();
+}
+
+void QVDocumentWindowController::displayAsynchronousActivity(double stage, double stages)
+{
+    displayActivity(stage, stages);
+}
+
+void QVDocumentWindowController::displaySynchronousActivity(double stage, double stages)
+{
+    displayActivity(stage, stages);
+}
+
+void QVDocumentWindowController::displaySynchronousActivityLabel(const QString& label)
+{
+    if (m_activity)
+        m_activity->setToolTip(label);
+}
+
+// --- Teardown ---------------------------------------------------------------------------------
+
+void QVDocumentWindowController::markupExchangeWillShutDown()
+{
+    if (m_text)
+        m_text->setQVDocumentWindowController(nullptr);
+}
+
+void QVDocumentWindowController::markupExchangeDidShutDown()
+{
+    m_xml.reset();
+    m_specification.reset();
 }

@@ -10,6 +10,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
+#include <QProgressBar>
 #include <QSplitter>
 #include <QStandardItemModel>
 #include <QTableView>
@@ -77,6 +78,12 @@ QWidget* QVDocumentWindowController::buildDocumentPane()
     m_documentHeaderDocumentPath->setStyleSheet(QStringLiteral("QLabel { color: black; background: transparent; }"));
     m_documentHeaderDocumentPath->setAlignment(Qt::AlignCenter);
     headerLayout->addWidget(m_documentHeaderDocumentPath, 1);
+    m_activity = new QProgressBar(m_documentHeader);
+    m_activity->setObjectName(QStringLiteral("_activity"));
+    m_activity->setFixedSize(80, 10);
+    m_activity->setTextVisible(false);
+    m_activity->hide();
+    headerLayout->addWidget(m_activity);
 
     m_xpathControl = new QLabel;
     m_xpathControl->setObjectName(QStringLiteral("_xpathControl"));

@@ -35,10 +35,11 @@ protected:
         controllers.clear();
         QCoreApplication::processEvents();
     }
-    // A loaded window of a new document (`contents` null) or of `contents`.
-    QVDocumentWindowController& openWindow(const QString& contents = QString())
+    // A loaded window of a new document (`contents` null) or of `contents`, marked up on the
+    // main thread unless `markupThread`.
+    QVDocumentWindowController& openWindow(const QString& contents = QString(), bool markupThread = false)
     {
-        controllers.push_back(std::make_unique<QVDocumentWindowController>());
+        controllers.push_back(std::make_unique<QVDocumentWindowController>(nullptr, markupThread));
         QVDocumentWindowController& controller = *controllers.back();
         controller.setFileContents(contents);
         controller.window();
