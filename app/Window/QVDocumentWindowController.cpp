@@ -153,6 +153,11 @@ void QVDocumentWindowController::windowDidLoad()
     updateDocumentHeader();
     m_temporaryMessage = new QVTemporaryMessage(m_documentHeaderDocumentPath, [this] { updateDocumentHeader(); }, this);
 
+    // The caret's line, column and node follow every move.
+    connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_textChange == 0)
+            m_text->update(this);
+    });
     connect(m_window.get(), &QVDocumentWindow::windowDidBecomeKey, this, [this] { windowDidBecomeKey(); });
     connect(m_window.get(), &QVDocumentWindow::windowWillClose, this, [this] { handleWindowWillClose(); });
     QVCommandRouter::sharedRouter().registerTargetForWidget(m_window.get(), this);

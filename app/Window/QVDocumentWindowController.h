@@ -216,6 +216,8 @@ public:
     QWidget* documentHeader() const;
     QLabel* documentHeaderDocumentPath() const { return m_documentHeaderDocumentPath; }
     QVGutterView* gutter() const { return m_lineNumbers; }
+    // The strip under the header with the names from the root to the node at the caret.
+    QLabel* xpathControl() const { return m_xpathControl; }
     QTreeView* outline() const { return m_outline; }
     QTableView* messagesTable() const { return m_messagesTable; }
 

@@ -144,6 +144,16 @@ TEST_F(DocumentWindowTest, ParseErrorsFillTheMessagesPaneAndItsHeader)
     EXPECT_EQ(controller.messagesHeader(), " No Messages");
 }
 
+TEST_F(DocumentWindowTest, PathStripNamesTheElementsDownToTheCaret)
+{
+    const QString text = QStringLiteral("<book><chapter><title>One</title></chapter></book>");
+    QVDocumentWindowController& controller = openWindow(text);
+    controller.markupDocumentSynchronously();
+    controller.textView()->setSelectedRange(Range{quint64(text.indexOf(QStringLiteral("One"))), 0});
+    EXPECT_EQ(controller.xpathControl()->text(), QStringLiteral("/book \u25B8 chapter \u25B8 title"));
+    EXPECT_FALSE(controller.isDocumentEdited());
+}
+
 TEST_F(DocumentWindowTest, HeaderShowsThePathOfAFileAndTheWholeURLOfAnyOther)
 {
     QVDocumentWindowController& file = openWindow(QStringLiteral("<a/>"));
