@@ -1,6 +1,7 @@
 // Entry point of the editor.
 #include "app/QVPreferences.h"
 #include "app/QVProcessStartup.h"
+#include "app/Window/QVAlert.h"
 #include "app/Window/QVDocumentWindowController.h"
 
 #include "QVServices/QVSLog.h"
@@ -39,6 +40,15 @@ void setUpLibraries()
     QVExternalEntityLoader::install();
 }
 
+void refuse(const QString& path, const QString& reason)
+{
+    QVAlert alert;
+    alert.setAlertStyle(QVAlert::CriticalStyle);
+    alert.setMessageText(QStringLiteral("The document \u201C%1\u201D could not be opened.").arg(QFileInfo(path).fileName()));
+    alert.setInformativeText(reason);
+    alert.runModal();
+}
+
 // Opens one window per file named on the command line (an untitled one when none is). Until the
 // document layer reads files in their declared encodings, a file is read as UTF-8; a file that is
 // not UTF-8 is refused with a message rather than shown altered.
@@ -53,12 +63,14 @@ void openDocuments(const QStringList& paths)
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
             QVLogFunction(QVLogLevelError, "unable to open \"%@\": %@", path, file.errorString());
+            refuse(path, file.errorString());
             continue;
         }
         QStringDecoder decoder(QStringDecoder::Utf8);
         const QString text = decoder.decode(file.readAll());
         if (decoder.hasError()) {
             QVLogFunction(QVLogLevelError, "\"%@\" is not UTF-8 text; not opened", path);
+            refuse(path, QStringLiteral("The file is not UTF-8 text."));
             continue;
         }
         auto* controller = new QVDocumentWindowController(qApp);

@@ -42,6 +42,7 @@ public:
 
     // An alert with the three buttons: a null default title gives "OK", a null alternate or
     // other title no button. The informative text is shown as given (no format is applied).
+    // The caller owns the alert (or `parent` does).
     static QVAlert* alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
         const QString& message, const QString& defaultButton, const QString& alternateButton,
         const QString& otherButton, const QString& informativeText, QWidget* parent = nullptr);

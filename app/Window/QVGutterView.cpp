@@ -17,7 +17,11 @@ QVGutterView::QVGutterView(QVTextView* textView, QWidget* parent) : QWidget(pare
 {
     setObjectName(QStringLiteral("_lineNumbers"));
     setAutoFillBackground(false);
-    connect(textView, &QPlainTextEdit::updateRequest, this, [this] { updateLineNumbers(); });
+    // Scrolls and relayouts; not the caret's blinking, which repaints only its own narrow rect.
+    connect(textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (dy != 0 || (m_textView && rect.width() >= m_textView->viewport()->width() - 1))
+            updateLineNumbers();
+    });
     connect(textView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateLineNumbers(); });
 }
 
