@@ -64,8 +64,12 @@ void QVMarkupCoordinator::checkinWithRemotePort(const std::shared_ptr<QVMarkupPo
         m_localPort->close();
     m_localPort = QVMarkupPort::port();
     m_localPort->open(this, [this](const QVMarkupPortMessage&) { handlePortMessage(); });
-    if (!m_remotePort || !m_remotePort->send({0, m_localPort, nullptr}))
+    if (!m_remotePort || !m_remotePort->send({0, m_localPort, nullptr})) {
         QVLog(QVLogLevelError, "unable to send checkin message!");
+        // The window's port is closed for good (the window went first): nobody will ever
+        // wake this thread, so it ends at once instead of waiting until the process does.
+        m_shouldExit = true;
+    }
 }
 
 // --- Messages ------------------------------------------------------------------------------------

@@ -48,7 +48,8 @@ public:
     void setVersionCheck(std::shared_ptr<std::atomic<qint64>> versionCheck) { m_versionCheck = std::move(versionCheck); }
     const std::shared_ptr<std::atomic<qint64>>& versionCheck() const { return m_versionCheck; }
     // Keeps the window's port, opens the thread's own and sends the check-in (identifier 0,
-    // the thread's port as its sender); "unable to send checkin message!" when it cannot.
+    // the thread's port as its sender); "unable to send checkin message!" when it cannot, and
+    // then the thread ends (shouldExit), since no window can reach it.
     void checkinWithRemotePort(const std::shared_ptr<QVMarkupPort>& remotePort);
     const std::shared_ptr<QVMarkupPort>& remotePort() const { return m_remotePort; }
     const std::shared_ptr<QVMarkupPort>& localPort() const { return m_localPort; }

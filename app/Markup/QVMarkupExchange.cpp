@@ -2,6 +2,7 @@
 
 #include "QVServices/QVSLog.h"
 #include "QVXML/Grammar/QVXMLSpecificationW3XMLSchema.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "app/Markup/QVMarkupExchangeDelegate.h"
 #include "app/Markup/QVMarkupReport.h"
@@ -156,16 +157,21 @@ void QVMarkupExchange::handleReply(const std::shared_ptr<QVMessage>& message)
         applied = true;
         break;
     case QVMessageTypeMarkupResponse: {
-        const std::shared_ptr<QVXML> xml = message->XML();
+        std::shared_ptr<QVXML> xml = message->XML();
+        message->setXML(nullptr);
         if (current && xml && xml->version() == documentVersion()) {
             m_delegate->installMarkupResult(xml);
             asynchronousActivityDidProgressToStageOf(0, 0);
             m_fullMarkupRequired = false;
             applied = true;
-        } else if (!m_fullMarkupEnabled) {
+            break;
+        }
+        if (!m_fullMarkupEnabled) {
             // The dropped result's progress was shown: the spinner must not stay up for it.
             asynchronousActivityDidProgressToStageOf(0, 0);
         }
+        // A whole document's tree: freed off this thread, which must stay responsive.
+        QVDocumentCloser::closeMarkup(std::move(xml));
         break;
     }
     case QVMessageTypeValidationResponse:

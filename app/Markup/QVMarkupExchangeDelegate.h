@@ -46,6 +46,8 @@ public:
     // A current markup result, in this order: setXML (node tree, outline, parse errors); when
     // it has a parse error, its document keeps the window's previous specification; then
     // resetAndMarkup with restore-selection (colours of the visible text from the new result).
+    // The replaced result is best handed to QVDocumentCloser: freeing a large tree here
+    // would stall the main thread.
     virtual void installMarkupResult(const std::shared_ptr<QVXML>& xml) = 0;
     // A specification from a validation or a schema derivation (never null here).
     virtual void setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification) = 0;

@@ -16,8 +16,8 @@
 #include "app/Markup/QVMessage.h"
 
 #include <QObject>
-#include <QPointer>
 
+#include <deque>
 #include <functional>
 #include <memory>
 #include <mutex>
@@ -30,15 +30,29 @@ struct QVMarkupPortMessage {
     std::shared_ptr<QVMessage> message;     // null for a wake-up or the check-in
 };
 
+// Lives on the receiver's thread (a child of the receiver) and is what the queued call names;
+// the message itself waits in the port under the port's lock, so that the hand-over between
+// the threads is one race checkers can see (Qt's event-queue lock is not).
+class QVMarkupPortMailbox : public QObject {
+    Q_OBJECT
+public:
+    QVMarkupPortMailbox(std::weak_ptr<QVMarkupPort> port, QObject* receiver);
+    Q_INVOKABLE void deliverOldest();
+
+private:
+    std::weak_ptr<QVMarkupPort> m_port;
+};
+
 class QVMarkupPort : public std::enable_shared_from_this<QVMarkupPort> {
 public:
     using Handler = std::function<void(const QVMarkupPortMessage&)>;
 
     static std::shared_ptr<QVMarkupPort> port() { return std::shared_ptr<QVMarkupPort>(new QVMarkupPort); }
 
-    // Messages are handled by `handler` on `receiver`'s thread from now on. `receiver` is not
-    // owned; close the port before it goes.
+    // Messages are handled by `handler` on `receiver`'s thread from now on (call it there).
+    // `receiver` is not owned; close the port before it goes.
     void open(QObject* receiver, Handler handler);
+    // Refuses later sends and drops the messages not yet handled.
     void close();
     bool isOpen() const;
 
@@ -46,10 +60,12 @@ public:
     bool send(const QVMarkupPortMessage& message);
 
 private:
+    friend class QVMarkupPortMailbox;
     QVMarkupPort() = default;
-    void deliver(const QVMarkupPortMessage& message);
+    void deliverOldest();
 
     mutable std::mutex m_lock;
-    QObject* m_receiver = nullptr;  // guarded by m_lock; not owned
-    Handler m_handler;              // guarded by m_lock
+    QVMarkupPortMailbox* m_mailbox = nullptr;  // guarded by m_lock; a child of the receiver
+    Handler m_handler;                         // guarded by m_lock
+    std::deque<QVMarkupPortMessage> m_pending; // guarded by m_lock; oldest first
 };

@@ -43,7 +43,8 @@ void QVMarkupThread::run()
         coordinator.setVersionCheck(m_versionCheck);
         coordinator.checkinWithRemotePort(m_remotePort);
         // The shutdown request ends the loop; any other end of it is the thread dying.
-        exec();
+        if (!coordinator.shouldExit())
+            exec();
     } catch (...) {
         QVReportCaughtException();
     }

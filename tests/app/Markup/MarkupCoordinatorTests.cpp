@@ -196,6 +196,32 @@ TEST_F(MarkupCoordinatorTest, ValidationOfATextThatDoesNotParseAsksForAFullMarku
     EXPECT_EQ(response->XMLSpecification(), nullptr);
 }
 
+std::vector<QString> problemKinds(const platform::Error& record);
+
+TEST_F(MarkupCoordinatorTest, SchemaDocumentSentForDerivationIsAlsoCheckedAsASchema)
+{
+    push(QVMessageTypeSchemaDerivationRequest, fixtureText(QStringLiteral("grammar/broken.xsd")));
+    ASSERT_TRUE(m_threadPort->send({}));
+    ASSERT_TRUE(QuorvelTest::processEventsUntil([this] { return receivedTypes().size() == 2; }));
+    EXPECT_EQ(receivedTypes(), (std::vector<qint32>{7, 5}));
+    const auto& validation = m_received.back().message;
+    ASSERT_FALSE(validation->error().isNull());
+    for (const QString& kind : problemKinds(validation->error()))
+        EXPECT_TRUE(kind.startsWith(QStringLiteral("Schema "))) << kind.toStdString();
+    EXPECT_EQ(validation->XMLSpecification(), m_received[m_received.size() - 2].message->XMLSpecification());
+}
+
+TEST(MarkupThreadTest, ThreadWhoseWindowIsGoneEndsByItself)
+{
+    setUpXMLLibrary();
+    Captures captures;
+    auto closed = QVMarkupPort::port();  // never opened: the window went before the check-in
+    QVMarkupThread thread(closed, std::make_shared<std::atomic<qint64>>(0), std::make_shared<QVMessageQueue>());
+    thread.start();
+    EXPECT_TRUE(thread.wait(5000));
+    EXPECT_TRUE(captures.log().contains(QStringLiteral("unable to send checkin message!")));
+}
+
 std::vector<QString> problemKinds(const platform::Error& record)
 {
     std::vector<QString> kinds;

@@ -48,9 +48,12 @@ class Captures {
 public:
     Captures()
     {
-        std::lock_guard<std::mutex> lock(mutex());
-        logTexts().clear();
-        reports().clear();
+        {
+            std::lock_guard<std::mutex> lock(mutex());
+            logTexts().clear();
+            reports().clear();
+        }
+        // The sink runs under the log's own lock: this one is never held while calling the log.
         quorvel_log_client->setSink(
             [](int, const QByteArray& line) {
                 const QString text = QString::fromUtf8(line).trimmed();
