@@ -6,6 +6,7 @@
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
@@ -76,7 +77,9 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
     // A result with parse errors keeps the specification the window had.
     if (!xml->documentParseError().isNull() && xml->document() && m_specification)
         xml->document()->setXMLSpecification(m_specification);
-    m_xml = xml;
+    // The replaced result's tree is freed on the closing worker: a large one would stall typing.
+    if (std::shared_ptr<QVXML> replaced = std::exchange(m_xml, xml); replaced && replaced != xml)
+        QVDocumentCloser::closeMarkup(std::move(replaced));
     const std::shared_ptr<QVMarkedUpText> marked = xml->attributedString();
     platform::TextStorage& storage = m_text->textStorage();
     // The exchange installs only results of the current version; the text check guards a
@@ -188,6 +191,8 @@ void QVDocumentWindowController::markupExchangeWillShutDown()
 
 void QVDocumentWindowController::markupExchangeDidShutDown()
 {
+    if (m_xml)
+        QVDocumentCloser::closeMarkup(std::move(m_xml));
     m_xml.reset();
     m_specification.reset();
 }
