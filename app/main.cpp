@@ -49,16 +49,17 @@ void refuse(const QString& path, const QString& reason)
     alert.runModal();
 }
 
-// Opens one window per file named on the command line (an untitled one when none is). Until the
-// document layer reads files in their declared encodings, a file is read as UTF-8; a file that is
-// not UTF-8 is refused with a message rather than shown altered.
-void openDocuments(const QStringList& paths)
+// Opens one window per file named on the command line (an untitled one when none is); answers
+// how many windows opened. Until the document layer reads files in their declared encodings, a
+// file is read as UTF-8; a file that is not UTF-8 is refused with a message, never shown altered.
+int openDocuments(const QStringList& paths)
 {
     if (paths.isEmpty()) {
         auto* controller = new QVDocumentWindowController(qApp);
         controller->showWindow();
-        return;
+        return 1;
     }
+    int opened = 0;
     for (const QString& path : paths) {
         QFile file(path);
         if (!file.open(QIODevice::ReadOnly)) {
@@ -77,7 +78,9 @@ void openDocuments(const QStringList& paths)
         controller->setFileContents(text);
         controller->setDocumentURL(platform::URL::fileURLWithPath(QFileInfo(path).absoluteFilePath()));
         controller->showWindow();
+        ++opened;
     }
+    return opened;
 }
 
 }  // namespace
@@ -102,6 +105,8 @@ int main(int argc, char** argv)
     for (const QString& argument : app.arguments().mid(1))
         if (!argument.startsWith(QLatin1String("--")))
             paths << argument;
-    openDocuments(paths);
+    // With every file refused there is no window to wait for.
+    if (openDocuments(paths) == 0)
+        return 1;
     return app.exec();
 }
