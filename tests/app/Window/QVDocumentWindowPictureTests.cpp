@@ -4,7 +4,9 @@
 #include "WindowTestSupport.h"
 
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Markup/QVXML.h"
+#include "app/Markup/QVMarkupExchange.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
 #include "QVXML/QVCatalog.h"
@@ -119,6 +121,25 @@ TEST_F(DocumentWindowPictureTest, MarkupThreadColoursTheDocument)
     EXPECT_EQ(colour.value<platform::Colour>(), QVXMLConstants::elementColour());
     EXPECT_EQ(controller.messagesHeader(), " No Messages");
     EXPECT_FALSE(controller.isDocumentEdited());
+}
+
+TEST_F(DocumentWindowPictureTest, TypingIsMarkedUpAgainOnTheMarkupThread)
+{
+    QVDocumentWindowController& controller = openWindow(QStringLiteral("<a></a>"), true);
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.XML() != nullptr; }, 20000));
+    const qint64 first = controller.XML()->version();
+    ASSERT_TRUE(controller.textView()->changeTextInRangeReplacementString(platform::Range{3, 0}, QStringLiteral("<b/>")));
+    EXPECT_TRUE(controller.isDocumentEdited());
+    const auto colourOfB = [&] {
+        return controller.textView()->textStorage().attributeAtIndex(platform::ForegroundColourAttributeName, 4).value<platform::Colour>();
+    };
+    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.XML()->version() > first && colourOfB() == QVXMLConstants::elementColour(); },
+                                20000));
+    EXPECT_EQ(controller.XML()->attributedString()->string(), "<a><b/></a>");
+
+    // Closing the window ends its markup thread.
+    controller.window()->close();
+    EXPECT_TRUE(controller.markupExchange()->isShutDown());
 }
 
 }  // namespace
