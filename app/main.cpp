@@ -44,7 +44,8 @@ void refuse(const QString& path, const QString& reason)
 {
     QVAlert alert;
     alert.setAlertStyle(QVAlert::CriticalStyle);
-    alert.setMessageText(QStringLiteral("The document \u201C%1\u201D could not be opened.").arg(QFileInfo(path).fileName()));
+    alert.setMessageText(
+        QStringLiteral("The document \u201C%1\u201D could not be opened.").arg(QFileInfo(path).fileName()));
     alert.setInformativeText(reason);
     alert.runModal();
 }

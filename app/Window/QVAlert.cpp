@@ -107,8 +107,7 @@ void QVAlert::setAlertStyle(Style style)
     m_icon->setPixmap(QApplication::style()->standardIcon(icons[style]).pixmap(size, size));
 }
 
-void QVAlert::setButtonTitles(const QString& defaultButton, const QString& alternateButton,
-                              const QString& otherButton)
+void QVAlert::setButtonTitles(const QString& defaultButton, const QString& alternateButton, const QString& otherButton)
 {
     const QString titles[3] = {defaultButton.isNull() ? QStringLiteral("OK") : defaultButton, alternateButton,
                                otherButton};
@@ -175,11 +174,11 @@ QWidget* QVAlert::addErrorBoxForDescription(const QString& description)
     adjustSize();
     const int w = int(0.8 * width());
     const QFont font = QVXMLConstants::UIFont() ? QVXMLConstants::UIFont()->toQFont() : QApplication::font();
-    const int textHeight =
-        QFontMetrics(font).boundingRect(QRect(0, 0, w, 1 << 24), Qt::TextWordWrap, d).height();
+    const int textHeight = QFontMetrics(font).boundingRect(QRect(0, 0, w, 1 << 24), Qt::TextWordWrap, d).height();
     const int h = height();
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
-    const int visible = pinnedScreenHeight() > 0 ? pinnedScreenHeight() : (screen ? screen->availableGeometry().height() : 0);
+    const int visible =
+        pinnedScreenHeight() > 0 ? pinnedScreenHeight() : (screen ? screen->availableGeometry().height() : 0);
     const double m = 0.65 * visible;
     QWidget* box = nullptr;
     if (textHeight > m) {

@@ -90,7 +90,8 @@ public:
     // error has a description, by a blank line (only after non-empty details) and that
     // description; an accessory widget (null: none); with `makeAlternateButtonDefault`, Return
     // answers the alternate button. Answers the alert, already shown.
-    static QVAlert* alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
+    static QVAlert*
+    alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
         QWidget* window, const QString& title, const QString& details, const QString& defaultButton,
         const QString& alternateButton, const QString& otherButton, bool makeAlternateButtonDefault,
         QWidget* accessoryView, const platform::Error* error, DidEnd didEnd);

@@ -27,10 +27,11 @@ QString QVAlert::informativeTextForDetailsError(const QString& details, const pl
     return text;
 }
 
-QVAlert* QVAlert::alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
-    QWidget* window, const QString& title, const QString& details, const QString& defaultButton,
-    const QString& alternateButton, const QString& otherButton, bool makeAlternateButtonDefault,
-    QWidget* accessoryView, const platform::Error* error, DidEnd didEnd)
+QVAlert* QVAlert::
+    alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
+        QWidget* window, const QString& title, const QString& details, const QString& defaultButton,
+        const QString& alternateButton, const QString& otherButton, bool makeAlternateButtonDefault,
+        QWidget* accessoryView, const platform::Error* error, DidEnd didEnd)
 {
     // The texts are shown as given: a percent sign in them is no format.
     QVAlert* alert = alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(

@@ -15,8 +15,7 @@ constexpr int FadeMilliseconds = 100;
 
 QVAnimatedWindowController::QVAnimatedWindowController(QWidget* window)
     : m_window(window ? window : new QWidget), m_keptViews(std::make_unique<QWidget>())
-{
-}
+{}
 
 QVAnimatedWindowController::~QVAnimatedWindowController() = default;
 

@@ -63,8 +63,7 @@ constexpr WindowCommand WindowCommands[] = {
 
 QVDocumentWindowController::QVDocumentWindowController(QObject* parent, bool asynchronousMarkup)
     : QObject(parent), m_asynchronousMarkup(asynchronousMarkup), m_emptyDocument(std::make_shared<QVXMLDocument>())
-{
-}
+{}
 
 QVDocumentWindowController::~QVDocumentWindowController()
 {
@@ -103,7 +102,8 @@ QVDocumentWindowController* QVDocumentWindowController::currentDocumentWindowCon
 platform::Rect QVDocumentWindowController::frameUsingName(const QString& name)
 {
     const QVariant stored = QVPreferences::sharedPreferences()->defaults().objectForKey(frameKey(name));
-    return stored.metaType().id() == QMetaType::QString ? platform::rectFromString(stored.toString()) : platform::Rect{};
+    return stored.metaType().id() == QMetaType::QString ? platform::rectFromString(stored.toString())
+                                                        : platform::Rect{};
 }
 
 void QVDocumentWindowController::saveFrameUsingName(const QString& name, const platform::Rect& frame)
@@ -118,7 +118,7 @@ void QVDocumentWindowController::windowDidLoad()
     applyColoursAndFonts();
     const auto wrap = QVPreferences::sharedPreferences()->lineBreakMode();
     m_text->setWordWrapMode(wrap == QVSPreferences::LineBreakByWordWrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere
-                                                                             : QTextOption::WrapAnywhere);
+                                                                            : QTextOption::WrapAnywhere);
     m_text->setHighlightCurrentLine(true);
     m_text->setQVDocumentWindowController(this);
     setErrors(platform::Error());
@@ -151,7 +151,8 @@ void QVDocumentWindowController::windowDidLoad()
         });
 
     updateDocumentHeader();
-    m_temporaryMessage = new QVTemporaryMessage(m_documentHeaderDocumentPath, [this] { updateDocumentHeader(); }, this);
+    m_temporaryMessage = new QVTemporaryMessage(
+        m_documentHeaderDocumentPath, [this] { updateDocumentHeader(); }, this);
 
     // The caret's line, column and node follow every move.
     connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
@@ -187,7 +188,8 @@ void QVDocumentWindowController::applyColoursAndFonts()
     m_lineNumbers->setGutterFont(editorFont);
 
     const bool alternate = QVXMLConstants::tablesShouldUseAlternatingRowBackgroundColors();
-    for (QAbstractItemView* view : {static_cast<QAbstractItemView*>(m_outline), static_cast<QAbstractItemView*>(m_messagesTable)}) {
+    for (QAbstractItemView* view :
+         {static_cast<QAbstractItemView*>(m_outline), static_cast<QAbstractItemView*>(m_messagesTable)}) {
         QPalette palette = view->palette();
         palette.setColor(QPalette::Base, background);
         palette.setColor(QPalette::Text, valid);
@@ -196,7 +198,8 @@ void QVDocumentWindowController::applyColoursAndFonts()
     }
     if (constants->outlineFont)
         m_outline->setFont(constants->outlineFont->toQFont());
-    m_messagesTable->setStyleSheet(QStringLiteral("QTableView { gridline-color: %1; }").arg(messagesTableGridColour().toQColor().name()));
+    m_messagesTable->setStyleSheet(
+        QStringLiteral("QTableView { gridline-color: %1; }").arg(messagesTableGridColour().toQColor().name()));
 }
 
 void QVDocumentWindowController::placeWindow()

@@ -87,10 +87,11 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
     if (marked && marked->length() == storage.length() && marked->string() == storage.string().toString()) {
         ++m_textChange;
         storage.beginEditing();
-        marked->enumerateAttributesInRange(platform::Range{0, marked->length()},
-                                           [&storage](platform::Range range, const platform::TextAttributes& attributes) {
-                                               storage.setAttributes(attributes, range);
-                                           });
+        marked->enumerateAttributesInRange(
+            platform::Range{0, marked->length()},
+            [&storage](platform::Range range, const platform::TextAttributes& attributes) {
+                storage.setAttributes(attributes, range);
+            });
         storage.endEditing();
         --m_textChange;
         m_text->viewport()->update();

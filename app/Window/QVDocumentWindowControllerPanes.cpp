@@ -92,7 +92,8 @@ QWidget* QVDocumentWindowController::buildDocumentPane()
     m_xpathControl->setFixedHeight(PathStripHeight);
     m_xpathControl->setTextFormat(Qt::PlainText);
     m_xpathControl->setContentsMargins(8, 0, 8, 0);
-    m_xpathControl->setStyleSheet(QStringLiteral("QLabel { color: #303030; background: #ececec; border-bottom: 1px solid #c8c8c8; }"));
+    m_xpathControl->setStyleSheet(
+        QStringLiteral("QLabel { color: #303030; background: #ececec; border-bottom: 1px solid #c8c8c8; }"));
 
     m_text = new QVTextView;
     m_text->setObjectName(QStringLiteral("_text"));
@@ -212,7 +213,8 @@ void QVDocumentWindowController::setMessagesAreVisible(bool visible)
         m_documentMessagesSplitView->setSizes({std::max(total - strip, 0), strip});
         return;
     }
-    double height = m_messagesHeightWhenVisible > 1.0 ? m_messagesHeightWhenVisible : QVPreferences::documentMessagesHeight();
+    double height =
+        m_messagesHeightWhenVisible > 1.0 ? m_messagesHeightWhenVisible : QVPreferences::documentMessagesHeight();
     if (height <= 1.0)
         height = DefaultMessagesHeight;
     m_messagesHeightWhenVisible = height;

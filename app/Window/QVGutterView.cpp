@@ -78,8 +78,8 @@ void QVGutterView::paintEvent(QPaintEvent*)
     const int top = m_textView->viewport()->mapTo(m_textView, QPoint(0, 0)).y() - int(m_yOffset);
     const QTextBlock first = m_textView->document()->begin();
     const int lineHeight = first.isValid() && first.layout() && first.layout()->lineCount() > 0
-                               ? int(first.layout()->lineAt(0).height())
-                               : QFontMetrics(m_font).lineSpacing();
+        ? int(first.layout()->lineAt(0).height())
+        : QFontMetrics(m_font).lineSpacing();
     const QStringList rows = m_text.split(QLatin1Char('\n'));
     const int right = width() - 5;
     for (qsizetype i = 0; i < rows.size(); ++i) {

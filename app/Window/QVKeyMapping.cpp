@@ -22,10 +22,10 @@ struct CharacterRow {
 };
 
 constexpr CharacterRow Characters[] = {
-    {0xF700, Qt::Key_Up},     {0xF701, Qt::Key_Down},     {0xF702, Qt::Key_Left},   {0xF703, Qt::Key_Right},
-    {0xF728, Qt::Key_Delete}, {0xF729, Qt::Key_Home},     {0xF72B, Qt::Key_End},    {0xF72C, Qt::Key_PageUp},
-    {0xF72D, Qt::Key_PageDown}, {u'\r', Qt::Key_Return},  {u'\n', Qt::Key_Return},  {u'\t', Qt::Key_Tab},
-    {0x1B, Qt::Key_Escape},   {0x7F, Qt::Key_Backspace},  {0x08, Qt::Key_Backspace}, {u' ', Qt::Key_Space},
+    {0xF700, Qt::Key_Up},       {0xF701, Qt::Key_Down},    {0xF702, Qt::Key_Left},    {0xF703, Qt::Key_Right},
+    {0xF728, Qt::Key_Delete},   {0xF729, Qt::Key_Home},    {0xF72B, Qt::Key_End},     {0xF72C, Qt::Key_PageUp},
+    {0xF72D, Qt::Key_PageDown}, {u'\r', Qt::Key_Return},   {u'\n', Qt::Key_Return},   {u'\t', Qt::Key_Tab},
+    {0x1B, Qt::Key_Escape},     {0x7F, Qt::Key_Backspace}, {0x08, Qt::Key_Backspace}, {u' ', Qt::Key_Space},
 };
 
 struct SubstituteRow {
@@ -39,7 +39,8 @@ const SubstituteRow Substitutes[] = {
     // Control-S / Control-G in the search field: Ctrl+S stays Save.
     {"qvSearchNext", {QKeyCombination(Qt::MetaModifier, Qt::Key_S), QKeyCombination(Qt::Key_Return)}},
     {"qvSearchPrevious",
-     {QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_S), QKeyCombination(Qt::ShiftModifier, Qt::Key_Return)}},
+     {QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_S),
+      QKeyCombination(Qt::ShiftModifier, Qt::Key_Return)}},
     {"qvSearchAgain", {QKeyCombination(Qt::MetaModifier, Qt::Key_G), QKeyCombination(Qt::Key_F3)}},
 };
 

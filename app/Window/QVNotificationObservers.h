@@ -11,10 +11,10 @@
 
 class QVNotificationObservers {
 public:
-    explicit QVNotificationObservers(platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter())
+    explicit QVNotificationObservers(
+        platform::NotificationCenter& center = platform::NotificationCenter::defaultCenter())
         : m_center(center)
-    {
-    }
+    {}
     ~QVNotificationObservers() { removeAll(); }
     QVNotificationObservers(const QVNotificationObservers&) = delete;
     QVNotificationObservers& operator=(const QVNotificationObservers&) = delete;

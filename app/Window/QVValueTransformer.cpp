@@ -45,10 +45,8 @@ bool isNumber(const QVariant& value)
     case QMetaType::Long:
     case QMetaType::ULong:
     case QMetaType::Short:
-    case QMetaType::UShort:
-        return true;
-    default:
-        return false;
+    case QMetaType::UShort: return true;
+    default: return false;
     }
 }
 
@@ -56,16 +54,11 @@ bool isNumber(const QVariant& value)
 qsizetype countOf(const QVariant& value)
 {
     switch (value.metaType().id()) {
-    case QMetaType::QVariantList:
-        return value.toList().size();
-    case QMetaType::QStringList:
-        return value.toStringList().size();
-    case QMetaType::QVariantMap:
-        return value.toMap().size();
-    case QMetaType::QVariantHash:
-        return value.toHash().size();
-    default:
-        return -1;
+    case QMetaType::QVariantList: return value.toList().size();
+    case QMetaType::QStringList: return value.toStringList().size();
+    case QMetaType::QVariantMap: return value.toMap().size();
+    case QMetaType::QVariantHash: return value.toHash().size();
+    default: return -1;
     }
 }
 
@@ -94,7 +87,8 @@ void QVValueTransformer::registerDefaultTransformers()
 {
     setValueTransformerForName(std::make_shared<QVTransformerBooleanToString>(),
                                QStringLiteral("QVTransformerBooleanToString"));
-    setValueTransformerForName(std::make_shared<QVTransformerRangeToString>(), QStringLiteral("QVTransformerRangeToString"));
+    setValueTransformerForName(std::make_shared<QVTransformerRangeToString>(),
+                               QStringLiteral("QVTransformerRangeToString"));
     setValueTransformerForName(std::make_shared<QVTransformerCollectionIsEmpty>(),
                                QStringLiteral("QVTransformerCollectionIsEmpty"));
     setValueTransformerForName(std::make_shared<QVTransformerCollectionIsNotEmpty>(),

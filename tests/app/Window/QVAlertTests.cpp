@@ -35,9 +35,10 @@ TEST_F(AlertTest, ButtonsAnswerOneZeroAndMinusOne)
     } cases[] = {{"Save", 1}, {"Don't Save", 0}, {"Cancel", -1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.press);
-        std::unique_ptr<QVAlert> alert(QVAlert::alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
-            QStringLiteral("Save?"), QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel"),
-            QStringLiteral("100% sure")));
+        std::unique_ptr<QVAlert> alert(
+            QVAlert::alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
+                QStringLiteral("Save?"), QStringLiteral("Save"), QStringLiteral("Don't Save"), QStringLiteral("Cancel"),
+                QStringLiteral("100% sure")));
         EXPECT_EQ(alert->informativeText(), "100% sure");
         QTimer::singleShot(0, alert.get(), [&] {
             for (QPushButton* button : alert->findChildren<QPushButton*>())
@@ -55,8 +56,9 @@ TEST_F(AlertTest, MissingTitlesGiveOKAloneAndEscapePressesCancel)
     ASSERT_EQ(plain->findChildren<QPushButton*>().size(), 1);
     EXPECT_EQ(plain->defaultButton()->text(), "OK");
 
-    std::unique_ptr<QVAlert> question(QVAlert::alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
-        QStringLiteral("Replace?"), QStringLiteral("Replace"), QStringLiteral("Cancel"), QString(), QString()));
+    std::unique_ptr<QVAlert> question(
+        QVAlert::alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
+            QStringLiteral("Replace?"), QStringLiteral("Replace"), QStringLiteral("Cancel"), QString(), QString()));
     QTimer::singleShot(0, question.get(), [&] { QTest::keyClick(question.get(), Qt::Key_Escape); });
     EXPECT_EQ(question->runModal(), QVAlert::AlternateReturn);
 }
@@ -68,8 +70,8 @@ TEST_F(AlertTest, ReturnPressesTheDefaultButtonOrTheAlternateAfterTheSwap)
     for (const bool swap : {false, true}) {
         SCOPED_TRACE(swap ? "swapped" : "plain");
         std::optional<int> answer;
-        QVAlert* alert =
-            QVAlert::alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
+        QVAlert* alert = QVAlert::
+            alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
                 controller.window(), QStringLiteral("Delete?"), QString(), QStringLiteral("Delete"),
                 QStringLiteral("Keep"), QString(), swap, nullptr, nullptr, [&](QVAlert&, int code) { answer = code; });
         EXPECT_TRUE(alert->isVisible());
@@ -113,7 +115,8 @@ TEST_F(AlertTest, QueryInformativeTextIsTheDetailsTheQuestionOrBoth)
         {"", "", ""},
     };
     for (const Case& c : cases)
-        EXPECT_EQ(QVDocumentWindowController::queryInformativeTextForDetailsQuestion(c.details, c.question), c.expected);
+        EXPECT_EQ(QVDocumentWindowController::queryInformativeTextForDetailsQuestion(c.details, c.question),
+                  c.expected);
 
     // The window's query sheet answers through its handler.
     QVDocumentWindowController& controller = openWindow();

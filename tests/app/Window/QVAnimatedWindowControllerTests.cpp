@@ -54,7 +54,8 @@ TEST_F(AnimatedWindowTest, AnimatedSwapEndsOnTheSameFrameAndHidesTheOldView)
     controller.showWindow();
     controller.setContentViewAnimateFixTopLeftCorner(viewOfSize(400, 400), true, true);
     EXPECT_EQ(controller.targetFrame(), (Rect{200, 200, 400, 400}));
-    ASSERT_TRUE(QTest::qWaitFor([&] { return QVCoordinates::frameOfWindow(controller.window()) == controller.targetFrame(); }, 3000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return QVCoordinates::frameOfWindow(controller.window()) == controller.targetFrame(); }, 3000));
     EXPECT_FALSE(first->isVisible());
     EXPECT_NE(first->parentWidget(), controller.contentView());
     EXPECT_TRUE(controller.windowShouldClose());

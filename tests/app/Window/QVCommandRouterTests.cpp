@@ -43,9 +43,8 @@ TEST(CommandRouterTest, ActionsFollowTheFirstTargetThatTakesTheCommand)
         bool enabled;
         TableTarget* target;
     } cases[] = {
-        {"qvSearch", true, &fieldTarget},       {"qvFormat", false, &fieldTarget},
-        {"qvGotoLine", true, &windowTarget},    {"qvNewDocument", true, &application},
-        {"qvUnknown", false, nullptr},
+        {"qvSearch", true, &fieldTarget},      {"qvFormat", false, &fieldTarget}, {"qvGotoLine", true, &windowTarget},
+        {"qvNewDocument", true, &application}, {"qvUnknown", false, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -100,7 +99,8 @@ TEST(KeyMappingTest, CommandIsCtrlControlIsMetaOptionIsAlt)
     }
     EXPECT_EQ(maskForModifiers(Qt::ControlModifier | Qt::AltModifier), CommandKeyMask | AlternateKeyMask);
     EXPECT_EQ(modifiersForMask(0x180000), Qt::ControlModifier | Qt::AltModifier);
-    EXPECT_EQ(substituteShortcutsForCommand(QStringLiteral("qvIndent")), QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_I)});
+    EXPECT_EQ(substituteShortcutsForCommand(QStringLiteral("qvIndent")),
+              QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_I)});
     EXPECT_EQ(substituteShortcutsForCommand(QStringLiteral("qvSearchAgain")),
               (QList<QKeySequence>{QKeySequence(Qt::META | Qt::Key_G), QKeySequence(Qt::Key_F3)}));
     EXPECT_TRUE(substituteShortcutsForCommand(QStringLiteral("qvSave")).isEmpty());

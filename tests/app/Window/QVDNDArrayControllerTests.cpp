@@ -33,7 +33,8 @@ bool drag(QVDNDArrayController& from, QVDNDArrayController& to, std::vector<int>
     for (const int r : rows)
         indexes.append(from.index(r, 0));
     std::unique_ptr<QMimeData> data(from.mimeData(indexes));
-    return to.dropMimeData(data.get(), action, onRow >= 0 ? -1 : row, 0, onRow >= 0 ? to.index(onRow, 0) : QModelIndex());
+    return to.dropMimeData(data.get(), action, onRow >= 0 ? -1 : row, 0,
+                           onRow >= 0 ? to.index(onRow, 0) : QModelIndex());
 }
 
 TEST(DNDArrayControllerTest, MovesFollowTheIndexArithmetic)

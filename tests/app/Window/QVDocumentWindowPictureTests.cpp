@@ -79,7 +79,9 @@ TEST_F(DocumentWindowPictureTest, GutterHeaderGradientAndElementColoursAreDrawn)
     const QColor gutterColour = QVXMLConstants::gutterColour().toQColor();
     EXPECT_LE(distance(picture.pixelColor(gutter.left() + 2, gutter.bottom() - 3), gutterColour), 1);
     const QColor numberColour = QVXMLConstants::gutterTextColour().toQColor();
-    EXPECT_LE(distance(nearestIn(picture, QRect(gutter.left(), gutter.top(), gutter.width(), 20), numberColour), numberColour), 40);
+    EXPECT_LE(distance(nearestIn(picture, QRect(gutter.left(), gutter.top(), gutter.width(), 20), numberColour),
+                       numberColour),
+              40);
     EXPECT_EQ(controller.gutter()->gutterText().section(QLatin1Char('\n'), 0, 2), "1\n2\n3");
 
     // The header's gradient: grey 254 at the top edge to grey 209 at the bottom, left of the path.
@@ -116,8 +118,8 @@ TEST_F(DocumentWindowPictureTest, MarkupThreadColoursTheDocument)
     // The thread checks in, marks up and hands the result back.
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.XML() != nullptr; }, 20000));
     const qsizetype article = controller.XMLText().indexOf(QStringLiteral("<article")) + 1;
-    const QVariant colour =
-        controller.textView()->textStorage().attributeAtIndex(platform::ForegroundColourAttributeName, quint64(article));
+    const QVariant colour = controller.textView()->textStorage().attributeAtIndex(
+        platform::ForegroundColourAttributeName, quint64(article));
     EXPECT_EQ(colour.value<platform::Colour>(), QVXMLConstants::elementColour());
     EXPECT_EQ(controller.messagesHeader(), " No Messages");
     EXPECT_FALSE(controller.isDocumentEdited());
@@ -128,13 +130,17 @@ TEST_F(DocumentWindowPictureTest, TypingIsMarkedUpAgainOnTheMarkupThread)
     QVDocumentWindowController& controller = openWindow(QStringLiteral("<a></a>"), true);
     ASSERT_TRUE(QTest::qWaitFor([&] { return controller.XML() != nullptr; }, 20000));
     const qint64 first = controller.XML()->version();
-    ASSERT_TRUE(controller.textView()->changeTextInRangeReplacementString(platform::Range{3, 0}, QStringLiteral("<b/>")));
+    ASSERT_TRUE(
+        controller.textView()->changeTextInRangeReplacementString(platform::Range{3, 0}, QStringLiteral("<b/>")));
     EXPECT_TRUE(controller.isDocumentEdited());
     const auto colourOfB = [&] {
-        return controller.textView()->textStorage().attributeAtIndex(platform::ForegroundColourAttributeName, 4).value<platform::Colour>();
+        return controller.textView()
+            ->textStorage()
+            .attributeAtIndex(platform::ForegroundColourAttributeName, 4)
+            .value<platform::Colour>();
     };
-    ASSERT_TRUE(QTest::qWaitFor([&] { return controller.XML()->version() > first && colourOfB() == QVXMLConstants::elementColour(); },
-                                20000));
+    ASSERT_TRUE(QTest::qWaitFor(
+        [&] { return controller.XML()->version() > first && colourOfB() == QVXMLConstants::elementColour(); }, 20000));
     EXPECT_EQ(controller.XML()->attributedString()->string(), "<a><b/></a>");
 
     // Closing the window ends its markup thread.
