@@ -6,7 +6,7 @@ namespace {
 
 quint64 beeps = 0;
 
-std::function<void()>& ringer()
+std::function<void()>& installedRinger()
 {
     static auto* installed = new std::function<void()>;  // outlives exit
     return *installed;
@@ -17,8 +17,8 @@ std::function<void()>& ringer()
 void qvBeep()
 {
     ++beeps;
-    if (ringer())
-        ringer()();
+    if (installedRinger())
+        installedRinger()();
     else
         QApplication::beep();
 }
@@ -37,7 +37,7 @@ void resetCount()
 
 void setRinger(std::function<void()> newRinger)
 {
-    ringer() = std::move(newRinger);
+    installedRinger() = std::move(newRinger);
 }
 
 }  // namespace QVBeep

@@ -9,7 +9,7 @@
 
 namespace {
 
-QHash<QString, std::shared_ptr<QVValueTransformer>>& registry()
+QHash<QString, std::shared_ptr<QVValueTransformer>>& transformerRegistry()
 {
     static auto* transformers = new QHash<QString, std::shared_ptr<QVValueTransformer>>;  // outlives exit
     return *transformers;
@@ -73,14 +73,14 @@ void QVValueTransformer::setValueTransformerForName(std::shared_ptr<QVValueTrans
                                                     const QString& name)
 {
     if (transformer)
-        registry().insert(name, std::move(transformer));
+        transformerRegistry().insert(name, std::move(transformer));
     else
-        registry().remove(name);
+        transformerRegistry().remove(name);
 }
 
 std::shared_ptr<QVValueTransformer> QVValueTransformer::valueTransformerForName(const QString& name)
 {
-    return registry().value(name);
+    return transformerRegistry().value(name);
 }
 
 void QVValueTransformer::registerDefaultTransformers()
