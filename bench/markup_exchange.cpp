@@ -27,7 +27,8 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/Markup/QVMarkupExchangeDelegate.h"
 
@@ -187,7 +188,7 @@ int main(int argc, char** argv)
     QApplication application(argc, argv);
     QVParser::initialize();
     QVExternalEntityLoader::install();
-    QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+    QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
     QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
 
     QStringList arguments = application.arguments().mid(1);

@@ -12,6 +12,7 @@
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
 #include "QVXML/Catalog/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/Markup/QVMarkupExchangeDelegate.h"
 #include "common/TestEnvironment.h"
@@ -28,7 +29,7 @@ inline void setUpXMLLibrary()
     static std::once_flag once;
     std::call_once(once, [] {
         QVParser::initialize();
-        QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+        QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
         QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
     });
     QVExternalEntityLoader::install();
