@@ -50,7 +50,7 @@ void QVDocumentPrinter::layOut(QPaintDevice* device, double numberWidth, double 
         for (int i = 0; i < layout->lineCount(); ++i) {
             const QTextLine line = layout->lineAt(i);
             m_lines.push_back({blockTop + line.y(), line.height(),
-                               i == 0 ? QString::number(block.blockNumber() + 1) : QString(QChar(0x2022))});
+                               i == 0 ? QString::number(block.blockNumber() + 1) : QString(QChar(0x2022)), block, i});
         }
     }
     m_pageStarts.clear();
@@ -120,14 +120,16 @@ bool QVDocumentPrinter::printToPrinter(QPrinter& printer)
         const size_t first = m_pageStarts[page];
         const size_t last = page + 1 < m_pageStarts.size() ? m_pageStarts[page + 1] : m_lines.size();
         const double top = m_lines[first].top;
-        const double bottom = m_lines[last - 1].top + m_lines[last - 1].height;
 
+        // Line by line, so that a page holds only its own lines (a clip would hide the rest
+        // but still put their text on the page).
         painter.save();
-        painter.translate(numberWidth, -top);
-        QAbstractTextDocumentLayout::PaintContext context;
-        context.clip = QRectF(0, top, textWidth, bottom - top);
-        painter.setClipRect(context.clip);
-        m_document.documentLayout()->draw(&painter, context);
+        painter.setPen(QColor(Qt::black));
+        for (size_t i = first; i < last; ++i) {
+            const PrintedLine& line = m_lines[i];
+            const double blockTop = m_document.documentLayout()->blockBoundingRect(line.block).top();
+            line.block.layout()->lineAt(line.lineInBlock).draw(&painter, QPointF(numberWidth, blockTop - top));
+        }
         painter.restore();
 
         painter.save();

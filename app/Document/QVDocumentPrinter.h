@@ -9,6 +9,7 @@
 #pragma once
 
 #include <QString>
+#include <QTextBlock>
 #include <QTextDocument>
 
 #include <memory>
@@ -38,9 +39,11 @@ public:
 
 private:
     struct PrintedLine {
-        double top;
+        double top;        // in the laid-out text
         double height;
         QString label;
+        QTextBlock block;  // the text line's block and its index in the block's layout
+        int lineInBlock;
     };
     void applyColours();
 
