@@ -197,7 +197,10 @@ bool QVDocument::readFromURLOfTypeError(const platform::URL& url, const QString&
     ReadResult result;
     platform::Error readError;
     if (!readURLInto(url, type, result, &readError)) {
-        QVLog(QVLogLevelError, "failed: %@", readError.description());
+        if (error)
+            QVLog(QVLogLevelError, "failed: %@", readError.description());
+        else
+            QVLog(QVLogLevelError, "failed");
         platform::setError(error, readError);
         return false;
     }
