@@ -70,7 +70,10 @@ void measure(const QString& path, int pairs)
     const double sizeMB = double(QFileInfo(path).size()) / 1048576.0;
     const QString copy = path + QStringLiteral(".cp");
     const auto runs = QuorvelBench::coldPairs<SaveMeasure>(
-        pairs, [&] { return QuorvelBench::command(QStringLiteral("cp"), {path, copy}); },
+        pairs,
+        [&] {
+            return QuorvelBench::command(QStringLiteral("cp"), {path, copy});
+        },
         [&](SaveMeasure& m) { save(path, m); });
     QFile::remove(copy);
     if (!QuorvelBench::allOK(runs.ours) || !QuorvelBench::allOK(runs.reference)) {

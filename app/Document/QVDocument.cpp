@@ -84,14 +84,21 @@ QVDocument::QVDocument(QObject* parent) : QObject(parent)
 
 QVDocument::~QVDocument()
 {
+    setUndoManager(nullptr);
     if (m_fileURL.isFileURL())
         QVDocumentList::sharedDocumentList().stopWatchingPath(m_fileURL.path());
 }
 
 // --- Class-wide -------------------------------------------------------------------------------
 
-bool QVDocument::asynchronousMarkup() { return s_asynchronousMarkup; }
-void QVDocument::setAsynchronousMarkup(bool on) { s_asynchronousMarkup = on; }
+bool QVDocument::asynchronousMarkup()
+{
+    return s_asynchronousMarkup;
+}
+void QVDocument::setAsynchronousMarkup(bool on)
+{
+    s_asynchronousMarkup = on;
+}
 void QVDocument::setWindowControllerFactory(WindowControllerFactory factory)
 {
     windowControllerFactory() = std::move(factory);
@@ -100,7 +107,10 @@ void QVDocument::setWebPreviewControllerFactory(WebPreviewControllerFactory fact
 {
     webPreviewFactory() = std::move(factory);
 }
-void QVDocument::setSavePanelRunner(SavePanelRunner runner) { savePanelRunner() = std::move(runner); }
+void QVDocument::setSavePanelRunner(SavePanelRunner runner)
+{
+    savePanelRunner() = std::move(runner);
+}
 
 // --- Window controllers -----------------------------------------------------------------------
 
@@ -120,7 +130,8 @@ void QVDocument::makeWindowControllers()
 
 void QVDocument::addWindowController(const std::shared_ptr<QVWindowController>& controller)
 {
-    if (controller && std::find(m_windowControllers.begin(), m_windowControllers.end(), controller) == m_windowControllers.end())
+    if (controller
+        && std::find(m_windowControllers.begin(), m_windowControllers.end(), controller) == m_windowControllers.end())
         m_windowControllers.push_back(controller);
 }
 
@@ -216,9 +227,9 @@ bool QVDocument::readURLInto(const platform::URL& url, const QString& type, Read
     if (url.isFileURL()) {
         QFile file(url.path());
         if (!file.open(QIODevice::ReadOnly)) {
-            const qint64 code = !file.exists()                             ? FileReadNoSuchFileError
+            const qint64 code = !file.exists()                  ? FileReadNoSuchFileError
                 : file.error() == QFileDevice::PermissionsError ? FileReadNoPermissionError
-                                                                 : FileReadUnknownError;
+                                                                : FileReadUnknownError;
             return platform::setError(error, fileError(code, url.path(), file.errorString()));
         }
         const QByteArray data = file.readAll();
@@ -227,8 +238,8 @@ bool QVDocument::readURLInto(const platform::URL& url, const QString& type, Read
         return readDataInto(data, type, result, error);
     }
     platform::StringEncoding encoding = platform::UTF8StringEncoding;
-    const QString text = QVSURLCache::sharedURLCache()->contentsOfURLEncodingUseCatalogBlockError(url, &encoding, false,
-                                                                                                 true, error);
+    const QString text =
+        QVSURLCache::sharedURLCache()->contentsOfURLEncodingUseCatalogBlockError(url, &encoding, false, true, error);
     if (text.isNull())
         return false;
     result.text = text;
@@ -297,11 +308,12 @@ bool QVDocument::propertyListInto(const QByteArray& data, bool allowOpenStep, Re
     namespace plist = platform::plist;
     const auto notAPropertyList = [&] {
         return platform::setError(
-            error, platform::Error(QVErrorDomain, 259,
-                                   {{platform::LocalizedFailureReasonKey, QStringLiteral("It is not a valid Property List.")},
-                                    {platform::LocalizedRecoverySuggestionKey,
-                                     QStringLiteral("This document doesn't conform to either the binary or XML Apple "
-                                                    "Property List formats.")}}));
+            error,
+            platform::Error(QVErrorDomain, 259,
+                            {{platform::LocalizedFailureReasonKey, QStringLiteral("It is not a valid Property List.")},
+                             {platform::LocalizedRecoverySuggestionKey,
+                              QStringLiteral("This document doesn't conform to either the binary or XML Apple "
+                                             "Property List formats.")}}));
     };
     plist::Format format = plist::Format::XML;
     const auto value = plist::propertyListWithData(data, &format, nullptr, allowOpenStep);
@@ -310,9 +322,9 @@ bool QVDocument::propertyListInto(const QByteArray& data, bool allowOpenStep, Re
     const QByteArray xml = plist::dataWithPropertyList(*value, plist::Format::XML, nullptr);
     if (xml.isNull() || !decodeTextInto(xml, result, nullptr))
         return notAPropertyList();
-    result.format = format == plist::Format::XML      ? QVDocumentFormatXMLPropertyList
-        : format == plist::Format::Binary ? QVDocumentFormatBinaryPropertyList
-                                           : QVDocumentFormatOtherPropertyList;
+    result.format = format == plist::Format::XML ? QVDocumentFormatXMLPropertyList
+        : format == plist::Format::Binary        ? QVDocumentFormatBinaryPropertyList
+                                                 : QVDocumentFormatOtherPropertyList;
     return true;
 }
 
@@ -341,7 +353,8 @@ QByteArray QVDocument::dataOfTypeError(const QString& type, platform::Error* err
 QByteArray QVDocument::data(platform::Error* error)
 {
     platform::Error problem;
-    const bool propertyList = m_format == QVDocumentFormatXMLPropertyList || m_format == QVDocumentFormatBinaryPropertyList;
+    const bool propertyList =
+        m_format == QVDocumentFormatXMLPropertyList || m_format == QVDocumentFormatBinaryPropertyList;
     QByteArray bytes = propertyList ? propertyListData(&problem) : stringData(&problem);
     if (bytes.isNull()) {
         if (error)
@@ -387,7 +400,8 @@ QByteArray QVDocument::stringData(platform::Error* error)
         bytes = contents.dataWithText(text, &problem);
     }
     if (!problem.isNull()) {
-        platform::setError(error, platform::Error(platform::CocoaErrorDomain, FileWriteInapplicableStringEncodingError));
+        platform::setError(error,
+                           platform::Error(platform::CocoaErrorDomain, FileWriteInapplicableStringEncodingError));
         return QByteArray();
     }
     // An empty text is empty bytes, not "no bytes".
@@ -419,9 +433,10 @@ QByteArray QVDocument::propertyListData(platform::Error* error)
             platform::Error(
                 QVErrorDomain, 512,
                 {{platform::LocalizedRecoverySuggestionKey,
-                  QStringLiteral("It does not conform to the Apple Property List DTD and so could not be saved in "
-                                 "Property List format. The issue that must be corrected is:\n\n%1.\n\nCorrect the "
-                                 "document and choose Save again, or else choose Save As and select Text as the format.")
+                  QStringLiteral(
+                      "It does not conform to the Apple Property List DTD and so could not be saved in "
+                      "Property List format. The issue that must be corrected is:\n\n%1.\n\nCorrect the "
+                      "document and choose Save again, or else choose Save As and select Text as the format.")
                       .arg(reason)}}));
         QVLog(QVLogLevelError, "could not convert document to plist");
         return QByteArray();
@@ -434,8 +449,9 @@ QByteArray QVDocument::propertyListData(platform::Error* error)
 bool QVDocument::writeToURLOfTypeError(const platform::URL& url, const QString& type, platform::Error* error)
 {
     if (!url.isFileURL())
-        return platform::setError(error, fileError(FileWriteUnsupportedSchemeError, url.displayString(),
-                                                   QStringLiteral("Only files can be written.")));
+        return platform::setError(error,
+                                  fileError(FileWriteUnsupportedSchemeError, url.displayString(),
+                                            QStringLiteral("Only files can be written.")));
     // Converted first: a text that cannot be written leaves the file untouched.
     QByteArray bytes = dataOfTypeError(type, error);
     if (bytes.isNull())
@@ -535,6 +551,9 @@ bool QVDocument::revertToContentsOfURLOfTypeError(const platform::URL& url, cons
         reverted = readURLInto(url, type, result, error);
         if (reverted) {
             take(std::move(result));
+            // The history led to the text that is gone.
+            if (m_undoManager)
+                m_undoManager->removeAllActions();
             m_fileType = type;
             updateChangeCount(ChangeCleared);
         }
@@ -580,19 +599,26 @@ bool QVDocument::isLocatedByURLWithCache(const platform::URL& url, bool cache) c
 
 // --- Edited state -----------------------------------------------------------------------------
 
+void QVDocument::setUndoManager(platform::UndoManager* undoManager)
+{
+    if (m_undoManager)
+        m_undoManager->setCleanChangedHandler(nullptr);
+    m_undoManager = undoManager;
+    if (!m_undoManager)
+        return;
+    m_undoManager->setCleanChangedHandler([this](bool clean) { setChangeCount(clean ? 0 : 1); });
+    setChangeCount(m_undoManager->isClean() ? 0 : 1);
+}
+
 void QVDocument::updateChangeCount(ChangeType change)
 {
+    if (change == ChangeCleared && m_undoManager)
+        m_undoManager->setClean();
     switch (change) {
     case ChangeDone:
-    case ChangeRedone:
-        setChangeCount(m_changeCount + 1);
-        break;
-    case ChangeUndone:
-        setChangeCount(m_changeCount - 1);
-        break;
-    case ChangeCleared:
-        setChangeCount(0);
-        break;
+    case ChangeRedone: setChangeCount(m_changeCount + 1); break;
+    case ChangeUndone: setChangeCount(m_changeCount - 1); break;
+    case ChangeCleared: setChangeCount(0); break;
     }
 }
 
@@ -618,7 +644,8 @@ void QVDocument::setWebPreviewIsVisible(bool visible)
         return;
     }
     willChangeValueForKey(WebPreviewIsVisibleKey);
-    auto preview = webPreviewFactory() ? webPreviewFactory()(*this) : std::make_shared<QVWebPreviewControllerInterface>();
+    auto preview =
+        webPreviewFactory() ? webPreviewFactory()(*this) : std::make_shared<QVWebPreviewControllerInterface>();
     if (preview) {
         addWindowController(preview);
         if (!m_preferredWebPreviewFrame.isZero())

@@ -19,9 +19,10 @@
 //   - setWindowControllerFactory: makeWindowControllers makes the document window with it;
 //   - setWebPreviewControllerFactory: the web preview made when it is shown.
 //
-// Edited state: `changeCount` follows the platform's rules (a change done or redone adds one,
-// undone takes one, a save or revert clears it), so undoing back to the saved text leaves the
-// document unedited: the count is zero exactly at the undo stack's clean state.
+// Edited state: with an undo manager attached (the text view's, setUndoManager), the document
+// is edited exactly while the undo history is away from its clean point, and a save or revert
+// makes the present point the clean one. `updateChangeCount` also follows the platform's
+// rules on its own (done or redone adds one, undone takes one, cleared is zero).
 //
 // Threads: the main thread only.
 #pragma once
@@ -32,6 +33,7 @@
 #include "platform/PropertyObservable.h"
 #include "platform/Rect.h"
 #include "platform/StringEncoding.h"
+#include "platform/UndoManager.h"
 #include "platform/URL.h"
 
 #include <QByteArray>
@@ -68,8 +70,8 @@ public:
     enum ChangeType { ChangeDone, ChangeUndone, ChangeRedone, ChangeCleared };
     enum SaveOperationType { SaveOperation, SaveAsOperation, SaveToOperation };
 
-    using WindowControllerFactory =
-        std::function<std::shared_ptr<QVDocumentWindowControllerInterface>(QVDocument& document, bool asynchronousMarkup)>;
+    using WindowControllerFactory = std::function<std::shared_ptr<QVDocumentWindowControllerInterface>(
+        QVDocument& document, bool asynchronousMarkup)>;
     using WebPreviewControllerFactory =
         std::function<std::shared_ptr<QVWebPreviewControllerInterface>(QVDocument& document)>;
     // Asks where to save (the save panel); answers the chosen path, empty when cancelled.
@@ -148,8 +150,8 @@ public:
     // Writes data() to the file of `url` atomically; false with the error (nothing written).
     bool writeToURLOfTypeError(const platform::URL& url, const QString& type, platform::Error* error);
     // Writes, then for a save or save-as takes the URL and type and clears the change count.
-    bool saveToURLOfTypeForSaveOperationError(const platform::URL& url, const QString& type, SaveOperationType operation,
-                                              platform::Error* error);
+    bool saveToURLOfTypeForSaveOperationError(const platform::URL& url, const QString& type,
+                                              SaveOperationType operation, platform::Error* error);
     // Save: to the file URL, through save-as otherwise (a document read from the web is saved
     // under a new local name). The window's save-in-progress mark is set around it.
     bool saveDocument(platform::Error* error = nullptr);
@@ -184,6 +186,9 @@ public:
     bool isLocatedByURLWithCache(const platform::URL& url, bool cache) const;
 
     // --- Edited state ---------------------------------------------------------------------
+    // Not owned; the window sets it when its text view is made and null before the view goes.
+    void setUndoManager(platform::UndoManager* undoManager);
+    platform::UndoManager* undoManager() const { return m_undoManager; }
     void updateChangeCount(ChangeType change);
     qint64 changeCount() const { return m_changeCount; }
     bool isDocumentEdited() const { return m_changeCount != 0; }
@@ -230,9 +235,9 @@ private:
     void setChangeCount(qint64 count);
 
     QString m_tempDisplayName;
-    QString m_fileContents;                 // null once handed to the window
+    QString m_fileContents;  // null once handed to the window
     platform::StringEncoding m_encoding = platform::UTF8StringEncoding;
-    QByteArray m_byteOrderMark;             // of the last read; written back in the same family
+    QByteArray m_byteOrderMark;  // of the last read; written back in the same family
     qint32 m_format = QVDocumentFormatText;
     qint64 m_indentSize = -1;
     bool m_useSoftTabs = false;
@@ -245,5 +250,6 @@ private:
     QString m_fileType = XMLType;
     int m_untitledNumber = 0;
     qint64 m_changeCount = 0;
+    platform::UndoManager* m_undoManager = nullptr;  // not owned
     std::vector<std::shared_ptr<QVWindowController>> m_windowControllers;
 };

@@ -59,9 +59,15 @@ std::shared_ptr<QVDocument> QVDocumentList::makeUntitledDocumentOfType(const QSt
     return document;
 }
 
-void QVDocumentList::watchPath(const QString& path) { m_watcher.watchPath(path); }
+void QVDocumentList::watchPath(const QString& path)
+{
+    m_watcher.watchPath(path);
+}
 
-void QVDocumentList::stopWatchingPath(const QString& path) { m_watcher.stopWatchingPath(path); }
+void QVDocumentList::stopWatchingPath(const QString& path)
+{
+    m_watcher.stopWatchingPath(path);
+}
 
 void QVDocumentList::fileChanged(const QString& path)
 {

@@ -26,8 +26,7 @@ QFont editorFont()
 
 QVDocumentPrinter::QVDocumentPrinter(QString text, std::shared_ptr<QVXML> markup)
     : m_text(std::move(text)), m_markup(std::move(markup))
-{
-}
+{}
 
 void QVDocumentPrinter::layOut(QPaintDevice* device, double numberWidth, double textWidth, double pageHeight)
 {

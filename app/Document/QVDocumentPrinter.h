@@ -30,6 +30,8 @@ public:
     // The line-number column of the last layout: "%lu" for the first printed line of a text
     // line, U+2022 for each continuation, one entry per printed line, separated by "\n".
     QString lineNumberDocument() const;
+    // The text as laid out (one block per line, coloured), for checks.
+    const QTextDocument& laidOutText() const { return m_document; }
     // The number of pages of the last layout.
     int pageCount() const { return int(m_pageStarts.size()); }
 
@@ -39,7 +41,7 @@ public:
 
 private:
     struct PrintedLine {
-        double top;        // in the laid-out text
+        double top;  // in the laid-out text
         double height;
         QString label;
         QTextBlock block;  // the text line's block and its index in the block's layout

@@ -9,7 +9,10 @@
 
 namespace {
 
-QString rectString(const QRectF& r) { return platform::stringFromRect({r.x(), r.y(), r.width(), r.height()}); }
+QString rectString(const QRectF& r)
+{
+    return platform::stringFromRect({r.x(), r.y(), r.width(), r.height()});
+}
 
 }  // namespace
 

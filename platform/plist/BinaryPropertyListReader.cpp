@@ -111,8 +111,8 @@ std::optional<Value> BinaryPropertyListReader::readObject(quint64 index, int dep
         return std::nullopt;
     }
     quint64 at = 0, marker = 0;
-    if (!readUnsigned(m_tableOffset + index * m_offsetSize, m_offsetSize, at) || at < HeaderSize
-        || at >= m_tableOffset || !readUnsigned(at, 1, marker)) {
+    if (!readUnsigned(m_tableOffset + index * m_offsetSize, m_offsetSize, at) || at < HeaderSize || at >= m_tableOffset
+        || !readUnsigned(at, 1, marker)) {
         fail(QStringLiteral("Object %1 lies outside the data.").arg(index));
         return std::nullopt;
     }
@@ -244,8 +244,7 @@ std::optional<Value> BinaryPropertyListReader::readObject(quint64 index, int dep
         m_open[index] = false;
         return result;
     }
-    default:
-        break;
+    default: break;
     }
     fail(QStringLiteral("The object at offset %1 (marker 0x%2) is malformed.")
              .arg(at)

@@ -36,8 +36,8 @@ private:
     quint64 m_objectCount = 0;
     quint64 m_topObject = 0;
     quint64 m_tableOffset = 0;
-    quint64 m_valuesLeft = 0;        // values still allowed to be made (shared objects expand)
-    std::vector<bool> m_open;        // objects being read (an object inside itself is a cycle)
+    quint64 m_valuesLeft = 0;  // values still allowed to be made (shared objects expand)
+    std::vector<bool> m_open;  // objects being read (an object inside itself is a cycle)
     QString m_problem;
 };
 

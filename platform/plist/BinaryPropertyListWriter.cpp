@@ -32,9 +32,7 @@ QByteArray sharingKey(const Value& value)
 {
     QByteArray key(1, char(int(value.type()) + 'a'));
     switch (value.type()) {
-    case Value::Type::String:
-        key += value.stringValue().toUtf8();
-        break;
+    case Value::Type::String: key += value.stringValue().toUtf8(); break;
     case Value::Type::Integer:
         key += QByteArray::number(value.integerValue()) + (value.integerIsUnsigned() ? "u" : "");
         break;
@@ -44,14 +42,9 @@ QByteArray sharingKey(const Value& value)
         key += QByteArray(reinterpret_cast<const char*>(&v), sizeof v);
         break;
     }
-    case Value::Type::Boolean:
-        key += value.booleanValue() ? '1' : '0';
-        break;
-    case Value::Type::Data:
-        key += value.dataValue();
-        break;
-    default:
-        return QByteArray();  // containers are never shared
+    case Value::Type::Boolean: key += value.booleanValue() ? '1' : '0'; break;
+    case Value::Type::Data: key += value.dataValue(); break;
+    default: return QByteArray();  // containers are never shared
     }
     return key;
 }
@@ -130,7 +123,10 @@ void BinaryPropertyListWriter::writeUnsigned(quint64 value, unsigned width)
         m_out.append(char((value >> (8 * i)) & 0xFF));
 }
 
-void BinaryPropertyListWriter::writeReference(quint64 index) { writeUnsigned(index, m_referenceSize); }
+void BinaryPropertyListWriter::writeReference(quint64 index)
+{
+    writeUnsigned(index, m_referenceSize);
+}
 
 void BinaryPropertyListWriter::writeMarker(quint8 type, quint64 count)
 {
@@ -159,9 +155,7 @@ void BinaryPropertyListWriter::writeString(const QString& text)
 void BinaryPropertyListWriter::writeObject(const Value& value)
 {
     switch (value.type()) {
-    case Value::Type::String:
-        writeString(value.stringValue());
-        return;
+    case Value::Type::String: writeString(value.stringValue()); return;
     case Value::Type::Integer: {
         const qint64 v = value.integerValue();
         if (value.integerIsUnsigned()) {
@@ -188,19 +182,13 @@ void BinaryPropertyListWriter::writeObject(const Value& value)
         writeUnsigned(bits, 8);
         return;
     }
-    case Value::Type::Boolean:
-        m_out.append(char(value.booleanValue() ? 0x09 : 0x08));
-        return;
+    case Value::Type::Boolean: m_out.append(char(value.booleanValue() ? 0x09 : 0x08)); return;
     case Value::Type::Data:
         writeMarker(0x4, quint64(value.dataValue().size()));
         m_out.append(value.dataValue());
         return;
-    case Value::Type::Array:
-        writeMarker(0xA, value.arrayValue().size());
-        return;
-    case Value::Type::Dictionary:
-        writeMarker(0xD, value.dictionaryValue().size());
-        return;
+    case Value::Type::Array: writeMarker(0xA, value.arrayValue().size()); return;
+    case Value::Type::Dictionary: writeMarker(0xD, value.dictionaryValue().size()); return;
     }
 }
 

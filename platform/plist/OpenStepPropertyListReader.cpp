@@ -191,7 +191,8 @@ std::optional<Value> OpenStepPropertyListReader::readData()
         }
     }
     if (atEnd() || high >= 0) {
-        fail(atEnd() ? QStringLiteral("Data is not closed with \">\"") : QStringLiteral("Data has an odd number of digits"));
+        fail(atEnd() ? QStringLiteral("Data is not closed with \">\"")
+                     : QStringLiteral("Data has an odd number of digits"));
         return std::nullopt;
     }
     ++m_at;

@@ -75,9 +75,10 @@ bool skipProlog(QStringView text, qsizetype& at)
 
 Error readError(const QString& reason)
 {
-    return Error(CocoaErrorDomain, ReadCorruptErrorCode,
-                 {{LocalizedDescriptionKey, QStringLiteral("The data couldn’t be read because it isn’t in the correct format.")},
-                  {LocalizedFailureReasonKey, reason}});
+    return Error(
+        CocoaErrorDomain, ReadCorruptErrorCode,
+        {{LocalizedDescriptionKey, QStringLiteral("The data couldn’t be read because it isn’t in the correct format.")},
+         {LocalizedFailureReasonKey, reason}});
 }
 
 Error writeError(const QString& reason)
@@ -98,8 +99,7 @@ bool startsLikePropertyList(const QByteArray& data)
     if (!skipProlog(text, at))
         return false;
     const QStringView rest = QStringView(text).mid(at);
-    return rest.startsWith(u"<plist")
-        && (rest.size() == 6 || rest[6].isSpace() || rest[6] == u'>' || rest[6] == u'/');
+    return rest.startsWith(u"<plist") && (rest.size() == 6 || rest[6].isSpace() || rest[6] == u'>' || rest[6] == u'/');
 }
 
 std::optional<Value> propertyListWithData(const QByteArray& data, Format* format, Error* error, bool allowOpenStep)
@@ -148,12 +148,9 @@ std::optional<Value> propertyListFromOpenStepData(const QByteArray& data, Error*
 QByteArray dataWithPropertyList(const Value& value, Format format, Error* error)
 {
     switch (format) {
-    case Format::XML:
-        return XMLPropertyListWriter::dataWithValue(value, error);
-    case Format::Binary:
-        return BinaryPropertyListWriter::dataWithValue(value);
-    case Format::OpenStep:
-        break;
+    case Format::XML: return XMLPropertyListWriter::dataWithValue(value, error);
+    case Format::Binary: return BinaryPropertyListWriter::dataWithValue(value);
+    case Format::OpenStep: break;
     }
     setError(error, writeError(QStringLiteral("Old-style property lists are not written.")));
     return QByteArray();

@@ -101,19 +101,13 @@ bool operator==(const Value& a, const Value& b)
     if (a.m_type != b.m_type)
         return false;
     switch (a.m_type) {
-    case Value::Type::String:
-        return a.m_string == b.m_string;
-    case Value::Type::Integer:
-        return a.m_integer == b.m_integer && a.m_unsigned == b.m_unsigned;
-    case Value::Type::Boolean:
-        return a.m_integer == b.m_integer;
+    case Value::Type::String: return a.m_string == b.m_string;
+    case Value::Type::Integer: return a.m_integer == b.m_integer && a.m_unsigned == b.m_unsigned;
+    case Value::Type::Boolean: return a.m_integer == b.m_integer;
     case Value::Type::Real:
-    case Value::Type::Date:
-        return a.m_real == b.m_real || (a.m_real != a.m_real && b.m_real != b.m_real);
-    case Value::Type::Data:
-        return a.m_data == b.m_data;
-    case Value::Type::Array:
-        return a.m_array == b.m_array;
+    case Value::Type::Date: return a.m_real == b.m_real || (a.m_real != a.m_real && b.m_real != b.m_real);
+    case Value::Type::Data: return a.m_data == b.m_data;
+    case Value::Type::Array: return a.m_array == b.m_array;
     case Value::Type::Dictionary:
         if (a.m_dictionary.size() != b.m_dictionary.size())
             return false;

@@ -24,7 +24,10 @@ struct ContextFree {
     void operator()(xmlParserCtxt* ctxt) const { xmlFreeParserCtxt(ctxt); }
 };
 
-QString name(const xmlNode* node) { return QString::fromUtf8(reinterpret_cast<const char*>(node->name)); }
+QString name(const xmlNode* node)
+{
+    return QString::fromUtf8(reinterpret_cast<const char*>(node->name));
+}
 
 class Reader {
 public:
@@ -55,18 +58,14 @@ bool Reader::elementChildren(const xmlNode* node, std::vector<const xmlNode*>& o
 {
     for (const xmlNode* child = node->children; child; child = child->next) {
         switch (child->type) {
-        case XML_ELEMENT_NODE:
-            out.push_back(child);
-            break;
+        case XML_ELEMENT_NODE: out.push_back(child); break;
         case XML_TEXT_NODE:
             if (!isBlank(child->content))
                 return fail(child, QStringLiteral("Text outside a value in <%1>").arg(name(node)));
             break;
         case XML_COMMENT_NODE:
-        case XML_PI_NODE:
-            break;
-        default:
-            return fail(child, QStringLiteral("Unexpected content in <%1>").arg(name(node)));
+        case XML_PI_NODE: break;
+        default: return fail(child, QStringLiteral("Unexpected content in <%1>").arg(name(node)));
         }
     }
     return true;
@@ -78,17 +77,14 @@ bool Reader::text(const xmlNode* node, QString& out)
     for (const xmlNode* child = node->children; child; child = child->next) {
         switch (child->type) {
         case XML_TEXT_NODE:
-        case XML_CDATA_SECTION_NODE:
-            bytes += reinterpret_cast<const char*>(child->content);
-            break;
+        case XML_CDATA_SECTION_NODE: bytes += reinterpret_cast<const char*>(child->content); break;
         case XML_COMMENT_NODE:
-        case XML_PI_NODE:
-            break;
+        case XML_PI_NODE: break;
         case XML_ENTITY_REF_NODE:
-            return fail(child, QStringLiteral("The entity reference &%1; in <%2> is not supported")
-                                   .arg(name(child), name(node)));
-        default:
-            return fail(child, QStringLiteral("Unexpected content in <%1>").arg(name(node)));
+            return fail(
+                child,
+                QStringLiteral("The entity reference &%1; in <%2> is not supported").arg(name(child), name(node)));
+        default: return fail(child, QStringLiteral("Unexpected content in <%1>").arg(name(node)));
         }
     }
     out = QString::fromUtf8(bytes);
@@ -262,8 +258,9 @@ std::optional<Value> XMLPropertyListReader::valueWithData(const QByteArray& data
         }
     }
     if (values.size() != 1) {
-        setError(error, readError(values.empty() ? QStringLiteral("The <plist> element holds no value.")
-                                                 : QStringLiteral("The <plist> element holds more than one value.")));
+        setError(error,
+                 readError(values.empty() ? QStringLiteral("The <plist> element holds no value.")
+                                          : QStringLiteral("The <plist> element holds more than one value.")));
         return std::nullopt;
     }
     auto value = reader.read(values.front(), 1);

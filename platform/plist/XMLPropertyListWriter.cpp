@@ -104,18 +104,14 @@ bool XMLPropertyListWriter::write(const Value& value, int depth)
         return true;
     };
     switch (value.type()) {
-    case Value::Type::String:
-        return element("string", value.stringValue());
+    case Value::Type::String: return element("string", value.stringValue());
     case Value::Type::Integer:
-        return element("integer", value.integerIsUnsigned() ? QString::number(quint64(value.integerValue()))
-                                                            : QString::number(value.integerValue()));
-    case Value::Type::Real:
-        return element("real", realString(value.realValue()));
-    case Value::Type::Boolean:
-        line(depth, value.booleanValue() ? u"<true/>" : u"<false/>");
-        return true;
-    case Value::Type::Date:
-        return element("date", dateString(value.realValue()));
+        return element("integer",
+                       value.integerIsUnsigned() ? QString::number(quint64(value.integerValue()))
+                                                 : QString::number(value.integerValue()));
+    case Value::Type::Real: return element("real", realString(value.realValue()));
+    case Value::Type::Boolean: line(depth, value.booleanValue() ? u"<true/>" : u"<false/>"); return true;
+    case Value::Type::Date: return element("date", dateString(value.realValue()));
     case Value::Type::Data: {
         line(depth, u"<data>");
         const QByteArray base64 = value.dataValue().toBase64();

@@ -28,7 +28,10 @@ inline void writeFile(const QString& path, const QByteArray& bytes)
     f.write(bytes);
 }
 
-inline QString python() { return QStandardPaths::findExecutable(QStringLiteral("python3")); }
+inline QString python()
+{
+    return QStandardPaths::findExecutable(QStringLiteral("python3"));
+}
 
 // Runs a Python script with `arguments`; answers its standard output (failure: a test failure).
 inline QByteArray runPython(const QString& script, const QStringList& arguments)

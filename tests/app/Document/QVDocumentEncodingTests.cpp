@@ -28,7 +28,8 @@ QByteArray openThenSave(const QByteArray& bytes, QString* text = nullptr)
     writeFile(path, bytes);
     QVDocument document;
     platform::Error error;
-    EXPECT_TRUE(document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType, &error))
+    EXPECT_TRUE(
+        document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType, &error))
         << error.description().toStdString();
     EXPECT_EQ(document.format(), QVDocumentFormatText);
     if (text)
@@ -60,16 +61,20 @@ TEST(DocumentEncoding, OpenThenSaveGivesTheSameBytesWhenTheDeclarationNamesTheEn
         {"UTF-8 without declaration, LF", QStringLiteral("<a>Zoë 𝄞</a>\n").toUtf8()},
         {"UTF-8 with mark, CR LF", "\xEF\xBB\xBF" + QStringLiteral("<a>Zoë 𝄞</a>\r\n<b/>\r\n").toUtf8()},
         {"UTF-8 declared, CR", doc("UTF-8", "\r").toUtf8()},
-        {"UTF-8 declared, mixed ends", QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<a>\n𝄞\r</a>\r\n\n").toUtf8()},
+        {"UTF-8 declared, mixed ends",
+         QStringLiteral("<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<a>\n𝄞\r</a>\r\n\n").toUtf8()},
         {"UTF-16 LE with mark", "\xFF\xFE" + encoded(doc("UTF-16", "\r\n"), platform::UTF16LittleEndianStringEncoding)},
         {"UTF-16 BE with mark", "\xFE\xFF" + encoded(doc("UTF-16"), platform::UTF16BigEndianStringEncoding)},
         {"UTF-16LE without mark", encoded(doc("UTF-16LE"), platform::UTF16LittleEndianStringEncoding)},
         {"UTF-16BE without mark", encoded(doc("UTF-16BE", "\r"), platform::UTF16BigEndianStringEncoding)},
-        {"UTF-32 LE with mark", QByteArray("\xFF\xFE\0\0", 4) + encoded(doc("UTF-32"), platform::UTF32LittleEndianStringEncoding)},
-        {"UTF-32 BE with mark", QByteArray("\0\0\xFE\xFF", 4) + encoded(doc("UTF-32"), platform::UTF32BigEndianStringEncoding)},
+        {"UTF-32 LE with mark",
+         QByteArray("\xFF\xFE\0\0", 4) + encoded(doc("UTF-32"), platform::UTF32LittleEndianStringEncoding)},
+        {"UTF-32 BE with mark",
+         QByteArray("\0\0\xFE\xFF", 4) + encoded(doc("UTF-32"), platform::UTF32BigEndianStringEncoding)},
         {"ISO-8859-1", encoded(latin, platform::ISOLatin1StringEncoding)},
-        {"windows-1252", encoded(QStringLiteral("<?xml version='1.0' encoding='windows-1252'?><a>€ “q”</a>"),
-                                 platform::WindowsCP1252StringEncoding)},
+        {"windows-1252",
+         encoded(QStringLiteral("<?xml version='1.0' encoding='windows-1252'?><a>€ “q”</a>"),
+                 platform::WindowsCP1252StringEncoding)},
         {"Shift_JIS", encoded(japanese, platform::ShiftJISStringEncoding)},
         {"KOI8-R", encoded(cyrillic, platform::stringEncodingForIANACharSetName(QStringLiteral("KOI8-R")))},
         {"EBCDIC", encoded(ebcdic, platform::EBCDICCP037StringEncoding)},
@@ -98,8 +103,8 @@ TEST(DocumentEncoding, WithoutADeclarationOrAgainstItTheDeclarationDecides)
     const QString declaredUTF8 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>") + text;
     const QString declaredUTF16 = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-16\"?><a>é</a>");
     const Case cases[] = {
-        {"UTF-16 with mark, no declaration", "\xFF\xFE" + encoded(text, platform::UTF16LittleEndianStringEncoding), text,
-         text.toUtf8()},
+        {"UTF-16 with mark, no declaration", "\xFF\xFE" + encoded(text, platform::UTF16LittleEndianStringEncoding),
+         text, text.toUtf8()},
         {"windows-1252 fallback, no declaration", "<a>Zo\xEB</a>", QStringLiteral("<a>Zoë</a>"),
          QStringLiteral("<a>Zoë</a>").toUtf8()},
         {"UTF-16 bytes declaring UTF-8", "\xFE\xFF" + encoded(declaredUTF8, platform::UTF16BigEndianStringEncoding),
@@ -126,7 +131,8 @@ TEST(DocumentEncoding, ACharacterTheDeclaredEncodingCannotHoldFailsAndLeavesTheF
         SCOPED_TRACE(edited.toStdString());
         QVDocument document;
         platform::Error error;
-        ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType, &error));
+        ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType,
+                                                              &error));
         document.setXMLText(edited);
         document.updateChangeCount(QVDocument::ChangeDone);
         EXPECT_FALSE(document.saveDocument(&error));
@@ -148,7 +154,8 @@ TEST(DocumentEncoding, SavingReplacesTheFileRatherThanRewritingIt)
     QFile held(path);
     ASSERT_TRUE(held.open(QIODevice::ReadOnly));
     QVDocument document;
-    ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType, nullptr));
+    ASSERT_TRUE(
+        document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType, nullptr));
     document.setXMLText(QStringLiteral("<a>new and longer</a>"));
     ASSERT_TRUE(document.saveDocument());
     EXPECT_EQ(held.readAll(), QByteArray("<a>old</a>"));

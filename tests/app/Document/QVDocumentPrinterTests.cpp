@@ -3,6 +3,12 @@
 #include "DocumentTestSupport.h"
 
 #include "app/Document/QVDocumentPrinter.h"
+#include "QVXML/Markup/QVMarkedUpText.h"
+#include "QVXML/Markup/QVXML.h"
+#include "QVXML/Parser/QVParser.h"
+
+#include <QImage>
+#include <QTextCursor>
 
 #include <QPrinter>
 #include <QRegularExpression>
@@ -103,4 +109,34 @@ TEST(DocumentPrinting, EveryPageNumbersTheLinesBesideIt)
     EXPECT_EQ(current, count);
     EXPECT_EQ(labels.join(QLatin1Char('\n')), expected.lineNumberDocument());
     EXPECT_GT(labels.count(QStringLiteral("•")), 0);
+}
+
+// The printed text carries the markup result's colours on the right characters, also after
+// CR LF pairs (one position in the laid-out text, two in the document's).
+TEST(DocumentPrinting, ColoursComeFromTheMarkupResult)
+{
+    QVParser::initialize();
+    const QString text = QStringLiteral("<a>\r\n<b x='1'/><!-- c -->\r\n\ntext\r</a>");
+    auto markup = std::make_shared<QVXML>();
+    markup->markupURLSupplementalDTDVersionVersionCheck(text, platform::URL(), nullptr, 0, nullptr);
+    ASSERT_TRUE(markup->attributedString());
+    QVDocumentPrinter printer(text, markup);
+    QImage page(600, 800, QImage::Format_ARGB32);
+    printer.layOut(&page, 60, 540, 800);
+    QTextCursor cursor(const_cast<QTextDocument*>(&printer.laidOutText()));
+    int position = 0;
+    QSet<QRgb> colours;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        if (text[i] == QLatin1Char('\r') && i + 1 < text.size() && text[i + 1] == QLatin1Char('\n'))
+            continue;  // the pair is one separator, counted at its LF
+        if (text[i] != QLatin1Char('\r') && text[i] != QLatin1Char('\n')) {
+            cursor.setPosition(position + 1);
+            const QColor expected = markup->attributedString()->foregroundColourAtIndex(quint64(i)).toQColor();
+            EXPECT_EQ(cursor.charFormat().foreground().color().rgba(), expected.rgba()) << i;
+            colours.insert(expected.rgba());
+        }
+        ++position;
+    }
+    EXPECT_GE(colours.size(), 4);  // tags, attribute name and value, comment, text
+    EXPECT_EQ(printer.lineNumberDocument(), QStringLiteral("1\n2\n3\n4\n5"));
 }

@@ -15,11 +15,10 @@ const char* WriteSample =
     "v={'Name':'Zo\\u00eb \\U0001D11E','Count':3,'List':[True,1.5]}\n"
     "plistlib.dump(v,open(sys.argv[1],'wb'),fmt=plistlib.FMT_XML if sys.argv[2]=='xml' else plistlib.FMT_BINARY)\n";
 // plistlib reads a file and prints its form and the value's repr.
-const char* ReadBack =
-    "import plistlib,sys\n"
-    "d=open(sys.argv[1],'rb').read()\n"
-    "v=plistlib.loads(d)\n"
-    "print('binary' if d.startswith(b'bplist') else 'xml', sorted(v.items()))\n";
+const char* ReadBack = "import plistlib,sys\n"
+                       "d=open(sys.argv[1],'rb').read()\n"
+                       "v=plistlib.loads(d)\n"
+                       "print('binary' if d.startswith(b'bplist') else 'xml', sorted(v.items()))\n";
 
 }  // namespace
 
@@ -36,13 +35,14 @@ TEST(DocumentPropertyList, BinaryAndXMLListsOpenAsXMLTextAndSaveBackInTheirOwnFo
         QVDocument document;
         platform::Error error;
         // Type XML: the bytes themselves say they are a list.
-        ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType, &error));
+        ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType,
+                                                              &error));
         EXPECT_EQ(document.format(), format);
         const QString text = document.XMLText();
         EXPECT_TRUE(text.startsWith(QLatin1String("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<!DOCTYPE plist")));
         EXPECT_TRUE(text.contains(QStringLiteral("\t<key>Name</key>\n\t<string>Zoë 𝄞</string>\n")));
-        document.setXMLText(QString(text).replace(QStringLiteral("<integer>3</integer>"),
-                                                  QStringLiteral("<integer>4</integer>")));
+        document.setXMLText(
+            QString(text).replace(QStringLiteral("<integer>3</integer>"), QStringLiteral("<integer>4</integer>")));
         ASSERT_TRUE(document.saveDocument(&error)) << error.description().toStdString();
         EXPECT_EQ(runPython(QString::fromLatin1(ReadBack), {path}).trimmed(),
                   (form + QStringLiteral(" [('Count', 4), ('List', [True, 1.5]), ('Name', 'Zoë 𝄞')]")).toUtf8());
@@ -88,9 +88,11 @@ TEST(DocumentPropertyList, AListThatNoLongerParsesFailsWith512AndTheReason)
         platform::plist::Format::Binary, nullptr);
     writeFile(path, binary);
     QVDocument document;
-    ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::PropertyListType, nullptr));
+    ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(platform::URL::fileURLWithPath(path),
+                                                          QVDocument::PropertyListType, nullptr));
     ASSERT_EQ(document.format(), QVDocumentFormatBinaryPropertyList);
-    document.setXMLText(QString(document.XMLText()).replace(QStringLiteral("<integer>1</integer>"), QStringLiteral("<bogus/>")));
+    document.setXMLText(
+        QString(document.XMLText()).replace(QStringLiteral("<integer>1</integer>"), QStringLiteral("<bogus/>")));
     platform::Error error;
     EXPECT_FALSE(document.saveDocument(&error));
     EXPECT_EQ(error.domain, QVErrorDomain);
@@ -100,8 +102,9 @@ TEST(DocumentPropertyList, AListThatNoLongerParsesFailsWith512AndTheReason)
                                                      "not be saved in Property List format. The issue that must be "
                                                      "corrected is:\n\nEncountered the unknown element <bogus> (line")))
         << suggestion.toStdString();
-    EXPECT_TRUE(suggestion.endsWith(QStringLiteral(".\n\nCorrect the document and choose Save again, or else choose Save "
-                                                   "As and select Text as the format.")));
+    EXPECT_TRUE(
+        suggestion.endsWith(QStringLiteral(".\n\nCorrect the document and choose Save again, or else choose Save "
+                                           "As and select Text as the format.")));
     EXPECT_EQ(readFile(path), binary);
     // Saved as text, it goes out as the text it is.
     document.setFormat(QVDocumentFormatText);
@@ -120,7 +123,8 @@ TEST(DocumentPropertyList, NotAListGivesError259)
     EXPECT_EQ(error.userInfo.value(platform::LocalizedRecoverySuggestionKey).toString(),
               QStringLiteral("This document doesn't conform to either the binary or XML Apple Property List formats."));
     // A broken XML list read as a document falls back to its text.
-    ASSERT_TRUE(document.readFromDataOfTypeError("<plist><dict><key>a</key></dict></plist>", QVDocument::XMLType, &error));
+    ASSERT_TRUE(
+        document.readFromDataOfTypeError("<plist><dict><key>a</key></dict></plist>", QVDocument::XMLType, &error));
     EXPECT_EQ(document.format(), QVDocumentFormatText);
     EXPECT_EQ(document.XMLText(), QStringLiteral("<plist><dict><key>a</key></dict></plist>"));
 }

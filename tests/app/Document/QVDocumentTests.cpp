@@ -94,6 +94,43 @@ TEST(Document, ChangeCountIsZeroExactlyAtTheSavedState)
     EXPECT_TRUE(document.fileURL() == url);
 }
 
+TEST(Document, TheEditedStateFollowsTheUndoHistorysCleanPoint)
+{
+    QTemporaryDir dir;
+    platform::UndoManager history;
+    // Each step's action registers itself again, as a change's undo registers its redo.
+    std::function<void()> action = [&] { history.registerUndo(action); };
+    auto step = [&] {
+        history.beginUndoGrouping();
+        history.registerUndo(action);
+        history.endUndoGrouping();
+    };
+    QVDocument document;
+    document.setUndoManager(&history);
+    EXPECT_FALSE(document.isDocumentEdited());
+    step();
+    step();
+    EXPECT_TRUE(document.isDocumentEdited());
+    ASSERT_TRUE(document.saveToURLOfTypeForSaveOperationError(
+        platform::URL::fileURLWithPath(dir.filePath(QStringLiteral("a.xml"))), QVDocument::XMLType,
+        QVDocument::SaveAsOperation, nullptr));
+    EXPECT_FALSE(document.isDocumentEdited());
+    history.undo();
+    EXPECT_TRUE(document.isDocumentEdited());
+    history.redo();
+    EXPECT_FALSE(document.isDocumentEdited());
+    history.undo();
+    history.undo();
+    EXPECT_TRUE(document.isDocumentEdited());  // before the saved text
+    // A revert starts a new history at the text it read.
+    ASSERT_TRUE(document.revertDocumentToSaved(nullptr));
+    EXPECT_FALSE(document.isDocumentEdited());
+    EXPECT_FALSE(history.canUndo());
+    document.setUndoManager(nullptr);
+    step();
+    EXPECT_FALSE(document.isDocumentEdited());
+}
+
 TEST(Document, RevertReadsTheFileAgainAndTellsTheControllerAroundIt)
 {
     QTemporaryDir dir;
@@ -130,7 +167,8 @@ TEST(Document, AWebDocumentIsReadThroughTheCacheAndSavedThroughSaveAs)
 {
     QuorvelTest::TestHTTPServer server;
     server.setAnswer("/latin.xml",
-                     QuorvelTest::HTTPAnswer::text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Zo\xEB</a>", "application/xml"));
+                     QuorvelTest::HTTPAnswer::text("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Zo\xEB</a>",
+                                                   "application/xml"));
     // The decoder the application gives the cache at launch.
     QVSURLCache* cache = QVSURLCache::sharedURLCache();
     const auto previousDecoder = cache->encodingUtils();
@@ -138,7 +176,8 @@ TEST(Document, AWebDocumentIsReadThroughTheCacheAndSavedThroughSaveAs)
     QVDocument document;
     platform::Error error;
     const platform::URL url = platform::URL::URLWithString(server.url(QStringLiteral("/latin.xml")));
-    ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(url, QVDocument::XMLType, &error)) << error.description().toStdString();
+    ASSERT_TRUE(document.initWithContentsOfURLOfTypeError(url, QVDocument::XMLType, &error))
+        << error.description().toStdString();
     EXPECT_EQ(document.XMLText(), QStringLiteral("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><a>Zoë</a>"));
     document.setFileURL(url);
 
@@ -161,8 +200,8 @@ TEST(Document, AWebDocumentIsReadThroughTheCacheAndSavedThroughSaveAs)
 
     // An unreachable resource is an error and loads nothing.
     QVDocument missing;
-    EXPECT_FALSE(missing.initWithContentsOfURLOfTypeError(platform::URL::URLWithString(server.url(QStringLiteral("/none.xml"))),
-                                                QVDocument::XMLType, &error));
+    EXPECT_FALSE(missing.initWithContentsOfURLOfTypeError(
+        platform::URL::URLWithString(server.url(QStringLiteral("/none.xml"))), QVDocument::XMLType, &error));
     EXPECT_FALSE(error.isNull());
     cache->setEncodingUtils(previousDecoder);
 }

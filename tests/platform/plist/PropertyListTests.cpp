@@ -33,9 +33,10 @@ Value sample(const QString& lineEnd = QStringLiteral("\r\n"))
         {QStringLiteral("Off"), Value::boolean(false)},
         {QStringLiteral("When"), Value::date(600000000)},
         {QStringLiteral("Bytes"), Value::data(QByteArray("\x00\x01\xFFzz", 5))},
-        {QStringLiteral("List"), Value::array({Value::string(QStringLiteral("a")), Value::array(),
-                                               Value::dictionary(), Value::string(QStringLiteral("a")),
-                                               Value::string(QStringLiteral("line") + lineEnd + QStringLiteral("end"))})},
+        {QStringLiteral("List"),
+         Value::array({Value::string(QStringLiteral("a")), Value::array(), Value::dictionary(),
+                       Value::string(QStringLiteral("a")),
+                       Value::string(QStringLiteral("line") + lineEnd + QStringLiteral("end"))})},
         {QStringLiteral("ключ"), Value::dictionary({{QStringLiteral("deep"), Value::integer(300000)}})},
     });
 }
@@ -117,8 +118,8 @@ TEST(PropertyList, PythonPlistlibReadsOursAndWeReadItsOwn)
     if (python().isEmpty())
         GTEST_SKIP() << "python3 is not installed";
     QTemporaryDir dir;
-    for (const auto& [format, form] : {std::pair{Format::XML, QStringLiteral("xml")},
-                                       std::pair{Format::Binary, QStringLiteral("binary")}}) {
+    for (const auto& [format, form] :
+         {std::pair{Format::XML, QStringLiteral("xml")}, std::pair{Format::Binary, QStringLiteral("binary")}}) {
         SCOPED_TRACE(form.toStdString());
         const QString ours = dir.filePath(QStringLiteral("ours.") + form);
         const QString theirs = dir.filePath(QStringLiteral("theirs.") + form);
@@ -145,14 +146,16 @@ TEST(PropertyList, OpenStepTextReadsAsStringsDataArraysAndDictionaries)
     auto v = propertyListWithData(text, &format, &error);
     ASSERT_TRUE(v) << error.description().toStdString();
     EXPECT_EQ(format, Format::OpenStep);
-    EXPECT_TRUE(*v == Value::dictionary({
-        {QStringLiteral("Name"), Value::string(QStringLiteral("Zoë\n"))},
-        {QStringLiteral("Path"), Value::string(QStringLiteral("/usr/local-1.2"))},
-        {QStringLiteral("List"), Value::array({Value::string(QStringLiteral("one")), Value::string(QStringLiteral("two")),
-                                               Value::array(), Value::dictionary()})},
-        {QStringLiteral("Raw"), Value::data(QByteArray("\x0f\xbd\x77"))},
-        {QStringLiteral("Octal"), Value::string(QStringLiteral("A"))},
-    }));
+    EXPECT_TRUE(*v
+                == Value::dictionary({
+                    {QStringLiteral("Name"), Value::string(QStringLiteral("Zoë\n"))},
+                    {QStringLiteral("Path"), Value::string(QStringLiteral("/usr/local-1.2"))},
+                    {QStringLiteral("List"),
+                     Value::array({Value::string(QStringLiteral("one")), Value::string(QStringLiteral("two")),
+                                   Value::array(), Value::dictionary()})},
+                    {QStringLiteral("Raw"), Value::data(QByteArray("\x0f\xbd\x77"))},
+                    {QStringLiteral("Octal"), Value::string(QStringLiteral("A"))},
+                }));
     EXPECT_FALSE(dataWithPropertyList(*v, Format::OpenStep, &error).size());
     EXPECT_EQ(error.code, WriteInvalidErrorCode);
 }
@@ -164,7 +167,8 @@ TEST(PropertyList, StartsLikePropertyList)
         QByteArray bytes;
         bool expected;
     };
-    const QByteArray xml = "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE plist [ <!ENTITY a \">\"> ]>\n<plist version=\"1.0\"><true/></plist>";
+    const QByteArray xml =
+        "<?xml version=\"1.0\"?>\n<!-- c -->\n<!DOCTYPE plist [ <!ENTITY a \">\"> ]>\n<plist version=\"1.0\"><true/></plist>";
     const Case cases[] = {
         {"binary", "bplist00\x08", true},
         {"xml plist", xml, true},
@@ -254,7 +258,8 @@ TEST(PropertyList, XMLWriterRefusesCharactersXMLCannotHold)
     EXPECT_EQ(error.code, WriteInvalidErrorCode);
     EXPECT_TRUE(error.localizedFailureReason().contains(QLatin1String("U+0001")));
     // The binary form holds any string.
-    EXPECT_TRUE(*propertyListWithData(dataWithPropertyList(Value::string(QStringLiteral("a\x01")), Format::Binary, nullptr),
-                                      nullptr, nullptr)
-                == Value::string(QStringLiteral("a\x01")));
+    EXPECT_TRUE(
+        *propertyListWithData(dataWithPropertyList(Value::string(QStringLiteral("a\x01")), Format::Binary, nullptr),
+                              nullptr, nullptr)
+        == Value::string(QStringLiteral("a\x01")));
 }
