@@ -9,7 +9,8 @@
 // both and their ratio (goal: at most 3), and the memory the save adds on top of the opened
 // document, against the file's size (goal: about 1, the encoded bytes and nothing more; the
 // peak is reset after opening, through /proc/self/clear_refs). The save includes the flush of
-// the new file to disk before it takes the old one's name (QSaveFile); cp does not flush.
+// the new file to disk before it takes the old one's name (QSaveFile); cp does not flush, so a
+// second reference, cp followed by `sync -d` of the copy, is printed too.
 // With QUORVEL_BENCH_STAGES set, the child first prints the conversion and a plain write
 // alone (which warms the process: the save measured after them is no longer a first run).
 #include "BenchSupport.h"
@@ -75,6 +76,11 @@ void measure(const QString& path, int pairs)
             return QuorvelBench::command(QStringLiteral("cp"), {path, copy});
         },
         [&](SaveMeasure& m) { save(path, m); });
+    // cp with the copy flushed to disk as the save flushes its file (paths passed as arguments).
+    std::vector<QuorvelBench::ProcessMeasure> flushed;
+    for (int i = 0; i < pairs; ++i)
+        flushed.push_back(QuorvelBench::command(
+            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync -d \"$1\""), path, copy}));
     QFile::remove(copy);
     if (!QuorvelBench::allOK(runs.ours) || !QuorvelBench::allOK(runs.reference)) {
         std::printf("%s: a run failed\n", qPrintable(path));
@@ -85,6 +91,10 @@ void measure(const QString& path, int pairs)
     const double added = QuorvelBench::medianOf(runs.ours, &SaveMeasure::addedMB);
     std::printf("%s (%.1f MB)\n", qPrintable(QFileInfo(path).fileName()), sizeMB);
     std::printf("  save %.3f s, cp %.3f s: ratio %.2f (goal <= 3)\n", ours, cp, ours / cp);
+    if (QuorvelBench::allOK(flushed)) {
+        const double cpFlushed = QuorvelBench::medianOf(flushed, &QuorvelBench::ProcessMeasure::seconds);
+        std::printf("  cp with the copy flushed (sync -d) %.3f s: ratio %.2f\n", cpFlushed, ours / cpFlushed);
+    }
     std::printf("  memory added by the save %.1f MB = %.2f x the file (goal ~1); cp peak %.1f MB\n", added,
                 added / sizeMB, QuorvelBench::medianOf(runs.reference, &QuorvelBench::ProcessMeasure::peakMB));
 }
