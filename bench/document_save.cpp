@@ -7,8 +7,9 @@
 // process, opens the file as a document (not timed) and saves it in place: the conversion to
 // the declared encoding and the atomic replacement of the file. Printed: the median seconds of
 // both and their ratio (goal: at most 3), and the memory the save adds on top of the opened
-// document, against the file's size (goal: about 1, the encoded bytes and nothing more; the
-// peak is reset after opening, through /proc/self/clear_refs). The save includes the flush of
+// document, against the file's size (goal: at most 1, no copy of the text beyond its encoded
+// bytes; text is written in slices, so it is near 0; the peak is reset after opening, through
+// /proc/self/clear_refs). The save includes the flush of
 // the new file to disk before it takes the old one's name (QSaveFile); cp does not flush, so a
 // second reference, cp followed by `sync -d` of the copy, is printed too.
 // With QUORVEL_BENCH_STAGES set, the child first prints the conversion and a plain write
@@ -80,7 +81,8 @@ void measure(const QString& path, int pairs)
     std::vector<QuorvelBench::ProcessMeasure> flushed;
     for (int i = 0; i < pairs; ++i)
         flushed.push_back(QuorvelBench::command(
-            QStringLiteral("sh"), {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync -d \"$1\""), path, copy}));
+            QStringLiteral("sh"),
+            {QStringLiteral("-c"), QStringLiteral("cp \"$0\" \"$1\" && sync -d \"$1\""), path, copy}));
     QFile::remove(copy);
     if (!QuorvelBench::allOK(runs.ours) || !QuorvelBench::allOK(runs.reference)) {
         std::printf("%s: a run failed\n", qPrintable(path));
@@ -95,7 +97,7 @@ void measure(const QString& path, int pairs)
         const double cpFlushed = QuorvelBench::medianOf(flushed, &QuorvelBench::ProcessMeasure::seconds);
         std::printf("  cp with the copy flushed (sync -d) %.3f s: ratio %.2f\n", cpFlushed, ours / cpFlushed);
     }
-    std::printf("  memory added by the save %.1f MB = %.2f x the file (goal ~1); cp peak %.1f MB\n", added,
+    std::printf("  memory added by the save %.1f MB = %.2f x the file (goal <= 1); cp peak %.1f MB\n", added,
                 added / sizeMB, QuorvelBench::medianOf(runs.reference, &QuorvelBench::ProcessMeasure::peakMB));
 }
 

@@ -366,9 +366,8 @@ QByteArray QVDocument::data(platform::Error* error)
     return bytes;
 }
 
-QByteArray QVDocument::stringData(platform::Error* error)
+bool QVDocument::textContentsForSaving(const QString& text, QVTextFileContents& contents) const
 {
-    const QString text = XMLText();
     const platform::StringEncoding declared =
         QVSEncodingUtils::encodingFromXMLDeclarationWithStringDefaultEncoding(text, platform::UTF8StringEncoding);
     QVLog(QVLogLevelInformation, "converting document to NSData, using encoding %@...",
@@ -376,8 +375,8 @@ QByteArray QVDocument::stringData(platform::Error* error)
     // The file's own byte order and mark are kept while the declaration names its encoding
     // (or its family: "UTF-16" for a little-endian file); a new encoding starts without a mark,
     // except UTF-16 and UTF-32 without a byte order, which need one.
-    QVTextFileContents contents;
     contents.encoding = declared;
+    contents.byteOrderMark.clear();
     if (declared == m_encoding || (declared == platform::UTF16StringEncoding && isUTF16(m_encoding))
         || (declared == platform::UTF32StringEncoding && isUTF32(m_encoding))) {
         contents.encoding = m_encoding;
@@ -393,12 +392,19 @@ QByteArray QVDocument::stringData(platform::Error* error)
         contents.encoding = platform::UTF16BigEndianStringEncoding;
     if (contents.byteOrderMark.isEmpty() && contents.encoding == platform::UTF32StringEncoding)
         contents.encoding = platform::UTF32BigEndianStringEncoding;
-    platform::Error problem(platform::CocoaErrorDomain, FileWriteInapplicableStringEncodingError);
+    return declared != platform::InvalidStringEncoding;
+}
+
+QByteArray QVDocument::stringData(platform::Error* error)
+{
+    const QString text = XMLText();
+    QVTextFileContents contents;
+    platform::Error problem;
     QByteArray bytes;
-    if (declared != platform::InvalidStringEncoding) {
-        problem = platform::Error();
+    if (textContentsForSaving(text, contents))
         bytes = contents.dataWithText(text, &problem);
-    }
+    else
+        problem = platform::Error(platform::CocoaErrorDomain, FileWriteInapplicableStringEncodingError);
     if (!problem.isNull()) {
         platform::setError(error,
                            platform::Error(platform::CocoaErrorDomain, FileWriteInapplicableStringEncodingError));
@@ -452,15 +458,43 @@ bool QVDocument::writeToURLOfTypeError(const platform::URL& url, const QString& 
         return platform::setError(error,
                                   fileError(FileWriteUnsupportedSchemeError, url.displayString(),
                                             QStringLiteral("Only files can be written.")));
-    // Converted first: a text that cannot be written leaves the file untouched.
-    QByteArray bytes = dataOfTypeError(type, error);
-    if (bytes.isNull())
-        return false;
     const QString path = url.path();
+    const bool propertyList =
+        m_format == QVDocumentFormatXMLPropertyList || m_format == QVDocumentFormatBinaryPropertyList;
+    // A list is converted whole first. Text goes out slice by slice into the new file (never
+    // held whole in its encoding); a character the encoding cannot hold drops the new file.
+    // Either way the old file keeps its bytes until the new one is complete.
+    QByteArray bytes;
+    if (propertyList) {
+        bytes = dataOfTypeError(type, error);
+        if (bytes.isNull())
+            return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly))
         return platform::setError(error, fileError(FileWriteUnknownError, path, file.errorString()));
-    if (file.write(bytes) != bytes.size() || !file.commit())
+    if (propertyList) {
+        if (file.write(bytes) != bytes.size())
+            return platform::setError(error, fileError(FileWriteUnknownError, path, file.errorString()));
+    } else {
+        const QString text = XMLText();
+        QVTextFileContents contents;
+        platform::Error problem(platform::CocoaErrorDomain, FileWriteInapplicableStringEncodingError);
+        if (!textContentsForSaving(text, contents) || !contents.writeTextToDevice(text, file, &problem)) {
+            file.cancelWriting();
+            if (problem.code == FileWriteInapplicableStringEncodingError) {
+                problem = platform::Error(platform::CocoaErrorDomain, FileWriteInapplicableStringEncodingError);
+                if (error)
+                    QVLog(QVLogLevelError, "couldn't convert document to format %d: %@ %@", m_format,
+                          problem.localizedFailureReason(),
+                          problem.userInfo.value(platform::LocalizedRecoverySuggestionKey).toString());
+            } else {
+                problem = fileError(FileWriteUnknownError, path, problem.localizedFailureReason());
+            }
+            return platform::setError(error, problem);
+        }
+    }
+    if (!file.commit())
         return platform::setError(error, fileError(FileWriteUnknownError, path, file.errorString()));
     return true;
 }

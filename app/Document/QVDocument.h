@@ -45,6 +45,7 @@
 #include <vector>
 
 class QPrinter;
+class QVTextFileContents;
 
 // Save formats, shared with the save panel's format menu.
 enum QVDocumentFormat : qint32 {
@@ -147,7 +148,8 @@ public:
     // The text as a property list, binary for format 2, else XML. Null with error 512 when the
     // text is no property list.
     QByteArray propertyListData(platform::Error* error);
-    // Writes data() to the file of `url` atomically; false with the error (nothing written).
+    // Writes data() to the file of `url` atomically (text in slices, never held whole in its
+    // encoding); false with the error, the file as it was.
     bool writeToURLOfTypeError(const platform::URL& url, const QString& type, platform::Error* error);
     // Writes, then for a save or save-as takes the URL and type and clears the change count.
     bool saveToURLOfTypeForSaveOperationError(const platform::URL& url, const QString& type,
@@ -228,6 +230,9 @@ signals:
 private:
     struct ReadResult;
     bool readDataInto(const QByteArray& data, const QString& type, ReadResult& result, platform::Error* error) const;
+    // The encoding and mark the text is saved in (see stringData); false when its declaration
+    // names no encoding. Logs the conversion.
+    bool textContentsForSaving(const QString& text, QVTextFileContents& contents) const;
     bool decodeTextInto(const QByteArray& data, ReadResult& result, platform::Error* error) const;
     bool propertyListInto(const QByteArray& data, bool allowOpenStep, ReadResult& result, platform::Error* error) const;
     bool readURLInto(const platform::URL& url, const QString& type, ReadResult& result, platform::Error* error) const;
