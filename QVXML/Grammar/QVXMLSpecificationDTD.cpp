@@ -4,6 +4,7 @@
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "platform/libxml/Library.h"
+#include "platform/libxml/SourceLines.h"
 #include "platform/libxml/StructuredErrorScope.h"
 
 #include <QSet>
@@ -91,7 +92,8 @@ static void dtd_validation_warning_callback(void* context, const char* format, .
 namespace {
 
 // The text read again with its external subset (default attributes filled in), well-formedness
-// problems unreported; null when libxml2 makes no document.
+// problems unreported; its elements, and the validity problems found while reading, carry the
+// editor's lines. Null when libxml2 makes no document.
 xmlDocPtr readWithDTD(const QByteArray& bytes, const QByteArray& URL, ValiditySink* sink)
 {
     xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
@@ -100,8 +102,12 @@ xmlDocPtr readWithDTD(const QByteArray& bytes, const QByteArray& URL, ValiditySi
     parser->vctxt.userData = sink;
     parser->vctxt.error = dtd_validity_error_callback;
     parser->vctxt.warning = dtd_validity_warning_callback;
-    xmlDocPtr document = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                                           XML_PARSE_DTDATTR | QVXMLValidationReport::ReadOptions);
+    xmlDocPtr document = nullptr;
+    {
+        const platform::libxml::NodeLineScope lines(parser, bytes);
+        document = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
+                                     XML_PARSE_DTDATTR | QVXMLValidationReport::ReadOptions);
+    }
     xmlFreeParserCtxt(parser);
     return document;
 }

@@ -6,6 +6,7 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "platform/libxml/Library.h"
+#include "platform/libxml/SourceLines.h"
 #include "platform/libxml/StructuredErrorScope.h"
 
 #include <climits>
@@ -39,8 +40,9 @@ private:
 };
 
 // The text read with libxml2 (entities substituted, external DTD loaded for its defaults);
-// its well-formedness problems are not reported here (the markup parse reports them). Null
-// when libxml2 makes no document.
+// its well-formedness problems are not reported here (the markup parse reports them). Its
+// elements carry the editor's lines, which the validity problems name. Null when libxml2
+// makes no document.
 xmlDocPtr readInstance(const QString& text, const QString& documentURL)
 {
     const QByteArray bytes = text.toUtf8();
@@ -50,9 +52,13 @@ xmlDocPtr readInstance(const QString& text, const QString& documentURL)
     xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
     if (!parser)
         return nullptr;
-    xmlDocPtr document =
-        xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                          XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | QVXMLValidationReport::ReadOptions);
+    xmlDocPtr document = nullptr;
+    {
+        const platform::libxml::NodeLineScope lines(parser, bytes);
+        document = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
+                                     XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR
+                                         | QVXMLValidationReport::ReadOptions);
+    }
     xmlFreeParserCtxt(parser);
     return document;
 }
