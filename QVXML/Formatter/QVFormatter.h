@@ -34,6 +34,7 @@
 #include "QVXML/Parser/QVParser.h"
 #include "platform/libxml/CallbackTable.h"
 #include "platform/libxml/PlaceholderEntities.h"
+#include "platform/libxml/SourceLines.h"
 
 #include <QByteArray>
 #include <QString>
@@ -135,6 +136,9 @@ private:
     static void end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
                                qint64 tagLocation, qint64 tagLength);
     static void parse_error(void* userData, xmlErrorPtr error);
+    // The editor's line of libxml2's `line` and `column` in the running parse's own text (another
+    // input's, such as an external DTD's, is kept).
+    qint64 editorLine(const xmlParserCtxt* context, qint64 line, qint64 column) const;
     // Whether libxml2's `error` is about a namespace name that holds a protected reference.
     bool concernsProtectedReference(const xmlError& error) const;
     static void begin_entity_expansion(void* userData);
@@ -142,6 +146,7 @@ private:
 
     bool m_checkForMarkup = true;
     platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
+    std::unique_ptr<platform::libxml::SourceLines> m_lines;  // of the running parse's text
     platform::libxml::PlaceholderEntities m_entities;
     struct TreeDeleter {
         void operator()(xmlDocPtr tree) const { xmlFreeDoc(tree); }

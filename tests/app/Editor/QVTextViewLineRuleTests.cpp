@@ -7,6 +7,7 @@
 // character data, where any of the six may stand.
 #include "app/Editor/QVTextView.h"
 
+#include "QVXML/Formatter/QVFormatter.h"
 #include "QVXML/Grammar/QVXMLSpecificationDTD.h"
 #include "QVXML/Grammar/QVXMLSpecificationW3XMLSchema.h"
 #include "QVXML/Model/QVXMLError.h"
@@ -78,6 +79,23 @@ platform::Error schemaProblems(const QString& text)
     return error;
 }
 
+platform::Error formatProblems(const QString& text)
+{
+    platform::Error error;
+    QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(text, true, &error);
+    return error;
+}
+
+platform::Error schemaCompileProblems(const QString& schema)
+{
+    QVXMLSpecificationW3XMLSchema specification({{QStringLiteral("s.xsd"), schema}}, QStringLiteral("s.xsd"), nullptr);
+    const auto lock = specification.lock();
+    platform::Error error;
+    specification.xmlSchemaWithError(&error);
+    specification.resetSchemaErrorHandlers();
+    return error;
+}
+
 platform::Error XSLTProblems(const QString& stylesheet)
 {
     platform::Error error;
@@ -110,6 +128,12 @@ const Case Cases[] = {
      DTDProblems,
      "EMPTY"},
     {"XML Schema validation", {"<r>", "<a/>", "x", "<a>^y</a>", "</r>"}, schemaProblems, "not allowed"},
+    {"XML Schema compile error",
+     {"<xs:schema xmlns:xs='http://www.w3.org/2001/XMLSchema'><xs:annotation><xs:documentation>a", "b",
+      "</xs:documentation></xs:annotation><xs:element name='r' ^type='xs:nothing'/></xs:schema>"},
+     schemaCompileProblems,
+     "nothing"},
+    {"formatting", {"<r>", "<a>", "x", "^</b>", "</r>"}, formatProblems, "mismatch"},
     {"XSLT message", {XSLTStart, "x", "<xsl:message>^note</xsl:message>", "y" + XSLTEnd}, XSLTProblems, "note"},
     {"XSLT compile error", {XSLTStart, "x", "<xsl:nonsense^/>", "y" + XSLTEnd}, XSLTProblems, "nonsense"},
 };

@@ -135,6 +135,25 @@ TEST_F(DerivedSchemaRoundTrip, SmallInstancesOfEachShape)
     }
 }
 
+// Inputs the converter's fuzz target (fuzz/ConverterFuzzer.cpp) found, whose derived schemas
+// do not compile or do not validate them; disabled until the converter handles them.
+TEST_F(DerivedSchemaRoundTrip, DISABLED_FuzzFindings)
+{
+    const struct {
+        const char* name;
+        QString xml;
+    } cases[] = {
+        // The XML namespace's schema declares only xml:lang, xml:space, xml:base and xml:id; a
+        // reference to any other attribute of that namespace does not resolve, so the schema
+        // does not compile. Such an attribute needs a wildcard of the XML namespace instead.
+        {"an attribute of the XML namespace that its schema does not declare", "<doc xml:dang='en'/>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(roundTripFailureOfText({QString::fromUtf8(c.name), c.xml.toUtf8()}), QString());
+    }
+}
+
 TEST_F(DerivedSchemaRoundTrip, SeveralDocumentsDerivedAtOnce)
 {
     const QStringList paths = filesUnder(roundTripData(QStringLiteral("several")), {QStringLiteral("*.xml")});
