@@ -136,7 +136,9 @@ QVXMLDTDCompletions::completionForElementNamedIncludeOpeningTagBracketsElementsA
             element, false, includeOpeningTagBrackets, closingTag);
     };
     auto item = QVXMLCompletion::completionWithAttributedString(templated(includeOpeningTagBrackets).value());
-    item->setAlternativeAttributedString(sharedTemplate(templated(false)));
+    // The alternative leaves the element open for content; a self-closing one has none.
+    item->setAlternativeAttributedString(
+        sharedTemplate(templated(includeOpeningTagBrackets && elementsAreSelfClosing)));
     return item;
 }
 
