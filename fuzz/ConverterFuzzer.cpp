@@ -15,8 +15,9 @@
 
 #include "QVServices/QVSPreferences.h"
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Catalog/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
-#include "QVXML/QVCatalog.h"
 #include "tests/QVXML/Grammar/RoundTrip/DerivedSchemaRoundTrip.h"
 
 #include <libxml/parser.h>
@@ -46,7 +47,7 @@ extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {
     QuorvelFuzz::initialise(argc, argv);
     // As the grammar tests set it up: standard schemas (xml.xsd) from Debian's copies.
-    QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+    QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
     QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
     QVExternalEntityLoader::install();
     return 0;

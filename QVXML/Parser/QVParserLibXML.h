@@ -48,7 +48,7 @@
 
 #include "QVXML/Parser/QVParser.h"
 #include "platform/SourceLocation.h"
-#include "platform/libxml/CallbackTable.h"
+#include "platform/LibXMLForward.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -61,11 +61,6 @@
 class QVXMLDTDNode;
 class QVXMLElement;
 class QVXMLNode;
-
-namespace platform::libxml {
-class ParserContext;
-class SourceLines;
-}
 
 class QVParserLibXML : public QVParser {
 public:

@@ -4,8 +4,11 @@
 #include "QVXML/Model/QVXMLError.h"
 #include "platform/libxml/ErrorReport.h"
 #include "platform/libxml/ParserContext.h"
+#include "platform/libxml/SourceLines.h"
 
 #include <QRegularExpression>
+
+#include <libxslt/xsltInternals.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -121,6 +124,6 @@ void parse_error(void*, xmlErrorPtr error)
     // the editor's line already (NodeLineScope).
     const bool ownInput = error->ctxt == reading->context && reading->context->inputNr <= 1;
     if (ownInput && !platform::libxml::NodeLineScope::isNumberingAnElement())
-        placed.line = int(reading->lines.lineOfLibxmlLineColumn(error->line, error->int2));
+        placed.line = int(reading->lines->lineOfLibxmlLineColumn(error->line, error->int2));
     QVLibXSLTRecordError(&placed, reading->error);
 }

@@ -11,13 +11,12 @@
 #pragma once
 
 #include "platform/Error.h"
-#include "platform/libxml/SourceLines.h"
+#include "platform/LibXMLForward.h"
 
 #include <QByteArray>
 #include <QString>
 
-#include <libxml/parser.h>
-#include <libxslt/xsltInternals.h>
+#include <memory>
 
 class QVLibXSLTMessages {
 public:
@@ -50,7 +49,7 @@ void xsltCollectError(void* context, const char* format, ...);
 struct QVLibXSLTReading {
     platform::Error* error;
     xmlParserCtxtPtr context;  // not owned
-    platform::libxml::SourceLines lines;
+    std::shared_ptr<const platform::libxml::SourceLines> lines;
 };
 
 // The structured error callback of the transformer's two parser contexts: records libxml2's

@@ -147,7 +147,7 @@ Document readText(const QString& text, const QString& name, platform::Error* err
     QByteArray bytes = text.toUtf8();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
-    QVLibXSLTReading reading{error, context, platform::libxml::SourceLines(QString::fromUtf8(bytes))};
+    QVLibXSLTReading reading{error, context, std::make_shared<platform::libxml::SourceLines>(QString::fromUtf8(bytes))};
     reader->setQuorvelData(error ? &reading : nullptr);  // none: the problems are logged
     const QByteArray url = name.toUtf8();
     Document document;
