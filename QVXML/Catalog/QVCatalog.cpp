@@ -55,18 +55,12 @@ const MappingKind* mappingKindOfEntry(const QVCatalogEntry& entry)
     return nullptr;
 }
 
-bool isPublicKind(Kind kind)
-{
-    return kind == Kind::Public || kind == Kind::DelegatePublic;
-}
+bool isPublicKind(Kind kind) { return kind == Kind::Public || kind == Kind::DelegatePublic; }
 
 // A copy that shares no data with `text`. Rules and the results made from them live on
 // looking-up threads; owning their text keeps them apart from the entries' strings, which the
 // main thread hands to the preferences.
-QString detached(const QString& text)
-{
-    return text.isNull() ? text : QString(text.constData(), text.size());
-}
+QString detached(const QString& text) { return text.isNull() ? text : QString(text.constData(), text.size()); }
 
 // The identifier by which two entries of one kind are the same mapping.
 QString identityOf(const QVCatalogEntry& entry, Kind kind)
@@ -131,8 +125,8 @@ void QVCatalog::addMappingOfTypeFromToURL(const QString& type, const QString& fr
 {
     willChangeValueForKey(catalogKey);
     const MappingKind* kind = mappingKindOfType(type);
-    const bool placeholder = kind && kind->kind == Kind::NextCatalog && from.isNull()
-        && url.absoluteString() == QLatin1String("file:///empty-catalog");
+    const bool placeholder = kind && kind->kind == Kind::NextCatalog && from.isNull() &&
+                             url.absoluteString() == QLatin1String("file:///empty-catalog");
     if (kind && !placeholder) {
         std::lock_guard<std::mutex> lock(m_mutex);
         insertEntry(kind->make(from, url));
@@ -169,8 +163,8 @@ void QVCatalog::rebuildRules()
             continue;
         QVCatalogRule rule;
         rule.kind = kind->kind;
-        rule.name =
-            detached(isPublicKind(kind->kind) ? QVCatalogRule::normalizePublicID(entry->mapFrom()) : entry->mapFrom());
+        rule.name = detached(isPublicKind(kind->kind) ? QVCatalogRule::normalizePublicID(entry->mapFrom())
+                                                     : entry->mapFrom());
         rule.url = detached(entry->URL().absoluteString());
         rules->push_back(std::move(rule));
     }
@@ -317,8 +311,7 @@ QVCatalogRuleListPtr QVCatalog::readCatalogFile(const QString& text) const
         else
             error = platform::errorWithDescription(QVErrorDomain, -1, QStringLiteral("The catalog was not loaded."));
     } else {
-        error =
-            platform::errorWithDescription(QVErrorDomain, -1, QStringLiteral("Only local and web catalogs are read."));
+        error = platform::errorWithDescription(QVErrorDomain, -1, QStringLiteral("Only local and web catalogs are read."));
     }
     if (read)
         return rules;
@@ -371,15 +364,9 @@ URL QVCatalog::mappingForPublicIDSystemID(const QString& publicID, const QString
     return URLForPublicIDSystemIDReturnSystemIDIfNoMapping(publicID, systemID, false);
 }
 
-URL QVCatalog::URLForURI(const QString& URI) const
-{
-    return URLForURIReturnURIIfNoMapping(URI, true);
-}
+URL QVCatalog::URLForURI(const QString& URI) const { return URLForURIReturnURIIfNoMapping(URI, true); }
 
-URL QVCatalog::mappingForURI(const QString& URI) const
-{
-    return URLForURIReturnURIIfNoMapping(URI, false);
-}
+URL QVCatalog::mappingForURI(const QString& URI) const { return URLForURIReturnURIIfNoMapping(URI, false); }
 
 // ---- Catalog files ---------------------------------------------------------------------------
 
@@ -387,11 +374,9 @@ bool QVCatalog::importCatalogWithURL(const URL& url, platform::Error* error)
 {
     const URL file = fileURLOf(url);
     if (file.isNull() || file.absoluteString().isEmpty() || !file.isFileURL())
-        return platform::setError(
-            error,
-            platform::errorWithDescription(QVErrorDomain, -1,
-                                           QStringLiteral("Only catalog files on this computer can be imported."),
-                                           url.displayString()));
+        return platform::setError(error, platform::errorWithDescription(
+                                             QVErrorDomain, -1, QStringLiteral("Only catalog files on this computer can be imported."),
+                                             url.displayString()));
     QVCatalogRuleList rules;
     if (!QVCatalogFile::readRules(file, &rules, error))
         return false;
@@ -415,10 +400,8 @@ bool QVCatalog::exportCatalogToURL(const URL& url, platform::Error* error) const
 {
     const URL file = fileURLOf(url);
     if (file.isNull() || !file.isFileURL() || file.path().isEmpty())
-        return platform::setError(
-            error,
-            platform::errorWithDescription(QVErrorDomain, -1,
-                                           QStringLiteral("A catalog can only be exported to a file on this computer."),
-                                           url.displayString()));
+        return platform::setError(error, platform::errorWithDescription(
+                                             QVErrorDomain, -1, QStringLiteral("A catalog can only be exported to a file on this computer."),
+                                             url.displayString()));
     return QVCatalogFile::write(catalog(), file.path(), error);
 }

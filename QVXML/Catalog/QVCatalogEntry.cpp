@@ -19,8 +19,8 @@ std::shared_ptr<QVCatalogEntry> QVCatalogEntry::catalogEntryWithPublicIDURL(cons
     return std::make_shared<QVCatalogEntryPublicID>(publicID, url);
 }
 
-std::shared_ptr<QVCatalogEntry>
-QVCatalogEntry::catalogEntryWithDelegatePublicIDStartStringURL(const QString& startString, const platform::URL& url)
+std::shared_ptr<QVCatalogEntry> QVCatalogEntry::catalogEntryWithDelegatePublicIDStartStringURL(
+    const QString& startString, const platform::URL& url)
 {
     return std::make_shared<QVCatalogEntryDelegatePublicID>(startString, url);
 }
@@ -31,14 +31,14 @@ std::shared_ptr<QVCatalogEntry> QVCatalogEntry::catalogEntryWithSystemIDURL(cons
     return std::make_shared<QVCatalogEntrySystemID>(systemID, url);
 }
 
-std::shared_ptr<QVCatalogEntry>
-QVCatalogEntry::catalogEntryWithDelegateSystemIDStartStringURL(const QString& startString, const platform::URL& url)
+std::shared_ptr<QVCatalogEntry> QVCatalogEntry::catalogEntryWithDelegateSystemIDStartStringURL(
+    const QString& startString, const platform::URL& url)
 {
     return std::make_shared<QVCatalogEntryDelegateSystemID>(startString, url);
 }
 
-std::shared_ptr<QVCatalogEntry>
-QVCatalogEntry::catalogEntryWithRewriteSystemIDStartStringURL(const QString& startString, const platform::URL& url)
+std::shared_ptr<QVCatalogEntry> QVCatalogEntry::catalogEntryWithRewriteSystemIDStartStringURL(
+    const QString& startString, const platform::URL& url)
 {
     return std::make_shared<QVCatalogEntryRewriteSystemID>(startString, url);
 }
@@ -88,25 +88,16 @@ std::shared_ptr<QVCatalogEntry> QVCatalogEntry::catalogEntryWithTypeFromURL(cons
     return nullptr;
 }
 
-std::shared_ptr<QVCatalogEntry> QVCatalogEntry::clone() const
-{
-    return std::make_shared<QVCatalogEntry>(m_URL);
-}
+std::shared_ptr<QVCatalogEntry> QVCatalogEntry::clone() const { return std::make_shared<QVCatalogEntry>(m_URL); }
 
-bool QVCatalogEntry::isKindOfClassOf(const QVCatalogEntry&) const
-{
-    return true;
-}
+bool QVCatalogEntry::isKindOfClassOf(const QVCatalogEntry&) const { return true; }
 
 bool QVCatalogEntry::isEqualAsEntry(const QVCatalogEntry& other) const
 {
     return isKindOfClassOf(other) && other.m_URL == m_URL;
 }
 
-bool QVCatalogEntry::isEqual(const QVCatalogEntry& other) const
-{
-    return isEqualAsEntry(other);
-}
+bool QVCatalogEntry::isEqual(const QVCatalogEntry& other) const { return isEqualAsEntry(other); }
 
 size_t QVCatalogEntry::classAndURLHash() const
 {
@@ -114,20 +105,14 @@ size_t QVCatalogEntry::classAndURLHash() const
     return std::type_index(typeid(*this)).hash_code() ^ urlHash;
 }
 
-size_t QVCatalogEntry::hash() const
-{
-    return classAndURLHash();
-}
+size_t QVCatalogEntry::hash() const { return classAndURLHash(); }
 
 QString QVCatalogEntry::describedURL() const
 {
     return m_URL.isNull() ? QStringLiteral("(null)") : m_URL.description();
 }
 
-QString QVCatalogEntry::description() const
-{
-    return platform::format("<%@: -> %@>", className(), describedURL());
-}
+QString QVCatalogEntry::description() const { return platform::format("<%@: -> %@>", className(), describedURL()); }
 
 bool QVCatalogEntry::sameIdentifier(const QString& mine, const QString& given)
 {

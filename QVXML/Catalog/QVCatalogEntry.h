@@ -21,21 +21,19 @@ public:
     explicit QVCatalogEntry(const platform::URL& url = platform::URL());
     virtual ~QVCatalogEntry() = default;
 
-    static std::shared_ptr<QVCatalogEntry> catalogEntryWithPublicIDURL(const QString& publicID,
-                                                                       const platform::URL& url);
+    static std::shared_ptr<QVCatalogEntry> catalogEntryWithPublicIDURL(const QString& publicID, const platform::URL& url);
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithDelegatePublicIDStartStringURL(const QString& startString,
-                                                                                          const platform::URL& url);
-    static std::shared_ptr<QVCatalogEntry> catalogEntryWithSystemIDURL(const QString& systemID,
-                                                                       const platform::URL& url);
+                                                                                        const platform::URL& url);
+    static std::shared_ptr<QVCatalogEntry> catalogEntryWithSystemIDURL(const QString& systemID, const platform::URL& url);
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithDelegateSystemIDStartStringURL(const QString& startString,
-                                                                                          const platform::URL& url);
+                                                                                        const platform::URL& url);
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithRewriteSystemIDStartStringURL(const QString& startString,
-                                                                                         const platform::URL& url);
+                                                                                       const platform::URL& url);
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithURIURL(const QString& URI, const platform::URL& url);
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithDelegateURIStartStringURL(const QString& startString,
-                                                                                     const platform::URL& url);
+                                                                                   const platform::URL& url);
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithRewriteURIStartStringURL(const QString& startString,
-                                                                                    const platform::URL& url);
+                                                                                  const platform::URL& url);
     static std::shared_ptr<QVCatalogEntry> catalogEntryWithNextCatalogURL(const platform::URL& url);
     // The entry of the display type `type` ("Public ID" ... "External Catalog", whose `from`
     // is ignored); null for any other type.

@@ -5,9 +5,7 @@
 
 class QVCatalogEntryDelegatePublicID : public QVCatalogEntryPublicID {
 public:
-    QVCatalogEntryDelegatePublicID(const QString& startString, const platform::URL& url)
-        : QVCatalogEntryPublicID(startString, url)
-    {}
+    QVCatalogEntryDelegatePublicID(const QString& startString, const platform::URL& url) : QVCatalogEntryPublicID(startString, url) {}
 
     std::shared_ptr<QVCatalogEntry> clone() const override;
     QString className() const override { return QStringLiteral("QVCatalogEntryDelegatePublicID"); }

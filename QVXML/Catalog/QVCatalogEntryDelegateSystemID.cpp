@@ -1,9 +1,6 @@
 #include "QVXML/Catalog/QVCatalogEntryDelegateSystemID.h"
 
-std::shared_ptr<QVCatalogEntry> QVCatalogEntryDelegateSystemID::clone() const
-{
-    return std::make_shared<QVCatalogEntryDelegateSystemID>(systemID(), URL());
-}
+std::shared_ptr<QVCatalogEntry> QVCatalogEntryDelegateSystemID::clone() const { return std::make_shared<QVCatalogEntryDelegateSystemID>(systemID(), URL()); }
 
 bool QVCatalogEntryDelegateSystemID::isKindOfClassOf(const QVCatalogEntry& other) const
 {

@@ -5,9 +5,7 @@
 
 class QVCatalogEntryDelegateSystemID : public QVCatalogEntrySystemID {
 public:
-    QVCatalogEntryDelegateSystemID(const QString& startString, const platform::URL& url)
-        : QVCatalogEntrySystemID(startString, url)
-    {}
+    QVCatalogEntryDelegateSystemID(const QString& startString, const platform::URL& url) : QVCatalogEntrySystemID(startString, url) {}
 
     std::shared_ptr<QVCatalogEntry> clone() const override;
     QString className() const override { return QStringLiteral("QVCatalogEntryDelegateSystemID"); }

@@ -5,9 +5,7 @@
 
 class QVCatalogEntryDelegateURI : public QVCatalogEntryURI {
 public:
-    QVCatalogEntryDelegateURI(const QString& startString, const platform::URL& url)
-        : QVCatalogEntryURI(startString, url)
-    {}
+    QVCatalogEntryDelegateURI(const QString& startString, const platform::URL& url) : QVCatalogEntryURI(startString, url) {}
 
     std::shared_ptr<QVCatalogEntry> clone() const override;
     QString className() const override { return QStringLiteral("QVCatalogEntryDelegateURI"); }

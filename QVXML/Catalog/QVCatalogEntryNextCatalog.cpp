@@ -1,9 +1,6 @@
 #include "QVXML/Catalog/QVCatalogEntryNextCatalog.h"
 
-std::shared_ptr<QVCatalogEntry> QVCatalogEntryNextCatalog::clone() const
-{
-    return std::make_shared<QVCatalogEntryNextCatalog>(URL());
-}
+std::shared_ptr<QVCatalogEntry> QVCatalogEntryNextCatalog::clone() const { return std::make_shared<QVCatalogEntryNextCatalog>(URL()); }
 
 bool QVCatalogEntryNextCatalog::isKindOfClassOf(const QVCatalogEntry& other) const
 {

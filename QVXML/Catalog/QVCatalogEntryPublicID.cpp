@@ -4,14 +4,9 @@
 
 #include <QHash>
 
-QVCatalogEntryPublicID::QVCatalogEntryPublicID(const QString& publicID, const platform::URL& url)
-    : QVCatalogEntry(url), m_publicID(publicID)
-{}
+QVCatalogEntryPublicID::QVCatalogEntryPublicID(const QString& publicID, const platform::URL& url) : QVCatalogEntry(url), m_publicID(publicID) {}
 
-std::shared_ptr<QVCatalogEntry> QVCatalogEntryPublicID::clone() const
-{
-    return std::make_shared<QVCatalogEntryPublicID>(m_publicID, URL());
-}
+std::shared_ptr<QVCatalogEntry> QVCatalogEntryPublicID::clone() const { return std::make_shared<QVCatalogEntryPublicID>(m_publicID, URL()); }
 
 bool QVCatalogEntryPublicID::isKindOfClassOf(const QVCatalogEntry& other) const
 {

@@ -1,9 +1,6 @@
 #include "QVXML/Catalog/QVCatalogEntryRewriteSystemID.h"
 
-std::shared_ptr<QVCatalogEntry> QVCatalogEntryRewriteSystemID::clone() const
-{
-    return std::make_shared<QVCatalogEntryRewriteSystemID>(systemID(), URL());
-}
+std::shared_ptr<QVCatalogEntry> QVCatalogEntryRewriteSystemID::clone() const { return std::make_shared<QVCatalogEntryRewriteSystemID>(systemID(), URL()); }
 
 bool QVCatalogEntryRewriteSystemID::isKindOfClassOf(const QVCatalogEntry& other) const
 {

@@ -5,9 +5,7 @@
 
 class QVCatalogEntryRewriteSystemID : public QVCatalogEntrySystemID {
 public:
-    QVCatalogEntryRewriteSystemID(const QString& startString, const platform::URL& url)
-        : QVCatalogEntrySystemID(startString, url)
-    {}
+    QVCatalogEntryRewriteSystemID(const QString& startString, const platform::URL& url) : QVCatalogEntrySystemID(startString, url) {}
 
     std::shared_ptr<QVCatalogEntry> clone() const override;
     QString className() const override { return QStringLiteral("QVCatalogEntryRewriteSystemID"); }

@@ -1,9 +1,6 @@
 #include "QVXML/Catalog/QVCatalogEntryRewriteURI.h"
 
-std::shared_ptr<QVCatalogEntry> QVCatalogEntryRewriteURI::clone() const
-{
-    return std::make_shared<QVCatalogEntryRewriteURI>(URI(), URL());
-}
+std::shared_ptr<QVCatalogEntry> QVCatalogEntryRewriteURI::clone() const { return std::make_shared<QVCatalogEntryRewriteURI>(URI(), URL()); }
 
 bool QVCatalogEntryRewriteURI::isKindOfClassOf(const QVCatalogEntry& other) const
 {

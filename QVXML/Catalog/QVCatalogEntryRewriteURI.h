@@ -5,8 +5,7 @@
 
 class QVCatalogEntryRewriteURI : public QVCatalogEntryURI {
 public:
-    QVCatalogEntryRewriteURI(const QString& startString, const platform::URL& url) : QVCatalogEntryURI(startString, url)
-    {}
+    QVCatalogEntryRewriteURI(const QString& startString, const platform::URL& url) : QVCatalogEntryURI(startString, url) {}
 
     std::shared_ptr<QVCatalogEntry> clone() const override;
     QString className() const override { return QStringLiteral("QVCatalogEntryRewriteURI"); }

@@ -4,14 +4,9 @@
 
 #include <QHash>
 
-QVCatalogEntrySystemID::QVCatalogEntrySystemID(const QString& systemID, const platform::URL& url)
-    : QVCatalogEntry(url), m_systemID(systemID)
-{}
+QVCatalogEntrySystemID::QVCatalogEntrySystemID(const QString& systemID, const platform::URL& url) : QVCatalogEntry(url), m_systemID(systemID) {}
 
-std::shared_ptr<QVCatalogEntry> QVCatalogEntrySystemID::clone() const
-{
-    return std::make_shared<QVCatalogEntrySystemID>(m_systemID, URL());
-}
+std::shared_ptr<QVCatalogEntry> QVCatalogEntrySystemID::clone() const { return std::make_shared<QVCatalogEntrySystemID>(m_systemID, URL()); }
 
 bool QVCatalogEntrySystemID::isKindOfClassOf(const QVCatalogEntry& other) const
 {

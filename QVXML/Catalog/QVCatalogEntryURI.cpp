@@ -6,10 +6,7 @@
 
 QVCatalogEntryURI::QVCatalogEntryURI(const QString& URI, const platform::URL& url) : QVCatalogEntry(url), m_URI(URI) {}
 
-std::shared_ptr<QVCatalogEntry> QVCatalogEntryURI::clone() const
-{
-    return std::make_shared<QVCatalogEntryURI>(m_URI, URL());
-}
+std::shared_ptr<QVCatalogEntry> QVCatalogEntryURI::clone() const { return std::make_shared<QVCatalogEntryURI>(m_URI, URL()); }
 
 bool QVCatalogEntryURI::isKindOfClassOf(const QVCatalogEntry& other) const
 {

@@ -71,8 +71,8 @@ QString property(xmlNode* node, const char* name)
 
 bool inCatalogNamespace(const xmlNode* node)
 {
-    return node->type == XML_ELEMENT_NODE && node->ns && node->ns->href
-        && QVCatalogFile::catalogNamespace == QLatin1String(reinterpret_cast<const char*>(node->ns->href));
+    return node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
+           QVCatalogFile::catalogNamespace == QLatin1String(reinterpret_cast<const char*>(node->ns->href));
 }
 
 // prefer="public" / "system" changes the preference; any other value keeps it.
@@ -143,9 +143,8 @@ bool QVCatalogFile::readRules(const platform::URL& fileURL, QVCatalogRuleList* r
     QFile file(path);
     if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
         return platform::setError(
-            error,
-            catalogError(platform::format("The catalog file \u201c%@\u201d could not be read.", path),
-                         file.errorString()));
+            error, catalogError(platform::format("The catalog file \u201c%@\u201d could not be read.", path),
+                                file.errorString()));
     return parseRules(file.readAll(), fileURL.absoluteString(), rules, error);
 }
 
@@ -161,24 +160,24 @@ bool QVCatalogFile::parseRules(const QByteArray& data, const QString& baseURL, Q
     std::unique_ptr<xmlParserCtxt, ContextCloser> context(xmlNewParserCtxt());
     if (!context)
         return platform::setError(error, catalogError(QStringLiteral("Out of memory."), QString()));
-    std::unique_ptr<xmlDoc, DocumentCloser> doc(xmlCtxtReadMemory(
-        context.get(), data.constData(), int(qMin<qsizetype>(data.size(), INT_MAX)), baseURL.toUtf8().constData(),
-        nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    std::unique_ptr<xmlDoc, DocumentCloser> doc(
+        xmlCtxtReadMemory(context.get(), data.constData(), int(qMin<qsizetype>(data.size(), INT_MAX)),
+                          baseURL.toUtf8().constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
     if (!doc || !context->wellFormed) {
         const xmlError* last = xmlCtxtGetLastError(context.get());
         const QString reason = last && last->message
-            ? platform::format("Line %d: %@", last->line, QString::fromUtf8(last->message).trimmed())
-            : QStringLiteral("The file is not well-formed XML.");
+                                   ? platform::format("Line %d: %@", last->line,
+                                                      QString::fromUtf8(last->message).trimmed())
+                                   : QStringLiteral("The file is not well-formed XML.");
         return platform::setError(
             error, catalogError(platform::format("The catalog file \u201c%@\u201d is not well-formed.", name), reason));
     }
     xmlNode* root = xmlDocGetRootElement(doc.get());
     if (!root || !xmlStrEqual(root->name, BAD_CAST "catalog") || !inCatalogNamespace(root))
         return platform::setError(
-            error,
-            catalogError(platform::format("The file \u201c%@\u201d is not an XML catalog.", name),
-                         platform::format("Its root element must be \u201ccatalog\u201d in the namespace %@.",
-                                          catalogNamespace)));
+            error, catalogError(platform::format("The file \u201c%@\u201d is not an XML catalog.", name),
+                                platform::format("Its root element must be \u201ccatalog\u201d in the namespace %@.",
+                                                 catalogNamespace)));
     QVCatalogRuleList read;
     readEntries(root->children, preferPublic(root, true), &read);
     *rules = std::move(read);
@@ -213,14 +212,10 @@ const ElementKind* elementKindOfEntry(const QVCatalogEntry& entry)
         const char* type;
         Kind kind;
     } types[] = {
-        {"Public ID", Kind::Public},
-        {"Delegate Public ID", Kind::DelegatePublic},
-        {"System ID", Kind::System},
-        {"Delegate System ID", Kind::DelegateSystem},
-        {"Rewrite System ID", Kind::RewriteSystem},
-        {"URI", Kind::URI},
-        {"Delegate URI", Kind::DelegateURI},
-        {"Rewrite URI", Kind::RewriteURI},
+        {"Public ID", Kind::Public},          {"Delegate Public ID", Kind::DelegatePublic},
+        {"System ID", Kind::System},          {"Delegate System ID", Kind::DelegateSystem},
+        {"Rewrite System ID", Kind::RewriteSystem}, {"URI", Kind::URI},
+        {"Delegate URI", Kind::DelegateURI},  {"Rewrite URI", Kind::RewriteURI},
         {"External Catalog", Kind::NextCatalog},
     };
     const QString type = entry.catalogEntryType();
@@ -242,7 +237,8 @@ bool QVCatalogFile::write(const std::vector<std::shared_ptr<QVCatalogEntry>>& en
 {
     initializeParser();
     std::unique_ptr<xmlDoc, DocumentCloser> doc(xmlNewDoc(BAD_CAST "1.0"));
-    xmlCreateIntSubset(doc.get(), BAD_CAST "catalog", BAD_CAST "-//OASIS//DTD Entity Resolution XML Catalog V1.0//EN",
+    xmlCreateIntSubset(doc.get(), BAD_CAST "catalog",
+                       BAD_CAST "-//OASIS//DTD Entity Resolution XML Catalog V1.0//EN",
                        BAD_CAST "http://www.oasis-open.org/committees/entity/release/1.0/catalog.dtd");
     xmlNode* root = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "catalog", nullptr);
     xmlDocSetRootElement(doc.get(), root);
@@ -266,8 +262,7 @@ bool QVCatalogFile::write(const std::vector<std::shared_ptr<QVCatalogEntry>>& en
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
         return platform::setError(
-            error,
-            catalogError(platform::format("The catalog could not be written to \u201c%@\u201d.", path),
-                         file.errorString()));
+            error, catalogError(platform::format("The catalog could not be written to \u201c%@\u201d.", path),
+                                file.errorString()));
     return true;
 }

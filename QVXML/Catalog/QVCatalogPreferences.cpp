@@ -44,8 +44,8 @@ struct BuiltInMapping {
 
 std::vector<BuiltInMapping> builtInMappings()
 {
-    const QString catalogFolder = QStringLiteral("file://")
-        + URL::percentEncodePath(platform::Paths::resourcesFolder() + QStringLiteral("/Catalog"));
+    const QString catalogFolder =
+        QStringLiteral("file://") + URL::percentEncodePath(platform::Paths::resourcesFolder() + QStringLiteral("/Catalog"));
     const QString share = QStringLiteral("file:///usr/share");
     const QString propertyListDTD = catalogFolder + QStringLiteral("/PropertyList-1.0.dtd");
     const QString catalogDTD = share + QStringLiteral("/xml/schema/xml-core/catalog.dtd");
@@ -95,13 +95,13 @@ void QVCatalogPreferences::registerDefaultCatalog(const QVSPreferences& preferen
 
 std::vector<std::shared_ptr<QVCatalogEntry>> QVCatalogPreferences::builtInCatalogEntries()
 {
-    static const char* const types[] = {"Public ID",        "System ID", "Rewrite System ID",
-                                        "External Catalog", "URI",       "Rewrite URI"};
+    static const char* const types[] = {"Public ID", "System ID", "Rewrite System ID", "External Catalog", "URI",
+                                        "Rewrite URI"};
     std::vector<std::shared_ptr<QVCatalogEntry>> entries;
     for (const BuiltInMapping& m : builtInMappings())
-        entries.push_back(QVCatalogEntry::catalogEntryWithTypeFromURL(QString::fromLatin1(types[m.operation]),
-                                                                      m.from ? QString::fromLatin1(m.from) : QString(),
-                                                                      URL::URLWithString(m.target)));
+        entries.push_back(QVCatalogEntry::catalogEntryWithTypeFromURL(
+            QString::fromLatin1(types[m.operation]), m.from ? QString::fromLatin1(m.from) : QString(),
+            URL::URLWithString(m.target)));
     return entries;
 }
 
@@ -115,7 +115,7 @@ std::shared_ptr<QVCatalog> QVCatalogPreferences::catalog(const QVSPreferences& p
         const QString urlText = stored.value(QVURLKey).toString();
         const URL url = urlText.isEmpty() ? URL()
                                           : NSURLExtensions::translateFromQuorvelResourceURL(
-                                              NSURLExtensions::URLWithStringRequiringPercentEscaping(urlText));
+                                                NSURLExtensions::URLWithStringRequiringPercentEscaping(urlText));
         const QString identifierKey = identifierKeyOfType(type);
         const QVariant identifier = identifierKey.isNull() ? QVariant() : stored.value(identifierKey);
         const QString from = identifier.isValid() ? identifier.toString() : QString();

@@ -11,16 +11,14 @@ constexpr int MaximumDepth = 50;
 // Delegate catalogs tried for one identifier, at most.
 constexpr size_t MaximumDelegates = 50;
 
-bool startsWith(const QString& identifier, const QString& start)
-{
-    return identifier.startsWith(start);
-}
+bool startsWith(const QString& identifier, const QString& start) { return identifier.startsWith(start); }
 
 }  // namespace
 
 QVCatalogResolver::QVCatalogResolver(QVCatalogRuleListPtr rules, Loader loader)
     : m_rules(std::move(rules)), m_loader(std::move(loader))
-{}
+{
+}
 
 QString QVCatalogResolver::resolve(const QString& publicID, const QString& systemID) const
 {
@@ -66,8 +64,9 @@ QVCatalogResolver::Answer QVCatalogResolver::resolveInCatalog(const QVCatalogRul
 }
 
 template <typename Lookup>
-QVCatalogResolver::Answer QVCatalogResolver::delegate(const QVCatalogRuleList& rules, std::initializer_list<Kind> kinds,
-                                                      const QString& identifier, bool publicOnly, Lookup lookup) const
+QVCatalogResolver::Answer QVCatalogResolver::delegate(const QVCatalogRuleList& rules,
+                                                      std::initializer_list<Kind> kinds, const QString& identifier,
+                                                      bool publicOnly, Lookup lookup) const
 {
     std::vector<QString> tried;
     for (const QVCatalogRule& rule : rules) {
@@ -107,9 +106,14 @@ QVCatalogResolver::Answer QVCatalogResolver::resolveEntries(const QVCatalogRuleL
                 if (startsWith(systemID, rule.name) && (!rewrite || rule.name.size() > rewrite->name.size()))
                     rewrite = &rule;
                 break;
-            case Kind::DelegateSystem: haveDelegate = haveDelegate || startsWith(systemID, rule.name); break;
-            case Kind::NextCatalog: haveNext = true; break;
-            default: break;
+            case Kind::DelegateSystem:
+                haveDelegate = haveDelegate || startsWith(systemID, rule.name);
+                break;
+            case Kind::NextCatalog:
+                haveNext = true;
+                break;
+            default:
+                break;
             }
         }
         if (rewrite)
@@ -130,8 +134,11 @@ QVCatalogResolver::Answer QVCatalogResolver::resolveEntries(const QVCatalogRuleL
             case Kind::DelegatePublic:
                 haveDelegate = haveDelegate || (startsWith(publicID, rule.name) && rule.preferPublic);
                 break;
-            case Kind::NextCatalog: haveNext = haveNext || systemID.isNull(); break;
-            default: break;
+            case Kind::NextCatalog:
+                haveNext = haveNext || systemID.isNull();
+                break;
+            default:
+                break;
             }
         }
         if (haveDelegate)
@@ -179,17 +186,21 @@ QVCatalogResolver::Answer QVCatalogResolver::resolveURIEntries(const QVCatalogRu
             if (startsWith(URI, rule.name) && (!rewrite || rule.name.size() > rewrite->name.size()))
                 rewrite = &rule;
             break;
-        case Kind::DelegateURI: haveDelegate = haveDelegate || startsWith(URI, rule.name); break;
-        case Kind::NextCatalog: haveNext = true; break;
-        default: break;
+        case Kind::DelegateURI:
+            haveDelegate = haveDelegate || startsWith(URI, rule.name);
+            break;
+        case Kind::NextCatalog:
+            haveNext = true;
+            break;
+        default:
+            break;
         }
     }
     if (rewrite)
         return {Outcome::Found, rewrite->url + URI.mid(rewrite->name.size())};
     if (haveDelegate)
-        return delegate(
-            rules, {Kind::DelegateSystem, Kind::DelegateURI}, URI, false,
-            [&](const QVCatalogRuleList& children) { return resolveURIInCatalog(children, URI, depth + 1); });
+        return delegate(rules, {Kind::DelegateSystem, Kind::DelegateURI}, URI, false,
+                        [&](const QVCatalogRuleList& children) { return resolveURIInCatalog(children, URI, depth + 1); });
     if (haveNext) {
         for (const QVCatalogRule& rule : rules) {
             if (rule.kind != Kind::NextCatalog)

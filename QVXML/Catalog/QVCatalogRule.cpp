@@ -37,7 +37,7 @@ QString QVCatalogRule::unwrapPublicIDURN(const QString& urn)
     static const struct {
         const char* escape;
         char character;
-    } escapes[] = {{"%2B", '+'},  {"%3A", ':'}, {"%2F", '/'}, {"%3B", ';'},
+    } escapes[] = {{"%2B", '+'}, {"%3A", ':'}, {"%2F", '/'}, {"%3B", ';'},
                    {"%27", '\''}, {"%3F", '?'}, {"%23", '#'}, {"%25", '%'}};
     QString id(QLatin1String(""));
     for (qsizetype i = PublicIDURNPrefix.size(); i < urn.size(); ++i) {

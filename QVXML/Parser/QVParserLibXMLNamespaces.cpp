@@ -187,8 +187,9 @@ void QVParserLibXML::checkDeclaration(const QByteArray& prefix, const QByteArray
 }
 
 // A problem at `end` (a text index; -1: the end of the start tag being reported, where
-// libxml2 stands), on the editor's line and libxml2's column (characters, not UTF-16 units). Inside an entity's replacement text it stands
-// at the reference that brought the text in.
+// libxml2 stands), on the editor's line and libxml2's column (characters, not UTF-16
+// units). Inside an entity's replacement text it stands at the reference that brought the
+// text in.
 void QVParserLibXML::addNamespaceProblem(int level, const QString& message, qint64 end)
 {
     qint64 line = -1;

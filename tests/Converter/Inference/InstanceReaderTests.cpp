@@ -62,12 +62,10 @@ TEST(ElementDeclarationInference, DeclarationsFromOccurrences)
         {"no-break space is text", {"<a><b/>\u00a0</a>"}, "a: (#text | <b>)+\nb: #empty"},
         {"CDATA is text", {"<a><b/><![CDATA[x]]></a>"}, "a: (#text | <b>)+\nb: #empty"},
         {"CDATA value", {"<a><![CDATA[12]]></a>"}, "a: =integer"},
-        {"same name nested: each occurrence its own sequence",
-         {"<a><b/><a><c/></a><d/></a>"},
+        {"same name nested: each occurrence its own sequence", {"<a><b/><a><c/></a><d/></a>"},
          "a: ((<b>, <a>, <d>) | <c>)\nb: #empty\nc: #empty\nd: #empty"},
         {"value, then a child in the next document", {"<a>x</a>", "<a><b/></a>"}, "a: (#text | <b>)+\nb: #empty"},
-        {"required and optional attributes",
-         {"<r><e x='1' y='a'/><e x='2' z='http://h/'/></r>"},
+        {"required and optional attributes", {"<r><e x='1' y='a'/><e x='2' z='http://h/'/></r>"},
          "r: <e>+\ne: @x:integer @y?:NCName @z?:anyURI #empty"},
         {"attribute without a datatype", {"<e a='x y' b=''/>"}, "e: @a:text @b:text #empty"},
         {"xsi attributes are neither declared nor counted",
@@ -78,10 +76,8 @@ TEST(ElementDeclarationInference, DeclarationsFromOccurrences)
          "r: <b>\nb: #empty"},
         {"internal entity in a value", {"<!DOCTYPE a [<!ENTITY n '12'>]><a>&n;</a>"}, "a: =integer"},
         {"entity declared through a parameter entity",
-         {"<!DOCTYPE a [<!ENTITY % d '<!ENTITY n \"12\">'> %d;]><a>&n;</a>"},
-         "a: =integer"},
-        {"external parameter entity read as empty",
-         {"<!DOCTYPE a [<!ENTITY % e SYSTEM 'x.ent'> %e;]><a b='&x;'><c/></a>"},
+         {"<!DOCTYPE a [<!ENTITY % d '<!ENTITY n \"12\">'> %d;]><a>&n;</a>"}, "a: =integer"},
+        {"external parameter entity read as empty", {"<!DOCTYPE a [<!ENTITY % e SYSTEM 'x.ent'> %e;]><a b='&x;'><c/></a>"},
          "a: @b:text <c>\nc: #empty"},
     };
     for (const Case& c : cases) {
@@ -101,15 +97,14 @@ TEST(InstanceReader, PrefixMapStartAndRoots)
         {"empty text", {""}, "", "(null)"},
         {"no element", {"<?xml version='1.0'?><!-- c -->"}, "", "(null)"},
         {"first prefix wins", {"<p:r xmlns:p='urn:a'><q:e xmlns:q='urn:a'/></p:r>"}, "urn:a=p", "<r>"},
-        {"prefix never given twice", {"<r xmlns:p='urn:a'><p:e/><e xmlns:p='urn:b'><p:f/></e></r>"}, "urn:a=p", "<r>"},
+        {"prefix never given twice",
+         {"<r xmlns:p='urn:a'><p:e/><e xmlns:p='urn:b'><p:f/></e></r>"}, "urn:a=p", "<r>"},
         {"unused namespace pruned", {"<r xmlns:p='urn:a' xmlns:q='urn:b'><q:e/></r>"}, "urn:b=q", "<r>"},
         {"default namespace gets no prefix", {"<r xmlns='urn:a'/>"}, "", "<r>"},
         {"xml:lang keeps xml", {"<r><e xml:lang='en'/></r>"}, "http://www.w3.org/XML/1998/namespace=xml", "<r>"},
         {"two roots", {"<a/>", "<b/>", "<a/>"}, "", "(<a> | <b>)"},
         {"children of a top-level xsi element are roots",
-         {"<xsi:w xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><a/><b/></xsi:w>"},
-         "",
-         "(<a> | <b>)"},
+         {"<xsi:w xmlns:xsi='http://www.w3.org/2001/XMLSchema-instance'><a/><b/></xsi:w>"}, "", "(<a> | <b>)"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.label);
@@ -124,8 +119,7 @@ TEST(InstanceReader, DeclaredEncodingIsIgnoredForDecodedText)
     for (const char* declaration : {"ISO-8859-1", "UTF-16", "Shift_JIS"}) {
         SCOPED_TRACE(declaration);
         const auto schema = inferredSchema(
-            {QString("<?xml version='1.0' encoding='%1'?><caf\u00e9 \u00e9t\u00e9='x'>\u00e9</caf\u00e9>")
-                 .arg(declaration)});
+            {QString("<?xml version='1.0' encoding='%1'?><caf\u00e9 \u00e9t\u00e9='x'>\u00e9</caf\u00e9>").arg(declaration)});
         EXPECT_EQ(describeDeclarations(*schema), QString("caf\u00e9: @\u00e9t\u00e9:NCName =NCName"));
     }
 }
@@ -164,10 +158,8 @@ TEST(InstanceReader, TextLimitsAndOddCharacters)
 TEST(InstanceReader, NamedFilesAreNeverRead)
 {
     // The external parameter entity would declare n as "12"; it is not read, so n is dropped.
-    const QString entities =
-        platform::URL::fileURLWithPath(QuorvelTest::dataPath("converter/number.ent")).absoluteString();
-    const auto schema =
-        inferredSchema({QString("<!DOCTYPE a SYSTEM '%1' [<!ENTITY % e SYSTEM '%1'> %e;]><a>&n;</a>").arg(entities)});
+    const QString entities = platform::URL::fileURLWithPath(QuorvelTest::dataPath("converter/number.ent")).absoluteString();
+    const auto schema = inferredSchema({QString("<!DOCTYPE a SYSTEM '%1' [<!ENTITY % e SYSTEM '%1'> %e;]><a>&n;</a>").arg(entities)});
     EXPECT_EQ(describeDeclarations(*schema), "a: #empty");
 }
 

@@ -10,10 +10,7 @@ using Entry = std::shared_ptr<QVCatalogEntry>;
 
 namespace {
 
-URL url(const char* text)
-{
-    return URL::URLWithString(QString::fromUtf8(text));
-}
+URL url(const char* text) { return URL::URLWithString(QString::fromUtf8(text)); }
 
 }  // namespace
 
@@ -28,12 +25,10 @@ TEST(CatalogEntry, KindsNameTheirTypeAndWhatTheyMapFrom)
         const char* systemID;
         const char* uri;
     } cases[] = {
-        {QVCatalogEntry::catalogEntryWithPublicIDURL("p", target), "Public ID", "QVCatalogEntryPublicID", "p", nullptr,
-         nullptr},
+        {QVCatalogEntry::catalogEntryWithPublicIDURL("p", target), "Public ID", "QVCatalogEntryPublicID", "p", nullptr, nullptr},
         {QVCatalogEntry::catalogEntryWithDelegatePublicIDStartStringURL("p", target), "Delegate Public ID",
          "QVCatalogEntryDelegatePublicID", "p", nullptr, nullptr},
-        {QVCatalogEntry::catalogEntryWithSystemIDURL("s", target), "System ID", "QVCatalogEntrySystemID", nullptr, "s",
-         nullptr},
+        {QVCatalogEntry::catalogEntryWithSystemIDURL("s", target), "System ID", "QVCatalogEntrySystemID", nullptr, "s", nullptr},
         {QVCatalogEntry::catalogEntryWithDelegateSystemIDStartStringURL("s", target), "Delegate System ID",
          "QVCatalogEntryDelegateSystemID", nullptr, "s", nullptr},
         {QVCatalogEntry::catalogEntryWithRewriteSystemIDStartStringURL("s", target), "Rewrite System ID",
@@ -41,10 +36,10 @@ TEST(CatalogEntry, KindsNameTheirTypeAndWhatTheyMapFrom)
         {QVCatalogEntry::catalogEntryWithURIURL("u", target), "URI", "QVCatalogEntryURI", nullptr, nullptr, "u"},
         {QVCatalogEntry::catalogEntryWithDelegateURIStartStringURL("u", target), "Delegate URI",
          "QVCatalogEntryDelegateURI", nullptr, nullptr, "u"},
-        {QVCatalogEntry::catalogEntryWithRewriteURIStartStringURL("u", target), "Rewrite URI",
-         "QVCatalogEntryRewriteURI", nullptr, nullptr, "u"},
-        {QVCatalogEntry::catalogEntryWithNextCatalogURL(target), "External Catalog", "QVCatalogEntryNextCatalog",
-         nullptr, nullptr, nullptr},
+        {QVCatalogEntry::catalogEntryWithRewriteURIStartStringURL("u", target), "Rewrite URI", "QVCatalogEntryRewriteURI",
+         nullptr, nullptr, "u"},
+        {QVCatalogEntry::catalogEntryWithNextCatalogURL(target), "External Catalog", "QVCatalogEntryNextCatalog", nullptr,
+         nullptr, nullptr},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.type);

@@ -16,10 +16,7 @@ using platform::URL;
 
 namespace {
 
-URL url(const QString& text)
-{
-    return URL::URLWithString(text);
-}
+URL url(const QString& text) { return URL::URLWithString(text); }
 
 QVariantMap item(std::initializer_list<std::pair<QString, QVariant>> values)
 {
@@ -57,10 +54,9 @@ TEST_F(PreferencesCatalog, TheBuiltInCatalogIsStoredAndResolvesToDebiansCopies)
     QVCatalogPreferences::registerDefaultCatalog(*m_preferences, false);
 
     ASSERT_EQ(stored().size(), 16);
-    EXPECT_EQ(stored()[0].toMap(),
-              item({{QVTypeKey, "Public ID"},
-                    {QVPublicIDKey, "-//Apple//DTD PLIST 1.0//EN"},
-                    {QVURLKey, "quorvel://resource/Catalog/PropertyList-1.0.dtd"}}));
+    EXPECT_EQ(stored()[0].toMap(), item({{QVTypeKey, "Public ID"},
+                                         {QVPublicIDKey, "-//Apple//DTD PLIST 1.0//EN"},
+                                         {QVURLKey, "quorvel://resource/Catalog/PropertyList-1.0.dtd"}}));
     // Every local target exists, so the table follows what the packages install.
     for (const auto& entry : shared->catalog()) {
         SCOPED_TRACE(entry->description().toStdString());
@@ -123,8 +119,7 @@ TEST_F(PreferencesCatalog, EntriesRoundTripWithResourceURLsThroughAMovedInstalla
     const QVCatalog::Entries entries = {
         QVCatalogEntry::catalogEntryWithPublicIDURL("-//X//EN", URL::fileURLWithPath(first + "/Catalog/x.dtd")),
         QVCatalogEntry::catalogEntryWithDelegateSystemIDStartStringURL("http://s/", url("file:///usr/share/d.xml")),
-        QVCatalogEntry::catalogEntryWithRewriteSystemIDStartStringURL("http://s/",
-                                                                      URL::fileURLWithPath(first + "/rw/")),
+        QVCatalogEntry::catalogEntryWithRewriteSystemIDStartStringURL("http://s/", URL::fileURLWithPath(first + "/rw/")),
         QVCatalogEntry::catalogEntryWithURIURL("http://u/", url("http://mirror.example/u.xsd")),
         QVCatalogEntry::catalogEntryWithDelegateURIStartStringURL("http://du/", url("file:///d.xml")),
         QVCatalogEntry::catalogEntryWithRewriteURIStartStringURL("http://ru/", url("file:///ru/")),
@@ -136,12 +131,8 @@ TEST_F(PreferencesCatalog, EntriesRoundTripWithResourceURLsThroughAMovedInstalla
     QVCatalogPreferences::setCatalog(*m_preferences, entries);
     const QVariantList expected = {
         item({{QVTypeKey, "Public ID"}, {QVPublicIDKey, "-//X//EN"}, {QVURLKey, "quorvel://resource/Catalog/x.dtd"}}),
-        item({{QVTypeKey, "Delegate System ID"},
-              {QVSystemIDStartStringKey, "http://s/"},
-              {QVURLKey, "file:///usr/share/d.xml"}}),
-        item({{QVTypeKey, "Rewrite System ID"},
-              {QVSystemIDStartStringKey, "http://s/"},
-              {QVURLKey, "quorvel://resource/rw/"}}),
+        item({{QVTypeKey, "Delegate System ID"}, {QVSystemIDStartStringKey, "http://s/"}, {QVURLKey, "file:///usr/share/d.xml"}}),
+        item({{QVTypeKey, "Rewrite System ID"}, {QVSystemIDStartStringKey, "http://s/"}, {QVURLKey, "quorvel://resource/rw/"}}),
         item({{QVTypeKey, "URI"}, {QVURIKey, "http://u/"}, {QVURLKey, "http://mirror.example/u.xsd"}}),
         item({{QVTypeKey, "Delegate URI"}, {QVURIStartStringKey, "http://du/"}, {QVURLKey, "file:///d.xml"}}),
         item({{QVTypeKey, "Rewrite URI"}, {QVURIStartStringKey, "http://ru/"}, {QVURLKey, "file:///ru/"}}),
@@ -182,10 +173,8 @@ TEST_F(PreferencesCatalog, StoredItemsOfNoKnownTypeOrWithoutAURL)
     EXPECT_TRUE(entries[0]->URL().isNull());
     EXPECT_TRUE(entries[1]->publicID().isNull());
     EXPECT_EQ(read->mappingForPublicIDSystemID(QString(), "http://s/"), url("file:///s.dtd"));
-    EXPECT_EQ(json(stored()),
-              json(QVariantList{
-                  item({{QVTypeKey, "Public ID"}, {QVURLKey, "file:///no-identifier.dtd"}}),
-                  item({{QVTypeKey, "System ID"}, {QVSystemIDKey, "http://s/"}, {QVURLKey, "file:///s.dtd"}})}));
+    EXPECT_EQ(json(stored()), json(QVariantList{item({{QVTypeKey, "Public ID"}, {QVURLKey, "file:///no-identifier.dtd"}}),
+                                      item({{QVTypeKey, "System ID"}, {QVSystemIDKey, "http://s/"}, {QVURLKey, "file:///s.dtd"}})}));
 
     // Nothing stored: nothing is written back, so the built-in catalog can still be registered.
     m_preferences->defaults().removeObjectForKey(QVCatalogKey);

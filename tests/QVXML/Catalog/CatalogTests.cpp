@@ -18,15 +18,9 @@ using platform::URL;
 
 namespace {
 
-URL url(const QString& text)
-{
-    return URL::URLWithString(text);
-}
+URL url(const QString& text) { return URL::URLWithString(text); }
 
-QString fixture(const char* name)
-{
-    return dataPath(QStringLiteral("catalog/") + QLatin1String(name));
-}
+QString fixture(const char* name) { return dataPath(QStringLiteral("catalog/") + QLatin1String(name)); }
 
 // A catalog over preferences of the test's own, written without synchronising to disk.
 class Catalog : public ::testing::Test {
@@ -41,8 +35,7 @@ protected:
     {
         QStringList t;
         for (const auto& e : entries)
-            t << e->catalogEntryType() + QLatin1Char(' ') + e->mapFrom() + QLatin1String(" -> ")
-                    + e->URL().absoluteString();
+            t << e->catalogEntryType() + QLatin1Char(' ') + e->mapFrom() + QLatin1String(" -> ") + e->URL().absoluteString();
         return t;
     }
 
@@ -92,9 +85,8 @@ TEST_F(Catalog, EveryChangeIsAnnouncedAndStored)
     announcements.heard.clear();
     m_catalog.setCatalog({QVCatalogEntry::catalogEntryWithPublicIDURL("-//X//EN", url("file:///x.dtd")),
                           QVCatalogEntry::catalogEntryWithNextCatalogURL(url("file:///next.xml"))});
-    EXPECT_EQ(announcements.heard,
-              QStringList({"will catalog", "will catalog", "did catalog", "will catalog", "did catalog", "will catalog",
-                           "did catalog", "did catalog"}));
+    EXPECT_EQ(announcements.heard, QStringList({"will catalog", "will catalog", "did catalog", "will catalog",
+                                                "did catalog", "will catalog", "did catalog", "did catalog"}));
     EXPECT_EQ(stored().size(), 2);
 
     // The placeholder next catalog of earlier versions is no entry, yet the store is written.
@@ -119,10 +111,10 @@ TEST_F(Catalog, ASecondMappingOfAnIdentifierReplacesTheFirst)
     m_catalog.addMappingFromPublicIDToURL("-//X//EN", url("file:///second.dtd"));
     m_catalog.addNextCatalogURL(url("file:///next.xml"));
     m_catalog.addMappingFromDelegatePublicIDStartStringToURL("-//X//EN", url("file:///delegate.xml"));
-    EXPECT_EQ(
-        types(m_catalog.catalog()),
-        QStringList({"Public ID -//X//EN -> file:///second.dtd", "System ID -//X//EN -> file:///system.dtd",
-                     "External Catalog  -> file:///next.xml", "Delegate Public ID -//X//EN -> file:///delegate.xml"}));
+    EXPECT_EQ(types(m_catalog.catalog()),
+              QStringList({"Public ID -//X//EN -> file:///second.dtd", "System ID -//X//EN -> file:///system.dtd",
+                           "External Catalog  -> file:///next.xml",
+                           "Delegate Public ID -//X//EN -> file:///delegate.xml"}));
     EXPECT_EQ(m_catalog.mappingForPublicIDSystemID("-//X//EN", QString()), url("file:///second.dtd"));
     EXPECT_EQ(stored().size(), 4);
 }
@@ -140,8 +132,7 @@ TEST_F(Catalog, EntriesByIndex)
 
     EXPECT_TRUE(m_catalog.setCatalogEntryAtIndex(QVCatalogEntry::catalogEntryWithURIURL("c", url("file:///c")),
                                                  platform::NotFound));
-    EXPECT_TRUE(
-        m_catalog.setCatalogEntryAtIndex(QVCatalogEntry::catalogEntryWithSystemIDURL("s", url("file:///s")), 0));
+    EXPECT_TRUE(m_catalog.setCatalogEntryAtIndex(QVCatalogEntry::catalogEntryWithSystemIDURL("s", url("file:///s")), 0));
     EXPECT_FALSE(m_catalog.setCatalogEntryAtIndex(QVCatalogEntry::catalogEntryWithURIURL("d", url("file:///d")), 9));
     EXPECT_EQ(types(m_catalog.catalog()),
               QStringList({"System ID s -> file:///s", "URI b -> file:///b", "URI c -> file:///c"}));
@@ -183,8 +174,7 @@ TEST_F(Catalog, AnImportedCatalogResolvesAsXmlcatalogDoes)
         QProcess tool;
         tool.start(QStringLiteral("xmlcatalog"), {file, id});
         ASSERT_TRUE(tool.waitForFinished(30000));
-        const QString output =
-            QString::fromUtf8(tool.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last();
+        const QString output = QString::fromUtf8(tool.readAllStandardOutput()).trimmed().split(QLatin1Char('\n')).last();
         const QString expected = output.startsWith(QLatin1String("No entry for")) ? QString() : output;
 
         URL mapped = c.isPublic ? m_catalog.mappingForPublicIDSystemID(id, QString())
@@ -251,8 +241,7 @@ TEST_F(Catalog, ExportThenImportGivesTheSameEntries)
     ASSERT_EQ(back.size(), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) {
         SCOPED_TRACE(entries[i]->description().toStdString());
-        EXPECT_TRUE(entries[i]->isEqual(*back[i]) && back[i]->isEqual(*entries[i]))
-            << back[i]->description().toStdString();
+        EXPECT_TRUE(entries[i]->isEqual(*back[i]) && back[i]->isEqual(*entries[i])) << back[i]->description().toStdString();
     }
     // libxml2 reads the exported file the same way.
     QProcess tool;
