@@ -147,11 +147,13 @@ TEST_F(DerivedSchemaRoundTrip, DISABLED_FuzzFindings)
         // reference to any other attribute of that namespace does not resolve, so the schema
         // does not compile. Such an attribute needs a wildcard of the XML namespace instead.
         {"an attribute of the XML namespace that its schema does not declare", "<doc xml:dang='en'/>"},
-        // U+FEFF may stand in a name (XML 1.0, fifth edition, which libxml2's parser follows),
-        // but libxml2's xs:NCName and xs:QName follow the older rules and refuse it: the derived
-        // schema cannot name the element and does not compile. Such a name needs a reported
-        // error or a wildcard in its place.
-        {"an element name that libxml2's schema datatypes refuse", QStringLiteral("<r><e\uFEFFnd/></r>")},
+        // U+FEFF and characters beyond U+FFFF (a CJK ideograph of extension B here) may stand in
+        // a name (XML 1.0, fifth edition, which libxml2's parser follows), but libxml2's
+        // xs:NCName and xs:QName follow the older rules and refuse them: the derived schema
+        // cannot name the element and does not compile. Such a name needs a reported error or a
+        // wildcard in its place.
+        {"an element name with U+FEFF", QStringLiteral("<r><e\uFEFFnd/></r>")},
+        {"an element name with a character beyond U+FFFF", QStringLiteral("<r><t\U00020000/></r>")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
