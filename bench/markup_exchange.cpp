@@ -4,7 +4,8 @@
 //
 //   markup_exchange [--sizes 1,10,25] [--pairs N]
 //
-// For each size (MB) of generated document, --pairs N rounds (default 3) of:
+// For each size (MB) of generated DocBook 5 book (validated against Debian's DocBook 5 XSD
+// through the catalog), --pairs N rounds (default 3) of:
 // - `xmllint --noout` on the file: the reference;
 // - a child process that opens the text (exchange made, thread checks in, first markup
 //   applied, then the derivation and validation that follow), then types one character and
@@ -16,12 +17,17 @@
 // against the file size (one marked-up document, with its text, tree, marked-up copy and the
 // derived grammar's work).
 #include "BenchSupport.h"
+#include "DocBookDocument.h"
 
 #include "QVServices/QVSEncodingUtils.h"
+#include "QVServices/QVSPreferences.h"
+#include "QVServices/QVSURLCache.h"
 #include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
+#include "QVXML/QVCatalog.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/Markup/QVMarkupExchangeDelegate.h"
 
@@ -38,13 +44,23 @@ namespace {
 using QuorvelBench::now;
 
 struct Measure : QuorvelBench::ProcessMeasure {
-    double openSeconds = 0;       // exchange made -> first markup applied
-    double settledSeconds = 0;    // exchange made -> validation of the opened text applied
+    double openSeconds = 0;  // exchange made -> first markup applied
+    double settledSeconds = 0;  // exchange made -> validation of the opened text applied
     double keystrokeSeconds = 0;  // keystroke -> its markup applied (stored in `seconds` too)
-    double editSliceMs = 0;       // the keystroke itself on the main thread (text change, request)
-    double openSliceMs = 0;       // longest main-thread slice while the opened text was marked up
-    double typingSliceMs = 0;     // the same after the keystroke
+    double editSliceMs = 0;  // the keystroke itself on the main thread (text change, request)
+    double openSliceMs = 0;  // longest main-thread slice while the opened text was marked up
+    double typingSliceMs = 0;  // the same after the keystroke
+    double baselineMB = 0;  // resident memory when the child started (the process itself)
 };
+
+// Makes the kernel's peak-memory mark start again from what is resident now: a forked child
+// inherits its parent's mark.
+void resetPeakMemory()
+{
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    if (clear.open(QIODevice::WriteOnly))
+        clear.write("5");
+}
 
 class BenchWindow : public QVMarkupExchangeDelegate {
 public:
@@ -104,6 +120,8 @@ double runUntil(const std::function<bool()>& done, double timeoutSeconds)
 
 void openAndType(const QString& path, Measure& m)
 {
+    resetPeakMemory();
+    m.baselineMB = double(QuorvelBench::currentResidentBytes()) / 1048576.0;
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return;
@@ -134,26 +152,30 @@ void openAndType(const QString& path, Measure& m)
 void report(double megabytes, const QString& path, int pairs)
 {
     using namespace QuorvelBench;
-    const auto runs = coldPairs<Measure>(pairs, [&] { return xmllintNoout(path); },
-                                         [&](Measure& m) { openAndType(path, m); });
+    const auto runs = coldPairs<Measure>(
+        pairs, [&] { return xmllintNoout(path); }, [&](Measure& m) { openAndType(path, m); });
     const double fileMB = double(QFile(path).size()) / 1048576.0;
     const double lint = medianOf(runs.reference, &ProcessMeasure::seconds);
     const double keystroke = medianOf(runs.ours, &Measure::keystrokeSeconds);
     const double peak = medianOf(runs.ours, &ProcessMeasure::peakMB);
-    std::printf("\n%.0f MB generated document (%.1f MB file), medians of %d fresh runs%s\n", megabytes, fileMB, pairs,
-                allOK(runs.ours) ? "" : "  (a run did not finish)");
+    const double added = peak - medianOf(runs.ours, &Measure::baselineMB);
+    const double debounce = 2 * QVMarkupExchange::requestDelayForLengthCompleting(qint64(fileMB * 1048576), false);
+    std::printf("\n%.0f MB generated DocBook 5 book (%.1f MB file), medians of %d fresh runs%s\n", megabytes, fileMB,
+                pairs, allOK(runs.ours) ? "" : "  (a run did not finish)");
     std::printf("  xmllint --noout              %7.3f s  %8.1f MB peak\n", lint,
                 medianOf(runs.reference, &ProcessMeasure::peakMB));
     std::printf("  open -> first markup applied %7.3f s; its validation applied after %.3f s\n",
                 medianOf(runs.ours, &Measure::openSeconds), medianOf(runs.ours, &Measure::settledSeconds));
-    std::printf("  keystroke -> markup applied  %7.3f s  (%.2fx xmllint; debounce %.2f s + %.2f s included)\n",
-                keystroke, keystroke / lint, QVMarkupExchange::requestDelayForLengthCompleting(qint64(fileMB * 1048576), false),
-                QVMarkupExchange::requestDelayForLengthCompleting(qint64(fileMB * 1048576), false));
+    std::printf("  keystroke -> markup applied  %7.3f s  (%.2fx xmllint); without the two debounce delays "
+                "(%.2f s) %.3f s (%.2fx xmllint)\n",
+                keystroke, keystroke / lint, debounce, keystroke - debounce, (keystroke - debounce) / lint);
     std::printf("  main thread, longest slice   %7.1f ms while opening, %.1f ms after the keystroke (goal <= 16); "
                 "the keystroke itself %.1f ms\n",
                 medianOf(runs.ours, &Measure::openSliceMs), medianOf(runs.ours, &Measure::typingSliceMs),
                 medianOf(runs.ours, &Measure::editSliceMs));
-    std::printf("  peak memory                  %8.1f MB, %.1fx the file\n", peak, peak / fileMB);
+    std::printf("  peak memory                  %8.1f MB in all; %.1f MB above the process's own start: %.1fx the "
+                "file\n",
+                peak, added, added / fileMB);
 }
 
 }  // namespace
@@ -164,6 +186,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication application(argc, argv);
     QVParser::initialize();
+    QVExternalEntityLoader::install();
+    QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+    QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
 
     QStringList arguments = application.arguments().mid(1);
     const int pairs = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--pairs"), 3));
@@ -181,7 +206,7 @@ int main(int argc, char** argv)
         QFile out(path);
         if (!out.open(QIODevice::WriteOnly))
             return 1;
-        out.write(QuorvelBench::generatedDocument(qint64(megabytes) * 1024 * 1024));
+        out.write(QuorvelBench::generatedDocBook(qint64(megabytes) * 1024 * 1024));
         out.close();
         report(megabytes, path, pairs);
     }

@@ -46,8 +46,7 @@ void schema_parser_structured_error(void* context, xmlErrorPtr error)
 
 QVMarkupCoordinator::QVMarkupCoordinator(std::shared_ptr<QVMessageQueue> messageQueue)
     : m_messageQueue(std::move(messageQueue))
-{
-}
+{}
 
 QVMarkupCoordinator::~QVMarkupCoordinator()
 {
@@ -97,7 +96,9 @@ void QVMarkupCoordinator::handleMessage(const std::shared_ptr<QVMessage>& messag
     try {
         switch (message->messageType()) {
         case QVMessageTypeShutdownRequest: setShouldExit(true); break;
-        case QVMessageTypeMarkupRequest: armTimerForRequest(m_markup, message, &QVMarkupCoordinator::processEdit); break;
+        case QVMessageTypeMarkupRequest:
+            armTimerForRequest(m_markup, message, &QVMarkupCoordinator::processEdit);
+            break;
         case QVMessageTypeValidationRequest:
             armTimerForRequest(m_validation, message, &QVMarkupCoordinator::validate);
             break;
@@ -145,6 +146,8 @@ void QVMarkupCoordinator::armTimerForRequest(PendingRequest& pending, const std:
     const int milliseconds = int(debounceDelayForLength(pending.text.size()) * 1000.0 + 0.5);
     pending.timer = new QTimer(this);
     pending.timer->setSingleShot(true);
+    // The debounce is part of what a user waits for: no early or late coarse firing.
+    pending.timer->setTimerType(Qt::PreciseTimer);
     pending.timer->setInterval(milliseconds);
     connect(pending.timer, &QTimer::timeout, this, [this, callback] {
         try {
@@ -171,8 +174,8 @@ void QVMarkupCoordinator::handleMapRequestMessage(const std::shared_ptr<QVMessag
 }
 
 void QVMarkupCoordinator::mapXMLStringDocumentVersionDocumentFrameMapFrame(const std::shared_ptr<QVMarkedUpText>&,
-                                                                          qint64, const platform::Rect&,
-                                                                          const platform::Rect&)
+                                                                           qint64, const platform::Rect&,
+                                                                           const platform::Rect&)
 {
     // The document map is switched off.
 }
@@ -257,9 +260,9 @@ std::shared_ptr<QVXMLSpecification> QVMarkupCoordinator::deriveSchemaForStringDo
         QVXMLSpecification::XMLSpecificationDerivedForXMLStringSourceDocument(text, nullptr);
     if (isStale(version))
         return nullptr;
-    sendReply(QVMessage::schemaDerivationResponseMessageWithXMLSpecificationErrorDocumentVersion(specification, {},
-                                                                                                 version),
-              version, "schema derivation");
+    sendReply(
+        QVMessage::schemaDerivationResponseMessageWithXMLSpecificationErrorDocumentVersion(specification, {}, version),
+        version, "schema derivation");
     return specification;
 }
 
@@ -273,9 +276,10 @@ void QVMarkupCoordinator::deriveSchema()
     if (isStale(request.version))
         return;
     // Asked before the specification is handed over: the window may use it at once.
-    const bool isSchemaDocument =
-        specification && specification->definitionForGlobalElementWithLocalNameURI(
-                             QStringLiteral("schema"), std::optional<QString>(XMLSchemaNamespace)) != nullptr;
+    const bool isSchemaDocument = specification
+        && specification->definitionForGlobalElementWithLocalNameURI(QStringLiteral("schema"),
+                                                                     std::optional<QString>(XMLSchemaNamespace))
+            != nullptr;
     sendReply(QVMessage::schemaDerivationResponseMessageWithXMLSpecificationErrorDocumentVersion(specification, {},
                                                                                                  request.version),
               request.version, "schema derivation");
@@ -374,9 +378,9 @@ bool QVMarkupCoordinator::validateSchemaWithXMLURLError(const QString& text, con
 void QVMarkupCoordinator::sendValidationReplyWithSpecificationValidationErrorDocumentVersion(
     const std::shared_ptr<QVXMLSpecification>& specification, const platform::Error& error, qint64 version)
 {
-    sendReply(QVMessage::validationResponseMessageWithXMLSpecificationErrorDocumentVersion(specification, error,
-                                                                                           version),
-              version, "verification");
+    sendReply(
+        QVMessage::validationResponseMessageWithXMLSpecificationErrorDocumentVersion(specification, error, version),
+        version, "verification");
 }
 
 void QVMarkupCoordinator::sendReply(const std::shared_ptr<QVMessage>& response, qint64 version, const char* kind)

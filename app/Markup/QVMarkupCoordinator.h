@@ -45,7 +45,10 @@ public:
 
     // --- Set-up --------------------------------------------------------------------------------
     // Null: no result is ever stale.
-    void setVersionCheck(std::shared_ptr<std::atomic<qint64>> versionCheck) { m_versionCheck = std::move(versionCheck); }
+    void setVersionCheck(std::shared_ptr<std::atomic<qint64>> versionCheck)
+    {
+        m_versionCheck = std::move(versionCheck);
+    }
     const std::shared_ptr<std::atomic<qint64>>& versionCheck() const { return m_versionCheck; }
     // Keeps the window's port, opens the thread's own and sends the check-in (identifier 0,
     // the thread's port as its sender); "unable to send checkin message!" when it cannot, and
@@ -113,8 +116,8 @@ private:
     void armTimerForRequest(PendingRequest& pending, const std::shared_ptr<QVMessage>& request,
                             void (QVMarkupCoordinator::*callback)());
     void handleMapRequestMessage(const std::shared_ptr<QVMessage>& request);
-    void mapXMLStringDocumentVersionDocumentFrameMapFrame(const std::shared_ptr<QVMarkedUpText>& string,
-                                                          qint64 version, const platform::Rect& documentFrame,
+    void mapXMLStringDocumentVersionDocumentFrameMapFrame(const std::shared_ptr<QVMarkedUpText>& string, qint64 version,
+                                                          const platform::Rect& documentFrame,
                                                           const platform::Rect& mapFrame);
     void processEdit();
     void validate();

@@ -27,9 +27,7 @@ const char* const WindowSourceFile = "QVDocumentWindowController";
 }  // namespace
 
 QVMarkupExchange::QVMarkupExchange(QVMarkupExchangeDelegate* delegate, bool asynchronousMarkup, QObject* parent)
-    : QObject(parent)
-    , m_delegate(delegate)
-    , m_asynchronousMarkup(asynchronousMarkup)
+    : QObject(parent), m_delegate(delegate), m_asynchronousMarkup(asynchronousMarkup)
 {
     if (m_asynchronousMarkup)
         launchMarkupThread();
@@ -56,8 +54,9 @@ void QVMarkupExchange::launchMarkupThread()
     m_messageQueue = std::make_shared<QVMessageQueue>();
     m_markupMessageSendCount = 0;
     m_thread = new QVMarkupThread(m_localPort, m_documentVersion, m_messageQueue);
-    connect(m_thread, &QThread::finished, this, [this, thread = m_thread] {
-        if (thread == m_thread && !m_shutDown)
+    // A generation, not the pointer: a restarted thread may be made at the dead one's address.
+    connect(m_thread, &QThread::finished, this, [this, generation = ++m_threadGeneration] {
+        if (generation == m_threadGeneration && !m_shutDown)
             markupThreadDidDie();
     });
     m_thread->start();
@@ -252,8 +251,9 @@ QString documentTextCopy(const QString& text)
 void QVMarkupExchange::markupDocumentAsynchronously()
 {
     if (!m_remotePort) {
-        QVLog(QVLogLevelError, "unable to send markup message to markup/validation coordinator: "
-                               "_markupCoordinatorRemotePort not yet available");
+        QVLog(QVLogLevelError,
+              "unable to send markup message to markup/validation coordinator: "
+              "_markupCoordinatorRemotePort not yet available");
         return;
     }
     pushRequest(QVMessage::markupRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
@@ -278,8 +278,9 @@ void QVMarkupExchange::validateDocument()
         return;
     }
     if (!m_remotePort) {
-        QVLog(QVLogLevelError, "unable to send validation message to markup/validation coordinator: "
-                               "_markupCoordinatorRemotePort not yet available");
+        QVLog(QVLogLevelError,
+              "unable to send validation message to markup/validation coordinator: "
+              "_markupCoordinatorRemotePort not yet available");
         return;
     }
     pushRequest(QVMessage::validationRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
@@ -293,8 +294,9 @@ void QVMarkupExchange::deriveDocumentSchema()
         return;
     }
     if (!m_remotePort) {
-        QVLog(QVLogLevelError, "unable to send schema derivation message to markup/validation coordinator: "
-                               "_markupCoordinatorRemotePort not yet available");
+        QVLog(QVLogLevelError,
+              "unable to send schema derivation message to markup/validation coordinator: "
+              "_markupCoordinatorRemotePort not yet available");
         return;
     }
     if (m_delegate->hasDocumentParseErrors())
@@ -339,10 +341,11 @@ void QVMarkupExchange::scheduleTimer(QTimer*& timer, void (QVMarkupExchange::*ca
     if (m_shutDown || (m_asynchronousMarkup && !m_remotePort))
         return;
     safelyCancelTimer(timer);
-    const double delay =
-        requestDelayForLengthCompleting(m_delegate->markupText().size(), m_delegate->isCompleting());
+    const double delay = requestDelayForLengthCompleting(m_delegate->markupText().size(), m_delegate->isCompleting());
     timer = new QTimer(this);
     timer->setSingleShot(true);
+    // The debounce is part of what a user waits for: no early or late coarse firing.
+    timer->setTimerType(Qt::PreciseTimer);
     timer->setInterval(int(delay * 1000.0 + 0.5));
     QTimer** field = &timer;
     connect(timer, &QTimer::timeout, this, [this, field, callback] {

@@ -156,12 +156,13 @@ private:
     QTimer* m_schemaDerivationTimer = nullptr;
     QTimer* m_wakeUpRetryTimer = nullptr;
     QTimer* m_heldRepliesTimer = nullptr;
-    std::shared_ptr<QVMarkupPort> m_localPort;   // the window's port
+    std::shared_ptr<QVMarkupPort> m_localPort;  // the window's port
     std::shared_ptr<QVMarkupPort> m_remotePort;  // the thread's port; null until the check-in
     std::shared_ptr<QVMessageQueue> m_messageQueue;
     QVMarkupThread* m_thread = nullptr;  // owned; see shutdown() for a thread that does not end
     quint64 m_markupMessageSendCount = 0;
     int m_threadRestarts = 0;
+    quint64 m_threadGeneration = 0;  // which thread a finished signal is about
     std::deque<std::shared_ptr<QVMessage>> m_heldReplies;
     double m_shownStage = 0;
     double m_shownStages = 0;

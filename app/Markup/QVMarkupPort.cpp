@@ -3,10 +3,8 @@
 #include <QMetaObject>
 
 QVMarkupPortMailbox::QVMarkupPortMailbox(std::weak_ptr<QVMarkupPort> port, QObject* receiver)
-    : QObject(receiver)
-    , m_port(std::move(port))
-{
-}
+    : QObject(receiver), m_port(std::move(port))
+{}
 
 void QVMarkupPortMailbox::deliverOldest()
 {

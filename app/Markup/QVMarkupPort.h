@@ -27,7 +27,7 @@ class QVMarkupPort;
 struct QVMarkupPortMessage {
     quint32 msgid = 0;
     std::shared_ptr<QVMarkupPort> sendPort;  // the sender's own port, or null
-    std::shared_ptr<QVMessage> message;     // null for a wake-up or the check-in
+    std::shared_ptr<QVMessage> message;  // null for a wake-up or the check-in
 };
 
 // Lives on the receiver's thread (a child of the receiver) and is what the queued call names;
@@ -66,6 +66,6 @@ private:
 
     mutable std::mutex m_lock;
     QVMarkupPortMailbox* m_mailbox = nullptr;  // guarded by m_lock; a child of the receiver
-    Handler m_handler;                         // guarded by m_lock
-    std::deque<QVMarkupPortMessage> m_pending; // guarded by m_lock; oldest first
+    Handler m_handler;  // guarded by m_lock
+    std::deque<QVMarkupPortMessage> m_pending;  // guarded by m_lock; oldest first
 };

@@ -27,12 +27,11 @@ void lowerThisThreadsPriority(int increment)
 QVMarkupThread::QVMarkupThread(std::shared_ptr<QVMarkupPort> remotePort,
                                std::shared_ptr<std::atomic<qint64>> versionCheck,
                                std::shared_ptr<QVMessageQueue> messageQueue, QObject* parent)
-    : QThread(parent)
-    , m_remotePort(std::move(remotePort))
-    , m_versionCheck(std::move(versionCheck))
-    , m_messageQueue(std::move(messageQueue))
-{
-}
+    : QThread(parent),
+      m_remotePort(std::move(remotePort)),
+      m_versionCheck(std::move(versionCheck)),
+      m_messageQueue(std::move(messageQueue))
+{}
 
 void QVMarkupThread::run()
 {

@@ -128,11 +128,13 @@ QString QVMessage::description() const
             value = platform::format("<%s %p>", m_XMLSpecification->className(),
                                      static_cast<const void*>(m_XMLSpecification.get()));
         else
-            value = platform::format("<%p>", key == QVMessageKeyMap ? static_cast<const void*>(m_map.get())
-                                                                    : static_cast<const void*>(m_XMLString.get()));
+            value = platform::format("<%p>",
+                                     key == QVMessageKeyMap ? static_cast<const void*>(m_map.get())
+                                                            : static_cast<const void*>(m_XMLString.get()));
         entries.append(platform::format("%@ = %@;", key, value));
     }
-    const QString userInfo = entries.isEmpty() ? QStringLiteral("{}") : QStringLiteral("{ ") + entries.join(u' ') + QStringLiteral(" }");
+    const QString userInfo =
+        entries.isEmpty() ? QStringLiteral("{}") : QStringLiteral("{ ") + entries.join(u' ') + QStringLiteral(" }");
     return platform::format("%@/%p: type = %d; userInfo = %@", QStringLiteral("QVMessage"),
                             static_cast<const void*>(this), m_messageType, userInfo);
 }
@@ -178,8 +180,7 @@ std::shared_ptr<QVMessage> QVMessage::validationRequestMessageWithStringURLDocum
     return requestMessage(QVMessageTypeValidationRequest, string, url, version, documentFrame, mapFrame);
 }
 
-std::shared_ptr<QVMessage>
-QVMessage::schemaDerivationRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
+std::shared_ptr<QVMessage> QVMessage::schemaDerivationRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
     const QString& string, const platform::URL& url, qint64 version, const platform::Rect& documentFrame,
     const platform::Rect& mapFrame)
 {

@@ -23,16 +23,16 @@
 
 // The numbering is fixed: both dispatchers switch on these numbers.
 enum QVMessageType : qint32 {
-    QVMessageTypeShutdownRequest = 0,        // window -> thread: no fields
-    QVMessageTypeProgressNotification = 1,   // thread -> window: stage, stages
-    QVMessageTypeMarkupRequest = 2,          // window -> thread: string, URL, version, immediately, frames
-    QVMessageTypeMarkupResponse = 3,         // thread -> window: XML
-    QVMessageTypeValidationRequest = 4,      // as 2
-    QVMessageTypeValidationResponse = 5,     // thread -> window: specification, error, version
+    QVMessageTypeShutdownRequest = 0,  // window -> thread: no fields
+    QVMessageTypeProgressNotification = 1,  // thread -> window: stage, stages
+    QVMessageTypeMarkupRequest = 2,  // window -> thread: string, URL, version, immediately, frames
+    QVMessageTypeMarkupResponse = 3,  // thread -> window: XML
+    QVMessageTypeValidationRequest = 4,  // as 2
+    QVMessageTypeValidationResponse = 5,  // thread -> window: specification, error, version
     QVMessageTypeSchemaDerivationRequest = 6,  // as 2
     QVMessageTypeSchemaDerivationResponse = 7,  // as 5
-    QVMessageTypeMapRequest = 8,             // window -> thread: XMLString, version, immediately, frames
-    QVMessageTypeMapResponse = 9,            // thread -> window: map
+    QVMessageTypeMapRequest = 8,  // window -> thread: XMLString, version, immediately, frames
+    QVMessageTypeMapResponse = 9,  // thread -> window: map
 };
 
 // Each key's text is its own name.

@@ -113,8 +113,9 @@ TEST_F(MarkupCoordinatorTest, DebouncesEachKindByLengthAndShutdownStopsPendingWo
 
     std::lock_guard<std::mutex> lock(armedLock);
     ASSERT_EQ(armedTimers().size(), 3u);
-    const std::pair<qint32, int> expected[] = {
-        {QVMessageTypeSchemaDerivationRequest, 0}, {QVMessageTypeValidationRequest, 200}, {QVMessageTypeMarkupRequest, 250}};
+    const std::pair<qint32, int> expected[] = {{QVMessageTypeSchemaDerivationRequest, 0},
+                                               {QVMessageTypeValidationRequest, 200},
+                                               {QVMessageTypeMarkupRequest, 250}};
     const int mainNice = getpriority(PRIO_PROCESS, id_t(gettid()));
     for (size_t i = 0; i < 3; ++i) {
         EXPECT_EQ(armedTimers()[i].type, expected[i].first);
@@ -129,8 +130,8 @@ TEST_F(MarkupCoordinatorTest, DebouncesEachKindByLengthAndShutdownStopsPendingWo
 
 TEST_F(MarkupCoordinatorTest, DelayTable)
 {
-    const std::pair<qint64, double> cases[] = {{0, 0}, {40000, 0}, {49999, 0}, {50000, 0.1}, {100000, 0.2},
-                                              {125000, 0.25}, {200000, 0.25}, {1000000, 0.25}};
+    const std::pair<qint64, double> cases[] = {{0, 0},        {40000, 0},     {49999, 0},     {50000, 0.1},
+                                               {100000, 0.2}, {125000, 0.25}, {200000, 0.25}, {1000000, 0.25}};
     for (const auto& [length, delay] : cases) {
         SCOPED_TRACE(length);
         EXPECT_DOUBLE_EQ(QVMarkupCoordinator::debounceDelayForLength(length), delay);

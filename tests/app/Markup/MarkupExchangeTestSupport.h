@@ -115,9 +115,9 @@ public:
     std::shared_ptr<QVXMLDocument> document = std::make_shared<QVXMLDocument>();
     std::shared_ptr<QVXMLSpecification> specification;
     platform::Error validationErrors;
-    QStringList events;      // "markup", "specification <class>", "valid", "invalid", "cache emptied", ...
-    QStringList progress;    // "stage/stages" of the asynchronous display
-    QStringList synchronous; // "stage/stages" and "label <text>" of the synchronous display
+    QStringList events;  // "markup", "specification <class>", "valid", "invalid", "cache emptied", ...
+    QStringList progress;  // "stage/stages" of the asynchronous display
+    QStringList synchronous;  // "stage/stages" and "label <text>" of the synchronous display
     // Versions of the installed results and the text each was installed over.
     std::vector<std::pair<qint64, QString>> installed;
     double shownStage = 0, shownStages = 0;
@@ -162,7 +162,10 @@ public:
     {
         synchronous << QString::number(stage) + QLatin1Char('/') + QString::number(stages);
     }
-    void displaySynchronousActivityLabel(const QString& label) override { synchronous << QStringLiteral("label ") + label; }
+    void displaySynchronousActivityLabel(const QString& label) override
+    {
+        synchronous << QStringLiteral("label ") + label;
+    }
     void markupExchangeWillShutDown() override { events << QStringLiteral("will shut down"); }
     void markupExchangeDidShutDown() override { events << QStringLiteral("did shut down"); }
 };

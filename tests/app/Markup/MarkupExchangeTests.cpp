@@ -65,9 +65,9 @@ TEST_F(MarkupExchangeTest, GrammarLessDocumentGetsMarkupThenDerivedSpecification
     ASSERT_TRUE(waitForReplies(3));
     settle();
     EXPECT_EQ(replyTypes(), (std::vector<qint32>{3, 7, 5}));
-    EXPECT_EQ(m_window.events, (QStringList{QStringLiteral("markup"),
-                                            QStringLiteral("specification QVXMLSpecificationW3XMLSchema"),
-                                            QStringLiteral("valid")}));
+    EXPECT_EQ(m_window.events,
+              (QStringList{QStringLiteral("markup"), QStringLiteral("specification QVXMLSpecificationW3XMLSchema"),
+                           QStringLiteral("valid")}));
     ASSERT_TRUE(m_window.xml);
     EXPECT_EQ(m_window.xml->version(), m_exchange->documentVersion());
     EXPECT_FALSE(m_exchange->fullMarkupRequired());
@@ -112,8 +112,9 @@ TEST_F(MarkupExchangeTest, DocumentWithADTDIsValidatedAgainstIt)
     ASSERT_TRUE(waitForReplies(2));
     settle();
     EXPECT_EQ(replyTypes(), (std::vector<qint32>{3, 5}));
-    EXPECT_EQ(m_window.events, (QStringList{QStringLiteral("markup"), QStringLiteral("specification QVXMLSpecificationDTD"),
-                                            QStringLiteral("invalid")}));
+    EXPECT_EQ(m_window.events,
+              (QStringList{QStringLiteral("markup"), QStringLiteral("specification QVXMLSpecificationDTD"),
+                           QStringLiteral("invalid")}));
     EXPECT_TRUE(m_window.documentHasDTDOrSchema());
     // The edit hook's follow-up for such a document is a validation, never a derivation.
     m_exchange->scheduleDocumentValidationOrSchemaDerivation();
@@ -150,10 +151,9 @@ TEST_F(MarkupExchangeTest, StaleRepliesChangeNothing)
         {1, nullptr,
          QVMessage::validationResponseMessageWithXMLSpecificationErrorDocumentVersion(
              nullptr, platform::errorWithDescription(QStringLiteral("d"), 1, QStringLiteral("bad")), version - 1)});
-    m_exchange->handlePortMessage(
-        {1, nullptr,
-         QVMessage::schemaDerivationResponseMessageWithXMLSpecificationErrorDocumentVersion(m_window.specification, {},
-                                                                                           version + 1)});
+    m_exchange->handlePortMessage({1, nullptr,
+                                   QVMessage::schemaDerivationResponseMessageWithXMLSpecificationErrorDocumentVersion(
+                                       m_window.specification, {}, version + 1)});
     EXPECT_EQ(m_window.events, events);
     EXPECT_EQ(m_window.installed.size(), 1u);
     ASSERT_EQ(m_replies.size(), 6u);
@@ -170,7 +170,7 @@ TEST_F(MarkupExchangeTest, FullMarkupOffDropsResultsButTheSpinnerEndsHidden)
         EXPECT_FALSE(reply.second);
     EXPECT_TRUE(m_window.events.isEmpty());
     EXPECT_TRUE(m_window.progress.contains(QStringLiteral("1/5")));  // progress still shows
-    EXPECT_EQ(m_window.shownStages, 0);                             // and goes away
+    EXPECT_EQ(m_window.shownStages, 0);  // and goes away
     EXPECT_EQ(m_window.progress.back(), QStringLiteral("0/0"));
 }
 
@@ -278,8 +278,7 @@ TEST_F(MarkupExchangeTest, AutomaticMarkupSwitches)
     m_exchange->enableAutomaticMarkup(true);
     EXPECT_TRUE(m_exchange->automaticMarkupEnabled());
     EXPECT_FALSE(m_exchange->fullMarkupRequired());
-    EXPECT_EQ(m_window.events,
-              (QStringList{"cache emptied", "cache emptied", "markup", "preview", "valid"}));
+    EXPECT_EQ(m_window.events, (QStringList{"cache emptied", "cache emptied", "markup", "preview", "valid"}));
     EXPECT_EQ(m_window.installed.back(), (std::pair<qint64, QString>{m_exchange->documentVersion(), m_window.text}));
     EXPECT_TRUE(m_exchange->schemaDerivationTimer());
 }

@@ -24,8 +24,8 @@ TEST(MarkupExchangeThreadTest, TypingWhileRepliesArriveAppliesNoStaleResult)
     size_t checked = window.installed.size();
     const auto checkInstalled = [&] {
         for (; checked < window.installed.size(); ++checked) {
-            if (window.installed[checked].first != exchange.documentVersion() ||
-                window.xml->attributedString()->string() != window.text)
+            if (window.installed[checked].first != exchange.documentVersion()
+                || window.xml->attributedString()->string() != window.text)
                 mismatches.push_back(window.installed[checked].second);
         }
     };
@@ -49,8 +49,7 @@ TEST(MarkupExchangeThreadTest, TypingWhileRepliesArriveAppliesNoStaleResult)
     }
     const qint64 last = exchange.documentVersion();
     ASSERT_TRUE(QuorvelTest::processEventsUntil(
-        [&] { return !window.installed.empty() && window.installed.back().first == last; },
-        std::chrono::seconds(60)));
+        [&] { return !window.installed.empty() && window.installed.back().first == last; }, std::chrono::seconds(60)));
     EXPECT_TRUE(mismatches.empty()) << mismatches.size() << " stale results installed";
     EXPECT_EQ(window.xml->attributedString()->string(), window.text);
     EXPECT_GT(window.installed.size(), 1u);

@@ -67,11 +67,10 @@ TEST(MessageQueueTest, AbsentFieldsReadAsDefaultsAndNullRemovesTheKey)
     EXPECT_EQ(response->messageType(), QVMessageTypeValidationResponse);
 
     const auto markup = QVMessage::markupRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
-        QStringLiteral("<r/>"), platform::URL::URLWithString(QStringLiteral("file:///tmp/a.xml")), 3,
-        {1, 2, 3, 4}, {});
-    EXPECT_EQ(markup->keys(), (QStringList{QVMessageKeyDocumentFrame, QVMessageKeyDocumentVersion,
-                                           QVMessageKeyImmediately, QVMessageKeyMapFrame, QVMessageKeyString,
-                                           QVMessageKeyURL}));
+        QStringLiteral("<r/>"), platform::URL::URLWithString(QStringLiteral("file:///tmp/a.xml")), 3, {1, 2, 3, 4}, {});
+    EXPECT_EQ(markup->keys(),
+              (QStringList{QVMessageKeyDocumentFrame, QVMessageKeyDocumentVersion, QVMessageKeyImmediately,
+                           QVMessageKeyMapFrame, QVMessageKeyString, QVMessageKeyURL}));
     EXPECT_TRUE(markup->description().startsWith(QStringLiteral("QVMessage/0x")));
     EXPECT_TRUE(markup->description().contains(QStringLiteral("type = 2; userInfo = {")));
 }
