@@ -225,13 +225,16 @@ void QVDocumentWindowController::collapseOutlineIndexPathWhereItBranchesFrom(con
         return;
     std::vector<QModelIndex> collected;
     QModelIndex item;
+    // Rows are shared only while every index so far is the same in both paths: a row the user
+    // kept open does not make the rows below it shared.
+    bool common = true;
     for (size_t i = 0; i < path.size(); ++i) {
         item = m_XMLDocumentDataSource->index(int(path[i]), 0, item);
         if (!item.isValid())
             break;
+        common = common && i < other.size() && other[i] == path[i];
         const bool userExpanded = i < keep.size() && keep[i] == path[i];
-        const bool shared = collected.empty() && i < other.size() && other[i] == path[i];
-        if (!userExpanded && !shared)
+        if (!userExpanded && !common)
             collected.push_back(item);
     }
     ++m_outlineSelectionChange;
