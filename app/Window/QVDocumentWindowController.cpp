@@ -160,6 +160,11 @@ void QVDocumentWindowController::windowDidLoad()
     // The caret's line, column and node follow every move.
     connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] { textViewDidChangeSelection(); });
     connect(m_window.get(), &QVDocumentWindow::windowDidBecomeKey, this, [this] { windowDidBecomeKey(); });
+    // Wrapped messages take new heights when the window's width changes.
+    connect(m_window.get(), &QVDocumentWindow::windowDidResize, this, [this] {
+        if (messagesAreVisible())
+            m_messagesTable->resizeRowsToContents();
+    });
     connect(m_window.get(), &QVDocumentWindow::windowWillClose, this, [this] { handleWindowWillClose(); });
     QVCommandRouter::sharedRouter().registerTargetForWidget(m_window.get(), this);
     QVCommandRouter::sharedRouter().setKeyWindow(m_window.get());
@@ -244,7 +249,8 @@ void QVDocumentWindowController::loadInitialText()
 {
     ++m_textChange;
     if (m_fileContents.isNull()) {
-        m_text->setString(UntitledText);
+        // In the valid-XML font and colour, as a given text; the caret after the empty line.
+        setXMLText(UntitledText);
         m_text->setSelectedRange(platform::Range{quint64(UntitledText.size()), 0});
     } else {
         setXMLText(m_fileContents);
