@@ -163,7 +163,7 @@ void QVDocumentWindowController::windowDidLoad()
     // Wrapped messages take new heights when the window's width changes.
     connect(m_window.get(), &QVDocumentWindow::windowDidResize, this, [this] {
         if (messagesAreVisible())
-            m_messagesTable->resizeRowsToContents();
+            scheduleMessagesRowHeights();
     });
     connect(m_window.get(), &QVDocumentWindow::windowWillClose, this, [this] { handleWindowWillClose(); });
     QVCommandRouter::sharedRouter().registerTargetForWidget(m_window.get(), this);

@@ -295,6 +295,10 @@ public:
 
     // --- Messages table (…Messages.cpp) -----------------------------------------------------
     void layoutMessagesTable();
+    // Row heights follow the columns' widths: once per burst of resizes, measuring only the
+    // rows whose text does not fit on one line.
+    void scheduleMessagesRowHeights();
+    void updateMessagesRowHeights();
     double heightOfMessagesRow(qsizetype row) const;
     void showMessages();
     void qvGotoParseError();
@@ -391,4 +395,5 @@ private:
     platform::Range m_previousLineNumberRange{0, 0};
     bool m_outlineWideningPending = false;
     double m_outlineWidth = 0;  // the widest row asked for
+    bool m_messagesRowHeightsPending = false;
 };

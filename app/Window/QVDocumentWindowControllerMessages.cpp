@@ -9,6 +9,7 @@
 
 #include <QFontMetrics>
 #include <QHeaderView>
+#include <QTimer>
 
 namespace {
 
@@ -25,15 +26,31 @@ void QVDocumentWindowController::layoutMessagesTable()
         m_errors.isNull() ? QVariantList() : m_errors.userInfo.value(QVValidationErrorKeyErrors).toList();
     ++m_outlineSelectionChange;  // reloading is no choice of the user's
     m_messagesModel->setEntries(entries);
+    --m_outlineSelectionChange;
+    updateMessagesRowHeights();
+}
+
+void QVDocumentWindowController::scheduleMessagesRowHeights()
+{
+    if (m_messagesRowHeightsPending)
+        return;
+    m_messagesRowHeightsPending = true;
+    QTimer::singleShot(0, this, [this] {
+        m_messagesRowHeightsPending = false;
+        updateMessagesRowHeights();
+    });
+}
+
+void QVDocumentWindowController::updateMessagesRowHeights()
+{
+    if (!m_messagesTable)
+        return;
     QHeaderView* rows = m_messagesTable->verticalHeader();
-    const int standard = rows->defaultSectionSize();
-    for (int row = 0; row < int(entries.size()); ++row) {
-        // A reset gives every row the standard height: only wrapped rows change.
+    for (int row = 0; row < m_messagesModel->rowCount(); ++row) {
         const int height = int(heightOfMessagesRow(row));
-        if (height != standard)
+        if (height != rows->sectionSize(row))
             rows->resizeSection(row, height);
     }
-    --m_outlineSelectionChange;
 }
 
 double QVDocumentWindowController::heightOfMessagesRow(qsizetype row) const

@@ -106,10 +106,8 @@ void QVDocumentWindowController::buildResultViews()
                 .toULongLong()));
     });
     connect(m_messagesTable, &QTableView::doubleClicked, this, [this] { qvGotoParseError(); });
-    connect(m_messagesTable->horizontalHeader(), &QHeaderView::sectionResized, this, [this] {
-        // Wrapped rows follow the columns' widths, once per burst of resizes.
-        QTimer::singleShot(0, this, [this] { layoutMessagesTable(); });
-    });
+    connect(m_messagesTable->horizontalHeader(), &QHeaderView::sectionResized, this,
+            [this] { scheduleMessagesRowHeights(); });
 
     const platform::Colour highlight = QVXMLConstants::lineHighlightColour();
     const QColor text = QVXMLConstants::validXMLColour().toQColor();
