@@ -68,9 +68,9 @@ Document wideDocument(int siblings, int moves)
         d.text += QStringLiteral("<e n=\"%1\">t%1</e>\n").arg(i);
     }
     d.text += QStringLiteral("</r>\n");
-    // Rows of the root's children: its text and element children alternate.
+    // Rows of the root's children (white space between them is no node).
     for (int k = 0; k < 50; ++k)
-        d.tracked.push_back({0, quint64(1 + 2 * (k * (siblings / 50)))});
+        d.tracked.push_back({0, quint64(k * (siblings / 50))});
     return d;
 }
 
@@ -82,8 +82,11 @@ Document deepDocument(int depth, int moves)
         d.text += QStringLiteral("<s%1><a>x</a><b>y</b>").arg(level % 7);
         if (level > 0)
             path.push_back(2);  // the next level follows <a> and <b>
-        if (level % 5 == 4 && d.tracked.size() < 50)
+        // Expanded <a> rows along the way: 50 leaf paths.
+        if (level % 5 == 4 && d.tracked.size() < 50) {
             d.tracked.push_back(path);
+            d.tracked.back().push_back(0);
+        }
     }
     for (int level = depth; level-- > 0;)
         d.text += QStringLiteral("</s%1>").arg(level % 7);
@@ -171,6 +174,7 @@ void measureDocument(const Document& document, Measure& m)
     QVTableView* table = controller.messagesTable();
     const double open = now();
     controller.setErrors(messages);
+    QCoreApplication::processEvents();
     table->viewport()->repaint();
     m.messagesOpenMs = (now() - open) * 1000;
     QScrollBar* bar = table->verticalScrollBar();

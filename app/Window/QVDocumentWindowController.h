@@ -295,8 +295,9 @@ public:
 
     // --- Messages table (…Messages.cpp) -----------------------------------------------------
     void layoutMessagesTable();
-    // Row heights follow the columns' widths: once per burst of resizes, measuring only the
-    // rows whose text does not fit on one line.
+    // Row heights follow the columns' widths. Rows are measured as they come into view (a
+    // table of 10,000 entries opens without measuring them all), once per column width; a
+    // resize measures again, once per burst of resizes.
     void scheduleMessagesRowHeights();
     void updateMessagesRowHeights();
     double heightOfMessagesRow(qsizetype row) const;
@@ -396,4 +397,5 @@ private:
     bool m_outlineWideningPending = false;
     double m_outlineWidth = 0;  // the widest row asked for
     bool m_messagesRowHeightsPending = false;
+    std::vector<bool> m_measuredMessagesRows;  // rows measured at the current column widths
 };

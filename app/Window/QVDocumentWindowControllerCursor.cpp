@@ -8,6 +8,7 @@
 
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNode.h"
+#include "QVXML/QVXMLConstants.h"
 
 #include <QComboBox>
 
@@ -27,6 +28,34 @@ qsizetype rowShowing(const QString& gutter, const QString& digits)
     const bool startsRow = at == 0 || gutter.at(at - 1) == QLatin1Char('\n');
     const bool endsRow = end == gutter.size() || gutter.at(end) == QLatin1Char('\n');
     return startsRow && endsRow ? at : -1;
+}
+
+// The colour of a node's name in the path, by its kind.
+QColor colourOfXPathName(const QVXMLNode& node)
+{
+    platform::TextAttributes markup;
+    switch (node.kind()) {
+    case QVXMLNodeKind::Element:
+        markup = QVXMLConstants::elementMarkupDictionary();
+        break;
+    case QVXMLNodeKind::Attribute:
+        markup = QVXMLConstants::attributeNameMarkupDictionary();
+        break;
+    case QVXMLNodeKind::Namespace:
+        markup = QVXMLConstants::namespaceNameMarkupDictionary();
+        break;
+    case QVXMLNodeKind::ProcessingInstruction:
+        markup = QVXMLConstants::processingInstructionMarkupDictionary();
+        break;
+    case QVXMLNodeKind::Comment:
+        markup = QVXMLConstants::commentMarkupDictionary();
+        break;
+    default:
+        markup = QVXMLConstants::textMarkupDictionary();
+        break;
+    }
+    const QVariant colour = markup.value(platform::ForegroundColourAttributeName);
+    return colour.canConvert<platform::Colour>() ? colour.value<platform::Colour>().toQColor() : QColor();
 }
 
 }  // namespace
@@ -121,20 +150,11 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
     QVNodeXPathCache& positions = m_XMLDocumentDataSource->positions();
     const QString path = node ? positions.XPathForNode(node.get()) : QString();
     std::vector<QVPathControl::Cell> cells;
-    for (const QVXMLNode* n = node.get(); n && n->kind() != QVXMLNodeKind::Document; n = n->parentNode()) {
-        QVPathControl::Cell cell;
-        if (const auto name = n->attributedXPathNameUsingUIFont()) {
-            cell.title = name->string();
-            if (!cell.title.isEmpty()) {
-                const QVariant colour = name->attributesAtIndex(0).value(platform::ForegroundColourAttributeName);
-                if (colour.canConvert<platform::Colour>())
-                    cell.colour = colour.value<platform::Colour>().toQColor();
-            }
-        }
-        cells.insert(cells.begin(), std::move(cell));
-    }
+    for (const QVXMLNode* n = node.get(); n && n->kind() != QVXMLNodeKind::Document; n = n->parentNode())
+        cells.insert(cells.begin(), QVPathControl::Cell{QString(), colourOfXPathName(*n), QString()});
     // Each ancestor's path is a leading part of the node's: one step per cell. Names and
-    // positions hold no "/", so the steps split there.
+    // positions hold no "/", so the steps split there. A cell's title is its step, as the
+    // node's XPath name is (computed from the cached path: no scan of the siblings).
     std::vector<qsizetype> ends;
     for (qsizetype i = 1; i < path.size(); ++i)
         if (path.at(i) == QLatin1Char('/'))
@@ -142,8 +162,10 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
     ends.push_back(path.size());
     const bool prefixes = path.startsWith(QLatin1Char('/')) && ends.size() == cells.size();
     const QVXMLNode* n = node.get();
-    for (size_t i = cells.size(); i-- > 0; n = n ? n->parentNode() : nullptr)
+    for (size_t i = cells.size(); i-- > 0; n = n ? n->parentNode() : nullptr) {
         cells[i].XPath = prefixes ? path.left(ends[i]) : positions.XPathForNode(n);
+        cells[i].title = cells[i].XPath.mid(cells[i].XPath.lastIndexOf(QLatin1Char('/')) + 1);
+    }
     m_xpathControl->setCells(std::move(cells));
     m_xpathControl->setToolTip(path);
     m_xpathControl->show();

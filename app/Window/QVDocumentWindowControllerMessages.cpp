@@ -27,6 +27,7 @@ void QVDocumentWindowController::layoutMessagesTable()
     ++m_outlineSelectionChange;  // reloading is no choice of the user's
     m_messagesModel->setEntries(entries);
     --m_outlineSelectionChange;
+    m_measuredMessagesRows.assign(size_t(entries.size()), false);
     updateMessagesRowHeights();
 }
 
@@ -37,6 +38,7 @@ void QVDocumentWindowController::scheduleMessagesRowHeights()
     m_messagesRowHeightsPending = true;
     QTimer::singleShot(0, this, [this] {
         m_messagesRowHeightsPending = false;
+        m_measuredMessagesRows.assign(m_measuredMessagesRows.size(), false);
         updateMessagesRowHeights();
     });
 }
@@ -46,7 +48,19 @@ void QVDocumentWindowController::updateMessagesRowHeights()
     if (!m_messagesTable)
         return;
     QHeaderView* rows = m_messagesTable->verticalHeader();
-    for (int row = 0; row < m_messagesModel->rowCount(); ++row) {
+    const int count = int(std::min<size_t>(m_measuredMessagesRows.size(), size_t(m_messagesModel->rowCount())));
+    if (count == 0)
+        return;
+    // The rows in view and a page after them; a row that grows pushes the rest down, so the
+    // last row in view is found again until it is measured.
+    const int viewHeight = std::max(1, m_messagesTable->viewport()->height());
+    const int first = std::max(0, rows->logicalIndexAt(0));
+    for (int row = first; row < count; ++row) {
+        if (rows->sectionViewportPosition(row) > 2 * viewHeight)
+            break;
+        if (m_measuredMessagesRows[size_t(row)])
+            continue;
+        m_measuredMessagesRows[size_t(row)] = true;
         const int height = int(heightOfMessagesRow(row));
         if (height != rows->sectionSize(row))
             rows->resizeSection(row, height);

@@ -24,6 +24,7 @@
 #include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLayout>
+#include <QScrollBar>
 #include <QStyle>
 #include <QToolButton>
 
@@ -108,6 +109,9 @@ void QVDocumentWindowController::buildResultViews()
     connect(m_messagesTable, &QTableView::doubleClicked, this, [this] { qvGotoParseError(); });
     connect(m_messagesTable->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this] { scheduleMessagesRowHeights(); });
+    connect(m_messagesTable->verticalScrollBar(), &QScrollBar::valueChanged, this,
+            [this] { updateMessagesRowHeights(); });
+    connect(m_messagesTable, &QVTableView::resized, this, [this] { updateMessagesRowHeights(); });
 
     const platform::Colour highlight = QVXMLConstants::lineHighlightColour();
     const QColor text = QVXMLConstants::validXMLColour().toQColor();

@@ -6,3 +6,9 @@ QVTableView::QVTableView(QWidget* parent) : QTableView(parent), m_cell(new QVTex
 {
     setItemDelegate(m_cell);
 }
+
+void QVTableView::resizeEvent(QResizeEvent* event)
+{
+    QTableView::resizeEvent(event);
+    emit resized();
+}

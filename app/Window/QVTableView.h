@@ -15,6 +15,13 @@ public:
     explicit QVTableView(QWidget* parent = nullptr);
     QVTextFieldCell* cell() const { return m_cell; }
 
+signals:
+    // The view's size changed (rows that came into view may need measuring).
+    void resized();
+
+protected:
+    void resizeEvent(QResizeEvent* event) override;
+
 private:
     QVTextFieldCell* m_cell;
 };
