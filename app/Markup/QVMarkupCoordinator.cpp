@@ -133,12 +133,14 @@ void QVMarkupCoordinator::armTimerForRequest(PendingRequest& pending, const std:
     delete pending.timer;
     pending.timer = nullptr;
     // An untitled document has no URL (no base for relative references): that is no fault.
-    if (request->string().isNull()) {
+    // A snapshot of the window's buffer is put together here, off the main thread.
+    const QString text = request->requestText();
+    if (text.isNull()) {
         QVMarkupReportInternalError("QVMarkupCoordinator", __LINE__, "QVMarkupCoordinator::armTimerForRequest",
                                     QStringLiteral("string is nil!"));
         return;
     }
-    pending.text = request->string();
+    pending.text = text;
     pending.url = request->URL();
     pending.version = request->documentVersion();
     pending.documentFrame = request->documentFrame();
