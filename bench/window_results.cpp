@@ -160,9 +160,8 @@ void measureDocument(const Document& document, Measure& m)
         }
     }
     m.trackedPaths = int(controller.manuallyExpandedNodes().leafIndexPaths().size());
-    std::vector<std::shared_ptr<QVXML>> kept{controller.XML()};  // no tree is freed inside the timing
+    // The replaced tree goes to the closing worker, off this thread.
     const auto next = marked(document.text);
-    kept.push_back(next);
     const double t = now();
     controller.setXML(next);
     m.installMs = (now() - t) * 1000;

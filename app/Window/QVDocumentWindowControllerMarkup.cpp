@@ -75,7 +75,6 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
     // A result with parse errors keeps the specification the window had.
     if (!xml->documentParseError().isNull() && xml->document() && m_specification)
         xml->document()->setXMLSpecification(m_specification);
-    std::shared_ptr<QVXML> replaced = m_xml;
     // The outline lets go of the old tree before the closing worker frees it.
     setXML(xml);
     const std::shared_ptr<QVMarkedUpText> marked = xml->attributedString();
@@ -95,9 +94,6 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
         m_text->viewport()->update();
     }
     m_text->updateSelectedNode();
-    // The replaced result's tree is freed on the closing worker: a large one would stall typing.
-    if (replaced && replaced != xml)
-        QVDocumentCloser::closeMarkup(std::move(replaced));
 }
 
 void QVDocumentWindowController::setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification)

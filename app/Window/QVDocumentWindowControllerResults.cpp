@@ -14,6 +14,7 @@
 
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/QVXMLConstants.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
@@ -125,9 +126,13 @@ void QVDocumentWindowController::setXML(const std::shared_ptr<QVXML>& xml)
 {
     if (xml == m_xml && m_XMLDocument && (!xml || xml->document() == m_XMLDocument))
         return;
-    m_xml = xml;
+    std::shared_ptr<QVXML> replaced = std::exchange(m_xml, xml);
     setXMLDocument(xml && xml->document() ? xml->document() : std::make_shared<QVXMLDocument>());
     setDocumentParseErrors(xml ? xml->documentParseError() : platform::Error());
+    // The outline has let go of the old tree: the closing worker frees it (a large one would
+    // stall typing, and only the closer undoes the links between a model and its platform tree).
+    if (replaced && replaced != xml)
+        QVDocumentCloser::closeMarkup(std::move(replaced));
 }
 
 void QVDocumentWindowController::setXMLDocument(const std::shared_ptr<QVXMLDocument>& document)

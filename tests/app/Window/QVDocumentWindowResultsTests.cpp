@@ -12,7 +12,10 @@
 #include "app/Window/QVXMLNodeDataSource.h"
 
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
+#include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Model/QVXMLNode.h"
 
@@ -452,3 +455,42 @@ TEST_F(WindowResultsTest, ResizingTheWindowChangesOnlyTheText)
     EXPECT_FALSE(controller.window()->findChild<QSplitter*>(QStringLiteral("_lineNumbersDocumentSplitView"))
                      ->handle(1)->isEnabled());
 }
+
+TEST_F(WindowResultsTest, TheSelectedNodeGoesWithItsTreeAndInPlaceEditsRedrawTheElementsRow)
+{
+    const QString text = QStringLiteral("<r><e id=\"x\">one</e></r>");
+    QVDocumentWindowController& controller = shownWindow(text);
+    caretAt(controller, text, QStringLiteral("one"));
+    ASSERT_TRUE(controller.selectedNode());
+
+    // An attribute changed in place: its element's row is redrawn, not its own.
+    {
+        const auto element = controller.selectedNode()->parent();
+        QSignalSpy changed(controller.XMLDocumentDataSource(), &QAbstractItemModel::dataChanged);
+        controller.didChangeNode((*element->attributes()).front());
+        ASSERT_EQ(changed.count(), 1);
+        EXPECT_EQ(controller.XMLDocumentDataSource()->nodeForIndex(changed.front().front().toModelIndex()),
+                  element.get());
+    }
+
+    // A tree the window alone holds: once replaced it goes, and the links answer no node.
+    const auto make = [](const QString& source) {
+        auto xml = std::make_shared<QVXML>();
+        xml->markupURLSupplementalDTDVersionVersionCheck(source, platform::URL(), nullptr, 0, nullptr);
+        return xml;
+    };
+    auto first = make(text);
+    controller.setXML(first);
+    controller.setSelectedNode(first->document()->rootElement());
+    ASSERT_TRUE(controller.selectedNode());
+    std::weak_ptr<QVXMLDocument> oldTree = first->document();
+    first.reset();
+    controller.setXML(make(QStringLiteral("<other/>")));
+    QVDocumentCloser::waitUntilClosed();
+    ASSERT_TRUE(oldTree.expired());
+    EXPECT_EQ(controller.selectedNode(), nullptr);
+    EXPECT_EQ(controller.selectedXPathNode(), nullptr);
+    EXPECT_EQ(controller.selectedDocumentationNode(), nullptr);
+    EXPECT_EQ(controller.XMLDocumentDataSource()->rowCount(), 1);
+}
+
