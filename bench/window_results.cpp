@@ -2,7 +2,10 @@
 // path, outline selection, gutter highlight), what installing a new tree costs with 50 rows
 // tracked as expanded, and how the messages table with 10,000 entries opens and scrolls.
 //
-//   window_results [--siblings 100000] [--depth 250] [--moves 201]
+//   window_results [--siblings 100000] [--depth 250] [--moves 201] [--repeat 1]
+//
+// --repeat walks the caret places that many times (for a profiler; the figures are the first
+// walk's). QUORVEL_BENCH_STAGES=1 prints the parts of the messages table's opening.
 //
 // Two generated documents: one root with N sibling elements, and one nested `depth` levels
 // (libxml2's default nesting limit is 256) with a few siblings on every level. Each document is
@@ -39,6 +42,8 @@
 namespace {
 
 using QuorvelBench::now;
+
+int repeatCaretWalk = 1;
 
 struct Measure : QuorvelBench::ProcessMeasure {
     double openSeconds = 0;       // window, first markup and first paint
@@ -148,6 +153,9 @@ void measureDocument(const Document& document, Measure& m)
     }
     m.caretMedianMs = QuorvelBench::median(moves);
     m.caretMaxMs = *std::max_element(moves.begin(), moves.end());
+    for (int again = 1; again < repeatCaretWalk; ++again)
+        for (const quint64 caret : document.carets)
+            controller.textView()->setSelectedRange(platform::Range{caret, 0});
 
     // The user's expansions, then a new tree from a full markup (made beforehand: the markup
     // itself is the markup thread's time).
@@ -173,8 +181,13 @@ void measureDocument(const Document& document, Measure& m)
     QVTableView* table = controller.messagesTable();
     const double open = now();
     controller.setErrors(messages);
+    const double t1 = now();
     QCoreApplication::processEvents();
+    const double t2 = now();
     table->viewport()->repaint();
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES"))
+        std::printf("messages: list %.1f ms, layout %.1f ms, paint %.1f ms\n", (t1 - open) * 1000, (t2 - t1) * 1000,
+                    (now() - t2) * 1000), std::fflush(stdout);
     m.messagesOpenMs = (now() - open) * 1000;
     QScrollBar* bar = table->verticalScrollBar();
     for (int step = 0; step < 200 && bar->value() < bar->maximum(); ++step) {
@@ -211,6 +224,7 @@ int main(int argc, char** argv)
     const int siblings = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--siblings"), 100000));
     const int depth = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--depth"), 250));
     const int moves = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--moves"), 201));
+    repeatCaretWalk = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--repeat"), 1));
 
     struct Case {
         const char* name;

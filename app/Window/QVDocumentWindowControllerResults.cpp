@@ -304,11 +304,26 @@ platform::Error QVDocumentWindowController::tidiedErrors(const platform::Error& 
     platform::Error tidied = errors;
     QVariantList entries = errors.userInfo.value(QVValidationErrorKeyErrors).toList();
     for (qsizetype i = 0; i < entries.size();) {
-        platform::Error entry = entries.at(i).value<platform::Error>();
-        const QVariant download = entry.userInfo.value(QVValidationErrorKeyDownloadURL);
-        if (download.isValid() && !download.toString().isEmpty()) {
+        // Read in place: most entries need nothing, and a copy of each would cost on long lists.
+        const QVariant& slot = entries.at(i);
+        if (slot.metaType() != QMetaType::fromType<platform::Error>()) {
+            ++i;
+            continue;
+        }
+        const auto& info = static_cast<const platform::Error*>(slot.constData())->userInfo;
+        const auto download = info.constFind(QVValidationErrorKeyDownloadURL);
+        const bool hasDownload = download != info.constEnd() && !download->toString().isEmpty();
+        if (!hasDownload && !info.value(platform::LocalizedDescriptionKey).toString().isEmpty()
+            && !info.value(QVValidationErrorKeyKind).toString().isEmpty()) {
+            ++i;
+            continue;
+        }
+        platform::Error entry = slot.value<platform::Error>();
+        const QVariant downloadURL = hasDownload ? *download : QVariant();
+        if (hasDownload) {
             platform::Error failure;
-            const QString cached = QVSURLCache::sharedURLCache()->cachedObjectForURL(downloadURLOf(download), &failure);
+            const QString cached =
+                QVSURLCache::sharedURLCache()->cachedObjectForURL(downloadURLOf(downloadURL), &failure);
             if (!failure.isNull()) {
                 // The download failed: the entry says why the resource is missing.
                 entries[i] = QVariant::fromValue(failure);
