@@ -25,6 +25,7 @@
 #include "app/Window/QVXMLNodeDataSource.h"
 
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
@@ -174,7 +175,9 @@ void measureDocument(const Document& document, Measure& m)
     controller.setXML(next);
     m.installMs = (now() - t) * 1000;
 
-    // The messages table: 10,000 entries listed and drawn, then paged through.
+    // The messages table: 10,000 entries listed and drawn, then paged through (once the replaced
+    // tree is freed: a separate step for the user, so its worker does not share the timing).
+    QVDocumentCloser::waitUntilClosed();
     controller.setMessagesHeight(300);
     QCoreApplication::processEvents();
     const platform::Error messages = manyMessages(10000);
