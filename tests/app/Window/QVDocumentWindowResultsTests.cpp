@@ -160,9 +160,14 @@ TEST_F(WindowResultsTest, OutlineRowsSelectTheirTextLeavingOutNestedRows)
     const Range a{quint64(text.indexOf(QStringLiteral("<a>"))), 11};
     const Range c{quint64(text.indexOf(QStringLiteral("<c/>"))), 4};
     EXPECT_EQ(controller.textRangesForOutlineSelection(), (std::vector<Range>{a, c}));
-    EXPECT_EQ(controller.textView()->selectedRange(), a);
+    EXPECT_EQ(controller.textView()->selectedRanges(), (std::vector<Range>{a, c}));
+    EXPECT_EQ(controller.textView()->extraSelections().size(), 1);
     // The text selection did not move the outline back to one row.
     EXPECT_EQ(controller.outline()->selectedObjects().size(), 3u);
+    // A caret placed by hand ends the multiple selection.
+    controller.textView()->setSelectedRange(Range{1, 0});
+    EXPECT_EQ(controller.textView()->selectedRanges(), (std::vector<Range>{Range{1, 0}}));
+    EXPECT_TRUE(controller.textView()->extraSelections().isEmpty());
 }
 
 TEST_F(WindowResultsTest, XPathsFromThePositionCacheMatchTheModel)
