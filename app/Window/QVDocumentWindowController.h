@@ -292,6 +292,10 @@ public:
     void cellRequiresExpandedFrame(const QRectF& frame, const QRectF& expandedFrame);
     // An in-place change of a node: its row (its element's, for an attribute) is redrawn.
     void didChangeNode(const std::shared_ptr<QVXMLNode>& node);
+    // Around an in-place change of a node's children: the outline starts again from the tree,
+    // the user's expansions and the caret's row restored (the edit hook forwards these).
+    void willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node);
+    void didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node);
 
     // --- Messages table (…Messages.cpp) -----------------------------------------------------
     void layoutMessagesTable();

@@ -113,3 +113,22 @@ void QVDocumentWindowController::didChangeNode(const std::shared_ptr<QVXMLNode>&
     m_XMLDocumentDataSource->reloadItem(row);
     --m_outlineSelectionChange;
 }
+
+void QVDocumentWindowController::willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>&)
+{
+    if (m_XMLDocumentDataSource)
+        m_XMLDocumentDataSource->willChangeChildren();
+}
+
+void QVDocumentWindowController::didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>&)
+{
+    if (!m_XMLDocumentDataSource)
+        return;
+    ++m_outlineSelectionChange;
+    m_XMLDocumentDataSource->didChangeChildren();
+    m_XMLDocumentDataSource->expandTrackedNodesForOutlineViewOutlineViewTracker(m_outline, &m_manuallyExpandedNodes);
+    --m_outlineSelectionChange;
+    // The rows were made again: the caret's row is selected afresh.
+    m_autoExpandedNodeIndexPath.reset();
+    updateOutlineSelection();
+}

@@ -39,6 +39,21 @@ void QVXMLNodeDataSource::reloadData()
     endResetModel();
 }
 
+void QVXMLNodeDataSource::willChangeChildren()
+{
+    if (m_childrenChanges++ == 0)
+        beginResetModel();
+}
+
+void QVXMLNodeDataSource::didChangeChildren()
+{
+    if (m_childrenChanges == 0 || --m_childrenChanges > 0)
+        return;
+    m_positions.clear();
+    invalidateObjectValueCache();
+    endResetModel();
+}
+
 void QVXMLNodeDataSource::reloadItem(const QVXMLNode* node)
 {
     const QModelIndex index = indexForNode(node);

@@ -36,8 +36,12 @@ public:
     // `outline` (either may be null).
     void setDocumentForOutlineViewOutlineViewTracker(const std::shared_ptr<QVXMLDocument>& document,
                                                      QTreeView* outline, QVOutlineViewTracker* tracker);
-    // Resets the model (the value cache and positions with it), as after structural edits.
+    // Resets the model (the value cache and positions with it).
     void reloadData();
+    // Around an in-place change of a node's children (an edit without a full markup): the
+    // views let go of their rows first, then the model starts again from the changed tree.
+    void willChangeChildren();
+    void didChangeChildren();
     void invalidateObjectValueCache() { m_cachedObjectValues.clear(); }
     // Tells the views that the node's own row changed (not its children); the value cache keeps
     // its entry.
@@ -70,4 +74,5 @@ private:
     std::shared_ptr<QVXMLDocument> m_document;
     mutable QVNodeXPathCache m_positions;
     mutable QHash<QString, Value> m_cachedObjectValues;
+    int m_childrenChanges = 0;  // open willChangeChildren calls
 };

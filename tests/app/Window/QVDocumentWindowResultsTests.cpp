@@ -499,3 +499,23 @@ TEST_F(WindowResultsTest, TheSelectedNodeGoesWithItsTreeAndInPlaceEditsRedrawThe
     EXPECT_EQ(controller.XMLDocumentDataSource()->rowCount(), 1);
 }
 
+
+TEST_F(WindowResultsTest, AnInPlaceChangeOfChildrenRebuildsTheRowsAndKeepsTheExpansions)
+{
+    QVDocumentWindowController& controller = shownWindow(QStringLiteral("<r><a/><b><c/></b></r>"));
+    controller.outline()->expand(row(controller, {0}));
+    controller.outline()->expand(row(controller, {0, 1}));
+    const auto root = std::const_pointer_cast<QVXMLNode>(
+        std::static_pointer_cast<const QVXMLNode>(controller.XMLDocumentDataSource()->document()->rootElement()));
+    controller.willChangeChildrenForNode(root);
+    root->removeChildAtIndex(0);
+    controller.didChangeChildrenForNode(root);
+
+    QVXMLNodeDataSource* source = controller.XMLDocumentDataSource();
+    ASSERT_EQ(source->rowCount(row(controller, {0})), 1);
+    const QVXMLNode* b = source->nodeForIndex(row(controller, {0, 0}));
+    EXPECT_EQ(b->name(), "b");
+    EXPECT_EQ(source->parent(row(controller, {0, 0})), row(controller, {0}));
+    EXPECT_EQ(source->positions().XPathForNode(b), "/r[1]/b[1]");
+    EXPECT_TRUE(expanded(controller, {0}));
+}
