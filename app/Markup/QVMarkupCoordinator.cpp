@@ -220,6 +220,8 @@ void QVMarkupCoordinator::processEdit()
     ValidationSubject subject;
     if (parsed)
         subject = validationSubjectForDocument(*xml->document());
+    // The window may copy and mark up the result again later, after this coordinator is gone.
+    xml->setDelegate(nullptr);
     sendReply(QVMessage::markupResponseMessageWithXML(xml), request.version, "markup");
     xml.reset();
     if (parsed) {
@@ -248,8 +250,10 @@ std::shared_ptr<QVXML> QVMarkupCoordinator::processEditForStringURLDocumentVersi
         return xml;
     if (XMLString && xml->attributedString())
         *XMLString = std::make_shared<QVMarkedUpText>(*xml->attributedString());
-    if (sendMarkupReply)
+    if (sendMarkupReply) {
+        xml->setDelegate(nullptr);
         sendReply(QVMessage::markupResponseMessageWithXML(xml), version, "markup");
+    }
     return xml;
 }
 
