@@ -150,7 +150,9 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
     QVNodeXPathCache& positions = m_XMLDocumentDataSource->positions();
     const QString path = node ? positions.XPathForNode(node.get()) : QString();
     std::vector<QVPathControl::Cell> cells;
-    for (const QVXMLNode* n = node.get(); n && n->kind() != QVXMLNodeKind::Document; n = n->parentNode())
+    // A path without steps (the XML declaration, the DTD) makes no cells.
+    for (const QVXMLNode* n = path.isEmpty() ? nullptr : node.get(); n && n->kind() != QVXMLNodeKind::Document;
+         n = n->parentNode())
         cells.insert(cells.begin(), QVPathControl::Cell{QString(), colourOfXPathName(*n), QString()});
     // Each ancestor's path is a leading part of the node's: one step per cell. Names and
     // positions hold no "/", so the steps split there. A cell's title is its step, as the

@@ -108,6 +108,9 @@ void QVDocumentWindowController::buildResultViews()
                 .toULongLong()));
     });
     connect(m_messagesTable, &QTableView::doubleClicked, this, [this] { qvGotoParseError(); });
+    // Room for "11111:111" and for "DTD Validation Warning" on one line; the message takes the rest.
+    m_messagesTable->setColumnWidth(QVMessagesTableModel::LocationColumn, 90);
+    m_messagesTable->setColumnWidth(QVMessagesTableModel::KindColumn, 170);
     connect(m_messagesTable->horizontalHeader(), &QHeaderView::sectionResized, this,
             [this] { scheduleMessagesRowHeights(); });
     connect(m_messagesTable->verticalScrollBar(), &QScrollBar::valueChanged, this,
