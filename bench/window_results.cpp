@@ -5,7 +5,8 @@
 //   window_results [--siblings 100000] [--depth 250] [--moves 201] [--repeat 1]
 //
 // --repeat walks the caret places that many times (for a profiler; the figures are the first
-// walk's). QUORVEL_BENCH_STAGES=1 prints the parts of the messages table's opening.
+// walk's). QUORVEL_BENCH_STAGES=1 prints the parts of the messages table's opening
+// and the caret walk with the outline hidden (the outline's share of a move).
 //
 // Two generated documents: one root with N sibling elements, and one nested `depth` levels
 // (libxml2's default nesting limit is 256) with a few siblings on every level. Each document is
@@ -154,6 +155,19 @@ void measureDocument(const Document& document, Measure& m)
     }
     m.caretMedianMs = QuorvelBench::median(moves);
     m.caretMaxMs = *std::max_element(moves.begin(), moves.end());
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES")) {
+        // The same walk with the outline hidden: what the outline's share is.
+        controller.setTreeIsVisible(false);
+        std::vector<double> hidden;
+        for (const quint64 caret : document.carets) {
+            const double t = now();
+            controller.textView()->setSelectedRange(platform::Range{caret + 1, 0});
+            hidden.push_back((now() - t) * 1000);
+        }
+        std::printf("caret moves with the outline hidden: median %.3f ms\n", QuorvelBench::median(hidden));
+        std::fflush(stdout);
+        controller.setTreeIsVisible(true);
+    }
     for (int again = 1; again < repeatCaretWalk; ++again)
         for (const quint64 caret : document.carets)
             controller.textView()->setSelectedRange(platform::Range{caret, 0});
