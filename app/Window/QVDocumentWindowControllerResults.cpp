@@ -417,7 +417,8 @@ std::vector<platform::Range> QVDocumentWindowController::validateRanges(const st
     const quint64 length = m_text ? m_text->textStorage().length() : 0;
     std::vector<platform::Range> valid = ranges;
     for (platform::Range& range : valid) {
-        if (range.location + range.length > length) {
+        // Compared without adding: a location near the top of the range must not wrap around.
+        if (range.location > length || range.length > length - range.location) {
             range.location = std::min(range.location, length);
             range.length = length - range.location;
         }

@@ -311,8 +311,8 @@ TEST_F(WindowResultsTest, TidyingDropsArrivedDownloadsAndFillsMissingKindAndDesc
 TEST_F(WindowResultsTest, RangesAreClippedToTheText)
 {
     QVDocumentWindowController& controller = openWindow(QStringLiteral("<a>1234</a>_"));
-    EXPECT_EQ(controller.validateRanges({Range{5, 10}, Range{20, 3}, Range{1, 2}}),
-              (std::vector<Range>{Range{5, 7}, Range{12, 0}, Range{1, 2}}));
+    EXPECT_EQ(controller.validateRanges({Range{5, 10}, Range{20, 3}, Range{1, 2}, Range{NotFound, 2}}),
+              (std::vector<Range>{Range{5, 7}, Range{12, 0}, Range{1, 2}, Range{12, 0}}));
 }
 
 TEST_F(WindowResultsTest, MessagesThatWrapGetTallerRows)
