@@ -91,7 +91,9 @@ public:
     // --- Selection (model units) ------------------------------------------------------------
     platform::Range selectedRange() const;
     void setSelectedRange(platform::Range range);
-    std::vector<platform::Range> selectedRanges() const { return {selectedRange()}; }
+    // The primary selection (the caret's) first, then the further ranges of a multiple selection
+    // (drawn as extra selections; any other change of the selection drops them).
+    std::vector<platform::Range> selectedRanges() const;
     void setSelectedRanges(const std::vector<platform::Range>& ranges);
     const platform::TextAttributes& typingAttributes() const { return m_typingAttributes; }
     void setTypingAttributes(const platform::TextAttributes& attributes) { m_typingAttributes = attributes; }
@@ -234,7 +236,7 @@ private:
     bool shouldChangeTextInRangesReplacementStrings(const std::vector<platform::Range>& ranges,
                                                     const QStringList& strings) override;
     // platform::TextStorageObserver
-    void textStorageDidReplaceCharacters(platform::TextStorage&, const platform::TextStorageReplacement&) override {}
+    void textStorageDidReplaceCharacters(platform::TextStorage&, const platform::TextStorageReplacement&) override;
     void textStorageDidChangeAttributes(platform::TextStorage& storage, platform::Range range) override;
 
     // Line scans (QVTextViewLines.cpp).
@@ -257,9 +259,13 @@ private:
     platform::Range modelRangeForViewCursor(const QTextCursor& cursor) const;
 
     void highlightVisibleBlocks();
+    // Draws the further selected ranges over the text.
+    void showExtraSelectedRanges();
 
     // Fields in the order of the view's description; all touched on the main thread only.
     QVTextViewWindowController* m_documentWindowController = nullptr;  // not owned
+    std::vector<platform::Range> m_extraSelectedRanges;  // model ranges after the primary one
+    bool m_settingSelectedRanges = false;
     std::unique_ptr<QVTextViewUndoManager> m_undoManager;
     std::unique_ptr<QVRangeAdjustments> m_rangeAdjustments;
     std::shared_ptr<LineNumberCache> m_lineNumberCache;
