@@ -27,6 +27,7 @@
 //   QVDocumentWindowControllerPanes.cpp     the panes, their sizes and the header
 //   QVDocumentWindowControllerAlerts.cpp    alert sheets, temporary messages, utility panels
 //   QVDocumentWindowControllerMarkup.cpp    colouring the text and listing parse errors
+//   QVDocumentWindowControllerIndent.cpp    indent and wrap settings, their pop-up, inference
 //
 // Main thread only, except displayTemporaryMessage (any thread).
 #pragma once
@@ -50,6 +51,8 @@
 #include <memory>
 
 class QLabel;
+class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QSplitter;
 class QStandardItemModel;
@@ -63,6 +66,7 @@ class QVMarkupExchange;
 class QVTemporaryMessage;
 class QVTextView;
 class QVXML;
+class QVXMLElement;
 class QWidget;
 
 class QVDocumentWindowController : public QObject,
@@ -177,6 +181,45 @@ public:
     // The messages table's rows: "line:column" and the message of each problem.
     QStandardItemModel* messagesModel() const { return m_messagesModel; }
 
+    // --- Indent and wrap settings (…Indent.cpp) ---------------------------------------------
+    // The document's own stored settings (a size above 0), handed over before the window
+    // loads: the window then keeps them instead of inferring them from the text.
+    void setDocumentIndentSettings(qint64 indentSize, bool softTabs)
+    {
+        m_documentIndentSize = indentSize;
+        m_documentSoftTabs = softTabs;
+    }
+    // The pop-up shows the text view's size, soft tabs and wrapping.
+    void synchroniseIndentMenuWithCurrentIndentSettings();
+    // Sizes outside 1 to 2147483646 are ignored; with `indent` and soft tabs the whole text is
+    // re-indented.
+    void setTabSizeIndent(qint64 size, bool indent);
+    void setTabSizeIndentIfDifferent(qint64 size, bool indent);
+    // With `indent` the whole text is re-indented.
+    void setSoftTabsIndent(bool softTabs, bool indent);
+    void setSoftTabsIndentIfDifferent(bool softTabs, bool indent);
+    void setLineWrapWrapAtWordBoundaries(bool lineWrap, bool wordWrap);
+    // Width and soft tabs from the indentation the first 50,000 characters already use; the
+    // text itself is not changed.
+    void inferIndentSettings();
+    void inferIndentSettingsForXMLStringElementLevelOffset(const QString& text,
+                                                           const std::shared_ptr<QVXMLElement>& element,
+                                                           quint64 levelOffset);
+    // A fresh parse of `text` (never the window's own tree); null when nothing could be read.
+    std::shared_ptr<QVXMLDocument> documentForXMLString(const QString& text) const;
+    // The first node from `startingNode` on in document order whose range begins exactly at
+    // `location`; null for none.
+    static std::shared_ptr<QVXMLNode> nodeAtLocationXMLStringDocumentStartingNode(
+        quint64 location, const QString& text, const QVXMLDocument* document,
+        const std::shared_ptr<QVXMLNode>& startingNode);
+    // The pop-up's size items, "Soft Tabs" and "Other...", and the tab-size window's field.
+    void qvIndentSelectionChanged(QObject* sender);
+    // The pop-up's three wrap items.
+    void qvLineWrappingSelectionChanged(QObject* sender);
+    QToolButton* indentPopup() const { return m_indentPopup; }
+    QWidget* tabSizeWindow() const { return m_tabSizeWindow; }
+    QLineEdit* tabSizeField() const { return m_tabSizeField; }
+
     // --- Vertical zoom ----------------------------------------------------------------------
     void qvPerformVerticalZoom();
     bool isVerticallyZoomed() const { return m_isVerticallyZoomed; }
@@ -184,12 +227,19 @@ public:
     // --- QVTextViewWindowController ----------------------------------------------------------
     void setCursorLocationForIndexLineColumn(quint64 index, quint64 line, quint64 column) override;
     void setSelectedNode(const std::shared_ptr<QVXMLNode>& node) override;
+    bool tryToPerformWith(const QString& command, QObject* sender) override;
+    std::shared_ptr<QVMarkedUpText> markupAttributedString() const override;
+    void setSynchronousActivityLabel(const QString& label) override;
+    void synchronousActivityDidProgressToStageOf(double stage, double stages) override;
+    void disableAutomaticMarkup() override;
+    void enableAutomaticMarkup(bool markupNow) override;
+    void scheduleDocumentValidationOrSchemaDerivation() override;
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }
     platform::URL documentFileURL() const override;
     bool isCompleting() const override;
-    bool hasMarkedText() const override { return false; }
+    bool hasMarkedText() const override;
     platform::Rect textViewFrame() const override;
     std::shared_ptr<QVXMLDocument> XMLDocument() const override;
     bool documentHasDTDOrSchema() const override;
@@ -245,6 +295,10 @@ private:
     void displayActivity(double stage, double stages);
     void updateMessagesHeader();
     void updatePathStrip(const std::shared_ptr<QVXMLNode>& node);
+    // Indent settings (…Indent.cpp): the pop-up in the header, and the settings a loaded window
+    // starts with (the preferences', then the document's own or those inferred).
+    void buildIndentPopup();
+    void applyInitialIndentSettings(bool textGiven);
 
     // Set before the window loads.
     QString m_fileContents;
@@ -289,4 +343,12 @@ private:
     int m_textChange = 0;  // above 0 while this object changes the text or its colours
 
     QVNotificationObservers m_observers;
+
+    // Indent settings.
+    QToolButton* m_indentPopup = nullptr;  // child of the header
+    QMenu* m_indentMenu = nullptr;         // child of the pop-up
+    QWidget* m_tabSizeWindow = nullptr;    // child of the window (a tool window)
+    QLineEdit* m_tabSizeField = nullptr;
+    qint64 m_documentIndentSize = 0;
+    bool m_documentSoftTabs = true;
 };

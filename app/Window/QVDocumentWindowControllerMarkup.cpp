@@ -40,6 +40,11 @@ platform::URL QVDocumentWindowController::documentFileURL() const
     return m_documentURL;
 }
 
+bool QVDocumentWindowController::hasMarkedText() const
+{
+    return m_text && m_text->hasMarkedText();
+}
+
 bool QVDocumentWindowController::isCompleting() const
 {
     return m_text && m_text->isCompleting();
