@@ -362,8 +362,13 @@ void QVDocumentWindowController::disableAutomaticMarkup()
 
 void QVDocumentWindowController::enableAutomaticMarkup(bool markupNow)
 {
-    if (m_markup)
-        m_markup->enableAutomaticMarkup(markupNow);
+    if (!m_markup)
+        return;
+    // The markup after a bulk change runs where every markup runs (on the markup thread when
+    // there is one): a synchronous markup of a large text would hold the window for seconds.
+    m_markup->enableAutomaticMarkup(false);
+    if (markupNow)
+        m_markup->markupDocument();
 }
 
 void QVDocumentWindowController::scheduleDocumentValidationOrSchemaDerivation()

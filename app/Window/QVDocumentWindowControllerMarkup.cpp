@@ -23,7 +23,9 @@ void QVDocumentWindowController::textStorageDidReplaceCharacters(platform::TextS
     setDocumentEdited(true);
     if (m_markup) {
         m_markup->noteTextChanged();
-        m_markup->scheduleDocumentMarkup();
+        // A bulk change (re-indenting) switches automatic markup off and marks up once after.
+        if (m_markup->automaticMarkupEnabled())
+            m_markup->scheduleDocumentMarkup();
     }
 }
 
