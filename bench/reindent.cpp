@@ -34,6 +34,8 @@ struct ReindentMeasure : QuorvelBench::ProcessMeasure {
     double progressReports = 0;
     bool changed = false;
     bool oneUndoStep = false;
+    double loadSeconds = 0;     // the text into the view (not part of the command)
+    double computeSeconds = 0;  // to the last line's indentation
 };
 
 // Hands the view the markup result and times its progress reports.
@@ -42,7 +44,12 @@ public:
     void setCursorLocationForIndexLineColumn(quint64, quint64, quint64) override {}
     void setSelectedNode(const std::shared_ptr<QVXMLNode>&) override {}
     std::shared_ptr<QVMarkedUpText> markupAttributedString() const override { return marked; }
-    void synchronousActivityDidProgressToStageOf(double, double) override { report(); }
+    void synchronousActivityDidProgressToStageOf(double stage, double) override
+    {
+        report();
+        if (stage < 0)
+            computed = last;
+    }
     void report()
     {
         const double t = QuorvelBench::now();
@@ -52,6 +59,7 @@ public:
     }
     std::shared_ptr<QVMarkedUpText> marked;
     double last = 0;
+    double computed = 0;
     double longest = 0;
     int reports = 0;
 };
@@ -88,7 +96,9 @@ void reindent(const QString& path, ReindentMeasure& m)
     if (!file.open(QIODevice::ReadOnly))
         return;
     const QString text = QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr);
+    const double loading = QuorvelBench::now();
     QVTextView view(nullptr, text);
+    m.loadSeconds = QuorvelBench::now() - loading;
     view.resize(1000, 800);
     view.setIndentSize(4);
     view.setSoftTabs(true);
@@ -104,6 +114,7 @@ void reindent(const QString& path, ReindentMeasure& m)
     view.indentAll();
     controller.report();
     m.seconds = QuorvelBench::now() - start;
+    m.computeSeconds = controller.computed - start;
     m.longestSilence = controller.longest;
     m.progressReports = controller.reports - 1;
     m.changed = view.string() != text;
@@ -144,6 +155,8 @@ int main(int argc, char** argv)
     std::printf("xmllint --format: %.3f s\n", reference);
     std::printf("Indent All:       %.3f s  (text changed: %s, one undo step giving the text back: %s)\n", ours,
                 first.changed ? "yes" : "no", first.oneUndoStep ? "yes" : "no");
+    std::printf("  of which computing the lines: %.3f s; loading the text into a view (not timed): %.3f s\n",
+                medianOf(runs.ours, &ReindentMeasure::computeSeconds), medianOf(runs.ours, &ReindentMeasure::loadSeconds));
     std::printf("longest stretch without a progress report: %.0f ms (goal <= 100), %.0f reports\n",
                 medianOf(runs.ours, &ReindentMeasure::longestSilence) * 1000, first.progressReports);
     if (reference > 0)

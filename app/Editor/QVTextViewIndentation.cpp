@@ -396,9 +396,15 @@ bool QVTextView::indentRangesBreakUndoCoalescing(const std::vector<Range>& range
             controller->disableAutomaticMarkup();
         if (shouldChangeTextInRangesReplacementStringsRegisterUndoAction(blocks, texts, true)) {
             m_changePoint->flushPendingViewEdits();
+            // Each replacement is mirrored into Qt's document at a few microseconds: a change
+            // of many lines reports its progress as it goes.
+            constexpr size_t ReportEvery = 4096;
             m_textStorage->beginEditing();
-            for (const IndentEdit& change : edits)
-                m_textStorage->replaceCharacters(change.oldIndent, change.newIndent);
+            for (size_t i = 0; i < edits.size(); ++i) {
+                m_textStorage->replaceCharacters(edits[i].oldIndent, edits[i].newIndent);
+                if (controller && (i + 1) % ReportEvery == 0)
+                    controller->synchronousActivityDidProgressToStageOf(double(100 * (i + 1) / edits.size()), 100);
+            }
             m_textStorage->endEditing();
             didChangeText();
         }
