@@ -3,8 +3,11 @@
 #include "WindowTestSupport.h"
 
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupExchange.h"
 
 #include <QAction>
+#include <QApplication>
+#include <QInputMethodEvent>
 #include <QLineEdit>
 #include <QMenu>
 #include <QToolButton>
@@ -121,4 +124,32 @@ TEST_F(IndentSettingsTest, ChangingTheSizeReIndentsOnlyWithSoftTabs)
     EXPECT_EQ(controller.textView()->string(), QStringLiteral("<r>\n  <a/>\n</r>"));
     controller.textView()->textViewUndoManager()->undo();
     EXPECT_EQ(controller.textView()->string(), QStringLiteral("<r>\n        <a/>\n</r>"));
+}
+
+// Composing text is Qt's, never the document's: nothing is marked up until it is committed,
+// and the commit is one change.
+TEST_F(IndentSettingsTest, ComposingSchedulesNoMarkup)
+{
+    QVDocumentWindowController& controller = openWindow(QStringLiteral("<r></r>"));
+    QVTextView& view = *controller.textView();
+    view.setSelectedRange(platform::Range{3, 0});
+    QCoreApplication::processEvents();
+    const auto scheduled = [&] {
+        const QTimer* timer = controller.markupExchange()->markupTimer();
+        return timer && timer->isActive();
+    };
+    ASSERT_FALSE(scheduled());
+    QInputMethodEvent preedit(QStringLiteral("e"), {});
+    QApplication::sendEvent(&view, &preedit);
+    EXPECT_TRUE(controller.hasMarkedText());
+    EXPECT_FALSE(scheduled());
+    EXPECT_FALSE(controller.isDocumentEdited());
+    QInputMethodEvent commit;
+    commit.setCommitString(QStringLiteral("\u00E9"));
+    QApplication::sendEvent(&view, &commit);
+    EXPECT_FALSE(controller.hasMarkedText());
+    EXPECT_TRUE(scheduled());
+    EXPECT_EQ(view.string(), QStringLiteral("<r>\u00E9</r>"));
+    view.textViewUndoManager()->undo();
+    EXPECT_EQ(view.string(), QStringLiteral("<r></r>"));
 }
