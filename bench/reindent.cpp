@@ -34,7 +34,7 @@ struct ReindentMeasure : QuorvelBench::ProcessMeasure {
     double progressReports = 0;
     bool changed = false;
     bool oneUndoStep = false;
-    double loadSeconds = 0;     // the text into the view (not part of the command)
+    double loadSeconds = 0;  // the text into the view (not part of the command)
     double computeSeconds = 0;  // to the last line's indentation
 };
 
@@ -137,8 +137,8 @@ int main(int argc, char** argv)
     const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
     const qint64 lines = takeNumberOption(arguments, QStringLiteral("--lines"), 100000);
     const QString path = !arguments.isEmpty()
-                             ? arguments.first()
-                             : writeTemporaryFile(QStringLiteral("quorvel-reindent-bench.xml"), flatDocument(lines));
+        ? arguments.first()
+        : writeTemporaryFile(QStringLiteral("quorvel-reindent-bench.xml"), flatDocument(lines));
 
     const ColdPairs<ReindentMeasure> runs = coldPairs<ReindentMeasure>(
         pairs, [&] { return xmllint({QStringLiteral("--format")}, path); },
@@ -156,7 +156,8 @@ int main(int argc, char** argv)
     std::printf("Indent All:       %.3f s  (text changed: %s, one undo step giving the text back: %s)\n", ours,
                 first.changed ? "yes" : "no", first.oneUndoStep ? "yes" : "no");
     std::printf("  of which computing the lines: %.3f s; loading the text into a view (not timed): %.3f s\n",
-                medianOf(runs.ours, &ReindentMeasure::computeSeconds), medianOf(runs.ours, &ReindentMeasure::loadSeconds));
+                medianOf(runs.ours, &ReindentMeasure::computeSeconds),
+                medianOf(runs.ours, &ReindentMeasure::loadSeconds));
     std::printf("longest stretch without a progress report: %.0f ms (goal <= 100), %.0f reports\n",
                 medianOf(runs.ours, &ReindentMeasure::longestSilence) * 1000, first.progressReports);
     if (reference > 0)

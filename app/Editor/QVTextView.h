@@ -219,13 +219,13 @@ public:
     void flashMatchingClosingBracketForOpeningBracketAtAutoInsertClosingBracket(quint64 location, bool autoInsert);
     void flashMatchingOpeningBracketForClosingBracketAt(quint64 location);
     void flashMatchingClosingParenthesisForOpeningParenthesisAtAutoInsertClosingParenthesis(quint64 location,
-                                                                                          bool autoInsert);
+                                                                                            bool autoInsert);
     void flashMatchingOpeningParenthesisForClosingParenthesisAt(quint64 location);
     void flashMatchingClosingSquareBracketForOpeningSquareBracketAtAutoInsertClosingSquareBracket(quint64 location,
-                                                                                                bool autoInsert);
+                                                                                                  bool autoInsert);
     void flashMatchingOpeningSquareBracketForClosingSquareBracketAt(quint64 location);
     void flashMatchingClosingCurlyBracketForOpeningCurlyBracketAtAutoInsertClosingCurlyBracket(quint64 location,
-                                                                                             bool autoInsert);
+                                                                                               bool autoInsert);
     void flashMatchingOpeningCurlyBracketForClosingCurlyBracketAt(quint64 location);
     void flashMatchingSingleQuoteForSingleQuoteAt(quint64) {}
     void flashMatchingDoubleQuoteForDoubleQuoteAt(quint64) {}
@@ -282,8 +282,8 @@ public:
     // (+ `documentOffset` in the document) and reports `node`: level x size spaces (soft
     // tabs) or level tabs, plus the alignment of start-tag, attribute and comment lines.
     QString indentForNodeInStringAtLocationDocumentOffsetIndentSpaces(const QVXMLNode& node, quint64 location,
-                                                                       quint64 documentOffset,
-                                                                       quint64 indentSpaces) const;
+                                                                      quint64 documentOffset,
+                                                                      quint64 indentSpaces) const;
     // What re-indenting the line holding `location` of the view's text would do, without
     // doing it. False when no indentation is computed (no node, inside an earlier CDATA
     // section); the out-arguments may be null.
@@ -299,7 +299,8 @@ public:
     void indentAll() { indentAllBreakUndoCoalescing(true); }
     void indentAllBreakUndoCoalescing(bool breakUndo);
     // Whether the view's text in each range equals the string of the same index.
-    bool textInRangesMatchesStrings(const std::vector<platform::Range>& ranges, const QStringList& strings) const;
+    bool textInRangesMatchesAttributedStrings(const std::vector<platform::Range>& ranges,
+                                              const QStringList& strings) const;
 
     // --- Settings and state read by later parts ---------------------------------------------
     bool highlightCurrentLine() const { return m_highlightCurrentLine; }

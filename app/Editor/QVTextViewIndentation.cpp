@@ -140,8 +140,8 @@ void QVTextView::setWordWrap(bool wrap)
 // --- One line ---------------------------------------------------------------------------------
 
 QString QVTextView::indentForNodeInStringAtLocationDocumentOffsetIndentSpaces(const QVXMLNode& node, quint64 location,
-                                                                               quint64 documentOffset,
-                                                                               quint64 indentSpaces) const
+                                                                              quint64 documentOffset,
+                                                                              quint64 indentSpaces) const
 {
     const quint64 position = location + documentOffset;
     const quint64 ownLevel = node.level();
@@ -172,20 +172,13 @@ QString QVTextView::indentForNodeInStringAtLocationDocumentOffsetIndentSpaces(co
         level = parentLevel;
         extra = 5;
         break;
-    case QVXMLNodeKind::Text:
-        level = parentLevel;
-        break;
-    case QVXMLNodeKind::DTD:
-        level = 1;
-        break;
+    case QVXMLNodeKind::Text: level = parentLevel; break;
+    case QVXMLNodeKind::DTD: level = 1; break;
     case QVXMLNodeKind::EntityDeclaration:
     case QVXMLNodeKind::AttributeDeclaration:
     case QVXMLNodeKind::ElementDeclaration:
-    case QVXMLNodeKind::NotationDeclaration:
-        level = 2;
-        break;
-    default:
-        break;
+    case QVXMLNodeKind::NotationDeclaration: level = 2; break;
+    default: break;
     }
     if (m_softTabs) {
         if (indentSpaces > 0 && level > (MaximumIndentLength - std::min(extra, MaximumIndentLength)) / indentSpaces)
@@ -243,7 +236,8 @@ bool QVTextView::indentLineAtLocationOldLineRangeChangeInLineLengthOldIndentRang
     if (changeInLineLength)
         *changeInLineLength = 0;
     LineIndent line;
-    if (!computeLineIndent(*this, text, location, [this](quint64 at) { return nodeAt(at); }, line))
+    if (!computeLineIndent(
+            *this, text, location, [this](quint64 at) { return nodeAt(at); }, line))
         return false;
     if (changeInLineLength)
         *changeInLineLength = qint64(line.newIndent.size()) - qint64(line.oldIndent.length);
@@ -270,7 +264,8 @@ bool QVTextView::indentLineAtLocation(quint64 location)
 
 // --- Ranges -----------------------------------------------------------------------------------
 
-bool QVTextView::textInRangesMatchesStrings(const std::vector<Range>& ranges, const QStringList& strings) const
+bool QVTextView::textInRangesMatchesAttributedStrings(const std::vector<Range>& ranges,
+                                                      const QStringList& strings) const
 {
     if (qsizetype(ranges.size()) != strings.size())
         return false;
@@ -438,8 +433,9 @@ bool QVTextView::indentRangesBreakUndoCoalescing(const std::vector<Range>& range
             if (oneLine) {
                 quint64 location = range.location;
                 if (own)
-                    location = location <= own->oldIndent.end() ? own->oldIndent.location + quint64(own->newIndent.size())
-                                                                 : quint64(qint64(location) + own->change());
+                    location = location <= own->oldIndent.end()
+                        ? own->oldIndent.location + quint64(own->newIndent.size())
+                        : quint64(qint64(location) + own->change());
                 range.location = quint64(qint64(location) + before);
             } else {
                 const qint64 total = within + (own ? own->change() : 0);

@@ -60,8 +60,8 @@ bool isReturnKey(int key)
 }  // namespace
 
 struct QVTextView::KeyState {
-    bool autoClosed = false;   // A of the slash rule
-    qint64 adjustment = 0;     // D: the caret's move after the key
+    bool autoClosed = false;  // A of the slash rule
+    qint64 adjustment = 0;  // D: the caret's move after the key
     bool steppedOver = false;  // the typed character was stepped over, not inserted
 };
 
@@ -97,10 +97,11 @@ bool QVTextView::performCommandKey(QKeyEvent* event, quint64 flags)
     const bool option = flags & OptionKeyMask;
     const quint64 exact = flags & ~NumericPadKeyMask;
     if (key == Qt::Key_S && control)
-        return m_documentWindowController && m_documentWindowController->tryToPerformWith(QStringLiteral("qvSearch"), this);
+        return m_documentWindowController
+            && m_documentWindowController->tryToPerformWith(QStringLiteral("qvSearch"), this);
     if (key == Qt::Key_G && control)
         return m_documentWindowController
-               && m_documentWindowController->tryToPerformWith(QStringLiteral("qvCancelSearch"), this);
+            && m_documentWindowController->tryToPerformWith(QStringLiteral("qvCancelSearch"), this);
     if (isReturnKey(key)) {
         if (control)
             qvInsertNewlineAtEndOfCurrentLine();
@@ -180,8 +181,7 @@ bool QVTextView::handleTypedCharacter(QKeyEvent* event, quint64 flags, KeyState&
     case u'}':
     case u'\'':
     case u'"':
-    case u'>':
-        return stepOver(selection.location);
+    case u'>': return stepOver(selection.location);
     case u'/': {
         const quint64 caret = selection.location;
         if (caret >= 2 && characterAt(caret - 1) == u'<') {
@@ -202,8 +202,7 @@ bool QVTextView::handleTypedCharacter(QKeyEvent* event, quint64 flags, KeyState&
         applyCompletionFilter(QStringLiteral("<"));
         m_autoCancelCompletionsWindow = true;
         return true;
-    default:
-        return false;
+    default: return false;
     }
 }
 
@@ -222,15 +221,9 @@ void QVTextView::afterKey(QChar typed, quint64, KeyState& state)
     case u'{':
         flashMatchingClosingCurlyBracketForOpeningCurlyBracketAtAutoInsertClosingCurlyBracket(caret - 1, true);
         break;
-    case u')':
-        flashMatchingOpeningParenthesisForClosingParenthesisAt(caret - 1);
-        break;
-    case u']':
-        flashMatchingOpeningSquareBracketForClosingSquareBracketAt(caret - 1);
-        break;
-    case u'}':
-        flashMatchingOpeningCurlyBracketForClosingCurlyBracketAt(caret - 1);
-        break;
+    case u')': flashMatchingOpeningParenthesisForClosingParenthesisAt(caret - 1); break;
+    case u']': flashMatchingOpeningSquareBracketForClosingSquareBracketAt(caret - 1); break;
+    case u'}': flashMatchingOpeningCurlyBracketForClosingCurlyBracketAt(caret - 1); break;
     case u'\'':
     case u'"':
         if (!state.steppedOver)
@@ -256,9 +249,7 @@ void QVTextView::afterKey(QChar typed, quint64, KeyState& state)
                 flashMatchingOpeningBracketForClosingBracketAt(caret - 1);
         }
         break;
-    case u'>':
-        closingTagRule(caret);
-        break;
+    case u'>': closingTagRule(caret); break;
     case u' ':
         if (isCompleting())
             m_autoCancelCompletionsWindow = true;
@@ -275,8 +266,7 @@ void QVTextView::afterKey(QChar typed, quint64, KeyState& state)
             completeEntityReference(true);
         break;
     }
-    default:
-        break;
+    default: break;
     }
 }
 
@@ -351,7 +341,7 @@ void QVTextView::flashMatchingOpeningBracketForClosingBracketAt(quint64 location
 }
 
 void QVTextView::flashMatchingClosingParenthesisForOpeningParenthesisAtAutoInsertClosingParenthesis(quint64 location,
-                                                                                                  bool autoInsert)
+                                                                                                    bool autoInsert)
 {
     flashMatchingAfterAtAutoInsertClosingCharacter(u'(', u')', location, autoInsert);
 }
@@ -372,8 +362,8 @@ void QVTextView::flashMatchingOpeningSquareBracketForClosingSquareBracketAt(quin
     flashMatchingBeforeAt(u'[', u']', location);
 }
 
-void QVTextView::flashMatchingClosingCurlyBracketForOpeningCurlyBracketAtAutoInsertClosingCurlyBracket(
-    quint64 location, bool autoInsert)
+void QVTextView::flashMatchingClosingCurlyBracketForOpeningCurlyBracketAtAutoInsertClosingCurlyBracket(quint64 location,
+                                                                                                       bool autoInsert)
 {
     flashMatchingAfterAtAutoInsertClosingCharacter(u'{', u'}', location, autoInsert);
 }
@@ -534,7 +524,7 @@ bool QVTextView::autoCloseNodeAt(quint64 location)
     const quint64 start = opened ? quint64(before) + 1 : location;
     const quint64 end = closed ? quint64(after) : location;
     const QString tag = QString(opened ? QString() : QStringLiteral("<")) + QLatin1Char('/') + element->name()
-                        + (closed ? QString() : QStringLiteral(">"));
+        + (closed ? QString() : QStringLiteral(">"));
     breakUndoCoalescing();
     const platform::TextAttributes attributes =
         start < text.length() ? m_textStorage->attributesAtIndex(start) : m_typingAttributes;

@@ -209,9 +209,9 @@ public:
     std::shared_ptr<QVXMLDocument> documentForXMLString(const QString& text) const;
     // The first node from `startingNode` on in document order whose range begins exactly at
     // `location`; null for none.
-    static std::shared_ptr<QVXMLNode> nodeAtLocationXMLStringDocumentStartingNode(
-        quint64 location, const QString& text, const QVXMLDocument* document,
-        const std::shared_ptr<QVXMLNode>& startingNode);
+    static std::shared_ptr<QVXMLNode>
+    nodeAtLocationXMLStringDocumentStartingNode(quint64 location, const QString& text, const QVXMLDocument* document,
+                                                const std::shared_ptr<QVXMLNode>& startingNode);
     // The pop-up's size items, "Soft Tabs" and "Other...", and the tab-size window's field.
     void qvIndentSelectionChanged(QObject* sender);
     // The pop-up's three wrap items.
@@ -346,8 +346,8 @@ private:
 
     // Indent settings.
     QToolButton* m_indentPopup = nullptr;  // child of the header
-    QMenu* m_indentMenu = nullptr;         // child of the pop-up
-    QWidget* m_tabSizeWindow = nullptr;    // child of the window (a tool window)
+    QMenu* m_indentMenu = nullptr;  // child of the pop-up
+    QWidget* m_tabSizeWindow = nullptr;  // child of the window (a tool window)
     QLineEdit* m_tabSizeField = nullptr;
     qint64 m_documentIndentSize = 0;
     bool m_documentSoftTabs = true;

@@ -21,7 +21,10 @@ public:
         progress.emplace_back(stage, stages);
     }
     void disableAutomaticMarkup() override { events.append(QStringLiteral("off")); }
-    void enableAutomaticMarkup(bool now) override { events.append(now ? QStringLiteral("on now") : QStringLiteral("on")); }
+    void enableAutomaticMarkup(bool now) override
+    {
+        events.append(now ? QStringLiteral("on now") : QStringLiteral("on"));
+    }
     void scheduleDocumentValidationOrSchemaDerivation() override { events.append(QStringLiteral("validate")); }
     QStringList labels;
     QStringList events;
@@ -61,8 +64,7 @@ TEST_F(IndentationTest, EveryLineByItsNode)
         {"over-indented lines come back", true, "<r>\n          <a/>\n  </r>", "<r>\n    <a/>\n</r>"},
         {"attribute continuation, soft", true, "<r>\n<a b='1'\nc='2'/>\n</r>",
          "<r>\n    <a b='1'\n       c='2'/>\n</r>"},
-        {"attribute continuation, hard", false, "<r>\n<a b='1'\nc='2'/>\n</r>",
-         "<r>\n\t<a b='1'\n\t   c='2'/>\n</r>"},
+        {"attribute continuation, hard", false, "<r>\n<a b='1'\nc='2'/>\n</r>", "<r>\n\t<a b='1'\n\t   c='2'/>\n</r>"},
         {"multi-line comment", true, "<r>\n<!-- one\ntwo -->\n</r>", "<r>\n    <!-- one\n         two -->\n</r>"},
         {"CDATA lines kept", true, "<r>\n<![CDATA[a\n  b]]>\n</r>", "<r>\n    <![CDATA[a\n  b]]>\n</r>"},
         {"prolog at 0, CR LF kept", true, "<?xml version=\"1.0\"?>\r\n  <r>\r\n<a/>\r\n</r>",

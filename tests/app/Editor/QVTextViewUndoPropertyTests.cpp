@@ -71,7 +71,7 @@ public:
         case 1: {  // typing at a caret or over a selection
             // Characters the typing aids leave as they are ("<" would be paired with ">").
             static const QStringList keys{QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("-"),
-                                          QStringLiteral("&"), QStringLiteral(" "), QStringLiteral("\U0001F600")};
+                                          QStringLiteral("&"), QStringLiteral(" "),      QStringLiteral("\U0001F600")};
             const Range range = safeRange(pick(2) ? 0 : 6);
             m_model.beginEdit(m_view, join);
             m_view.setSelectedRange(range);

@@ -83,8 +83,9 @@ TEST_F(IndentSettingsTest, InferredFromTheFirstIndentedNode)
 TEST_F(IndentSettingsTest, PopupItemsAndOtherSizes)
 {
     QVDocumentWindowController& controller = openWindow(QStringLiteral("<r>\n  <a/>\n</r>"));
-    EXPECT_EQ(titles(controller), (QStringList{"2*", "4", "5", "8", "Soft Tabs*", "Other...", "Don't Wrap Lines",
-                                               "Wrap Lines at Character Boundaries*", "Wrap Lines at Word Boundaries"}));
+    EXPECT_EQ(titles(controller),
+              (QStringList{"2*", "4", "5", "8", "Soft Tabs*", "Other...", "Don't Wrap Lines",
+                           "Wrap Lines at Character Boundaries*", "Wrap Lines at Word Boundaries"}));
     EXPECT_EQ(controller.indentPopup()->text(), QStringLiteral("2"));
 
     // "Other...": 0, a negative number or no number change nothing; 3 adds an item in order.
@@ -102,8 +103,9 @@ TEST_F(IndentSettingsTest, PopupItemsAndOtherSizes)
 
     item(controller, QStringLiteral("Wrap Lines at Word Boundaries"))->trigger();
     EXPECT_TRUE(controller.textView()->wordWrap());
-    EXPECT_EQ(titles(controller).mid(7),
-              (QStringList{"Don't Wrap Lines", "Wrap Lines at Character Boundaries", "Wrap Lines at Word Boundaries*"}));
+    EXPECT_EQ(
+        titles(controller).mid(7),
+        (QStringList{"Don't Wrap Lines", "Wrap Lines at Character Boundaries", "Wrap Lines at Word Boundaries*"}));
     item(controller, QStringLiteral("Don't Wrap Lines"))->trigger();
     EXPECT_FALSE(controller.textView()->lineWrap());
     EXPECT_EQ(controller.textView()->lineWrapMode(), QPlainTextEdit::NoWrap);
