@@ -31,6 +31,7 @@
 #include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/Markup/QVMarkupExchangeDelegate.h"
+#include "platform/text/TextBuffer.h"
 
 #include <QApplication>
 #include <QElapsedTimer>
@@ -63,15 +64,19 @@ void resetPeakMemory()
         clear.write("5");
 }
 
+// Holds its text in the text layer's buffer, as the editor does, and hands the markup thread
+// snapshots of it.
 class BenchWindow : public QVMarkupExchangeDelegate {
 public:
-    QString text;
+    platform::TextBuffer text;
     std::shared_ptr<QVXML> xml;
     std::shared_ptr<QVXMLDocument> document = std::make_shared<QVXMLDocument>();
     bool validated = false;
     qint64 installedVersion = -1;
 
-    QString markupText() const override { return text; }
+    QString markupText() const override { return text.toString(); }
+    std::optional<platform::TextBuffer> markupTextSnapshot() const override { return text; }
+    qint64 markupTextLength() const override { return text.size(); }
     platform::URL documentFileURL() const override { return url; }
     bool isCompleting() const override { return false; }
     bool hasMarkedText() const override { return false; }
@@ -127,7 +132,7 @@ void openAndType(const QString& path, Measure& m)
     if (!file.open(QIODevice::ReadOnly))
         return;
     BenchWindow window;
-    window.text = QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr);
+    window.text = platform::TextBuffer(QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr));
     window.url = platform::URL::fileURLWithPath(path);
 
     const double opened = now();
@@ -139,7 +144,8 @@ void openAndType(const QString& path, Measure& m)
 
     // One keystroke in the middle of the text, followed by the request the edit hook makes.
     const double typed = now();
-    window.text.insert(window.text.indexOf(QLatin1Char('<'), window.text.size() / 2) + 1, QStringLiteral("x"));
+    const qsizetype middle = window.text.indexOfAny(u"<", window.text.size() / 2, window.text.size()) + 1;
+    window.text.replace(platform::Range{quint64(middle), 0}, u"x");
     exchange.noteTextChanged();
     exchange.scheduleDocumentMarkup();
     m.editSliceMs = (now() - typed) * 1000;

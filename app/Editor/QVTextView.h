@@ -7,7 +7,8 @@
 //
 // Every location, range and length of this class counts UTF-16 code units of the model text
 // (CR LF is two); the QTextDocument's positions never leave the class. {NotFound, 0} is "no
-// range". Lines and columns are 1-based; CR, LF and CR LF each end one line.
+// range". Lines and columns are 1-based; lines end as platform/text/LineEnds.h says (CR, LF,
+// CR LF, NEL, LS, PS), and each line is one block of the view's document.
 //
 // Typed keys, input-method commits, pastes and drops are turned into model changes before Qt
 // sees them, so they keep their exact line ends and can be refused; other changes Qt makes
@@ -31,6 +32,7 @@
 #include "platform/Range.h"
 #include "platform/TextAttributes.h"
 #include "platform/text/TextChangeGate.h"
+#include "platform/text/LineEnds.h"
 #include "platform/text/TextChangePoint.h"
 #include "platform/text/TextHighlighter.h"
 #include "platform/text/TextStorage.h"
@@ -313,8 +315,8 @@ public:
     quint64 highestValidLocationEstimate() const { return m_highestValidLocationEstimate; }
     // The link terminators: a link ends at the first character for which this is true.
     static bool isLinkTerminator(char32_t character);
-    // The characters that end a line: CR and LF (the pair CR LF ends one line).
-    static constexpr QStringView LineBreakCharacters = u"\r\n";
+    // The characters that end a line (the pair CR LF ends one line).
+    static constexpr QStringView LineBreakCharacters = platform::LineEndCharacters;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;

@@ -133,12 +133,14 @@ void QVMarkupCoordinator::armTimerForRequest(PendingRequest& pending, const std:
     delete pending.timer;
     pending.timer = nullptr;
     // An untitled document has no URL (no base for relative references): that is no fault.
-    if (request->string().isNull()) {
+    // A snapshot of the window's buffer is put together here, off the main thread.
+    const QString text = request->requestText();
+    if (text.isNull()) {
         QVMarkupReportInternalError("QVMarkupCoordinator", __LINE__, "QVMarkupCoordinator::armTimerForRequest",
                                     QStringLiteral("string is nil!"));
         return;
     }
-    pending.text = request->string();
+    pending.text = text;
     pending.url = request->URL();
     pending.version = request->documentVersion();
     pending.documentFrame = request->documentFrame();
@@ -218,6 +220,8 @@ void QVMarkupCoordinator::processEdit()
     ValidationSubject subject;
     if (parsed)
         subject = validationSubjectForDocument(*xml->document());
+    // The window may copy and mark up the result again later, after this coordinator is gone.
+    xml->setDelegate(nullptr);
     sendReply(QVMessage::markupResponseMessageWithXML(xml), request.version, "markup");
     xml.reset();
     if (parsed) {
@@ -246,8 +250,10 @@ std::shared_ptr<QVXML> QVMarkupCoordinator::processEditForStringURLDocumentVersi
         return xml;
     if (XMLString && xml->attributedString())
         *XMLString = std::make_shared<QVMarkedUpText>(*xml->attributedString());
-    if (sendMarkupReply)
+    if (sendMarkupReply) {
+        xml->setDelegate(nullptr);
         sendReply(QVMessage::markupResponseMessageWithXML(xml), version, "markup");
+    }
     return xml;
 }
 

@@ -256,9 +256,9 @@ void QVMarkupExchange::markupDocumentAsynchronously()
               "_markupCoordinatorRemotePort not yet available");
         return;
     }
-    pushRequest(QVMessage::markupRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
-        documentTextCopy(m_delegate->markupText()), m_delegate->documentFileURL(), documentVersion(),
-        m_delegate->textViewFrame(), m_delegate->documentMapFrame()));
+    pushRequest(withSnapshot(QVMessage::markupRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
+        requestText(), m_delegate->documentFileURL(), documentVersion(), m_delegate->textViewFrame(),
+        m_delegate->documentMapFrame())));
 }
 
 void QVMarkupExchange::markupDocumentSynchronously()
@@ -283,8 +283,8 @@ void QVMarkupExchange::validateDocument()
               "_markupCoordinatorRemotePort not yet available");
         return;
     }
-    pushRequest(QVMessage::validationRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
-        documentTextCopy(m_delegate->markupText()), m_delegate->documentFileURL(), documentVersion(), {}, {}));
+    pushRequest(withSnapshot(QVMessage::validationRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
+        requestText(), m_delegate->documentFileURL(), documentVersion(), {}, {})));
 }
 
 void QVMarkupExchange::deriveDocumentSchema()
@@ -301,8 +301,23 @@ void QVMarkupExchange::deriveDocumentSchema()
     }
     if (m_delegate->hasDocumentParseErrors())
         return;
-    pushRequest(QVMessage::schemaDerivationRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
-        documentTextCopy(m_delegate->markupText()), m_delegate->documentFileURL(), documentVersion(), {}, {}));
+    pushRequest(withSnapshot(QVMessage::schemaDerivationRequestMessageWithStringURLDocumentVersionDocumentFrameMapFrame(
+        requestText(), m_delegate->documentFileURL(), documentVersion(), {}, {})));
+}
+
+QString QVMarkupExchange::requestText() const
+{
+    // With a snapshot the thread puts the text together: the string stays absent.
+    if (m_delegate->markupTextSnapshot())
+        return QString();
+    return documentTextCopy(m_delegate->markupText());
+}
+
+std::shared_ptr<QVMessage> QVMarkupExchange::withSnapshot(const std::shared_ptr<QVMessage>& request) const
+{
+    if (request->string().isNull())
+        request->setStringSnapshot(m_delegate->markupTextSnapshot());
+    return request;
 }
 
 void QVMarkupExchange::pushRequest(const std::shared_ptr<QVMessage>& request)
@@ -341,7 +356,7 @@ void QVMarkupExchange::scheduleTimer(QTimer*& timer, void (QVMarkupExchange::*ca
     if (m_shutDown || (m_asynchronousMarkup && !m_remotePort))
         return;
     safelyCancelTimer(timer);
-    const double delay = requestDelayForLengthCompleting(m_delegate->markupText().size(), m_delegate->isCompleting());
+    const double delay = requestDelayForLengthCompleting(m_delegate->markupTextLength(), m_delegate->isCompleting());
     timer = new QTimer(this);
     timer->setSingleShot(true);
     // The debounce is part of what a user waits for: no early or late coarse firing.

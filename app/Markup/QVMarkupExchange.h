@@ -136,6 +136,9 @@ private:
     // Whether a pop-up, menu or modal dialog is open (replies then wait).
     static bool repliesMustWait();
     void deliverHeldReplies();
+    // The request's text: a copy of markupText(), or none when the window gives a snapshot.
+    QString requestText() const;
+    std::shared_ptr<QVMessage> withSnapshot(const std::shared_ptr<QVMessage>& request) const;
     void pushRequest(const std::shared_ptr<QVMessage>& request);
     void sendMarkupMessage();
     bool sendMarkupMessageOnce();

@@ -7,10 +7,12 @@
 #include "platform/Error.h"
 #include "platform/Rect.h"
 #include "platform/URL.h"
+#include "platform/text/TextBuffer.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QVXML;
 class QVXMLDocument;
@@ -24,6 +26,13 @@ public:
     // The live text of the text view, exactly as held (CR LF kept). The exchange keeps the
     // returned value as the request's private copy, so an implicitly shared QString is enough.
     virtual QString markupText() const = 0;
+    // The same text as a snapshot of the text layer's buffer (a cheap copy of shared chunks),
+    // which the markup thread puts together: a window over a platform::TextBuffer answers it,
+    // so that no whole-text copy is made on the main thread (25 MB of text take tens of
+    // milliseconds). Without one, markupText() is the request's text.
+    virtual std::optional<platform::TextBuffer> markupTextSnapshot() const { return std::nullopt; }
+    // The live text's length in UTF-16 code units (the debounce delay depends on it).
+    virtual qint64 markupTextLength() const { return markupText().size(); }
     // The document's file URL; null for an untitled document, which then has no base URL
     // (relative references in it fail with an error, never resolve against a folder).
     virtual platform::URL documentFileURL() const = 0;

@@ -51,6 +51,7 @@ QStringList QVMessage::keys() const
     add(m_stage.has_value(), QVMessageKeyStage);
     add(m_stages.has_value(), QVMessageKeyStages);
     add(m_string.has_value(), QVMessageKeyString);
+    add(m_stringSnapshot.has_value(), QVMessageKeyStringSnapshot);
     add(m_URL.has_value(), QVMessageKeyURL);
     add(m_XML != nullptr, QVMessageKeyXML);
     add(m_XMLSpecification != nullptr, QVMessageKeyXMLSpecification);
@@ -84,6 +85,8 @@ void QVMessage::removeObjectForKey(const QString& key)
         m_stages.reset();
     else if (key == QVMessageKeyString)
         m_string.reset();
+    else if (key == QVMessageKeyStringSnapshot)
+        m_stringSnapshot.reset();
     else if (key == QVMessageKeyURL)
         m_URL.reset();
     else if (key == QVMessageKeyXML)
@@ -120,6 +123,8 @@ QString QVMessage::description() const
             value = describeOptionalDouble(stages());
         else if (key == QVMessageKeyString)
             value = platform::format("<%lu characters>", quint64(string().size()));
+        else if (key == QVMessageKeyStringSnapshot)
+            value = platform::format("<%lu characters>", quint64(m_stringSnapshot->size()));
         else if (key == QVMessageKeyURL)
             value = URL().absoluteString();
         else if (key == QVMessageKeyXML)

@@ -14,6 +14,7 @@
 #include "platform/Error.h"
 #include "platform/Rect.h"
 #include "platform/URL.h"
+#include "platform/text/TextBuffer.h"
 
 #include <QString>
 #include <QStringList>
@@ -49,6 +50,9 @@ inline const QString QVMessageKeyURL = QStringLiteral("QVMessageKeyURL");
 inline const QString QVMessageKeyXML = QStringLiteral("QVMessageKeyXML");
 inline const QString QVMessageKeyXMLSpecification = QStringLiteral("QVMessageKeyXMLSpecification");
 inline const QString QVMessageKeyXMLString = QStringLiteral("QVMessageKeyXMLString");
+// A request's text as a snapshot of the window's text buffer, put together on the markup
+// thread (string() is then absent).
+inline const QString QVMessageKeyStringSnapshot = QStringLiteral("QVMessageKeyStringSnapshot");
 // Set (YES) on a validation response whose text turned out not to be well-formed: the
 // window's node tree is out of date and a full markup must run to show the parse error.
 inline const QString QVMessageKeyFullMarkupRequired = QStringLiteral("QVMessageKeyFullMarkupRequired");
@@ -89,6 +93,13 @@ public:
     void setStages(double stages) { m_stages = stages; }
     QString string() const { return m_string.value_or(QString()); }
     void setString(const QString& string);
+    const std::optional<platform::TextBuffer>& stringSnapshot() const { return m_stringSnapshot; }
+    void setStringSnapshot(const std::optional<platform::TextBuffer>& snapshot) { m_stringSnapshot = snapshot; }
+    // The request's text: string(), else the snapshot put together (on the calling thread).
+    QString requestText() const
+    {
+        return m_string ? *m_string : m_stringSnapshot ? m_stringSnapshot->toString() : QString();
+    }
     platform::URL URL() const { return m_URL.value_or(platform::URL()); }
     void setURL(const platform::URL& url);
     std::shared_ptr<QVXML> XML() const { return m_XML; }
@@ -143,6 +154,7 @@ private:
     std::optional<double> m_stage;
     std::optional<double> m_stages;
     std::optional<QString> m_string;
+    std::optional<platform::TextBuffer> m_stringSnapshot;
     std::optional<platform::URL> m_URL;
     std::shared_ptr<QVXML> m_XML;
     std::shared_ptr<QVXMLSpecification> m_XMLSpecification;

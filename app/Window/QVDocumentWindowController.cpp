@@ -269,6 +269,16 @@ QString QVDocumentWindowController::XMLText() const
     return m_text->string();
 }
 
+std::optional<platform::TextBuffer> QVDocumentWindowController::markupTextSnapshot() const
+{
+    return m_text->textStorage().string();
+}
+
+qint64 QVDocumentWindowController::markupTextLength() const
+{
+    return qint64(m_text->textStorage().length());
+}
+
 void QVDocumentWindowController::setXMLText(const QString& text)
 {
     ++m_textChange;

@@ -237,6 +237,9 @@ public:
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }
+    // The text layer's buffer, shared in chunks: no whole-text copy on the main thread.
+    std::optional<platform::TextBuffer> markupTextSnapshot() const override;
+    qint64 markupTextLength() const override;
     platform::URL documentFileURL() const override;
     bool isCompleting() const override;
     bool hasMarkedText() const override;

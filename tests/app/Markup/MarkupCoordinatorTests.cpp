@@ -156,6 +156,8 @@ TEST_F(MarkupCoordinatorTest, BurstOfMarkupRequestsMarksUpTheNewestTextOnce)
     for (const auto& message : m_received) {
         if (message.message && message.message->messageType() == QVMessageTypeMarkupResponse) {
             EXPECT_EQ(message.message->XML()->attributedString()->string(), QStringLiteral("<c/>"));
+            // The result outlives the coordinator: it must not call it back.
+            EXPECT_EQ(message.message->XML()->delegate(), nullptr);
         }
     }
 }

@@ -123,7 +123,19 @@ public:
     std::vector<std::pair<qint64, QString>> installed;
     double shownStage = 0, shownStages = 0;
 
-    QString markupText() const override { return text; }
+    bool useSnapshot = false;  // answer the text as a text-layer buffer, as the window does
+    mutable int wholeTextCopies = 0;
+
+    QString markupText() const override
+    {
+        ++wholeTextCopies;
+        return text;
+    }
+    std::optional<platform::TextBuffer> markupTextSnapshot() const override
+    {
+        return useSnapshot ? std::optional<platform::TextBuffer>(platform::TextBuffer(text)) : std::nullopt;
+    }
+    qint64 markupTextLength() const override { return text.size(); }
     platform::URL documentFileURL() const override { return url; }
     bool isCompleting() const override { return completing; }
     bool hasMarkedText() const override { return markedText; }

@@ -77,6 +77,19 @@ TEST_F(MarkupExchangeTest, GrammarLessDocumentGetsMarkupThenDerivedSpecification
     EXPECT_EQ(m_window.progress.back(), QStringLiteral("0/0"));
 }
 
+TEST_F(MarkupExchangeTest, TextBufferSnapshotIsPutTogetherOnTheThread)
+{
+    m_window.useSnapshot = true;
+    start(QStringLiteral("<list>\r\n<item>caf\u00e9 \U0001F600</item></list>"));
+    ASSERT_TRUE(waitForReplies(3));
+    m_window.text.insert(6, QStringLiteral("<item/>"));
+    m_exchange->noteTextChanged();
+    m_exchange->scheduleDocumentMarkup();
+    ASSERT_TRUE(QuorvelTest::processEventsUntil([&] { return m_window.installed.size() == 2; }));
+    EXPECT_EQ(m_window.xml->attributedString()->string(), m_window.text);
+    EXPECT_EQ(m_window.wholeTextCopies, 0);  // the main thread never copied the whole text
+}
+
 TEST_F(MarkupExchangeTest, DocumentWithParseErrorGetsOnlyItsMarkupAndNoDerivation)
 {
     Captures captures;
