@@ -15,7 +15,10 @@
 // to its document are caught by the change point.
 //
 // This file holds the view's set-up, its fields, line geometry, the gutter text, node
-// lookups, the periodic refresh and go-to; the source files QVTextView*.cpp are its parts.
+// lookups, the periodic refresh and go-to; the source files QVTextView*.cpp are its parts:
+// QVTextViewTyping.cpp the key handler and typing aids, QVTextViewIndentation.cpp the indent
+// and wrap settings and re-indenting, QVTextViewCommandStubs.cpp the commands the keys send
+// whose bodies other parts of the view bring.
 //
 // Threads: the main thread only.
 #pragma once
@@ -37,6 +40,7 @@
 
 #include <QPlainTextEdit>
 #include <QRectF>
+#include <QTextOption>
 
 #include <map>
 #include <memory>
@@ -44,6 +48,7 @@
 #include <vector>
 
 class QVTextViewWindowController;
+struct QVHighlight;
 
 class QVTextView : public QPlainTextEdit,
                    public QVXMLTextView,
@@ -207,6 +212,100 @@ public:
         m_completionOriginalAttributedString = std::move(text);
     }
 
+    // --- Typing aids (QVTextViewTyping.cpp) ---------------------------------------------------
+    // The key handler: commands by key, then the typed character's aids (step-over, the slash
+    // rule, "<" with automatic completion), the platform's own handling when no step took the
+    // key, then the after-key aids (pairs, quotes, closing tags, flashes) and the caret
+    // adjustment. Keys are read through QVKeyMapping (Command = Ctrl, Control = Meta, Option =
+    // Alt); Control-Tab is Ctrl+I.
+    void keyDown(QKeyEvent* event);
+    // Bracket flashes at the location of the typed or passed bracket.
+    void flashMatchingClosingBracketForOpeningBracketAtAutoInsertClosingBracket(quint64 location, bool autoInsert);
+    void flashMatchingOpeningBracketForClosingBracketAt(quint64 location);
+    void flashMatchingClosingParenthesisForOpeningParenthesisAtAutoInsertClosingParenthesis(quint64 location,
+                                                                                            bool autoInsert);
+    void flashMatchingOpeningParenthesisForClosingParenthesisAt(quint64 location);
+    void flashMatchingClosingSquareBracketForOpeningSquareBracketAtAutoInsertClosingSquareBracket(quint64 location,
+                                                                                                  bool autoInsert);
+    void flashMatchingOpeningSquareBracketForClosingSquareBracketAt(quint64 location);
+    void flashMatchingClosingCurlyBracketForOpeningCurlyBracketAtAutoInsertClosingCurlyBracket(quint64 location,
+                                                                                               bool autoInsert);
+    void flashMatchingOpeningCurlyBracketForClosingCurlyBracketAt(quint64 location);
+    void flashMatchingSingleQuoteForSingleQuoteAt(quint64) {}
+    void flashMatchingDoubleQuoteForDoubleQuoteAt(quint64) {}
+    void flashMatchingAfterAtAutoInsertClosingCharacter(QChar open, QChar close, quint64 location, bool autoInsert);
+    void flashMatchingAfterInsertingAt(QChar open, QChar close, quint64 location);
+    void flashMatchingAfterAt(QChar open, QChar close, quint64 location);
+    // The location of the open bracket matching the close bracket at `location`; NotFound.
+    quint64 locationOfMatchingBeforeAt(QChar open, QChar close, quint64 location) const;
+    void flashMatchingBeforeAt(QChar open, QChar close, quint64 location);
+    // The timed highlight: 0.1 s of the selected-text background as an extra selection.
+    void flashCharacterAt(quint64 location);
+    void flashRange(platform::Range range);
+    // The ranges flashing now (model units), oldest first.
+    std::vector<platform::Range> flashedRanges() const;
+    // Writes the closing tag of the element left open before `location` ("/" typed after
+    // "<"); true when it took care of the slash, also when the change was refused.
+    bool autoCloseNodeAt(quint64 location);
+    // A line break that re-indents the line it leaves and the line it opens.
+    void insertNewline();
+    void qvInsertDoubleNewline();
+    void qvInsertNewlineAtEndOfCurrentLine();
+    // Whether an input method holds composing (preedit) text.
+    bool hasMarkedText() const { return m_hasMarkedText; }
+    bool autoCancelCompletionsWindow() const { return m_autoCancelCompletionsWindow; }
+    void setAutoCancelCompletionsWindow(bool cancel) { m_autoCancelCompletionsWindow = cancel; }
+
+    // --- Commands the keys send whose bodies other parts bring (QVTextViewCommandStubs.cpp) --
+    // Completion at the caret (Control-Space; "<" with automatic completion on).
+    virtual void complete();
+    // Entity completions after "&" (general, true) or "%" (parameter, false).
+    virtual void completeEntityReference(bool general);
+    // The open completion pop-up's filter (its controller's applyFilter).
+    virtual void applyCompletionFilter(const QString& filter);
+    virtual void selectNextValue();
+    virtual void selectPreviousValue();
+    virtual void selectNextAttributeOrNamespaceValue();
+    virtual void selectPreviousAttributeOrNamespaceValue();
+
+    // --- Indentation and wrap settings (QVTextViewIndentation.cpp) ----------------------------
+    quint64 indentSize() const { return m_indentSize; }
+    // A changed size re-applies the tab settings.
+    void setIndentSize(quint64 size);
+    bool usesSoftTabs() const { return m_softTabs; }
+    void setSoftTabs(bool soft) { m_softTabs = soft; }
+    // Setting the current value does nothing.
+    void setLineWrap(bool wrap);
+    void setWordWrap(bool wrap);
+    // Makes the default text option carry the tab and wrap settings when it does not yet.
+    void setTextTabs();
+    // `option` (the view's default when null) with a tab distance of the indent size in
+    // spaces of the view's font and wrapping by word (word wrap) or by character.
+    QTextOption applyIndentAndWrapSettingsTo(const QTextOption* option) const;
+    // The indentation string of a line whose first non-blank character is at `location`
+    // (+ `documentOffset` in the document) and reports `node`: level x size spaces (soft
+    // tabs) or level tabs, plus the alignment of start-tag, attribute and comment lines.
+    QString indentForNodeInStringAtLocationDocumentOffsetIndentSpaces(const QVXMLNode& node, quint64 location,
+                                                                      quint64 documentOffset,
+                                                                      quint64 indentSpaces) const;
+    // What re-indenting the line holding `location` of the view's text would do, without
+    // doing it. False when no indentation is computed (no node, inside an earlier CDATA
+    // section); the out-arguments may be null.
+    bool indentLineAtLocationOldLineRangeChangeInLineLengthOldIndentRangeNewIndentString(
+        quint64 location, platform::Range* oldLineRange, qint64* changeInLineLength, platform::Range* oldIndentRange,
+        QString* newIndentString) const;
+    // Re-indents that line through the one path of changes; true when the text changed.
+    bool indentLineAtLocation(quint64 location);
+    // Re-indents every line the ranges touch as one change with progress; true when an
+    // indentation was computed for a line.
+    bool indentRangesBreakUndoCoalescing(const std::vector<platform::Range>& ranges, bool breakUndo);
+    void indentCurrentSelection();
+    void indentAll() { indentAllBreakUndoCoalescing(true); }
+    void indentAllBreakUndoCoalescing(bool breakUndo);
+    // Whether the view's text in each range equals the string of the same index.
+    bool textInRangesMatchesAttributedStrings(const std::vector<platform::Range>& ranges,
+                                              const QStringList& strings) const;
+
     // --- Settings and state read by later parts ---------------------------------------------
     bool highlightCurrentLine() const { return m_highlightCurrentLine; }
     void setHighlightCurrentLine(bool on) { m_highlightCurrentLine = on; }
@@ -223,6 +322,9 @@ public:
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
+    // The platform's own handling of a key (editing keys through the change point, the rest
+    // to Qt), without the typing aids.
+    void interpretKeyEvent(QKeyEvent* event);
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
@@ -261,6 +363,18 @@ private:
     void highlightVisibleBlocks();
     // Draws the further selected ranges over the text.
     void showExtraSelectedRanges();
+
+    // Typing aids (QVTextViewTyping.cpp).
+    struct KeyState;
+    bool performCommandKey(QKeyEvent* event, quint64 flags);
+    bool handleTypedCharacter(QKeyEvent* event, quint64 flags, KeyState& state);
+    void afterKey(QChar typed, quint64 flags, KeyState& state);
+    void quoteRule(QChar quote, quint64 caret);
+    void closingTagRule(quint64 caret);
+    QChar characterAt(quint64 location) const;
+    void unflash(const std::shared_ptr<QVHighlight>& highlight);
+    void showFlashes();
+    void applyTextOption(const QTextOption& option);
 
     // Fields in the order of the view's description; all touched on the main thread only.
     QVTextViewWindowController* m_documentWindowController = nullptr;  // not owned
@@ -301,6 +415,8 @@ private:
     std::optional<platform::AttributedString> m_completionOriginalAttributedString;
     platform::Range m_completionOriginalSelectedRange{platform::NotFound, 0};
     bool m_autoCancelCompletionsWindow = false;
+    std::vector<std::shared_ptr<QVHighlight>> m_flashes;
+    bool m_hasMarkedText = false;
 
     // The text layer (declared after the fields above, destroyed before them).
     std::unique_ptr<platform::TextStorage> m_textStorage;

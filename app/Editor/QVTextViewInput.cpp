@@ -129,6 +129,11 @@ bool QVTextView::handleEditingKey(QKeyEvent* event)
 void QVTextView::keyPressEvent(QKeyEvent* event)
 {
     m_changePoint->flushPendingViewEdits();
+    keyDown(event);  // the typing aids around interpretKeyEvent (QVTextViewTyping.cpp)
+}
+
+void QVTextView::interpretKeyEvent(QKeyEvent* event)
+{
     if (!isReadOnly() && handleEditingKey(event)) {
         event->accept();
         return;
@@ -167,18 +172,21 @@ void QVTextView::mousePressEvent(QMouseEvent* event)
 void QVTextView::inputMethodEvent(QInputMethodEvent* event)
 {
     m_changePoint->flushPendingViewEdits();
+    // Composing text is held by Qt, never by the document: markups wait while it is there.
+    m_hasMarkedText = !event->preeditString().isEmpty();
     if (isReadOnly() || (event->commitString().isEmpty() && event->replacementLength() == 0)) {
         QPlainTextEdit::inputMethodEvent(event);
         return;
     }
-    // As Qt does: the selection goes, then the commit replaces the range given relative to
-    // the caret. The preedit stays with Qt (it is never part of the document).
-    QTextCursor cursor = textCursor();
-    if (cursor.hasSelection())
-        deleteViewRange(cursor.selectionStart(), cursor.selectionEnd());
-    const int caret = textCursor().position();
-    const int from = std::clamp(caret + event->replacementStart(), 0, document()->characterCount() - 1);
-    const int to = std::clamp(from + event->replacementLength(), from, document()->characterCount() - 1);
+    // The commit replaces the selection, or the range given relative to the caret, as one
+    // change. The preedit stays with Qt (it is never part of the document).
+    const QTextCursor cursor = textCursor();
+    int from = cursor.selectionStart();
+    int to = cursor.selectionEnd();
+    if (!cursor.hasSelection()) {
+        from = std::clamp(cursor.position() + event->replacementStart(), 0, document()->characterCount() - 1);
+        to = std::clamp(from + event->replacementLength(), from, document()->characterCount() - 1);
+    }
     replaceViewRange(from, to, event->commitString());
     QInputMethodEvent preedit(event->preeditString(), event->attributes());
     QPlainTextEdit::inputMethodEvent(&preedit);

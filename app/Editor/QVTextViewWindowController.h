@@ -5,10 +5,13 @@
 // Threads: the main thread.
 #pragma once
 
+#include <QString>
 #include <QtGlobal>
 
 #include <memory>
 
+class QObject;
+class QVMarkedUpText;
 class QVXMLNode;
 
 class QVTextViewWindowController {
@@ -19,4 +22,21 @@ public:
     virtual void setCursorLocationForIndexLineColumn(quint64 index, quint64 line, quint64 column) = 0;
     // The node at the caret (none when there is none).
     virtual void setSelectedNode(const std::shared_ptr<QVXMLNode>& node) = 0;
+
+    // What the typing aids and re-indenting use; a controller without them does nothing.
+    // Runs `command` on the first target of the window's command chain; false when none took it.
+    virtual bool tryToPerformWith(const QString& command, QObject* sender)
+    {
+        (void)command, (void)sender;
+        return false;
+    }
+    // The installed markup result's text (none before the first markup).
+    virtual std::shared_ptr<QVMarkedUpText> markupAttributedString() const { return nullptr; }
+    // Progress of a long operation on the main thread (stage, stages: see the markup exchange).
+    virtual void setSynchronousActivityLabel(const QString& label) { (void)label; }
+    virtual void synchronousActivityDidProgressToStageOf(double stage, double stages) { (void)stage, (void)stages; }
+    // Bulk changes switch automatic markup off around themselves.
+    virtual void disableAutomaticMarkup() {}
+    virtual void enableAutomaticMarkup(bool markupNow) { (void)markupNow; }
+    virtual void scheduleDocumentValidationOrSchemaDerivation() {}
 };

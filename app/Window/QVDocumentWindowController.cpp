@@ -140,7 +140,10 @@ void QVDocumentWindowController::windowDidLoad()
     setMessagesAreVisible(QVPreferences::showDocumentMessages());
     setCursorReferenceType(QVPreferences::documentCursorReferenceType());
 
+    const bool textGiven = !m_fileContents.isNull();
+    buildIndentPopup();
     loadInitialText();
+    applyInitialIndentSettings(textGiven);
     // The set-up is no edit.
     if (platform::UndoManager* undo = m_text->textViewUndoManager())
         undo->removeAllActions();

@@ -31,6 +31,8 @@
 //   QVDocumentWindowControllerCursor.cpp    gutter highlight, cursor pop-up and the XPath path
 //   QVDocumentWindowControllerOutline.cpp   the outline: expansions, selection both ways, widening
 //   QVDocumentWindowControllerMessages.cpp  the messages table: rows, heights, going to an error
+
+//   QVDocumentWindowControllerIndent.cpp    indent and wrap settings, their pop-up, inference
 //
 // Main thread only, except displayTemporaryMessage (any thread).
 #pragma once
@@ -59,6 +61,8 @@
 
 class QComboBox;
 class QLabel;
+class QLineEdit;
+class QMenu;
 class QProgressBar;
 class QSplitter;
 class QTableView;
@@ -76,6 +80,7 @@ class QVXMLNodeDataSource;
 class QVTemporaryMessage;
 class QVTextView;
 class QVXML;
+class QVXMLElement;
 class QWidget;
 
 class QVDocumentWindowController : public QObject,
@@ -190,6 +195,45 @@ public:
     // The messages table's rows: "line:column", the kind and the message of each entry.
     QVMessagesTableModel* messagesModel() const { return m_messagesModel; }
 
+    // --- Indent and wrap settings (…Indent.cpp) ---------------------------------------------
+    // The document's own stored settings (a size above 0), handed over before the window
+    // loads: the window then keeps them instead of inferring them from the text.
+    void setDocumentIndentSettings(qint64 indentSize, bool softTabs)
+    {
+        m_documentIndentSize = indentSize;
+        m_documentSoftTabs = softTabs;
+    }
+    // The pop-up shows the text view's size, soft tabs and wrapping.
+    void synchroniseIndentMenuWithCurrentIndentSettings();
+    // Sizes outside 1 to 2147483646 are ignored; with `indent` and soft tabs the whole text is
+    // re-indented.
+    void setTabSizeIndent(qint64 size, bool indent);
+    void setTabSizeIndentIfDifferent(qint64 size, bool indent);
+    // With `indent` the whole text is re-indented.
+    void setSoftTabsIndent(bool softTabs, bool indent);
+    void setSoftTabsIndentIfDifferent(bool softTabs, bool indent);
+    void setLineWrapWrapAtWordBoundaries(bool lineWrap, bool wordWrap);
+    // Width and soft tabs from the indentation the first 50,000 characters already use; the
+    // text itself is not changed.
+    void inferIndentSettings();
+    void inferIndentSettingsForXMLStringElementLevelOffset(const QString& text,
+                                                           const std::shared_ptr<QVXMLElement>& element,
+                                                           quint64 levelOffset);
+    // A fresh parse of `text` (never the window's own tree); null when nothing could be read.
+    std::shared_ptr<QVXMLDocument> documentForXMLString(const QString& text) const;
+    // The first node from `startingNode` on in document order whose range begins exactly at
+    // `location`; null for none.
+    static std::shared_ptr<QVXMLNode>
+    nodeAtLocationXMLStringDocumentStartingNode(quint64 location, const QString& text, const QVXMLDocument* document,
+                                                const std::shared_ptr<QVXMLNode>& startingNode);
+    // The pop-up's size items, "Soft Tabs" and "Other...", and the tab-size window's field.
+    void qvIndentSelectionChanged(QObject* sender);
+    // The pop-up's three wrap items.
+    void qvLineWrappingSelectionChanged(QObject* sender);
+    QToolButton* indentPopup() const { return m_indentPopup; }
+    QWidget* tabSizeWindow() const { return m_tabSizeWindow; }
+    QLineEdit* tabSizeField() const { return m_tabSizeField; }
+
     // --- Vertical zoom ----------------------------------------------------------------------
     void qvPerformVerticalZoom();
     bool isVerticallyZoomed() const { return m_isVerticallyZoomed; }
@@ -197,6 +241,13 @@ public:
     // --- QVTextViewWindowController ----------------------------------------------------------
     void setCursorLocationForIndexLineColumn(quint64 index, quint64 line, quint64 column) override;
     void setSelectedNode(const std::shared_ptr<QVXMLNode>& node) override;
+    bool tryToPerformWith(const QString& command, QObject* sender) override;
+    std::shared_ptr<QVMarkedUpText> markupAttributedString() const override;
+    void setSynchronousActivityLabel(const QString& label) override;
+    void synchronousActivityDidProgressToStageOf(double stage, double stages) override;
+    void disableAutomaticMarkup() override;
+    void enableAutomaticMarkup(bool markupNow) override;
+    void scheduleDocumentValidationOrSchemaDerivation() override;
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }
@@ -205,7 +256,7 @@ public:
     qint64 markupTextLength() const override;
     platform::URL documentFileURL() const override;
     bool isCompleting() const override;
-    bool hasMarkedText() const override { return false; }
+    bool hasMarkedText() const override;
     platform::Rect textViewFrame() const override;
     std::shared_ptr<QVXMLDocument> XMLDocument() const override;
     bool documentHasDTDOrSchema() const override;
@@ -336,6 +387,10 @@ private:
     void handleWindowWillClose();
     void displayActivity(double stage, double stages);
     void updateMessagesHeader();
+    // Indent settings (…Indent.cpp): the pop-up in the header, and the settings a loaded window
+    // starts with (the preferences', then the document's own or those inferred).
+    void buildIndentPopup();
+    void applyInitialIndentSettings(bool textGiven);
 
     // Set before the window loads.
     QString m_fileContents;
@@ -405,4 +460,12 @@ private:
     double m_outlineWidth = 0;  // the widest row asked for
     bool m_messagesRowHeightsPending = false;
     std::vector<bool> m_measuredMessagesRows;  // rows measured at the current column widths
+
+    // Indent settings.
+    QToolButton* m_indentPopup = nullptr;  // child of the header
+    QMenu* m_indentMenu = nullptr;  // child of the pop-up
+    QWidget* m_tabSizeWindow = nullptr;  // child of the window (a tool window)
+    QLineEdit* m_tabSizeField = nullptr;
+    qint64 m_documentIndentSize = 0;
+    bool m_documentSoftTabs = true;
 };

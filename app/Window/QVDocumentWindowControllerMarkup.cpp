@@ -21,7 +21,9 @@ void QVDocumentWindowController::textStorageDidReplaceCharacters(platform::TextS
     setDocumentEdited(true);
     if (m_markup) {
         m_markup->noteTextChanged();
-        m_markup->scheduleDocumentMarkup();
+        // A bulk change (re-indenting) switches automatic markup off and marks up once after.
+        if (m_markup->automaticMarkupEnabled())
+            m_markup->scheduleDocumentMarkup();
     }
 }
 
@@ -36,6 +38,11 @@ void QVDocumentWindowController::markupDocumentSynchronously()
 platform::URL QVDocumentWindowController::documentFileURL() const
 {
     return m_documentURL;
+}
+
+bool QVDocumentWindowController::hasMarkedText() const
+{
+    return m_text && m_text->hasMarkedText();
 }
 
 bool QVDocumentWindowController::isCompleting() const

@@ -69,8 +69,9 @@ public:
         switch (pick(8)) {
         case 0:
         case 1: {  // typing at a caret or over a selection
-            static const QStringList keys{QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("<"),
-                                          QStringLiteral("&"), QStringLiteral(" "), QStringLiteral("\U0001F600")};
+            // Characters the typing aids leave as they are ("<" would be paired with ">").
+            static const QStringList keys{QStringLiteral("a"), QStringLiteral("\u00e9"), QStringLiteral("-"),
+                                          QStringLiteral("&"), QStringLiteral(" "),      QStringLiteral("\U0001F600")};
             const Range range = safeRange(pick(2) ? 0 : 6);
             m_model.beginEdit(m_view, join);
             m_view.setSelectedRange(range);
@@ -83,9 +84,9 @@ public:
             m_model.text.replace(qsizetype(range.location), qsizetype(range.length), typed);
             break;
         }
-        case 2: {  // Return: a new line is an LF
+        case 2: {  // Return: a new line is an LF, and an undo step of its own
             const Range range = safeRange(0);
-            m_model.beginEdit(m_view, join);
+            m_model.beginEdit(m_view, false);
             m_view.setSelectedRange(range);
             QTest::keyClick(&m_view, Qt::Key_Return);
             m_model.text.insert(qsizetype(range.location), u'\n');
