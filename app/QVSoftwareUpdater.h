@@ -29,4 +29,6 @@ public:
     // Both stay off until the user turns them on: nothing here switches them on by itself.
     virtual void setAutomaticallyChecksForUpdates(bool checks) = 0;
     virtual void setSendsSystemProfile(bool sends) = 0;
+    // Whether the feed request may carry the run statistics; false unless an updater says so.
+    virtual bool sendsSystemProfile() const { return false; }
 };

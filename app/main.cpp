@@ -1,10 +1,8 @@
 // Entry point of the editor.
 #include "app/QVProcessStartup.h"
+#include "app/Shell/QVLaunch.h"
 
 #include "QVServices/QVSLog.h"
-
-#include <QApplication>
-#include <QLabel>
 
 #include <cstdlib>
 #include <exception>
@@ -34,9 +32,5 @@ int main(int argc, char** argv)
     QVLogCommandLine(argc, argv, quorvel_log_client);
     std::set_terminate(&terminateWithReport);
 
-    QApplication app(argc, argv);
-    QLabel label(QStringLiteral("Quorvel: the document editor is not built yet; only its libraries exist."));
-    label.setMargin(24);
-    label.show();
-    return app.exec();
+    return QVRunApplication(argc, argv, noRedirect);
 }

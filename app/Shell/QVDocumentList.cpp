@@ -1,0 +1,145 @@
+#include "app/Shell/QVDocumentList.h"
+
+#include "QVServices/NSURLExtensions.h"
+#include "app/QVAlert.h"
+
+#include <QApplication>
+#include <QEvent>
+#include <QWidget>
+
+#include <algorithm>
+
+QVDocumentList::QVDocumentList() = default;
+QVDocumentList::~QVDocumentList() = default;
+
+std::vector<QVDocumentList::DocumentPointer>::iterator QVDocumentList::find(const QVShellDocument* document)
+{
+    return std::find_if(m_documents.begin(), m_documents.end(),
+                        [document](const DocumentPointer& d) { return d.get() == document; });
+}
+
+void QVDocumentList::addDocument(const DocumentPointer& document)
+{
+    if (!document || find(document.get()) != m_documents.end())
+        return;
+    m_documents.push_back(document);
+    watchWindow(document.get());
+}
+
+void QVDocumentList::watchWindow(const QVShellDocument* document)
+{
+    if (QWidget* window = document ? document->window() : nullptr) {
+        window->removeEventFilter(this);
+        window->installEventFilter(this);
+    }
+}
+
+void QVDocumentList::removeDocument(const QVShellDocument* document)
+{
+    const auto it = find(document);
+    if (it == m_documents.end())
+        return;
+    const DocumentPointer keep = *it;  // alive until the handler ran
+    if (QWidget* window = keep->window())
+        window->removeEventFilter(this);
+    m_documents.erase(it);
+    if (m_removed)
+        m_removed(keep.get());
+}
+
+void QVDocumentList::moveToFront(const QVShellDocument* document)
+{
+    const auto it = find(document);
+    if (it != m_documents.end())
+        std::rotate(m_documents.begin(), it, it + 1);
+}
+
+QVDocumentList::DocumentPointer QVDocumentList::documentForURL(const platform::URL& url) const
+{
+    if (url.isNull())
+        return nullptr;
+    for (const DocumentPointer& document : m_documents) {
+        const platform::URL documentURL = document->fileURL();
+        if (!documentURL.isNull() && NSURLExtensions::isEquivalentTo(documentURL, url))
+            return document;
+    }
+    return nullptr;
+}
+
+QVDocumentList::DocumentPointer QVDocumentList::documentForWindow(const QWidget* window) const
+{
+    if (!window)
+        return nullptr;
+    for (const DocumentPointer& document : m_documents) {
+        if (document->window() == window)
+            return document;
+    }
+    return nullptr;
+}
+
+QVDocumentList::DocumentPointer QVDocumentList::currentDocument() const
+{
+    return documentForWindow(QApplication::activeWindow());
+}
+
+QString QVDocumentList::nextUntitledDisplayName() const
+{
+    const QString base = QStringLiteral("Untitled");
+    auto used = [this](const QString& name) {
+        return std::any_of(m_documents.begin(), m_documents.end(), [&name](const DocumentPointer& d) {
+            return d->fileURL().isNull() && d->windowTitle() == name;
+        });
+    };
+    if (!used(base))
+        return base;
+    for (int number = 2;; ++number) {
+        const QString name = base + QLatin1Char(' ') + QString::number(number);
+        if (!used(name))
+            return name;
+    }
+}
+
+bool QVDocumentList::closeDocumentAskingToSave(const DocumentPointer& document)
+{
+    if (!document)
+        return true;
+    if (document->isDocumentEdited()) {
+        const int answer = QVAlert::sharedAlert().runModalWithButtons(
+            QStringLiteral("Do you want to save the changes made to the document \u201c%1\u201d?")
+                .arg(document->windowTitle()),
+            QStringLiteral("Your changes will be lost if you don\u2019t save them."), QStringLiteral("Save"),
+            QStringLiteral("Cancel"), QStringLiteral("Don\u2019t Save"));
+        if (answer == 0)
+            return false;
+        if (answer == 1 && !document->saveForClose())
+            return false;
+    }
+    document->close();
+    removeDocument(document.get());
+    return true;
+}
+
+bool QVDocumentList::closeAllDocuments()
+{
+    // A copy: closing edits the list.
+    const std::vector<DocumentPointer> documents = m_documents;
+    for (const DocumentPointer& document : documents) {
+        if (!closeDocumentAskingToSave(document))
+            return false;
+    }
+    return true;
+}
+
+void QVDocumentList::setDocumentRemovedHandler(std::function<void(const QVShellDocument*)> handler)
+{
+    m_removed = std::move(handler);
+}
+
+bool QVDocumentList::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() == QEvent::WindowActivate) {
+        if (const DocumentPointer document = documentForWindow(qobject_cast<QWidget*>(watched)))
+            moveToFront(document.get());
+    }
+    return QObject::eventFilter(watched, event);
+}
