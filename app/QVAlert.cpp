@@ -1,7 +1,6 @@
 #include "app/QVAlert.h"
 
 #include <QMessageBox>
-#include <QPushButton>
 
 namespace {
 
@@ -27,27 +26,6 @@ std::shared_ptr<QVAlert>& installedAlert()
 }  // namespace
 
 QVAlert::~QVAlert() = default;
-
-int QVAlert::runModalWithButtons(const QString& message, const QString& informativeText,
-                                 const QString& defaultButton, const QString& alternateButton,
-                                 const QString& otherButton)
-{
-    QMessageBox box;
-    box.setIcon(QMessageBox::Warning);
-    box.setText(message);
-    box.setInformativeText(informativeText);
-    QPushButton* first = box.addButton(defaultButton.isEmpty() ? QStringLiteral("OK") : defaultButton,
-                                       QMessageBox::AcceptRole);
-    QPushButton* second = alternateButton.isEmpty() ? nullptr : box.addButton(alternateButton, QMessageBox::RejectRole);
-    QPushButton* third = otherButton.isEmpty() ? nullptr : box.addButton(otherButton, QMessageBox::DestructiveRole);
-    box.setDefaultButton(first);
-    box.exec();
-    if (box.clickedButton() == second && second)
-        return 0;
-    if (box.clickedButton() == third && third)
-        return -1;
-    return 1;
-}
 
 QVAlert& QVAlert::sharedAlert()
 {

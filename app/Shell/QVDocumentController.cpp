@@ -12,7 +12,7 @@
 #include "QVXML/QVCatalog.h"
 #include "QVXML/QVXMLConstants.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
-#include "app/QVAlert.h"
+#include "app/Shell/QVShellAlert.h"
 #include "app/QVPreferences.h"
 #include "app/Shell/QVOpenURLWindow.h"
 
@@ -122,7 +122,7 @@ void QVDocumentController::crashCheck()
     if (m_shouldRestoreSavedWorkspace) {
         m_shouldRestoreSavedWorkspace = false;
         m_shouldOpenUntitledFile = false;
-        const int answer = QVAlert::sharedAlert().runModalWithButtons(
+        const int answer = QVShellAlert::ask(
             QStringLiteral("Quorvel encountered an unexpected error last time it ran."),
             QStringLiteral("As a precaution, Quorvel will skip restoring your previous document workspace. Click "
                            "\"Restore my workspace\" to reload your previously opened documents anyway.\n"),

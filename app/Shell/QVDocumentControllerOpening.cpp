@@ -4,7 +4,7 @@
 
 #include "QVServices/NSURLExtensions.h"
 #include "QVServices/QVSLog.h"
-#include "app/QVAlert.h"
+#include "app/Shell/QVShellAlert.h"
 #include "app/QVPreferences.h"
 #include "app/Shell/QVOpenURLWindow.h"
 #include "app/Shell/QVScreenGeometry.h"
@@ -124,9 +124,8 @@ bool QVDocumentController::confirmLargeFile(const platform::URL& url, platform::
     const QString informative =
         QStringLiteral("File \"%1\" is %2 MB in size.\n\nAre you sure you wish to open this file?\n")
             .arg(url.path(), QString::asprintf("%0.1f", double(size) / 1024 / 1024));
-    return QVAlert::sharedAlert().runModalWithButtons(QStringLiteral("Large file"), informative,
-                                                      QStringLiteral("Open"), QStringLiteral("Cancel"),
-                                                      QString()) == 1;
+    return QVShellAlert::ask(QStringLiteral("Large file"), informative, QStringLiteral("Open"),
+                             QStringLiteral("Cancel")) == 1;
 }
 
 QVDocumentController::DocumentPointer QVDocumentController::replacementCandidate() const
@@ -404,7 +403,7 @@ void QVDocumentController::alertWithMessageTitleDetailsError(const QString& titl
             informative += QLatin1Char('\n');
         informative += error->localizedDescription();
     }
-    QVAlert::sharedAlert().runModal(title, informative);
+    QVShellAlert::inform(title, informative);
 }
 
 // ---- The resource cache's texts ---------------------------------------------------------

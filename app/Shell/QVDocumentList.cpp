@@ -1,7 +1,7 @@
 #include "app/Shell/QVDocumentList.h"
 
 #include "QVServices/NSURLExtensions.h"
-#include "app/QVAlert.h"
+#include "app/Shell/QVShellAlert.h"
 
 #include <QApplication>
 #include <QEvent>
@@ -104,7 +104,7 @@ bool QVDocumentList::closeDocumentAskingToSave(const DocumentPointer& document)
     if (!document)
         return true;
     if (document->isDocumentEdited()) {
-        const int answer = QVAlert::sharedAlert().runModalWithButtons(
+        const int answer = QVShellAlert::ask(
             QStringLiteral("Do you want to save the changes made to the document \u201c%1\u201d?")
                 .arg(document->windowTitle()),
             QStringLiteral("Your changes will be lost if you don\u2019t save them."), QStringLiteral("Save"),

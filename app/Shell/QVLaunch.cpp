@@ -98,7 +98,14 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
 
     QObject::connect(&instance, &QVSingleInstance::documentsHandedOver, controller.get(),
                      [&controller](const QStringList& arguments, const QString& folder) {
-                         controller->openHandedOverDocuments(arguments, folder);
+                         // A start without documents brings this instance to the front.
+                         if (controller->openHandedOverDocuments(arguments, folder) > 0)
+                             return;
+                         const auto& documents = controller->documentList().documents();
+                         if (documents.empty())
+                             controller->newDocument();
+                         else if (arguments.isEmpty())
+                             documents.front()->showWindows();
                      });
     QObject::connect(&application, &QGuiApplication::applicationStateChanged, controller.get(),
                      [&controller, active = false](Qt::ApplicationState state) mutable {
@@ -139,5 +146,6 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
     instance.stop();
     applicationObject.relaunchIfRequested();
     controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the windows
     return status;
 }

@@ -45,7 +45,9 @@ QVStandInDocument::QVStandInDocument(platform::URL url, QString type, QVTextFile
 QVStandInDocument::~QVStandInDocument()
 {
     m_closing = true;
-    delete m_window.data();
+    // The document may go while its window is still inside its own close event.
+    if (m_window)
+        m_window->deleteLater();
 }
 
 QString QVStandInDocument::XMLText() const

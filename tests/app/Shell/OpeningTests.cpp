@@ -200,3 +200,25 @@ TEST_F(Opening, HandedOverArgumentsAreResolvedAgainstTheSendersFolder)
     ASSERT_EQ(alert->shown.size(), 1);
     EXPECT_TRUE(alert->shown.first().startsWith("The document \"missing.xml\" could not be opened."));
 }
+
+TEST_F(Opening, FileOpenOpensEachChosenFileAndReportsTheOnesThatFail)
+{
+    const platform::URL a = file("A.xml"), b = file("B.xml");
+    const platform::URL missing = platform::URL::fileURLWithPath(folder.filePath("missing.xml"));
+    const platform::URL large = sizedFile(folder, "large.xml", 30 * 1024 * 1024);
+    QStringList titles;
+    controller->setOpenPanelRunner([&](const QString& title, bool multiple) {
+        titles << title + (multiple ? " (several)" : " (one)");
+        return std::optional<QList<platform::URL>>({a, missing, large, b});
+    });
+    alert->answers = {1, 0};  // OK to the failure of missing.xml, Cancel at the large-file question
+    controller->openDocument();
+    EXPECT_EQ(titles, QStringList({"Open (several)"}));
+    EXPECT_EQ(order(), QStringList({"B.xml", "A.xml"}));
+    ASSERT_EQ(alert->shown.size(), 2);
+    EXPECT_TRUE(alert->shown[0].startsWith("The document \"missing.xml\" could not be opened. "));
+    EXPECT_TRUE(alert->shown[1].startsWith("Large file | "));
+
+    controller->setOpenPanelRunner([](const QString&, bool) { return std::nullopt; });
+    EXPECT_TRUE(controller->selectFile("Choose").isNull());
+}

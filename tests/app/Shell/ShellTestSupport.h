@@ -5,7 +5,7 @@
 #pragma once
 
 #include "../AppPreferencesTestSupport.h"
-#include "app/QVAlert.h"
+#include "app/Shell/QVShellAlert.h"
 #include "app/Shell/QVDocumentController.h"
 #include "app/Shell/QVScreenGeometry.h"
 #include "common/TestEnvironment.h"
@@ -136,15 +136,11 @@ public:
 };
 
 // Answers from `answers` (1 when it runs out) and records each alert as
-// "message | informative | buttons".
-class ScriptedAlert : public QVAlert {
+// "message | informative | default | alternate | other".
+class ScriptedAlert {
 public:
-    void runModal(const QString& message, const QString& informativeText) override
-    {
-        shown << message + QStringLiteral(" | ") + informativeText;
-    }
-    int runModalWithButtons(const QString& message, const QString& informativeText, const QString& defaultButton,
-                            const QString& alternateButton, const QString& otherButton) override
+    int answer(const QString& message, const QString& informativeText, const QString& defaultButton,
+               const QString& alternateButton, const QString& otherButton)
     {
         shown << QStringList{message, informativeText, defaultButton, alternateButton, otherButton}.join(" | ");
         if (answers.empty())
@@ -165,13 +161,16 @@ protected:
     void SetUp() override
     {
         preferences = launchAppPreferences();
-        QVAlert::setSharedAlert(alert);
+        QVShellAlert::setHandler([alert = alert](const QString& m, const QString& i, const QString& d,
+                                                   const QString& a, const QString& o) {
+            return alert->answer(m, i, d, a, o);
+        });
         controller = std::make_unique<QVDocumentController>(factory);
     }
     void TearDown() override
     {
         controller.reset();
-        QVAlert::setSharedAlert(nullptr);
+        QVShellAlert::setHandler(nullptr);
     }
 
     // A new file in the test's folder.
