@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -120,6 +121,21 @@ QByteArray QVCommandLineLogLine(int argc, char** argv)
 void QVLogCommandLine(int argc, char** argv, platform::SystemLog* client)
 {
     client->log(QVLogLevelInformation, QVCommandLineLogLine(argc, argv));
+}
+
+namespace {
+
+[[noreturn]] void terminateWithReport()
+{
+    QVUncaughtExceptionHandler(std::current_exception());
+    std::abort();
+}
+
+}  // namespace
+
+void QVInstallUncaughtExceptionHandler()
+{
+    std::set_terminate(&terminateWithReport);
 }
 
 void QVUncaughtExceptionHandler(const std::exception_ptr& exception)

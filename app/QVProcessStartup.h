@@ -38,3 +38,5 @@ void QVLogCommandLine(int argc, char** argv, platform::SystemLog* client);
 
 // Logs the termination line and hands the exception to the shared error reporter.
 void QVUncaughtExceptionHandler(const std::exception_ptr& exception);
+// Makes QVUncaughtExceptionHandler the process's terminate handler (the process then aborts).
+void QVInstallUncaughtExceptionHandler();

@@ -15,8 +15,11 @@ class QVSoftwareUpdater {
 public:
     virtual ~QVSoftwareUpdater();
 
-    // The installed updater, or null (always null unless one was installed).
+    // The installed updater, or null (always null unless one was installed, and null while
+    // updating is disabled).
     static QVSoftwareUpdater* sharedSoftwareUpdater();
+    static void disableSoftwareUpdater();
+    static void enableSoftwareUpdater();
     // Null removes it.
     static void setSharedSoftwareUpdater(std::shared_ptr<QVSoftwareUpdater> updater);
 

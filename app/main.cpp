@@ -4,19 +4,7 @@
 
 #include "QVServices/QVSLog.h"
 
-#include <cstdlib>
-#include <exception>
 #include <libgen.h>
-
-namespace {
-
-[[noreturn]] void terminateWithReport()
-{
-    QVUncaughtExceptionHandler(std::current_exception());
-    std::abort();
-}
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -30,7 +18,7 @@ int main(int argc, char** argv)
     if (!noRedirect)
         QVRedirectOutputToLogFile(quorvel_log_client);
     QVLogCommandLine(argc, argv, quorvel_log_client);
-    std::set_terminate(&terminateWithReport);
+    QVInstallUncaughtExceptionHandler();
 
     return QVRunApplication(argc, argv, noRedirect);
 }

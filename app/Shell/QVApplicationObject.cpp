@@ -14,6 +14,7 @@
 #include <QMessageBox>
 #include <QProcess>
 #include <QSysInfo>
+#include <QWindow>
 
 namespace {
 
@@ -56,6 +57,9 @@ QVApplicationObject::QVApplicationObject(QVDocumentController* controller, QObje
     sharedObject = this;
     if (QCoreApplication* application = QCoreApplication::instance())
         application->installEventFilter(this);
+    if (auto* application = qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
+        connect(application, &QGuiApplication::focusWindowChanged, this,
+                &QVApplicationObject::mainDocumentWindowChanged);
 }
 
 QVApplicationObject::~QVApplicationObject()

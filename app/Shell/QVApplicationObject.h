@@ -71,6 +71,8 @@ public:
 
 signals:
     void menuBarChanged(bool restricted);
+    // The active window changed, so `mainDocumentWindow` may answer another window.
+    void mainDocumentWindowChanged();
 
 protected:
     // Ctrl+Meta+A is swallowed; Ctrl+Meta+D fires Insert ▸ Document Type Declaration of the

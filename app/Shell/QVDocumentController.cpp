@@ -14,6 +14,7 @@
 #include "QVXML/Transform/QVXSLTransformer.h"
 #include "app/Shell/QVShellAlert.h"
 #include "app/QVPreferences.h"
+#include "app/QVProcessStartup.h"
 #include "app/Shell/QVOpenURLWindow.h"
 
 #include <QAction>
@@ -94,6 +95,7 @@ void QVDocumentController::applicationWillFinishLaunching()
 
     m_shouldRestoreSavedWorkspace = QVPreferences::restoreWorkspace();
     m_shouldOpenUntitledFile = QVPreferences::openUntitledDocument();
+    QVInstallUncaughtExceptionHandler();
     crashCheck();
     setUpXMLLibrary();
     QVXMLRangeChecksEnabled.store(true);

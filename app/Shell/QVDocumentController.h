@@ -31,6 +31,8 @@
 #include <vector>
 
 class QAction;
+class QCheckBox;
+class QFileDialog;
 class QVOpenURLWindow;
 class QWidget;
 
@@ -144,6 +146,11 @@ public:
     std::optional<QList<platform::URL>> selectFilesAllowMultipleSelection(const QString& title, bool multiple);
     std::optional<QList<platform::URL>> selectFiles(const QString& title) { return selectFilesAllowMultipleSelection(title, true); }
     platform::URL selectFile(const QString& title);
+    // Puts the show-hidden-files box (state from and to the preferences, applied at once) into
+    // a non-native open or save panel; answers the box.
+    static QCheckBox* configureAccessoryViewForPanel(QFileDialog* panel);
+    // The encoding pop-up of a panel: only logged.
+    void qvSetFileEncoding(const QString& senderValue);
     // Tests answer the panel: the files chosen, or none for Cancel.
     using OpenPanelRunner = std::function<std::optional<QList<platform::URL>>(const QString& title, bool multiple)>;
     void setOpenPanelRunner(OpenPanelRunner runner);

@@ -304,24 +304,36 @@ std::optional<QList<platform::URL>> QVDocumentController::selectFilesAllowMultip
     panel.setFileMode(multiple ? QFileDialog::ExistingFiles : QFileDialog::ExistingFile);
     if (const DocumentPointer current = m_documents.currentDocument(); current && current->fileURL().isFileURL())
         panel.setDirectory(QFileInfo(current->fileURL().path()).absolutePath());
-    auto* showHidden = new QCheckBox(QStringLiteral("Show hidden files"), &panel);
-    const auto applyHidden = [&panel](bool show) {
-        panel.setFilter(show ? panel.filter() | QDir::Hidden : panel.filter() & ~QDir::Hidden);
-    };
-    showHidden->setChecked(QVPreferences::showHiddenFiles());
-    applyHidden(showHidden->isChecked());
-    QObject::connect(showHidden, &QCheckBox::toggled, &panel, [applyHidden](bool show) {
-        QVPreferences::setShowHiddenFiles(show);
-        applyHidden(show);
-    });
-    if (auto* grid = qobject_cast<QGridLayout*>(panel.layout()))
-        grid->addWidget(showHidden, grid->rowCount(), 0, 1, grid->columnCount());
+    configureAccessoryViewForPanel(&panel);
     if (panel.exec() != QDialog::Accepted)
         return std::nullopt;
     QList<platform::URL> urls;
     for (const QString& path : panel.selectedFiles())
         urls.append(platform::URL::fileURLWithPath(path));
     return urls;
+}
+
+QCheckBox* QVDocumentController::configureAccessoryViewForPanel(QFileDialog* panel)
+{
+    auto* showHidden = new QCheckBox(QStringLiteral("Show hidden files"), panel);
+    showHidden->setObjectName(QStringLiteral("_openPanelShowHiddenFiles"));
+    const auto applyHidden = [panel](bool show) {
+        panel->setFilter(show ? panel->filter() | QDir::Hidden : panel->filter() & ~QDir::Hidden);
+    };
+    showHidden->setChecked(QVPreferences::showHiddenFiles());
+    applyHidden(showHidden->isChecked());
+    QObject::connect(showHidden, &QCheckBox::toggled, panel, [applyHidden](bool show) {
+        QVPreferences::setShowHiddenFiles(show);
+        applyHidden(show);
+    });
+    if (auto* grid = qobject_cast<QGridLayout*>(panel->layout()))
+        grid->addWidget(showHidden, grid->rowCount(), 0, 1, grid->columnCount());
+    return showHidden;
+}
+
+void QVDocumentController::qvSetFileEncoding(const QString& senderValue)
+{
+    QVLog(QVLogLevelInformation, "sender stringValue: %@", senderValue);
 }
 
 platform::URL QVDocumentController::selectFile(const QString& title)
