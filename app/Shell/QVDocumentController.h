@@ -1,6 +1,6 @@
 // The shared document controller and the application's delegate: it brings the system up at
 // launch (services in their order, the crash question, libxml2's set-up, the workspace),
-// keeps the open documents (QVDocumentList), opens documents by type with the large-file
+// keeps the open documents (QVShellDocumentList), opens documents by type with the large-file
 // question, reuses open ones and replaces an untouched untitled window, applies the stored
 // state of each document's window, runs the open panel and the Open-URL window, saves the
 // workspace at termination, and answers the resource cache with the live texts of open
@@ -17,7 +17,7 @@
 
 #include "QVServices/QVSDocumentTextSnapshots.h"
 #include "app/Shell/QVDocumentFactory.h"
-#include "app/Shell/QVDocumentList.h"
+#include "app/Shell/QVShellDocumentList.h"
 
 #include <QDateTime>
 #include <QKeySequence>
@@ -59,7 +59,7 @@ public:
     // The process's controller: the last one made (tests make their own); may be null.
     static QVDocumentController* sharedDocumentController();
 
-    QVDocumentList& documentList() { return m_documents; }
+    QVShellDocumentList& documentList() { return m_documents; }
     const std::shared_ptr<QVSDocumentTextSnapshots>& textSnapshots() const { return m_snapshots; }
 
     // ---- Launch (QVDocumentController.cpp) ---------------------------------------------
@@ -186,7 +186,7 @@ private:
     platform::URL URLForArgument(const QString& argument, const QString& workingFolder) const;
 
     std::shared_ptr<QVDocumentFactory> m_factory;
-    QVDocumentList m_documents;
+    QVShellDocumentList m_documents;
     std::shared_ptr<QVSDocumentTextSnapshots> m_snapshots;
     std::vector<const QVShellDocument*> m_pendingTexts;
     bool m_shouldOpenUntitledFile = true;

@@ -1,4 +1,4 @@
-#include "app/Shell/QVDocumentList.h"
+#include "app/Shell/QVShellDocumentList.h"
 
 #include "QVServices/NSURLExtensions.h"
 #include "app/Shell/QVShellAlert.h"
@@ -9,16 +9,16 @@
 
 #include <algorithm>
 
-QVDocumentList::QVDocumentList() = default;
-QVDocumentList::~QVDocumentList() = default;
+QVShellDocumentList::QVShellDocumentList() = default;
+QVShellDocumentList::~QVShellDocumentList() = default;
 
-std::vector<QVDocumentList::DocumentPointer>::iterator QVDocumentList::find(const QVShellDocument* document)
+std::vector<QVShellDocumentList::DocumentPointer>::iterator QVShellDocumentList::find(const QVShellDocument* document)
 {
     return std::find_if(m_documents.begin(), m_documents.end(),
                         [document](const DocumentPointer& d) { return d.get() == document; });
 }
 
-void QVDocumentList::addDocument(const DocumentPointer& document)
+void QVShellDocumentList::addDocument(const DocumentPointer& document)
 {
     if (!document || find(document.get()) != m_documents.end())
         return;
@@ -26,7 +26,7 @@ void QVDocumentList::addDocument(const DocumentPointer& document)
     watchWindow(document.get());
 }
 
-void QVDocumentList::watchWindow(const QVShellDocument* document)
+void QVShellDocumentList::watchWindow(const QVShellDocument* document)
 {
     if (QWidget* window = document ? document->window() : nullptr) {
         window->removeEventFilter(this);
@@ -34,7 +34,7 @@ void QVDocumentList::watchWindow(const QVShellDocument* document)
     }
 }
 
-void QVDocumentList::removeDocument(const QVShellDocument* document)
+void QVShellDocumentList::removeDocument(const QVShellDocument* document)
 {
     const auto it = find(document);
     if (it == m_documents.end())
@@ -47,14 +47,14 @@ void QVDocumentList::removeDocument(const QVShellDocument* document)
         m_removed(keep.get());
 }
 
-void QVDocumentList::moveToFront(const QVShellDocument* document)
+void QVShellDocumentList::moveToFront(const QVShellDocument* document)
 {
     const auto it = find(document);
     if (it != m_documents.end())
         std::rotate(m_documents.begin(), it, it + 1);
 }
 
-QVDocumentList::DocumentPointer QVDocumentList::documentForURL(const platform::URL& url) const
+QVShellDocumentList::DocumentPointer QVShellDocumentList::documentForURL(const platform::URL& url) const
 {
     if (url.isNull())
         return nullptr;
@@ -66,7 +66,7 @@ QVDocumentList::DocumentPointer QVDocumentList::documentForURL(const platform::U
     return nullptr;
 }
 
-QVDocumentList::DocumentPointer QVDocumentList::documentForWindow(const QWidget* window) const
+QVShellDocumentList::DocumentPointer QVShellDocumentList::documentForWindow(const QWidget* window) const
 {
     if (!window)
         return nullptr;
@@ -77,12 +77,12 @@ QVDocumentList::DocumentPointer QVDocumentList::documentForWindow(const QWidget*
     return nullptr;
 }
 
-QVDocumentList::DocumentPointer QVDocumentList::currentDocument() const
+QVShellDocumentList::DocumentPointer QVShellDocumentList::currentDocument() const
 {
     return documentForWindow(QApplication::activeWindow());
 }
 
-QString QVDocumentList::nextUntitledDisplayName() const
+QString QVShellDocumentList::nextUntitledDisplayName() const
 {
     const QString base = QStringLiteral("Untitled");
     auto used = [this](const QString& name) {
@@ -99,7 +99,7 @@ QString QVDocumentList::nextUntitledDisplayName() const
     }
 }
 
-bool QVDocumentList::closeDocumentAskingToSave(const DocumentPointer& document)
+bool QVShellDocumentList::closeDocumentAskingToSave(const DocumentPointer& document)
 {
     if (!document)
         return true;
@@ -119,7 +119,7 @@ bool QVDocumentList::closeDocumentAskingToSave(const DocumentPointer& document)
     return true;
 }
 
-bool QVDocumentList::closeAllDocuments()
+bool QVShellDocumentList::closeAllDocuments()
 {
     // A copy: closing edits the list.
     const std::vector<DocumentPointer> documents = m_documents;
@@ -130,12 +130,12 @@ bool QVDocumentList::closeAllDocuments()
     return true;
 }
 
-void QVDocumentList::setDocumentRemovedHandler(std::function<void(const QVShellDocument*)> handler)
+void QVShellDocumentList::setDocumentRemovedHandler(std::function<void(const QVShellDocument*)> handler)
 {
     m_removed = std::move(handler);
 }
 
-bool QVDocumentList::eventFilter(QObject* watched, QEvent* event)
+bool QVShellDocumentList::eventFilter(QObject* watched, QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate) {
         if (const DocumentPointer document = documentForWindow(qobject_cast<QWidget*>(watched)))

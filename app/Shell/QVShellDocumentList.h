@@ -17,12 +17,12 @@
 #include <memory>
 #include <vector>
 
-class QVDocumentList : public QObject {
+class QVShellDocumentList : public QObject {
 public:
     using DocumentPointer = std::shared_ptr<QVShellDocument>;
 
-    QVDocumentList();
-    ~QVDocumentList() override;
+    QVShellDocumentList();
+    ~QVShellDocumentList() override;
 
     // Front to back.
     const std::vector<DocumentPointer>& documents() const { return m_documents; }
