@@ -6,9 +6,9 @@
 //   QVSPreferences.cpp              the store, the services library's keys, run statistics, fonts
 //   QVSPreferencesColours.cpp       colour texts and colour schemes
 //   QVSPreferencesXMLKeys.cpp       the XML library's keys and its 17 scheme colours
-//   QVXML/QVSPreferencesTransformers.cpp   registerDefaultTransformers (needs the XML library)
-//   QVXML, with the catalog          registerDefaultCatalog, catalog, setCatalog
-// The last two groups link only into programs that link the XML library.
+// What needs the XML library's classes lives there: the catalog's entries
+// (QVXML/Catalog/QVCatalogPreferences) and the default transformers
+// (QVXML/Transform/QVXSLTransformerDefaults).
 //
 // Setters: each stores its value and then synchronises the suite when automatic
 // synchronisation is on (`autoSynchronise`), except `setColourSchemes` and what goes through
@@ -39,8 +39,6 @@
 #include <vector>
 
 class QAction;
-class QVCatalog;
-class QVCatalogEntry;
 
 // The 17 colours of a colour scheme, in the order of their announcements.
 enum class QVSchemeColour {
@@ -288,25 +286,10 @@ public:
     void willSetCurrentQVXMLColourScheme(const QString& schemeName);
     void didSetCurrentQVXMLColourScheme(const QString& schemeName);
 
-    // The built-in catalog and the persisted catalog (key QVCatalog): defined in the XML
-    // library with the catalog (QVXML/QVSPreferencesCatalog.cpp). Main thread only.
-    // Adds the built-in mappings to the shared catalog when `force` or when QVCatalog holds
-    // no value (an empty list is a value: a catalog the user emptied stays empty).
-    void registerDefaultCatalog(bool force);
-    // A new catalog (not the shared one) built from the stored entries, resource URLs
-    // translated into this installation's resource folder.
-    std::shared_ptr<QVCatalog> catalog();
-    // Stores `entries` under QVCatalog, targets inside the resource folder as resource URLs;
-    // entries without a type or a URL are left out.
-    void setCatalog(const std::vector<std::shared_ptr<QVCatalogEntry>>& entries);
-    // The mappings of the built-in catalog, in the order `registerDefaultCatalog` adds them.
-    static std::vector<std::shared_ptr<QVCatalogEntry>> builtInCatalogEntries();
-
-    // Makes the one built-in transformer the configured list when `force` or when the key
-    // holds no value (an empty list is a value). The transformer registry then writes the list
-    // and its default back through the shared instance, which is meant to be this one.
-    // Defined in QVXML/QVSPreferencesTransformers.cpp.
-    void registerDefaultTransformers(bool force);
+    // The user's catalog as stored under QVCatalog: one dictionary per entry (type, URL, the
+    // identifier the type maps from); QVCatalogPreferences reads and writes it as entries.
+    QVariantList storedCatalog() const;
+    void setStoredCatalog(const QVariantList& entries);
     // Transformer configuration dictionaries, in order.
     QVariantList transformers() const;
     void setTransformers(const QVariantList& configurations);

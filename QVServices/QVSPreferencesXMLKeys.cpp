@@ -1,6 +1,7 @@
 // The XML library's keys of the preferences: fonts, document layout, the 17 scheme colours,
 // transformers and node display names. Their defaults are registered by the application,
-// except the transformer list (QVXML/QVSPreferencesTransformers.cpp).
+// except the transformer list (QVXML/Transform/QVXSLTransformerDefaults) and the catalog
+// (QVXML/Catalog/QVCatalogPreferences).
 #include "QVServices/QVSPreferences.h"
 
 #include <array>
@@ -200,6 +201,15 @@ void QVSPreferences::didSetCurrentQVXMLColourScheme(const QString&)
 }
 
 // ---- Transformers and node names ---------------------------------------------------------
+
+QVariantList QVSPreferences::storedCatalog() const
+{
+    return listValue(QVCatalogKey);
+}
+void QVSPreferences::setStoredCatalog(const QVariantList& entries)
+{
+    storeValue(QVCatalogKey, QVCatalogKey, entries);
+}
 
 QVariantList QVSPreferences::transformers() const { return listValue(QVXSLTransformersKey); }
 void QVSPreferences::setTransformers(const QVariantList& configurations)

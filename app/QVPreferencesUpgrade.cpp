@@ -5,7 +5,9 @@
 // "1.3 ..."). Afterwards the final version is stored and no step runs again.
 #include "app/QVPreferences.h"
 
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
+#include "QVXML/Transform/QVXSLTransformerDefaults.h"
 
 #include <algorithm>
 #include <functional>
@@ -31,7 +33,7 @@ bool sameMapping(const QVCatalogEntry& a, const QVCatalogEntry& b)
 // registered, and must not list those mappings twice.
 void addBuiltInMappings(std::initializer_list<int> numbers)
 {
-    const auto builtIn = QVSPreferences::builtInCatalogEntries();
+    const auto builtIn = QVCatalogPreferences::builtInCatalogEntries();
     const std::shared_ptr<QVCatalog> catalog = QVCatalog::sharedCatalog();
     for (int number : numbers) {
         const std::shared_ptr<QVCatalogEntry>& mapping = builtIn.at(static_cast<size_t>(number - 1));
@@ -69,7 +71,7 @@ void QVPreferences::upgrade()
              }},
             {"1.3 20121222", [this] { restoreDocumentSizesAsNumbers(); }},
             {"1.3.7 20130819", [] { addBuiltInMappings({6, 7}); }},  // DITA
-            {"1.3.9 20131212", [this] { registerDefaultTransformers(true); }},
+            {"1.3.9 20131212", [this] { QVXSLTransformerDefaults::registerDefaultTransformers(*this, true); }},
             {"1.6.0 20140925", [] { addBuiltInMappings({12, 13, 14, 15, 16}); }},  // XML Schema
             {"1.6.0 20141003", [this] { fillInGutterTextColours(); }},
             {"1.6.9 20150319", [this] { setXPathWindowAlpha(0.9f); }},

@@ -16,9 +16,10 @@
 #include "QVServices/QVSPreferences.h"
 #include "QVServices/QVSURLCache.h"
 #include "QVServices/QVSEncodingUtils.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
 #include "platform/libxml/Library.h"
@@ -123,7 +124,7 @@ int main(int argc, char** argv)
     platform::libxml::Library::initialize();
     QVParser::initialize();
     QVExternalEntityLoader::install();
-    QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+    QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
     QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
 
     QStringList paths = application.arguments().mid(1);

@@ -21,12 +21,13 @@
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSPreferences.h"
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Grammar/QVXMLSpecificationW3XMLSchema.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "platform/libxml/Library.h"
 
 #include <QCoreApplication>
@@ -56,7 +57,7 @@ void setUpLibrary()
     platform::libxml::Library::initialize();
     QVParser::initialize();
     QVExternalEntityLoader::install();
-    QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+    QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
     QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
 }
 

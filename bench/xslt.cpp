@@ -14,8 +14,9 @@
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSPreferences.h"
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/Transform/QVXSLTransformerLibXSLT.h"
 
 #include <QCoreApplication>
@@ -82,7 +83,7 @@ struct Measure : QuorvelBench::ProcessMeasure {
 void transformOnce(const QString& book, Measure& m)
 {
     QVExternalEntityLoader::install();
-    QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+    QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
     QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
     QVSURLCache::sharedURLCache()->setEncodingUtils(QVSEncodingUtils::encodingUtils());
     const QString stylesheetPath = QString::fromLatin1(DocBookHTML);

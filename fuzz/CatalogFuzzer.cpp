@@ -1,7 +1,7 @@
 // The catalog file reader over any bytes, and the catalog entry of every rule it reads.
 #include "FuzzSupport.h"
 
-#include "QVXML/QVCatalogFile.h"
+#include "QVXML/Catalog/QVCatalogFile.h"
 
 extern "C" int LLVMFuzzerInitialize(int* argc, char*** argv)
 {

@@ -96,6 +96,20 @@ bool surrogatesArePaired(QStringView text)
     return true;
 }
 
+// Whether `text` holds a character that its encoding's converter would write as a byte the
+// encoding leaves undefined (see undefinedBytesOfStringEncoding).
+bool holdsUndefinedCharacter(const QString& text, StringEncoding encoding)
+{
+    const ByteRange undefined = undefinedBytesOfStringEncoding(encoding);
+    if (undefined.first > undefined.last)
+        return false;
+    for (const QChar c : text) {
+        if (c.unicode() >= undefined.first && c.unicode() <= undefined.last)
+            return true;
+    }
+    return false;
+}
+
 }  // namespace
 
 bool canEncodeStrictly(const QString& text, StringEncoding encoding)
@@ -103,7 +117,8 @@ bool canEncodeStrictly(const QString& text, StringEncoding encoding)
     if (isUnicode(encoding))
         return surrogatesArePaired(text);
     const EncoderHandle converter = strictConverter(encoding);
-    return converter && convert(converter.get(), text, [](const char*, qsizetype) {});
+    return converter && !holdsUndefinedCharacter(text, encoding)
+        && convert(converter.get(), text, [](const char*, qsizetype) {});
 }
 
 bool encodeStrictly(const QString& text, StringEncoding encoding, QByteArray* bytes)
@@ -116,7 +131,8 @@ bool encodeStrictly(const QString& text, StringEncoding encoding, QByteArray* by
         return true;
     }
     const EncoderHandle converter = strictConverter(withoutMark(encoding));
-    if (!converter || !convert(converter.get(), text, [&](const char* data, qsizetype size) { bytes->append(data, size); })) {
+    if (!converter || holdsUndefinedCharacter(text, encoding)
+        || !convert(converter.get(), text, [&](const char* data, qsizetype size) { bytes->append(data, size); })) {
         bytes->clear();
         return false;
     }

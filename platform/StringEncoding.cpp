@@ -106,6 +106,13 @@ const std::pair<const char*, const char*> documentAliases[] = {
 // 28 bits of the name's FNV-1a hash (no platform number has it).
 constexpr StringEncoding DerivedEncodingBit = 0xA0000000;
 
+// TIS-620 has no converter of its own in ICU: ICU's "TIS-620" is windows-874, which defines
+// bytes 0x80 to 0xA0 (0x95 is U+2022) and 0xDB to 0xDE and 0xFC to 0xFF besides. TIS-620 is
+// ISO-8859-11 without its C1 controls and no-break space, so it is read and written through
+// that converter with bytes 0x80 to 0xA0 left out, and numbered as a derived encoding named
+// "TIS-620" would be. The names that mean it are read before ICU's aliases.
+const char* const TIS620Names[] = {"TIS-620", "TIS620", "TIS620-0", "TIS620.2529-1", "TIS620.2533-0", "ISO-IR-166"};
+
 struct ConverterCloser {
     void operator()(UConverter* c) const { ucnv_close(c); }
 };
@@ -148,6 +155,8 @@ struct Catalogue {
         StringEncoding encoding;
         quint32 coreFoundationEncoding;  // 0 for a derived encoding (never Unicode-family)
         std::string converter;           // what ucnv_open takes
+        ByteRange undefinedBytes{1, 0};  // single bytes the converter maps and the encoding does not
+        std::string name;  // the name in common use when the converter's is not it
     };
     std::vector<Entry> entries;
     std::map<StringEncoding, size_t> byEncoding;
@@ -159,6 +168,10 @@ struct Catalogue {
             const std::string canonical = canonicalConverterName(row.converter);
             if (!canonical.empty())
                 add(row.encoding, row.coreFoundationEncoding, row.converter, canonical);
+        }
+        if (!canonicalConverterName("ISO-8859-11").empty()) {
+            byEncoding.emplace(TIS620StringEncoding, entries.size());
+            entries.push_back(Entry{TIS620StringEncoding, 0, "ISO-8859-11", ByteRange{0x80, 0xA0}, "TIS-620"});
         }
         const int32_t count = ucnv_countAvailable();
         for (int32_t i = 0; i < count; ++i) {
@@ -272,6 +285,10 @@ StringEncoding stringEncodingForIANACharSetName(const QString& name)
     // A ',' would pass options to ICU, which no charset name holds.
     if (bytes.isEmpty() || bytes.contains(',') || bytes.contains('\0'))
         return InvalidStringEncoding;
+    for (const char* tis620 : TIS620Names) {
+        if (bytes.compare(tis620, Qt::CaseInsensitive) == 0)
+            return isKnownStringEncoding(TIS620StringEncoding) ? TIS620StringEncoding : InvalidStringEncoding;
+    }
     for (const auto& [alias, meant] : documentAliases) {
         if (bytes.compare(alias, Qt::CaseInsensitive) == 0)
             bytes = meant;
@@ -286,6 +303,8 @@ QString IANACharSetNameForStringEncoding(StringEncoding encoding)
     const Catalogue::Entry* row = rowFor(encoding);
     if (!row)
         return QString();
+    if (!row->name.empty())
+        return QString::fromLatin1(row->name.c_str());
     const std::string canonical = canonicalConverterName(row->converter.c_str());
     for (const char* standard : {"MIME", "IANA"}) {
         UErrorCode status = U_ZERO_ERROR;
@@ -304,6 +323,29 @@ QByteArray converterNameForStringEncoding(StringEncoding encoding)
     return row ? QByteArray(row->converter.c_str()) : QByteArray();
 }
 
+ByteRange undefinedBytesOfStringEncoding(StringEncoding encoding)
+{
+    const Catalogue::Entry* row = rowFor(encoding);
+    return row ? row->undefinedBytes : ByteRange{1, 0};
+}
+
+namespace {
+
+// The offset of the first byte of `data` in `range`; the data's length when none is.
+qsizetype firstByteIn(const QByteArray& data, ByteRange range)
+{
+    if (range.first > range.last)
+        return data.size();
+    for (qsizetype i = 0; i < data.size(); ++i) {
+        const auto byte = static_cast<unsigned char>(data[i]);
+        if (byte >= range.first && byte <= range.last)
+            return i;
+    }
+    return data.size();
+}
+
+}  // namespace
+
 bool decodeStrictly(const QByteArray& data, StringEncoding encoding, QString* text, qint64* badOffset)
 {
     qint64 offset = 0;
@@ -311,7 +353,9 @@ bool decodeStrictly(const QByteArray& data, StringEncoding encoding, QString* te
     const Catalogue::Entry* row = rowFor(encoding);
     const Converter converter = row ? openStrictConverter(row->converter.c_str()) : nullptr;
     bool ok = false;
-    if (converter) {
+    if (converter && firstByteIn(data, row->undefinedBytes) < data.size()) {
+        offset = firstByteIn(data, row->undefinedBytes);
+    } else if (converter) {
         const QByteArray mark = byteOrderMark(encoding);
         const qsizetype skip = !mark.isEmpty() && data.startsWith(mark) ? mark.size() : 0;
         reserveForDecoding(converter.get(), data.size() - skip, text);
@@ -336,8 +380,11 @@ QString decodeLeadingBytes(const QByteArray& data, StringEncoding encoding, qsiz
     const Converter converter = row ? openStrictConverter(row->converter.c_str()) : nullptr;
     QString text;
     if (converter) {
+        const QByteArray leading = data.left(maxBytes);
+        const qsizetype defined = firstByteIn(leading, row->undefinedBytes);
         qint64 offset = 0;
-        decode(converter.get(), data.left(maxBytes), data.size() <= maxBytes, &text, &offset);
+        decode(converter.get(), leading.left(defined), data.size() <= maxBytes && defined == leading.size(), &text,
+               &offset);
     }
     return text;
 }

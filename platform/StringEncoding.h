@@ -37,10 +37,13 @@ constexpr StringEncoding UTF32LittleEndianStringEncoding = 0x9c000100;
 constexpr StringEncoding EBCDICCP037StringEncoding = 0x80000C02;
 // Decoding with it always fails.
 constexpr StringEncoding InvalidStringEncoding = 0xFFFFFFFF;
+// TIS-620 (Thai), read strictly: ICU's converter of that name is windows-874, a superset. Its
+// number is made as for the encodings numbered from their converter's name (see below).
+constexpr StringEncoding TIS620StringEncoding = 0xA228CE3A;
 
 // The encodings this system knows: those above, the other encodings the platform numbers
 // (ISO 8859 parts, windows-874 and 1255..1258, KOI8, Chinese, Korean, Mac and DOS code pages),
-// and every other one that ICU converts, numbered from ICU's name of its converter (the bit
+// TIS-620, and every other one that ICU converts, numbered from ICU's name of its converter (the bit
 // 0xA0000000 over a hash, the same in every run). Every other number is unknown: it has no
 // name and decodes nothing.
 bool isKnownStringEncoding(StringEncoding encoding);
@@ -60,6 +63,16 @@ StringEncoding stringEncodingForIANACharSetName(const QString& name);
 QString IANACharSetNameForStringEncoding(StringEncoding encoding);
 // The name of the ICU converter that decodes (and encodes) the encoding; empty when unknown.
 QByteArray converterNameForStringEncoding(StringEncoding encoding);
+
+// Bytes `first` to `last`, inclusive; empty when `first` is above `last`.
+struct ByteRange {
+    int first;
+    int last;
+};
+// The single bytes that `encoding` leaves undefined although the ICU converter that reads and
+// writes it maps them, to the characters of the same numbers: 0x80 to 0xA0 for TIS-620 (read
+// through ISO-8859-11's converter); empty for every other encoding.
+ByteRange undefinedBytesOfStringEncoding(StringEncoding encoding);
 
 // Decodes `data` in `encoding`, strictly: every byte sequence must be valid. A byte-order
 // mark that opens the data in a UTF-8, UTF-16 or UTF-32 encoding is not part of the text.

@@ -12,7 +12,7 @@ void UndoManager::registerUndo(Action action)
         if (!m_groupsByEvent) {
             // Outside any group: the action is a group of its own.
             beginUndoGrouping();
-            m_openGroup.push_back(std::move(action));
+            m_openGroup.actions.push_back(std::move(action));
             endUndoGrouping();
             return;
         }
@@ -20,7 +20,7 @@ void UndoManager::registerUndo(Action action)
         m_eventGroupOpen = true;
         QTimer::singleShot(0, &m_context, [this] { closeEventGroup(); });
     }
-    m_openGroup.push_back(std::move(action));
+    m_openGroup.actions.push_back(std::move(action));
 }
 
 void UndoManager::closeEventGroup()
@@ -40,8 +40,9 @@ void UndoManager::endUndoGrouping()
     if (m_groupingLevel == 0 || --m_groupingLevel > 0)
         return;
     m_eventGroupOpen = false;
-    if (m_openGroup.empty())
+    if (m_openGroup.actions.empty())
         return;
+    m_openGroup.state = m_undoing || m_redoing ? m_replayedState : ++m_nextState;
     if (m_undoing) {
         m_redoStack.push_back(std::move(m_openGroup));
     } else {
@@ -49,7 +50,8 @@ void UndoManager::endUndoGrouping()
             m_redoStack.clear();
         m_undoStack.push_back(std::move(m_openGroup));
     }
-    m_openGroup.clear();
+    m_openGroup = Group();
+    noteCleanState();
 }
 
 void UndoManager::replay(std::vector<Group>& from, bool& flag)
@@ -60,11 +62,13 @@ void UndoManager::replay(std::vector<Group>& from, bool& flag)
     Group group = std::move(from.back());
     from.pop_back();
     flag = true;
+    m_replayedState = group.state;
     beginUndoGrouping();
-    for (auto action = group.rbegin(); action != group.rend(); ++action)
+    for (auto action = group.actions.rbegin(); action != group.actions.rend(); ++action)
         (*action)();
     endUndoGrouping();
     flag = false;
+    noteCleanState();
 }
 
 void UndoManager::undo()
@@ -79,11 +83,30 @@ void UndoManager::redo()
 
 void UndoManager::removeAllActions()
 {
+    const bool clean = isClean();
     m_undoStack.clear();
     m_redoStack.clear();
-    m_openGroup.clear();
+    m_openGroup = Group();
     m_groupingLevel = 0;
     m_eventGroupOpen = false;
+    m_cleanState = clean ? 0 : NoState;
+    noteCleanState();
+}
+
+void UndoManager::setClean()
+{
+    m_cleanState = currentState();
+    noteCleanState();
+}
+
+void UndoManager::noteCleanState()
+{
+    const bool clean = isClean();
+    if (clean == m_wasClean)
+        return;
+    m_wasClean = clean;
+    if (m_cleanChanged)
+        m_cleanChanged(clean);
 }
 
 }  // namespace platform

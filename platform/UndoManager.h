@@ -8,6 +8,11 @@
 //   while undoing forms the matching redo group. redo is the mirror image. A registration
 //   outside undo and redo clears the redo stack.
 // - beginUndoGrouping/endUndoGrouping nest; only the outermost pair makes a group.
+// - The clean state marks one point of the history (the text as saved): isClean() holds
+//   whenever undo and redo have brought the history back to it. Every group carries the
+//   state it leads to; a group recorded while undoing or redoing leads to the state of the
+//   group being replayed, a new group to a state of its own. A point dropped with the redo
+//   stack can never be reached again.
 //
 // Threads: the main thread (groups close through its event loop).
 #pragma once
@@ -15,6 +20,7 @@
 #include <QObject>
 
 #include <functional>
+#include <limits>
 #include <vector>
 
 namespace platform {
@@ -54,14 +60,28 @@ public:
     }
     bool isUndoRegistrationEnabled() const { return m_registrationDisabled == 0; }
 
+    // Empties both stacks; the history is clean afterwards only if it was clean before.
     virtual void removeAllActions();
 
+    // The present point of the history becomes the clean one.
+    virtual void setClean();
+    bool isClean() const { return currentState() == m_cleanState; }
+    // Called with isClean() whenever it changes (the document's "edited" flag follows it).
+    void setCleanChangedHandler(std::function<void(bool clean)> handler) { m_cleanChanged = std::move(handler); }
+
 private:
-    using Group = std::vector<Action>;
+    static constexpr quint64 NoState = std::numeric_limits<quint64>::max();
+
+    struct Group {
+        std::vector<Action> actions;
+        quint64 state = 0;  // the point of the history this group leads to
+    };
 
     // Runs the newest group of `from`; what it registers goes to `to`.
     void replay(std::vector<Group>& from, bool& flag);
     void closeEventGroup();
+    quint64 currentState() const { return m_undoStack.empty() ? 0 : m_undoStack.back().state; }
+    void noteCleanState();
 
     std::vector<Group> m_undoStack;  // newest last
     std::vector<Group> m_redoStack;  // newest last
@@ -72,6 +92,11 @@ private:
     bool m_undoing = false;
     bool m_redoing = false;
     int m_registrationDisabled = 0;
+    quint64 m_replayedState = 0;  // the state of the group being undone or redone
+    quint64 m_nextState = 0;
+    quint64 m_cleanState = 0;     // 0: the empty history; NoState: a point out of reach
+    bool m_wasClean = true;
+    std::function<void(bool)> m_cleanChanged;
     QObject m_context;  // scopes the event-loop call that closes an event group
 };
 

@@ -1,6 +1,6 @@
 #include "Converter/Datatype/TRAnyURIDatatype.h"
 
-#include <libxml/uri.h>
+#include "platform/libxml/Syntax.h"
 
 namespace {
 
@@ -32,9 +32,5 @@ bool TRAnyURIDatatype::libxmlAcceptsURI(const QString& value)
         if (u < 32 || u >= 127 || QByteArrayView(" <>\"{}|\\^`'").contains(c))
             c = '_';
     }
-    xmlURIPtr uri = xmlParseURI(bytes.constData());
-    if (!uri)
-        return false;
-    xmlFreeURI(uri);
-    return true;
+    return platform::libxml::Syntax::parsesAsURI(bytes);
 }

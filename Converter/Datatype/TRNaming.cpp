@@ -1,6 +1,6 @@
 #include "Converter/Datatype/TRNaming.h"
 
-#include <libxml/chvalid.h>
+#include "platform/libxml/Syntax.h"
 
 #include <array>
 #include <vector>
@@ -23,9 +23,10 @@ struct CharacterTable {
 // libxml2 answers exactly the classes of XML 1.0 (Second Edition), Appendix B.
 TRNaming::CharacterType typeOf(unsigned int c)
 {
-    if (c == u'_' || c == u':' || xmlIsBaseChar(c) || xmlIsIdeographic(c))
+    using platform::libxml::Syntax;
+    if (c == u'_' || c == u':' || Syntax::isBaseChar(c) || Syntax::isIdeographic(c))
         return TRNaming::NameStartCharacter;
-    if (c == u'-' || c == u'.' || xmlIsDigit(c) || xmlIsCombining(c) || xmlIsExtender(c))
+    if (c == u'-' || c == u'.' || Syntax::isDigit(c) || Syntax::isCombining(c) || Syntax::isExtender(c))
         return TRNaming::NameCharacter;
     return TRNaming::NotNameCharacter;
 }

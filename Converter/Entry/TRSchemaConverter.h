@@ -59,8 +59,11 @@ public:
         const std::shared_ptr<TRSchemaCollection>& collection, const QString& xsdFilename,
         const TRErrorReporterPtr& reporter, const Stages& stages);
 
-    // Writes every schema document of the model through the directory, one stream each.
-    // Not built yet: it writes nothing, so a run answers no documents.
+    // Writes every schema document of the model through the directory, one stream each, root
+    // first (TRBasicOutput's output stage: namespace decisions, type selection, then one
+    // writer per document), with the model's guide, or one that enables abstract elements for
+    // every group when the model has none. A stream the XML writer cannot write ends the
+    // stage with its exception.
     static void writeSchemaDocuments(TRConversionModel& model, TRPrefixManager& prefixManager,
                                      TRMemoryOutputDirectory& directory, const TRErrorReporterPtr& reporter);
 

@@ -4,7 +4,7 @@
 #include "Converter/Inference/ReferenceFinder.h"
 #include "Converter/Pattern/TRDefineComponent.h"
 #include "Converter/Pattern/TRPatterns.h"
-#include "Converter/Reader/TRInferHandler.h"
+#include "Converter/Inference/TRInferHandler.h"
 #include "QVServices/QVSLog.h"
 
 #include <algorithm>

@@ -23,7 +23,7 @@
 #include "Converter/Pattern/TRGrammarPattern.h"
 #include "Converter/Pattern/TRNameNameClass.h"
 #include "Converter/Pattern/TRSchemaCollection.h"
-#include "Converter/Reader/TRSchema.h"
+#include "Converter/Inference/TRSchema.h"
 #include "platform/URL.h"
 
 #include <QString>

@@ -21,19 +21,15 @@
 #pragma once
 
 #include "Converter/Pattern/TRSchemaDocument.h"
+#include "platform/LibXMLForward.h"
 
 #include <QString>
 
 #include <memory>
 
-#include <libxml/tree.h>
-
 class TRSchemaDocumentXSDWriter {
 public:
-    struct DocumentDeleter {
-        void operator()(xmlDocPtr document) const { xmlFreeDoc(document); }
-    };
-    using DocumentPtr = std::unique_ptr<xmlDoc, DocumentDeleter>;
+    using DocumentPtr = platform::libxml::OwnedTree;
 
     // The schema document for `document`'s pattern (its encoding is not consulted).
     static DocumentPtr XMLDocument(const TRSchemaDocument& document);

@@ -4,9 +4,7 @@
 #include "QVServices/QVSLog.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNode.h"
-
-#include <libxml/xpath.h>
-#include <libxml/xpathInternals.h>
+#include "platform/libxml/XPathLookup.h"
 
 #include <QHash>
 #include <QStringList>
@@ -16,19 +14,10 @@
 
 namespace {
 
-struct XPathContextFree {
-    void operator()(xmlXPathContextPtr context) const { xmlXPathFreeContext(context); }
-};
-struct XPathObjectFree {
-    void operator()(xmlXPathObjectPtr object) const { xmlXPathFreeObject(object); }
-};
-using XPathContextHolder = std::unique_ptr<xmlXPathContext, XPathContextFree>;
-using XPathObjectHolder = std::unique_ptr<xmlXPathObject, XPathObjectFree>;
-
 // Names go into an XPath text: only NCNames can neither break nor change what it selects.
 bool isLookUpNCName(const QString& name)
 {
-    return !name.isEmpty() && xmlValidateNCName(reinterpret_cast<const xmlChar*>(name.toUtf8().constData()), 0) == 0;
+    return platform::libxml::XPathLookup::isNCName(name);
 }
 
 // The libxml2 XPath being built, with the prefixes registered for it. A prefix that an outer
@@ -36,7 +25,7 @@ bool isLookUpNCName(const QString& name)
 // inner step gets a prefix of its own.
 class LookUpPath {
 public:
-    explicit LookUpPath(xmlXPathContextPtr context) : m_context(context) {}
+    explicit LookUpPath(platform::libxml::XPathLookup& lookup) : m_lookup(lookup) {}
 
     QString text;
     bool broken = false;  // a step could not be written; the path selects nothing
@@ -72,8 +61,7 @@ private:
     void registerPrefix(const QString& prefix, const QString& URI)
     {
         m_registered.insert(prefix, URI);
-        xmlXPathRegisterNs(m_context, reinterpret_cast<const xmlChar*>(prefix.toUtf8().constData()),
-                           reinterpret_cast<const xmlChar*>(URI.toUtf8().constData()));
+        m_lookup.registerNamespace(prefix, URI);
     }
 
     // The model counts a step's position among siblings of the same node test, so the
@@ -92,7 +80,7 @@ private:
         }
     }
 
-    xmlXPathContextPtr m_context;  // not owned
+    platform::libxml::XPathLookup& m_lookup;
     QHash<QString, QString> m_registered;
     quint64 m_defaultNamespaceCount = 0;
     quint64 m_reboundCount = 0;
@@ -102,17 +90,6 @@ QString documentTextForReport(QVXMLDocument& document)
 {
     const QString text = document.originalXMLStringFallingBackToGeneratedXMLString(false);
     return text.isNull() ? document.XMLString() : text;
-}
-
-xmlNodePtr firstSelectedNode(xmlXPathContextPtr context, const QString& path)
-{
-    if (path.isEmpty())
-        return nullptr;
-    const XPathObjectHolder result(
-        xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(path.toUtf8().constData()), context));
-    if (!result || !result->nodesetval || result->nodesetval->nodeNr < 1)
-        return nullptr;
-    return result->nodesetval->nodeTab[0];
 }
 
 }  // namespace
@@ -168,10 +145,10 @@ xmlNodePtr QVXMLCompletionUtilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(const 
 {
     if (XPath.isNull() || !doc)
         return nullptr;
-    const XPathContextHolder context(xmlXPathNewContext(doc));
-    if (!context)
+    platform::libxml::XPathLookup lookup(doc);
+    if (!lookup.isValid())
         return nullptr;
-    LookUpPath path(context.get());
+    LookUpPath path(lookup);
     // The document's own XPath is "/" (the model's) or empty: no step, the document node.
     if (XPath.split(u'/', Qt::SkipEmptyParts).isEmpty())
         path.text = QStringLiteral("/");
@@ -195,5 +172,5 @@ xmlNodePtr QVXMLCompletionUtilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(const 
             path.appendOtherStep(*child, index);
         current = child;
     }
-    return path.broken ? nullptr : firstSelectedNode(context.get(), path.text);
+    return path.broken ? nullptr : lookup.firstSelectedNode(path.text);
 }

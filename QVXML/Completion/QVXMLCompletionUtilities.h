@@ -17,9 +17,8 @@
 #include "QVXML/Completion/QVXMLCompletion.h"
 #include "QVXML/Completion/QVXMLCompletionContext.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "platform/LibXMLForward.h"
 #include "platform/URL.h"
-
-#include <libxml/tree.h>
 
 #include <QString>
 

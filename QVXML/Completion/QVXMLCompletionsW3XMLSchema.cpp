@@ -198,7 +198,8 @@ void QVXMLCompletionsW3XMLSchema::addElementItem(QueryRun& run, const SchemaElem
         specificationForElementNamedURIXMLSpecificationFromElementCompletion(qualified, URI, *run.specification, entry));
     item->setNodeKind(2);
     item->setName(qualified);
-    if (auto alternative = templated(false))
+    // The alternative leaves the element open for content; a self-closing one has none.
+    if (auto alternative = templated(run.query.elementsAreSelfClosing))
         item->setAlternativeAttributedString(std::make_shared<AttributedString>(std::move(*alternative)));
     run.list.push_back(std::move(item));
 }

@@ -8,8 +8,6 @@
 #include "QVXML/Model/QVXMLElement.h"
 #include "platform/libxml/SchemaElementCompletion.h"
 
-#include <libxml/xmlstring.h>
-
 #include <algorithm>
 
 using platform::libxml::SchemaElementCompletion;
@@ -264,9 +262,8 @@ void QVXMLCompletionsW3XMLSchema::addValueItems(QueryRun& run, const SchemaEleme
             for (int v = 0; v < record.enumerationCount; ++v)
                 addValue(stringFromRecordText(record.enumerationValues[v]));
             browse = false;
-        } else if (record.typeName && record.typeNamespaceURI &&
-                   xmlStrEqual(record.typeNamespaceURI, BAD_CAST "http://www.w3.org/2001/XMLSchema") &&
-                   xmlStrEqual(record.typeName, BAD_CAST "boolean")) {
+        } else if (stringFromRecordText(record.typeNamespaceURI) == QLatin1String("http://www.w3.org/2001/XMLSchema")
+                   && stringFromRecordText(record.typeName) == QLatin1String("boolean")) {
             for (const char* value : {"true", "false", "1", "0"})
                 addValue(QLatin1String(value));
             browse = false;

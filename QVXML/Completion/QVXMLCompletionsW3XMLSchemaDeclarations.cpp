@@ -9,18 +9,14 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLError.h"
+#include "platform/libxml/ElementCompletionList.h"
 #include "platform/libxml/Library.h"
-#include "platform/libxml/SchemaCompletions.h"
 #include "platform/libxml/SchemaParser.h"
+#include "platform/libxml/SilentReader.h"
 #include "platform/libxml/StructuredErrorScope.h"
 
-#include <libxml/parser.h>
-
-#include <algorithm>
 #include <climits>
-#include <vector>
 
-using platform::libxml::SchemaCompletions;
 using platform::libxml::SchemaElementCompletion;
 
 namespace {
@@ -70,32 +66,15 @@ std::shared_ptr<QVXMLDocument> schemaDocumentNamed(QVXMLSpecificationW3XMLSchema
     return found;
 }
 
-struct TreeDelete {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-using DeclarationTree = std::unique_ptr<xmlDoc, TreeDelete>;
-
 // The document's text read again as it stands (no repair), silently, UTF-8 whatever it declares.
-DeclarationTree readUnrepaired(const QVXMLDocument& document)
+platform::libxml::OwnedTree readUnrepaired(const QVXMLDocument& document)
 {
     const QByteArray bytes = document.originalXMLStringFallingBackToGeneratedXMLString(true).toUtf8();
     const QByteArray URL = QVXMLValidationReport::documentURLText(document.originalURL().absoluteString());
-    xmlDocPtr doc = QVXMLValidationReport::readSilently(bytes, URL, XML_PARSE_DTDATTR);
-    return DeclarationTree(doc);
+    return platform::libxml::SilentReader::read(bytes, URL, XML_PARSE_DTDATTR);
 }
 
 void ignoreSchemaProblem(void*, xmlErrorPtr) {}
-
-// Records of one query, each freed on every path.
-struct RecordArray {
-    std::vector<SchemaElementCompletion*> entries =
-        std::vector<SchemaElementCompletion*>(size_t(QVXMLCompletionsW3XMLSchema::CompletionCapacity), nullptr);
-    ~RecordArray()
-    {
-        for (SchemaElementCompletion* record : entries)
-            SchemaCompletions::freeElementCompletion(record);
-    }
-};
 
 }  // namespace
 
@@ -159,7 +138,7 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
 
     platform::libxml::Library::ensureInitialized();
     platform::libxml::StructuredErrorScope silence(nullptr, nullptr);
-    const DeclarationTree tree = readUnrepaired(*document);
+    const platform::libxml::OwnedTree tree = readUnrepaired(*document);
     if (!tree)
         return fail("The document is not valid.");
     const auto specification = std::dynamic_pointer_cast<QVXMLSpecificationW3XMLSchema>(document->XMLSpecification());
@@ -184,15 +163,13 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
     if (!schema)
         return fail("The document's schema is not valid.");
 
-    RecordArray records;
-    int count = SchemaCompletions::elementCompletions(schema.get(), elementNode->parent, elementNode, 1,
-                                                      records.entries.data(), CompletionCapacity);
-    if (count >= CompletionCapacity)
-        QVLogFunction(6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
-    count = std::clamp(count, 0, CompletionCapacity);
+    platform::libxml::ElementCompletionList records(CompletionCapacity);
+    if (records.query(schema.get(), elementNode->parent, elementNode, 1) >= CompletionCapacity)
+        QVLogFunction(
+            6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
     std::shared_ptr<QVXMLElement> result;
-    for (int i = 0; i < count; ++i) {
-        SchemaElementCompletion*& record = records.entries[size_t(i)];
+    for (int i = 0; i < records.count(); ++i) {
+        const SchemaElementCompletion* record = records.at(i);
         if (record->type != platform::libxml::SchemaElementCompletionCharacterContent) {
             const QString URI = stringFromRecordText(record->namespaceURI);
             if (qualifiedNameForNameURIResolvedAgainst(stringFromRecordText(record->name), URI, element) ==
@@ -203,8 +180,7 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
                              : specificationForAttributeNamedElementXMLSpecificationFromElementCompletion(
                                    node->name(), element, *specification, *record);
         }
-        SchemaCompletions::freeElementCompletion(record);
-        record = nullptr;
+        records.release(i);
     }
     if (!result)
         return fail("This element is not valid according to its document's current schema.");

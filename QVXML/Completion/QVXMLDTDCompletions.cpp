@@ -11,34 +11,25 @@
 #include "QVXML/QVXMLConstants.h"
 #include "platform/libxml/DTDValidElements.h"
 #include "platform/libxml/Library.h"
+#include "platform/libxml/SilentReader.h"
 #include "platform/libxml/StructuredErrorScope.h"
-
-#include <libxml/parser.h>
-
 
 using platform::AttributedString;
 using DTDNodeList = std::vector<std::shared_ptr<QVXMLDTDNode>>;
 
 namespace {
 
-struct XmlDocFree {
-    void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-};
-using CompletionTree = std::unique_ptr<xmlDoc, XmlDocFree>;
-
 // The current text read again in recovery mode, default attributes (and so the external
 // subset) loaded, entities substituted (elements from an entity reference are children the
 // content model must see); no problem is reported (the markup parse reports them). Bytes are
 // UTF-8 whatever the text declares.
-CompletionTree readForDTDCompletions(const QString& text, const QString& documentURL)
+platform::libxml::OwnedTree readForDTDCompletions(const QString& text, const QString& documentURL)
 {
     const QByteArray bytes = text.toUtf8();
     const QByteArray URL = QVXMLValidationReport::documentURLText(documentURL);
     platform::libxml::Library::ensureInitialized();
     platform::libxml::StructuredErrorScope silence(nullptr, nullptr);
-    xmlDocPtr doc = QVXMLValidationReport::readSilently(
-        bytes, URL, XML_PARSE_RECOVER | XML_PARSE_DTDATTR | XML_PARSE_NOENT);
-    return CompletionTree(doc);
+    return platform::libxml::SilentReader::read(bytes, URL, XML_PARSE_RECOVER | XML_PARSE_DTDATTR | XML_PARSE_NOENT);
 }
 
 std::shared_ptr<AttributedString> sharedTemplate(std::optional<AttributedString> text)
@@ -136,7 +127,9 @@ QVXMLDTDCompletions::completionForElementNamedIncludeOpeningTagBracketsElementsA
             element, false, includeOpeningTagBrackets, closingTag);
     };
     auto item = QVXMLCompletion::completionWithAttributedString(templated(includeOpeningTagBrackets).value());
-    item->setAlternativeAttributedString(sharedTemplate(templated(false)));
+    // The alternative leaves the element open for content; a self-closing one has none.
+    item->setAlternativeAttributedString(
+        sharedTemplate(templated(includeOpeningTagBrackets && elementsAreSelfClosing)));
     return item;
 }
 
@@ -191,7 +184,7 @@ QVXMLCompletionArray QVXMLDTDCompletions::
     const std::shared_ptr<QVXMLDocument> document = element.rootDocument();
     if (!document)
         return completions;
-    const CompletionTree tree = readForDTDCompletions(XMLString, document->originalURL().absoluteString());
+    const platform::libxml::OwnedTree tree = readForDTDCompletions(XMLString, document->originalURL().absoluteString());
     if (!tree)
         return completions;
     const QVXMLNodePtr next = QVXMLCompletionUtilities::nextChildOfStartingFromLocation(element, location);
@@ -202,18 +195,14 @@ QVXMLCompletionArray QVXMLDTDCompletions::
              : nullptr;
     if (!parentNode || (next && !nextNode))
         return completions;
-    xmlChar* names[ValidElementCapacity] = {};
-    const int count = platform::libxml::DTDValidElements::validElementsForParentNextNamesMax(
-        parentNode, nextNode, names, ValidElementCapacity);
-    if (count >= ValidElementCapacity)
+    bool filled = false;
+    const QStringList names =
+        platform::libxml::DTDValidElements::validElementNames(parentNode, nextNode, ValidElementCapacity, &filled);
+    if (filled)
         QVLogFunction(6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
-    for (int i = 0; i < count; ++i) {
+    for (const QString& name : names)
         addElementCompletionWithPrefixForNameDocumentToCompletionsIncludeOpeningTagBracketsElementsAreSelfClosing(
-            prefix, QString::fromUtf8(reinterpret_cast<const char*>(names[i])), *document, completions,
-            includeOpeningTagBrackets, elementsAreSelfClosing);
-        xmlFree(names[i]);
-        names[i] = nullptr;
-    }
+            prefix, name, *document, completions, includeOpeningTagBrackets, elementsAreSelfClosing);
     return completions;
 }
 

@@ -5,16 +5,13 @@
 #include "QVXML/Grammar/QVXMLSpecificationW3XMLSchema.h"
 #include "QVXML/Grammar/QVXMLValidationReport.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "platform/libxml/ElementCompletionList.h"
 #include "platform/libxml/Library.h"
-#include "platform/libxml/SchemaCompletions.h"
+#include "platform/libxml/SilentReader.h"
 #include "platform/libxml/StructuredErrorScope.h"
 
-#include <libxml/parser.h>
-
-#include <algorithm>
-
-using platform::libxml::SchemaCompletions;
 using platform::libxml::SchemaElementCompletion;
+using platform::libxml::SilentReader;
 
 // Holds the specification's lock with its compiled schema lent out; the handlers are reset
 // before the lock is released (the destructor's body runs before the lock member goes).
@@ -40,8 +37,7 @@ QVXMLSchemaCompletionRun::QVXMLSchemaCompletionRun(const QVXMLCompletionsW3XMLSc
 
 QVXMLSchemaCompletionRun::~QVXMLSchemaCompletionRun()
 {
-    for (int i = 0; i < m_count; ++i)
-        releaseEntry(i);
+    m_records.reset();
     m_borrow.reset();
     m_tree.reset();
 }
@@ -52,20 +48,15 @@ bool QVXMLSchemaCompletionRun::readTree()
     platform::libxml::StructuredErrorScope silence(nullptr, nullptr);
     const QByteArray URL = QVXMLValidationReport::documentURLText(document->originalURL().absoluteString());
     bool wellFormed = true;
-    m_tree.reset(QVXMLValidationReport::readSilently(query.XMLString.toUtf8(), URL,
-                                                     XML_PARSE_RECOVER | XML_PARSE_DTDATTR, &wellFormed));
+    m_tree = SilentReader::read(query.XMLString.toUtf8(), URL, XML_PARSE_RECOVER | XML_PARSE_DTDATTR, &wellFormed);
     if (!m_tree || wellFormed)
         return bool(m_tree);
     // The repaired tree, written out in UTF-8 and read again, is what the place is found in.
-    xmlChar* buffer = nullptr;
-    int size = 0;
-    xmlDocDumpFormatMemoryEnc(m_tree.get(), &buffer, &size, "UTF-8", 0);
-    if (buffer && size > 0) {
-        const QByteArray repaired(reinterpret_cast<const char*>(buffer), size);
-        m_tree.reset(QVXMLValidationReport::readSilently(repaired, URL, XML_PARSE_DTDATTR));
+    const QByteArray repaired = SilentReader::dumpUTF8(m_tree.get());
+    if (!repaired.isEmpty()) {
+        m_tree = SilentReader::read(repaired, URL, XML_PARSE_DTDATTR);
         m_repairedText = QString::fromUtf8(repaired);
     }
-    xmlFree(buffer);
     return bool(m_tree);
 }
 
@@ -101,20 +92,22 @@ SchemaElementCompletion** QVXMLSchemaCompletionRun::listEntries()
     xmlSchemaPtr schema = m_borrow->schema();
     if (!schema)
         return nullptr;
-    if (!m_placeFound)
-        return m_records.data();
-    const int flag = query.includeAttributeCompletions || query.includeAttributeValueCompletions ? 1 : 0;
     const int capacity = QVXMLCompletionsW3XMLSchema::CompletionCapacity;
-    const int count = SchemaCompletions::elementCompletions(schema, m_parentNode, m_nextNode, flag, m_records.data(),
-                                                            capacity);
-    if (count >= capacity)
+    m_records = std::make_unique<platform::libxml::ElementCompletionList>(capacity);
+    if (!m_placeFound)
+        return m_records->records();
+    const int flag = query.includeAttributeCompletions || query.includeAttributeValueCompletions ? 1 : 0;
+    if (m_records->query(schema, m_parentNode, m_nextNode, flag) >= capacity)
         QVLogFunction(6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
-    m_count = std::clamp(count, 0, capacity);
-    return m_records.data();
+    return m_records->records();
+}
+
+int QVXMLSchemaCompletionRun::entryCount() const
+{
+    return m_records ? m_records->count() : 0;
 }
 
 void QVXMLSchemaCompletionRun::releaseEntry(int index)
 {
-    SchemaCompletions::freeElementCompletion(m_records[size_t(index)]);
-    m_records[size_t(index)] = nullptr;
+    m_records->release(index);
 }

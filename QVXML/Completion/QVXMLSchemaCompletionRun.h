@@ -12,10 +12,8 @@
 #pragma once
 
 #include "QVXML/Completion/QVXMLCompletionsW3XMLSchema.h"
+#include "platform/LibXMLForward.h"
 
-#include <libxml/tree.h>
-
-#include <array>
 #include <memory>
 #include <mutex>
 
@@ -33,7 +31,7 @@ public:
     bool prepare();
     // Locks the specification and lists the entries; null when it has no compiled schema.
     platform::libxml::SchemaElementCompletion** listEntries();
-    int entryCount() const { return m_count; }
+    int entryCount() const;
     // Frees the record in slot `index` and clears the slot.
     void releaseEntry(int index);
 
@@ -45,19 +43,15 @@ public:
     QVXMLCompletionArray list;
 
 private:
-    struct TreeFree {
-        void operator()(xmlDocPtr doc) const { xmlFreeDoc(doc); }
-    };
     class SchemaBorrow;
 
     bool readTree();
 
-    std::unique_ptr<xmlDoc, TreeFree> m_tree;
+    platform::libxml::OwnedTree m_tree;
     QString m_repairedText;  // null unless the text had to be repaired
     xmlNodePtr m_parentNode = nullptr;
     xmlNodePtr m_nextNode = nullptr;
     bool m_placeFound = false;
     std::unique_ptr<SchemaBorrow> m_borrow;
-    std::array<platform::libxml::SchemaElementCompletion*, QVXMLCompletionsW3XMLSchema::CompletionCapacity> m_records{};
-    int m_count = 0;
+    std::unique_ptr<platform::libxml::ElementCompletionList> m_records;  // freed before the borrow ends
 };

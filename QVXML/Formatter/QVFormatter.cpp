@@ -7,6 +7,7 @@
 #include "platform/Format.h"
 #include "platform/libxml/FormatDump.h"
 #include "platform/libxml/ParserContext.h"
+#include "platform/libxml/PlaceholderEntities.h"
 #include "platform/libxml/TreeBuilder.h"
 
 #include <libxml/SAX2.h>
@@ -51,7 +52,7 @@ QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool chec
     if (!document)
         return QString();
     // Laid out in place only when the caller frees the tree next.
-    std::unique_ptr<xmlDoc, TreeDeleter> copy;
+    platform::libxml::OwnedTree copy;
     if (!inPlace) {
         copy.reset(xmlCopyDoc(document, 1));
         if (!copy)
@@ -68,7 +69,9 @@ QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool chec
 // --- Life ------------------------------------------------------------------------------------
 
 QVFormatter::QVFormatter(bool checkForMarkup)
-    : QVParser(nullptr, platform::URL(), -1, nullptr), m_checkForMarkup(checkForMarkup)
+    : QVParser(nullptr, platform::URL(), -1, nullptr),
+      m_checkForMarkup(checkForMarkup),
+      m_entities(std::make_unique<platform::libxml::PlaceholderEntities>())
 {
 }
 
@@ -76,7 +79,7 @@ QVFormatter::~QVFormatter() = default;
 
 xmlEntityPtr QVFormatter::entityWithName(const xmlChar* name)
 {
-    return m_entities.entityWithName(name);
+    return m_entities->entityWithName(name);
 }
 
 xmlParserCtxtPtr QVFormatter::context() const

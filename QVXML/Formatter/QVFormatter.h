@@ -32,19 +32,12 @@
 #pragma once
 
 #include "QVXML/Parser/QVParser.h"
-#include "platform/libxml/CallbackTable.h"
-#include "platform/libxml/PlaceholderEntities.h"
+#include "platform/LibXMLForward.h"
 
 #include <QByteArray>
 #include <QString>
 
 #include <memory>
-
-#include <libxml/tree.h>
-
-namespace platform::libxml {
-class ParserContext;
-}
 
 class QVFormatter : public QVParser {
 public:
@@ -142,11 +135,8 @@ private:
 
     bool m_checkForMarkup = true;
     platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
-    platform::libxml::PlaceholderEntities m_entities;
-    struct TreeDeleter {
-        void operator()(xmlDocPtr tree) const { xmlFreeDoc(tree); }
-    };
-    std::unique_ptr<xmlDoc, TreeDeleter> m_tree;  // the parsed tree, between parse and the end of format()
+    std::unique_ptr<platform::libxml::PlaceholderEntities> m_entities;  // made with the formatter
+    platform::libxml::OwnedTree m_tree;  // the parsed tree, between parse and the end of format()
     int m_entityReferenceDepth = 0;
     int m_depth = 0;  // open elements
     bool m_parseCompleted = false;

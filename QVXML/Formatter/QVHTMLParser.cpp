@@ -6,6 +6,7 @@
 #include "platform/StringEncoder.h"
 #include "platform/StringEncoding.h"
 #include "platform/libxml/ParserContext.h"
+#include "platform/libxml/PlaceholderEntities.h"
 #include "platform/libxml/TreeBuilder.h"
 
 #include <QByteArray>
@@ -136,7 +137,14 @@ xmlDocPtr QVHTMLParser::parseError(const QString& html, platform::Error* error)
 
 // --- Life ------------------------------------------------------------------------------------
 
+QVHTMLParser::QVHTMLParser() : m_entities(std::make_unique<platform::libxml::PlaceholderEntities>()) {}
+
 QVHTMLParser::~QVHTMLParser() = default;
+
+xmlEntityPtr QVHTMLParser::entityWithName(const xmlChar* name)
+{
+    return m_entities->entityWithName(name);
+}
 
 xmlParserCtxtPtr QVHTMLParser::context() const
 {

@@ -32,18 +32,12 @@
 #pragma once
 
 #include "platform/Error.h"
-#include "platform/libxml/CallbackTable.h"
-#include "platform/libxml/PlaceholderEntities.h"
+#include "platform/LibXMLForward.h"
 
 #include <QString>
 
+#include <memory>
 #include <vector>
-
-#include <libxml/tree.h>
-
-namespace platform::libxml {
-class ParserContext;
-}
 
 class QVHTMLParser {
 public:
@@ -56,7 +50,7 @@ public:
     // reach the end of the text. `error` (may be null) receives the accumulated problems.
     static xmlDocPtr parseError(const QString& html, platform::Error* error);
 
-    QVHTMLParser() = default;
+    QVHTMLParser();
     ~QVHTMLParser();
     QVHTMLParser(const QVHTMLParser&) = delete;
     QVHTMLParser& operator=(const QVHTMLParser&) = delete;
@@ -67,7 +61,7 @@ public:
     // or column.
     void addParseErrorWithKindFileLineColumnMessage(const QString& kind, const QString& file, qint64 line,
                                                     qint64 column, const QString& message);
-    xmlEntityPtr entityWithName(const xmlChar* name) { return m_entities.entityWithName(name); }
+    xmlEntityPtr entityWithName(const xmlChar* name);
     // The tree built from `html` (the caller frees it), or null when no tree was made.
     xmlDocPtr parse(const QString& html);
     bool parseCompleted() const { return m_parseCompleted; }
@@ -102,7 +96,7 @@ private:
 
     platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
     platform::Error m_parseError;                          // null while clean
-    platform::libxml::PlaceholderEntities m_entities;
+    std::unique_ptr<platform::libxml::PlaceholderEntities> m_entities;  // made with the parser
     int m_entityReferenceDepth = 0;
     int m_depth = 0;  // open elements
     std::vector<bool> m_leftOutElements;  // per open element: whether it was left out of the tree

@@ -3,12 +3,12 @@
 #include "QVXML/Grammar/QVXMLValidationReport.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "platform/libxml/DTDValidator.h"
 #include "platform/libxml/Library.h"
+#include "platform/libxml/SilentReader.h"
 #include "platform/libxml/StructuredErrorScope.h"
 
 #include <QSet>
-
-#include <libxml/valid.h>
 
 #include <cstdarg>
 #include <cstdio>
@@ -92,18 +92,10 @@ namespace {
 
 // The text read again with its external subset (default attributes filled in), well-formedness
 // problems unreported; null when libxml2 makes no document.
-xmlDocPtr readWithDTD(const QByteArray& bytes, const QByteArray& URL, ValiditySink* sink)
+platform::libxml::OwnedTree readWithDTD(const QByteArray& bytes, const QByteArray& URL, ValiditySink* sink)
 {
-    xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
-    if (!parser)
-        return nullptr;
-    parser->vctxt.userData = sink;
-    parser->vctxt.error = dtd_validity_error_callback;
-    parser->vctxt.warning = dtd_validity_warning_callback;
-    xmlDocPtr document = xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                                           XML_PARSE_DTDATTR | QVXMLValidationReport::ReadOptions);
-    xmlFreeParserCtxt(parser);
-    return document;
+    return platform::libxml::SilentReader::read(bytes, URL, XML_PARSE_DTDATTR, nullptr,
+                                                {sink, dtd_validity_error_callback, dtd_validity_warning_callback});
 }
 
 }  // namespace
@@ -134,20 +126,11 @@ bool QVXMLSpecificationDTD::isValidDocumentError(QVXMLDocument& document, platfo
     // No thread-wide handler may take the problems away from the validity callbacks.
     platform::libxml::StructuredErrorScope scope(nullptr, nullptr);
     ValiditySink sink{error, {}};
-    xmlDocPtr parsed = readWithDTD(bytes, URL, &sink);
+    const platform::libxml::OwnedTree parsed = readWithDTD(bytes, URL, &sink);
     if (!parsed)
         return false;
-    xmlValidCtxtPtr validation = xmlNewValidCtxt();
-    if (!validation) {
-        xmlFreeDoc(parsed);
-        return false;
-    }
-    validation->userData = &sink;
-    validation->error = dtd_validation_error_callback;
-    validation->warning = dtd_validation_warning_callback;
-    const bool valid = xmlValidateDocument(validation, parsed) == 1;
-    xmlFreeValidCtxt(validation);
-    xmlFreeDoc(parsed);
+    const bool valid = platform::libxml::DTDValidator::validate(parsed.get(), &sink, dtd_validation_error_callback,
+                                                                dtd_validation_warning_callback);
     return valid;
 }
 

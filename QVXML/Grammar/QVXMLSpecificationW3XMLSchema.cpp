@@ -10,6 +10,8 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Parser/QVParser.h"
+#include "platform/libxml/SchemaParser.h"
+#include "platform/libxml/SchemaValidator.h"
 
 namespace {
 
@@ -123,9 +125,7 @@ QVXMLSpecificationW3XMLSchema::~QVXMLSpecificationW3XMLSchema()
 {
     // The loan takes the in-memory texts back when its last holder goes.
     std::lock_guard<std::recursive_mutex> lock(m_lock);
-    if (m_validation)
-        xmlSchemaFreeValidCtxt(m_validation);
-    m_validation = nullptr;
+    m_validation.reset();
     m_schema.reset();
     m_parser.reset();
 }

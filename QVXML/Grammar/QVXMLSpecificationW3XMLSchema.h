@@ -44,14 +44,12 @@
 #pragma once
 
 #include "QVXML/Grammar/QVXMLSpecification.h"
-#include "platform/libxml/SchemaParser.h"
+#include "platform/LibXMLForward.h"
 
 #include <QByteArray>
 #include <QHash>
 #include <QSet>
 #include <QStringList>
-
-#include <libxml/xmlschemas.h>
 
 #include <functional>
 #include <mutex>
@@ -308,7 +306,7 @@ private:
     mutable std::recursive_mutex m_lock;
     std::unique_ptr<platform::libxml::SchemaParser> m_parser;
     std::shared_ptr<xmlSchema> m_schema;
-    xmlSchemaValidCtxtPtr m_validation = nullptr;
+    std::unique_ptr<platform::libxml::SchemaValidator> m_validation;
     QByteArray m_schemaXMLText;  // the main text in UTF-8, NUL-terminated; null until made
     QByteArray m_schemaURLText;  // the main URL in UTF-8; null until made
 };

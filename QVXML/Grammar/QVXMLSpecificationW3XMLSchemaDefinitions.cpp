@@ -8,8 +8,6 @@
 #include "QVXML/Model/QVXMLNode.h"
 #include "platform/libxml/SchemaCompletions.h"
 
-#include <libxml/xmlmemory.h>
-
 namespace {
 
 const QString DefinitionsXMLSchemaNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema");
@@ -286,22 +284,14 @@ std::optional<QStringList> QVXMLSpecificationW3XMLSchema::attributeNamesWithQuer
         QVLog(QVLogLevelInformation, "couldn't initialise schema parser: %@", error);
         return std::nullopt;
     }
-    const QByteArray name = localName.toUtf8();
     const QByteArray URI = namespaceURI ? namespaceURI->toUtf8() : QByteArray();
-    xmlChar* names[Capacity] = {};
-    int count = 0;
-    const int found = query(schema, BAD_CAST name.constData(), namespaceURI ? BAD_CAST URI.constData() : nullptr,
-                            includeOptional ? 1 : 0, names, &count, Capacity);
-    if (count == Capacity)
+    bool filled = false;
+    std::optional<QStringList> names = platform::libxml::SchemaCompletions::attributeNames(
+        query, schema, localName.toUtf8(), namespaceURI ? &URI : nullptr, includeOptional, Capacity, &filled);
+    if (filled)
         QVLog(QVLogLevelInformation,
               "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
-    QStringList result;
-    for (int i = 0; i < count && i < Capacity; ++i) {
-        result.append(QString::fromUtf8(reinterpret_cast<const char*>(names[i])));
-        xmlFree(names[i]);
-        names[i] = nullptr;
-    }
-    return found ? std::optional(result) : std::nullopt;
+    return names;
 }
 
 std::optional<QStringList> QVXMLSpecificationW3XMLSchema::attributesForGlobalTypeWithLocalNameURIIncludeOptional(

@@ -96,17 +96,22 @@ QVXMLNodePtr findGlobalDeclaration(const Schema::DocumentationRequest& request, 
 
 // The declaration at the node's place (local declarations included), from the request's own
 // copy of the text; the global declarations when the text does not lead to one (a document
-// that is not valid, say).
+// that is not valid, say). When neither has one, the reason is the first look-up's (an
+// attribute its element may not carry, say).
 QVXMLNodePtr findDeclaration(const Schema::DocumentationRequest& request, Schema& schema, platform::Error* error)
 {
     std::shared_ptr<Schema> specification = request.specification;
     if (!specification)
         specification = std::static_pointer_cast<Schema>(schema.shared_from_this());
-    platform::Error ignored;
+    platform::Error reason;
     if (QVXMLNodePtr found = QVXMLCompletionsW3XMLSchema::specificationForTextXPathURLSpecificationError(
-            request.text, request.XPath, request.documentURL, specification, &ignored))
+            request.text, request.XPath, request.documentURL, specification, &reason))
         return found;
-    return findGlobalDeclaration(request, schema, error);
+    if (QVXMLNodePtr found = findGlobalDeclaration(request, schema, error))
+        return found;
+    if (error)
+        *error = reason;
+    return nullptr;
 }
 
 Schema::DeclarationFinder& declarationFinder()

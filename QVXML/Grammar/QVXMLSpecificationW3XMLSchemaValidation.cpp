@@ -6,6 +6,9 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "platform/libxml/Library.h"
+#include "platform/libxml/SchemaParser.h"
+#include "platform/libxml/SchemaValidator.h"
+#include "platform/libxml/SilentReader.h"
 #include "platform/libxml/StructuredErrorScope.h"
 
 #include <climits>
@@ -41,20 +44,12 @@ private:
 // The text read with libxml2 (entities substituted, external DTD loaded for its defaults);
 // its well-formedness problems are not reported here (the markup parse reports them). Null
 // when libxml2 makes no document.
-xmlDocPtr readInstance(const QString& text, const QString& documentURL)
+platform::libxml::OwnedTree readInstance(const QString& text, const QString& documentURL)
 {
-    const QByteArray bytes = text.toUtf8();
-    if (bytes.size() > INT_MAX)
-        return nullptr;
-    const QByteArray URL = QVXMLValidationReport::documentURLText(documentURL);
-    xmlParserCtxtPtr parser = QVXMLValidationReport::newSilentParserContext();
-    if (!parser)
-        return nullptr;
-    xmlDocPtr document =
-        xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                          XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR | QVXMLValidationReport::ReadOptions);
-    xmlFreeParserCtxt(parser);
-    return document;
+    using platform::libxml::SilentReader;
+    return SilentReader::read(text.toUtf8(), QVXMLValidationReport::documentURLText(documentURL),
+                              XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR, nullptr,
+                              SilentReader::stockValidity());
 }
 
 }  // namespace
@@ -95,10 +90,13 @@ bool QVXMLSpecificationW3XMLSchema::initialiseSchemaParserWithError(platform::Er
         m_parser->setErrors(schema_parser_error_callback, error);
     if (m_parser && !m_schema)
         m_schema = m_parser->parse();
-    if (m_schema && !m_validation)
-        m_validation = xmlSchemaNewValidCtxt(m_schema.get());
+    if (m_schema && !m_validation) {
+        m_validation = std::make_unique<platform::libxml::SchemaValidator>(m_schema.get());
+        if (!m_validation->isValid())
+            m_validation.reset();
+    }
     if (m_validation)
-        xmlSchemaSetValidStructuredErrors(m_validation, schema_validity_error_callback, error);
+        m_validation->setErrors(schema_validity_error_callback, error);
     return m_validation != nullptr;
 }
 
@@ -147,7 +145,7 @@ void QVXMLSpecificationW3XMLSchema::resetSchemaErrorHandlers()
     if (m_parser)
         m_parser->setErrors(schema_parser_error_callback, nullptr);
     if (m_validation)
-        xmlSchemaSetValidStructuredErrors(m_validation, schema_validity_error_callback, nullptr);
+        m_validation->setErrors(schema_validity_error_callback, nullptr);
 }
 
 bool QVXMLSpecificationW3XMLSchema::isValidDocumentError(QVXMLDocument& document, platform::Error* error)
@@ -172,11 +170,10 @@ bool QVXMLSpecificationW3XMLSchema::isValidXMLStringDocumentURLError(const QStri
     }
     // No thread-wide handler may see the instance's own problems.
     const platform::libxml::StructuredErrorScope scope(nullptr, nullptr);
-    xmlDocPtr instance = readInstance(text, documentURL);
+    const platform::libxml::OwnedTree instance = readInstance(text, documentURL);
     if (!instance)
         return false;
-    const int result = xmlSchemaValidateDoc(m_validation, instance);
-    xmlFreeDoc(instance);
+    const int result = m_validation->validate(instance.get());
     if (result < 0)
         QVLog(QVLogLevelInformation, "document validation failed, with internal error %d", result);
     return result == 0;

@@ -4,36 +4,9 @@
 
 #include "QVXML/Model/QVXMLError.h"
 
+#include <libxml/xmlerror.h>
+
 #include <QRegularExpression>
-
-xmlParserCtxtPtr QVXMLValidationReport::newSilentParserContext()
-{
-    xmlParserCtxtPtr parser = xmlNewParserCtxt();
-    if (parser && parser->sax) {
-        parser->sax->warning = nullptr;
-        parser->sax->error = nullptr;
-        parser->sax->serror = nullptr;
-    }
-    return parser;
-}
-
-xmlDocPtr QVXMLValidationReport::readSilently(const QByteArray& bytes, const QByteArray& URL, int options,
-                                              bool* wellFormed)
-{
-    if (bytes.size() > INT_MAX)
-        return nullptr;
-    xmlParserCtxtPtr parser = newSilentParserContext();
-    if (!parser)
-        return nullptr;
-    parser->vctxt.error = nullptr;
-    parser->vctxt.warning = nullptr;
-    xmlDocPtr document =
-        xmlCtxtReadMemory(parser, bytes.constData(), int(bytes.size()), URL.constData(), nullptr, options | ReadOptions);
-    if (wellFormed)
-        *wellFormed = parser->wellFormed != 0;
-    xmlFreeParserCtxt(parser);
-    return document;
-}
 
 QByteArray QVXMLValidationReport::documentURLText(const QString& documentURL)
 {

@@ -30,6 +30,149 @@ QVXMLDocumentKind documentKindForURL(const platform::URL& url)
     return QVXMLDocumentKindDetect;
 }
 
+bool isLayoutSpace(QChar c)
+{
+    return c == u' ' || c == u'\t' || c == u'\n' || c == u'\r';
+}
+
+// `run` with the XML white space at its two ends written as character references.
+void appendWithSpacesAtEndsAsReferences(QString& out, QStringView run)
+{
+    qsizetype lead = 0;
+    while (lead < run.size() && isLayoutSpace(run[lead]))
+        ++lead;
+    qsizetype trail = run.size();
+    while (trail > lead && isLayoutSpace(run[trail - 1]))
+        --trail;
+    const auto references = [&out](QStringView spaces) {
+        for (const QChar c : spaces)
+            out += QStringLiteral("&#%1;").arg(c.unicode());
+    };
+    references(run.first(lead));
+    out += run.sliced(lead, trail - lead);
+    references(run.sliced(trail));
+}
+
+// A serialisation whose character data inside elements has the XML white space at the ends of
+// each run written as references. Our parser reads written white space there as layout and
+// keeps no node for it, while a node that holds such characters holds them as content
+// ("<d>&#10;</d>"): written as references, they are read back as content. Markup is copied
+// as it stands (comments, instructions, CDATA sections, a DOCTYPE with its internal subset).
+QString withContentSpacesAsReferences(const QString& xml)
+{
+    QString out;
+    out.reserve(xml.size());
+    const qsizetype n = xml.size();
+    qsizetype depth = 0;  // open elements
+    qsizetype i = 0;
+    const auto after = [&](QLatin1String closing, qsizetype from) {
+        const qsizetype at = xml.indexOf(closing, from);
+        return at < 0 ? n : at + closing.size();
+    };
+    while (i < n) {
+        if (xml[i] != u'<') {
+            qsizetype next = xml.indexOf(u'<', i);
+            if (next < 0)
+                next = n;
+            const QStringView run = QStringView(xml).sliced(i, next - i);
+            if (depth > 0)
+                appendWithSpacesAtEndsAsReferences(out, run);
+            else
+                out += run;
+            i = next;
+            continue;
+        }
+        const QStringView rest = QStringView(xml).sliced(i);
+        qsizetype end;
+        if (rest.startsWith(u"<!--")) {
+            end = after(QLatin1String("-->"), i + 4);
+        } else if (rest.startsWith(u"<![CDATA[")) {
+            end = after(QLatin1String("]]>"), i + 9);
+        } else if (rest.startsWith(u"<?")) {
+            end = after(QLatin1String("?>"), i + 2);
+        } else if (rest.startsWith(u"<!")) {
+            const qsizetype close = xml.indexOf(u'>', i);
+            const qsizetype subset = xml.indexOf(u'[', i);
+            end = subset >= 0 && (close < 0 || subset < close) ? after(QLatin1String("]>"), subset)
+                                                               : (close < 0 ? n : close + 1);
+        } else {
+            // A tag: libxml2 writes ">" in attribute values as "&gt;".
+            end = after(QLatin1String(">"), i + 1);
+            if (rest.startsWith(u"</"))
+                depth = qMax<qsizetype>(0, depth - 1);
+            else if (end < 2 || xml[end - 2] != u'/')
+                ++depth;
+        }
+        out += QStringView(xml).sliced(i, end - i);
+        i = end;
+    }
+    return out;
+}
+
+// Noncharacters that stand for white space at the ends of a temporary document's texts while
+// it is written: libxml2 writes white space in text as it stands, which our parser would read
+// back as layout (the marked-up serialisation parses the text again).
+constexpr char16_t SpaceStandIns[] = {0xFDD0, 0xFDD1, 0xFDD2, 0xFDD3};
+constexpr char16_t StandInSpaces[] = {u' ', u'\t', u'\n', u'\r'};
+
+bool holdsStandIns(const QString& text)
+{
+    for (const char16_t c : SpaceStandIns) {
+        if (text.contains(QChar(c)))
+            return true;
+    }
+    return false;
+}
+
+QChar standInFor(QChar space)
+{
+    for (size_t i = 0; i < std::size(StandInSpaces); ++i) {
+        if (space == QChar(StandInSpaces[i]))
+            return QChar(SpaceStandIns[i]);
+    }
+    return space;
+}
+
+// The white space at the two ends of every text under `root` (CDATA sections and texts that
+// keep their spaces aside) replaced by its stand-in.
+void standInForContentSpaces(QVXMLNode& root)
+{
+    std::vector<const QVXMLNode*> parents{&root};
+    while (!parents.empty()) {
+        const QVXMLNode* parent = parents.back();
+        parents.pop_back();
+        for (const QVXMLNodePtr& child : parent->childNodes()) {
+            if (child->kind() != XMLNodeKind::Text) {
+                parents.push_back(child.get());
+                continue;
+            }
+            if (child->isCDATA() || child->preservesSpaces())
+                continue;
+            QString value = child->stringValue();
+            qsizetype lead = 0;
+            while (lead < value.size() && isLayoutSpace(value[lead]))
+                ++lead;
+            qsizetype trail = value.size();
+            while (trail > lead && isLayoutSpace(value[trail - 1]))
+                --trail;
+            if (lead == 0 && trail == value.size())
+                continue;
+            for (qsizetype i = 0; i < lead; ++i)
+                value[i] = standInFor(value[i]);
+            for (qsizetype i = trail; i < value.size(); ++i)
+                value[i] = standInFor(value[i]);
+            child->setStringValue(value);
+        }
+    }
+}
+
+QString standInsAsReferences(QString text)
+{
+    for (size_t i = 0; i < std::size(SpaceStandIns); ++i)
+        text.replace(QChar(SpaceStandIns[i]), QStringLiteral("&#%1;").arg(int(StandInSpaces[i])));
+    return text;
+}
+
 // The range of the part of a temporary document's text that shows `node`.
 std::optional<Range> rangeOfNodeIn(const QVXMLNode& node, const QVXMLDocument& document, quint64 length)
 {
@@ -178,9 +321,15 @@ QString QVXML::documentXMLStringForNode(const QVXMLNode& node)
         break;
     }
     platform::Error error;
-    const std::shared_ptr<QVXMLDocument> document =
-        QVXMLDocument::documentWithXMLStringOptionsError(wrapped, KeepDocumentOnErrors, &error);
-    const QString text = document ? document->XMLStringWithOptions(PrettyPrintCompact) : QString();
+    const std::shared_ptr<QVXMLDocument> document = QVXMLDocument::documentWithXMLStringOptionsError(
+        withContentSpacesAsReferences(wrapped), KeepDocumentOnErrors, &error);
+    // White space the node holds as content is written as references, as it was read.
+    const bool standIns = document && !holdsStandIns(wrapped);
+    if (standIns)
+        standInForContentSpaces(*document);
+    QString text = document ? document->XMLStringWithOptions(PrettyPrintCompact) : QString();
+    if (standIns)
+        text = standInsAsReferences(std::move(text));
     if (text.isEmpty()) {
         quorvel_log_operation(QVLogLevelInformation, quorvel_operation_name(__PRETTY_FUNCTION__), __LINE__, nullptr,
                               platform::format("couldn't derive XMLString for node \"%@\" with XPath \"%@\": %@",

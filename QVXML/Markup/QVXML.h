@@ -117,6 +117,8 @@ public:
     const std::atomic<qint64>* versionCheck() const { return m_versionCheck; }
     void setVersionCheck(const std::atomic<qint64>* versionCheck) { m_versionCheck = versionCheck; }
     QVXMLDelegate* delegate() const { return m_delegate; }
+    // A result handed to another thread forgets the delegate of the thread that made it.
+    void setDelegate(QVXMLDelegate* delegate) { m_delegate = delegate; }
     bool ignoreExternalResources() const { return m_ignoreExternalResources; }
 
     // The node of the marked-up text's "InnermostIncompleteXML" value (none without a text).

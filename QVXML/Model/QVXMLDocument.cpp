@@ -6,7 +6,7 @@
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLTreeBuilder.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/QVXMLConstants.h"
 #include "platform/xml/XMLDocument.h"
 

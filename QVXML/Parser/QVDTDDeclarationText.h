@@ -5,9 +5,9 @@
 // Pure functions, safe on any thread. The arguments belong to the caller.
 #pragma once
 
-#include <QString>
+#include "platform/LibXMLForward.h"
 
-#include <libxml/tree.h>
+#include <QString>
 
 // A content model as libxml2 prints it (groups in parentheses, " , " and " | " between the
 // members of a group, the outer parentheses included, e.g. "(a , (b | c)*)+"), but never cut

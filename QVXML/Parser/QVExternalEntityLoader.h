@@ -8,7 +8,7 @@
 // parses.
 #pragma once
 
-#include <libxml/parser.h>
+#include "platform/LibXMLForward.h"
 
 class QVExternalEntityLoader {
 public:

@@ -6,11 +6,10 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/LibXMLForward.h"
 #include "platform/StringEncoding.h"
 
 #include <QString>
-
-#include <libxml/xmlerror.h>
 
 class QVParseErrors {
 public:

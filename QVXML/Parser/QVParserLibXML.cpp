@@ -156,6 +156,7 @@ bool QVParserLibXML::parseAsXML(const CallbackTable& callbacks)
     // text of an expansion that never ended.
     if (m_parent && m_parent != m_document.get() && !insideExpansion())
         flushElementText();
+    closeGroup();
     m_context = nullptr;
     m_parent = nullptr;
     m_elementStack.clear();
@@ -233,6 +234,10 @@ void QVParserLibXML::resetParseState()
     m_previousParserLocation = -1;
     m_entityReferenceDepth = 0;
     m_outerEntityReferenceLocation = platform::NotFound;
+    m_unplacedReference = Range{platform::NotFound, 0};
+    m_referenceParent = nullptr;
+    m_pendingTextInGroup = false;
+    m_group = ReferenceGroup{};
     m_expandedCharacters = 0;
     dropPendingText();
 }
@@ -357,6 +362,10 @@ qint64 QVParserLibXML::lastIndexOfBetween(const QString& needle, qint64 from, qi
 
 void QVParserLibXML::addChildToParent(const std::shared_ptr<QVXMLNode>& child)
 {
-    if (m_parent)
-        m_parent->appendNewChild(child);
+    if (!m_parent)
+        return;
+    m_parent->appendNewChild(child);
+    // Texts join a reference's group as they are flushed (they may hold written text too).
+    if (atReferenceLevel() && child->kind() != QVXMLNodeKind::Text)
+        addToGroup(child);
 }

@@ -21,8 +21,11 @@
 // first chunk to the end of its last one, so it covers the characters as written (CR LF
 // pairs, character and entity references): the ranges of a well-formed document's nodes
 // tile its text, except for white space that makes no node. Nodes that come from an
-// entity's replacement text are placed at the reference ("&name;"); their attributes,
-// comments and CDATA sections have no range.
+// entity's replacement text are placed at the reference ("&name;"): those at the reference's
+// own level, with the texts that join the replacement's text to written text beside it
+// ("x&e;", "&e;y"), share one range, the reference with that written text (see
+// ReferenceGroup); deeper elements stand at the reference, and deeper texts, comments and
+// instructions, and all their attributes, have no range.
 //
 // What the tree does not get here. An element the text leaves open keeps a range of length 0
 // (and no incomplete flag), a DOCTYPE left open likewise, the document has no range, and its
@@ -45,7 +48,7 @@
 
 #include "QVXML/Parser/QVParser.h"
 #include "platform/SourceLocation.h"
-#include "platform/libxml/CallbackTable.h"
+#include "platform/LibXMLForward.h"
 
 #include <QByteArray>
 #include <QStringList>
@@ -57,10 +60,6 @@
 class QVXMLDTDNode;
 class QVXMLElement;
 class QVXMLNode;
-
-namespace platform::libxml {
-class ParserContext;
-}
 
 class QVParserLibXML : public QVParser {
 public:
@@ -259,6 +258,32 @@ private:
     std::vector<std::shared_ptr<QVXMLElement>> m_elementStack;  // open elements, innermost last
     qint32 m_entityReferenceDepth = 0;
     quint64 m_outerEntityReferenceLocation = platform::NotFound;
+    // The nodes of an outermost reference's replacement text at the reference's own level,
+    // with the texts that join replacement text to written text before or after it ("x&e;",
+    // "&e;y"), form a group of siblings that share one range: the reference, widened by the
+    // written text those texts hold (widened again when a text runs into the next reference).
+    // Nodes deeper in the replacement stand at the reference as before.
+    struct ReferenceGroup {
+        const QVXMLNode* parent = nullptr;  // where the group's nodes are; not owned
+        platform::Range range{platform::NotFound, 0};
+        std::vector<std::shared_ptr<QVXMLNode>> nodes;
+    };
+    ReferenceGroup m_group;  // open while its range is found; its nodes take it when it closes
+    // The outermost reference being expanded before anything of its replacement text reached
+    // its level ({NotFound, 0} once given to a group or to the pending text), and that level.
+    platform::Range m_unplacedReference{platform::NotFound, 0};
+    const QVXMLNode* m_referenceParent = nullptr;  // not owned
+    bool m_pendingTextInGroup = false;  // the pending text holds replacement text of m_group
+    // Whether an event at the current level comes from the replacement text of the outermost
+    // reference at the reference's own level.
+    bool atReferenceLevel() const { return insideExpansion() && m_parent == m_referenceParent; }
+    // Gives the unplaced reference to the group: the open one when `continuesPendingText` and
+    // the pending text is of it, else a new one.
+    void placeReference(bool continuesPendingText);
+    // A node of the replacement text just added at the reference's level joins the group.
+    void addToGroup(const std::shared_ptr<QVXMLNode>& node);
+    // Gives every node of the group its range, and opens none.
+    void closeGroup();
     std::vector<std::shared_ptr<QVXMLElement>> m_includes;
     // The parser whose include processing made this one; null for the first of a chain. Not
     // owned: it outlives this parser.

@@ -15,7 +15,7 @@
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLDocument.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/Parser/QVDTDDeclarationText.h"
 #include "QVXML/Parser/QVParserResources.h"
 #include "platform/UTF8Text.h"

@@ -11,6 +11,8 @@
 
 #include <libxml/SAX2.h>
 
+#include <utility>
+
 using platform::Range;
 
 namespace {
@@ -34,6 +36,17 @@ bool isXMLSpace(char c)
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
+// The smallest range that holds both; either may be {NotFound, 0}.
+Range unionOf(Range a, Range b)
+{
+    if (a.isNotFound())
+        return b;
+    if (b.isNotFound())
+        return a;
+    const quint64 start = qMin(a.location, b.location);
+    return Range{start, qMax(a.end(), b.end()) - start};
+}
+
 }  // namespace
 
 void QVParserLibXML::characters(void* userData, const xmlChar* chars, int length)
@@ -53,6 +66,7 @@ void QVParserLibXML::beginPendingText(bool atReference)
     m_currentElementTextRange = Range{platform::NotFound, 0};
     m_pendingLayout = PendingLayout{};
     m_pendingLayout.replacementLeads = insideExpansion() && !atReference;
+    m_pendingTextInGroup = false;
 }
 
 // Which white space at the two ends of a text is layout, which a flush trims away (unless
@@ -102,6 +116,10 @@ void QVParserLibXML::appendElementText(const xmlChar* chars, int length)
 {
     const QByteArrayView text(reinterpret_cast<const char*>(chars), length);
     beginPendingText(false);
+    if (atReferenceLevel()) {
+        placeReference(true);
+        m_pendingTextInGroup = true;
+    }
     notePendingLayout(text, m_pendingText.size(), chunkKind());
     m_pendingText.append(text);
     if (insideExpansion()) {
@@ -181,7 +199,16 @@ bool QVParserLibXML::flushElementText()
         return true;
     const Range range = m_currentElementTextRange;
     const bool isCDATA = m_currentElementTextIsCDATA;
+    const bool inGroup = std::exchange(m_pendingTextInGroup, false);
     dropPendingText();  // the characters stay in m_pendingText until the next text starts
+    // A text of the group that ends outside its reference's replacement text (after it, or
+    // where the next reference begins with markup) is the group's last node.
+    const bool closesGroup = inGroup && !(insideExpansion() && m_unplacedReference.isNotFound());
+    const auto finish = [&] {
+        if (closesGroup)
+            closeGroup();
+        return true;
+    };
     QByteArrayView text(m_pendingText);
     if (!text.isEmpty() && !(m_parent && m_parent->preservesSpaces())) {
         // Markup of an entity's replacement text follows when the flush comes inside it.
@@ -191,16 +218,20 @@ bool QVParserLibXML::flushElementText()
         text = text.sliced(start, qMax(start, qMin(trailingStart, text.size())) - start);
     }
     if (text.isEmpty())
-        return true;
+        return finish();
     // Leading and trailing white space stay in the range: it covers the source.
     std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory(m_document.get()).text(text.data(), text.size());
     if (!node)
-        return true;
+        return finish();
     node->setIsCDATA(isCDATA);
     node->setRangeUnadjustedForDocument(range, m_document.get());
     addChildToParent(node);
     ++m_nodeCount;
-    return true;
+    if (inGroup) {
+        m_group.nodes.push_back(node);
+        m_group.range = unionOf(m_group.range, range);
+    }
+    return finish();
 }
 
 void QVParserLibXML::cdata_block(void* userData, const xmlChar* chars, int length)
@@ -229,21 +260,23 @@ void QVParserLibXML::entity_reference(void* userData, const xmlChar* name)
         if (!parser->versionCheckPasses())
             return;
         parser->beginPendingText(parser->m_entityReferenceDepth == 1);
-        // Only the outermost reference adds to the range, as written ("&name;"); so does a
-        // reference that is not expanded. Its characters reach the text only through the
-        // replacement text's own events.
+        // Only the outermost reference has a range, as written ("&name;"); so does a
+        // reference that is not expanded, which joins the pending text. Its characters reach
+        // the text only through the replacement text's own events.
         if (parser->m_entityReferenceDepth > 1)
             return;
-        const Range source = parser->eventRange();
-        if (!source.isNotFound()) {
-            parser->extendPendingRange(source);
-        } else if (parser->m_entityReferenceDepth == 1) {
-            Range& range = parser->m_currentElementTextRange;
-            if (range.isNotFound())
-                range = Range{parser->m_outerEntityReferenceLocation, 0};
-            if (!range.isNotFound())
-                range.length += quint64(platform::stringFromUTF8(name).size() + 2);
+        Range source = parser->eventRange();
+        if (source.isNotFound() && parser->m_entityReferenceDepth == 1
+            && parser->m_outerEntityReferenceLocation != platform::NotFound)
+            source = Range{parser->m_outerEntityReferenceLocation, quint64(platform::stringFromUTF8(name).size() + 2)};
+        if (parser->m_entityReferenceDepth == 1) {
+            // Whose it is shows when the replacement text's first event reaches this level:
+            // markup takes it for a group of its own, text for the group of the pending text.
+            parser->m_unplacedReference = source;
+            return;
         }
+        if (!source.isNotFound())
+            parser->extendPendingRange(source);
         parser->limitPendingRange();
     });
 }
@@ -258,6 +291,8 @@ void QVParserLibXML::begin_entity_expansion(void* userData)
             const Range reference = parser->eventRange();
             const qint64 location = reference.isNotFound() ? parser->consumedPosition() : qint64(reference.location);
             parser->m_outerEntityReferenceLocation = location < 0 ? platform::NotFound : quint64(location);
+            parser->m_referenceParent = parser->m_parent;
+            parser->m_unplacedReference = Range{platform::NotFound, 0};
         }
     });
 }
@@ -270,14 +305,57 @@ void QVParserLibXML::end_entity_expansion(void* userData)
         if (--parser->m_entityReferenceDepth <= 0) {
             parser->m_entityReferenceDepth = 0;
             parser->m_outerEntityReferenceLocation = platform::NotFound;
+            parser->m_referenceParent = nullptr;
+            // An empty replacement text: its reference joins the pending text.
+            if (!parser->m_unplacedReference.isNotFound()) {
+                parser->beginPendingText(true);
+                parser->extendPendingRange(std::exchange(parser->m_unplacedReference, Range{platform::NotFound, 0}));
+                parser->limitPendingRange();
+            }
             // An expansion that gave no characters leaves an empty pending text behind only
             // for its reference's range: text that follows joins it ("&empty;a" is one text
             // over both), and a flush with nothing more drops it.
             if (parser->m_hasCurrentElementText && parser->m_pendingText.isEmpty()
                 && parser->m_currentElementTextRange.isNotFound())
                 parser->dropPendingText();
+            if (!parser->m_pendingTextInGroup)
+                parser->closeGroup();
         }
     });
+}
+
+void QVParserLibXML::placeReference(bool continuesPendingText)
+{
+    if (m_unplacedReference.isNotFound())
+        return;
+    const Range reference = std::exchange(m_unplacedReference, Range{platform::NotFound, 0});
+    if (continuesPendingText && m_pendingTextInGroup && !m_group.range.isNotFound()) {
+        m_group.range = unionOf(m_group.range, reference);
+        return;
+    }
+    closeGroup();
+    m_group.parent = m_parent;
+    m_group.range = reference;
+}
+
+void QVParserLibXML::addToGroup(const std::shared_ptr<QVXMLNode>& node)
+{
+    placeReference(false);
+    if (m_group.range.isNotFound() || m_group.parent != m_parent)
+        return;
+    m_group.nodes.push_back(node);
+}
+
+// The group's range is final once it closes: its nodes take it then, each once.
+void QVParserLibXML::closeGroup()
+{
+    if (!m_group.range.isNotFound()) {
+        for (const std::shared_ptr<QVXMLNode>& node : m_group.nodes)
+            node->setRangeUnadjustedForDocument(m_group.range, m_document.get());
+    }
+    m_group.parent = nullptr;
+    m_group.range = Range{platform::NotFound, 0};
+    m_group.nodes.clear();
 }
 
 xmlEntityPtr QVParserLibXML::get_parameter_entity(void* userData, const xmlChar* name)

@@ -7,6 +7,8 @@
 
 #include <QRegularExpression>
 
+#include <libxslt/xsltInternals.h>
+
 #include <cstdarg>
 #include <cstdio>
 

@@ -11,12 +11,10 @@
 #pragma once
 
 #include "platform/Error.h"
+#include "platform/LibXMLForward.h"
 
 #include <QByteArray>
 #include <QString>
-
-#include <libxml/parser.h>
-#include <libxslt/xsltInternals.h>
 
 class QVLibXSLTMessages {
 public:

@@ -59,6 +59,21 @@ bool QVTextView::changeTextInRangesReplacementStrings(const std::vector<Range>& 
     return m_changePoint->changeTextInRangesReplacementStrings(ranges, strings);
 }
 
+bool QVTextView::changeTextInRangeReplacementStringRegisterUndoAction(Range range, const QString& string,
+                                                                     bool registerUndo)
+{
+    if (registerUndo)
+        return changeTextInRangeReplacementString(range, string);
+    // Past the change point's gate, which would register an undo of its own.
+    if (range.isNotFound() || range.end() > m_textStorage->length()
+        || !shouldChangeTextInRangeReplacementStringRegisterUndoAction(range, string, false))
+        return false;
+    m_changePoint->flushPendingViewEdits();
+    m_textStorage->replaceCharacters(range, string);
+    didChangeText();
+    return true;
+}
+
 // --- Selection ------------------------------------------------------------------------------
 
 Range QVTextView::selectedRange() const
@@ -103,6 +118,12 @@ bool QVTextView::shouldChangeTextInRangeReplacementString(Range range, const QSt
     return shouldChangeTextInRangesReplacementStringsRegisterUndoAction({range}, QStringList{string}, true);
 }
 
+bool QVTextView::shouldChangeTextInRangeReplacementStringRegisterUndoAction(Range range, const QString& string,
+                                                                            bool registerUndo)
+{
+    return shouldChangeTextInRangesReplacementStringsRegisterUndoAction({range}, QStringList{string}, registerUndo);
+}
+
 bool QVTextView::shouldChangeTextInRangesReplacementStringsRegisterUndoAction(const std::vector<Range>& ranges,
                                                                               const QStringList& strings,
                                                                               bool registerUndo)
@@ -115,7 +136,7 @@ bool QVTextView::shouldChangeTextInRangesReplacementStringsRegisterUndoAction(co
     std::stable_sort(order.begin(), order.end(),
                      [&](size_t a, size_t b) { return ranges[a].location < ranges[b].location; });
     const std::vector<Range> selection = selectedRanges();
-    platform::UndoManager* undo = textViewUndoManager();
+    QVTextViewUndoManager* undo = textViewUndoManager();
     for (auto i = order.rbegin(); i != order.rend(); ++i) {
         const Range range = ranges[*i];
         if (range.isNotFound() || *i >= size_t(strings.size()))
@@ -123,14 +144,13 @@ bool QVTextView::shouldChangeTextInRangesReplacementStringsRegisterUndoAction(co
         const QString old = m_textStorage->string().substring(range);
         const Range inserted{range.location, quint64(strings[qsizetype(*i)].size())};
         if (registerUndo) {
-            // Replayed last first: the old text goes back, then the old selection.
-            undo->registerUndo([this, selection] { setSelectedRanges(selection); });
-            undo->registerUndo([this, inserted, old] { undoableReplaceCharactersInRangeWithString(inserted, old); });
+            undo->prepareWithMultiStepInvocationTarget(this).forwardInvocation(
+                [this, selection] { setSelectedRanges(selection); });
+            undo->prepareWithMultiStepInvocationTarget(this).forwardInvocation(
+                [this, inserted, old] { undoableReplaceCharactersInRangeWithString(inserted, old); });
         } else {
-            // A companion change undoes itself: only its shift is kept for the steps after it.
-            undo->registerUndo([this, inserted, shift = qint64(inserted.length) - qint64(old.size())] {
-                addRangeAdjustment(QVMakeRange(inserted.location, qint32(shift)));
-            });
+            undo->prepareWithMultiStepInvocationTarget(this).forwardInvocation(
+                [this, inserted, old] { undoableRegisterReplacementOfCharactersInRangeWithString(inserted, old); });
         }
     }
     std::vector<Range> sorted;
@@ -159,6 +179,12 @@ void QVTextView::undoableReplaceCharactersInRangeWithString(Range range, const Q
     changeTextInRangeReplacementString(NSRangeFromQVRange(mapped), string);
 }
 
+void QVTextView::undoableRegisterReplacementOfCharactersInRangeWithString(Range range, const QString& string)
+{
+    const qint64 shift = qint64(range.length) - qint64(string.size());
+    addRangeAdjustment(QVMakeRange(range.location, qint32(shift)));
+}
+
 void QVTextView::addRangeAdjustment(const QVRange& adjustment)
 {
     if (adjustment.length == 0)
@@ -180,10 +206,10 @@ QVRange QVTextView::adjustedRangeForRange(const QVRange& range) const
     return m_rangeAdjustments->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(range, false, false);
 }
 
-platform::UndoManager* QVTextView::textViewUndoManager()
+QVTextViewUndoManager* QVTextView::textViewUndoManager()
 {
     if (!m_undoManager)
-        m_undoManager = std::make_unique<platform::UndoManager>();
+        m_undoManager = std::make_unique<QVTextViewUndoManager>();
     return m_undoManager.get();
 }
 
@@ -194,9 +220,7 @@ void QVTextView::removeTextViewUndoManager()
 
 void QVTextView::breakUndoCoalescing()
 {
-    platform::UndoManager* undo = textViewUndoManager();
-    while (undo->groupingLevel() > 0)
-        undo->endUndoGrouping();
+    textViewUndoManager()->endActiveUndoGroup();
 }
 
 void QVTextView::textStorageDidChangeAttributes(platform::TextStorage&, Range)

@@ -22,11 +22,11 @@
 #include "QVXML/Completion/QVXMLCompletionsTextView.h"
 #include "QVXML/Completion/QVXMLTextView.h"
 #include "QVXML/Model/QVRangeAdjustments.h"
+#include "app/Editor/QVTextViewUndoManager.h"
 #include "platform/AttributedString.h"
 #include "platform/Colour.h"
 #include "platform/Range.h"
 #include "platform/TextAttributes.h"
-#include "platform/UndoManager.h"
 #include "platform/text/TextChangeGate.h"
 #include "platform/text/TextChangePoint.h"
 #include "platform/text/TextHighlighter.h"
@@ -81,6 +81,10 @@ public:
     // then didChangeText. False when refused.
     bool changeTextInRangeReplacementString(platform::Range range, const QString& string);
     bool changeTextInRangesReplacementStrings(const std::vector<platform::Range>& ranges, const QStringList& strings);
+    // The same, or without `registerUndo` a companion change whose undo only records its
+    // shift (see shouldChange... below).
+    bool changeTextInRangeReplacementStringRegisterUndoAction(platform::Range range, const QString& string,
+                                                              bool registerUndo);
 
     // --- Selection (model units) ------------------------------------------------------------
     platform::Range selectedRange() const;
@@ -91,20 +95,37 @@ public:
     void setTypingAttributes(const platform::TextAttributes& attributes) { m_typingAttributes = attributes; }
 
     // --- Undoable edits ---------------------------------------------------------------------
-    // Whether the change may happen; when it may, registers its undo (with registerUndo) on
-    // the view's undo manager and invalidates the line caches.
+    // Every change, typed or made by a command, goes: shouldChange... (the veto, and the
+    // registration of its undo), the change, didChangeText. changeTextInRange... does all
+    // three through the change point.
+    //
+    // With `registerUndo` each range's undo is two steps of the open undo group: the
+    // selection as it was, then the old text back over the new (replayed in reverse: text
+    // first, then selection). Ranges are handled from the last to the first, so undo restores
+    // the first range first and every later step finds the text before its range unchanged.
+    // Without it the change is a companion whose undo only records its shift in the view's
+    // edit log (below), for a caller that makes the companion change again by itself.
     bool shouldChangeTextInRangeReplacementString(platform::Range range, const QString& string);
+    bool shouldChangeTextInRangeReplacementStringRegisterUndoAction(platform::Range range, const QString& string,
+                                                                   bool registerUndo);
     bool shouldChangeTextInRangesReplacementStringsRegisterUndoAction(const std::vector<platform::Range>& ranges,
                                                                       const QStringList& strings, bool registerUndo);
     void didChangeText() override;
-    // The undo step of a registered change: `range` mapped through the view's edit log.
+    // The undo step of a registered change: `range` mapped through the view's edit log,
+    // which is then cleared; nothing when the text it refers to is gone.
     void undoableReplaceCharactersInRangeWithString(platform::Range range, const QString& string);
+    // The undo step of a companion change: records the shift (range's length minus the
+    // string's) at range's location and changes no text.
+    void undoableRegisterReplacementOfCharactersInRangeWithString(platform::Range range, const QString& string);
+    // The edit log of companion shifts since the last undo or redo step (records of length 0
+    // are ignored).
     void addRangeAdjustment(const QVRange& adjustment);
     void clearRangeAdjustments();
     QVRange adjustedRangeForRange(const QVRange& range) const;
-    // Made on first use.
-    platform::UndoManager* textViewUndoManager();
+    // Made on first use; also the document's undo manager.
+    QVTextViewUndoManager* textViewUndoManager();
     void removeTextViewUndoManager();
+    // Ends the open undo group: the next change starts a new undo step.
     void breakUndoCoalescing();
 
     // --- Line utilities (class operations over a text; locations as above) -------------------
@@ -162,6 +183,8 @@ public:
 
     // --- Completion state (QVXMLCompletionsTextView) ----------------------------------------
     bool isCompleting() const { return m_isCompleting; }
+    // The completion pop-up opened or closed.
+    void setCompleting(bool completing) { m_isCompleting = completing; }
     platform::Range completionFilterRange() const override { return m_completionFilterRange; }
     void setCompletionFilterRange(platform::Range range) override { m_completionFilterRange = range; }
     platform::Range completionReplacementRange() const override { return m_completionReplacementRange; }
@@ -199,6 +222,7 @@ protected:
     void inputMethodEvent(QInputMethodEvent* event) override;
     void insertFromMimeData(const QMimeData* source) override;
     void dropEvent(QDropEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
 
 private:
@@ -223,6 +247,7 @@ private:
     // Input (QVTextViewInput.cpp): view ranges of what Qt's editing keys would remove.
     bool handleEditingKey(QKeyEvent* event);
     bool isAcceptableTextInput(const QKeyEvent* event) const;
+    static bool isModifierKey(int key);
     // Replaces the view range [from, to) by `text` (model text) through the change point,
     // then puts the caret after it. False when refused.
     bool replaceViewRange(int from, int to, const QString& text);
@@ -233,7 +258,7 @@ private:
 
     // Fields in the order of the view's description; all touched on the main thread only.
     QVTextViewWindowController* m_documentWindowController = nullptr;  // not owned
-    std::unique_ptr<platform::UndoManager> m_undoManager;
+    std::unique_ptr<QVTextViewUndoManager> m_undoManager;
     std::unique_ptr<QVRangeAdjustments> m_rangeAdjustments;
     std::shared_ptr<LineNumberCache> m_lineNumberCache;
     std::shared_ptr<LineNumberCache> m_lineNumberEstimatesCache;  // the same map, or its own copy

@@ -1,11 +1,15 @@
 // QVTextView: typed keys, input-method commits, pastes and drops become model changes through
 // the change point before Qt's document sees them, with Qt's own rules for what each editing
 // key removes. Keys that change no text (moving, selecting, copying) stay with Qt.
+//
+// Undo groups: typing and the deleting keys join the open group; a caret move (a key that
+// changes no text, a click) ends it, and a paste, cut or drop is an undo step of its own.
 #include "app/Editor/QVTextView.h"
 
 #include <QDropEvent>
 #include <QInputMethodEvent>
 #include <QKeyEvent>
+#include <QMouseEvent>
 #include <QMimeData>
 #include <QTextBlock>
 
@@ -65,7 +69,9 @@ bool QVTextView::handleEditingKey(QKeyEvent* event)
     if (event == QKeySequence::Cut) {
         if (selection) {
             copy();
+            breakUndoCoalescing();
             deleteViewRange(cursor.selectionStart(), cursor.selectionEnd());
+            breakUndoCoalescing();
         }
         return true;
     }
@@ -127,7 +133,35 @@ void QVTextView::keyPressEvent(QKeyEvent* event)
         event->accept();
         return;
     }
+    if (!isModifierKey(event->key()))
+        breakUndoCoalescing();
     QPlainTextEdit::keyPressEvent(event);
+}
+
+bool QVTextView::isModifierKey(int key)
+{
+    switch (key) {
+    case Qt::Key_Shift:
+    case Qt::Key_Control:
+    case Qt::Key_Meta:
+    case Qt::Key_Alt:
+    case Qt::Key_AltGr:
+    case Qt::Key_CapsLock:
+    case Qt::Key_NumLock:
+    case Qt::Key_Super_L:
+    case Qt::Key_Super_R:
+    case Qt::Key_Hyper_L:
+    case Qt::Key_Hyper_R:
+        return true;
+    default:
+        return false;
+    }
+}
+
+void QVTextView::mousePressEvent(QMouseEvent* event)
+{
+    breakUndoCoalescing();
+    QPlainTextEdit::mousePressEvent(event);
 }
 
 void QVTextView::inputMethodEvent(QInputMethodEvent* event)
@@ -158,7 +192,9 @@ void QVTextView::insertFromMimeData(const QMimeData* source)
         return;
     // The pasted text as it is, line ends included.
     const QTextCursor cursor = textCursor();
+    breakUndoCoalescing();
     replaceViewRange(cursor.selectionStart(), cursor.selectionEnd(), source->text());
+    breakUndoCoalescing();
 }
 
 void QVTextView::dropEvent(QDropEvent* event)
@@ -181,7 +217,11 @@ void QVTextView::dropEvent(QDropEvent* event)
     const Range source = modelRangeForViewCursor(selection);
     const quint64 at = m_textStorage->positionMap().modelPositionForViewPosition(quint64(target));
     const QString text = m_textStorage->string().substring(source);
-    if (!m_changePoint->changeTextInRangesReplacementStrings({source, Range{at, 0}}, QStringList{QString(), text}))
+    breakUndoCoalescing();
+    const bool moved =
+        m_changePoint->changeTextInRangesReplacementStrings({source, Range{at, 0}}, QStringList{QString(), text});
+    breakUndoCoalescing();
+    if (!moved)
         return;
     const quint64 start = at > source.location ? at - source.length : at;
     setSelectedRange(Range{start, quint64(text.size())});

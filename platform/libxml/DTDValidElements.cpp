@@ -159,6 +159,20 @@ Names allowedNames(xmlElementPtr declaration, const xmlNode* parent, const xmlNo
 
 }  // namespace
 
+QStringList DTDValidElements::validElementNames(xmlNodePtr parent, xmlNodePtr next, int max, bool* filled)
+{
+    std::vector<xmlChar*> names(size_t(std::max(max, 0)), nullptr);
+    const int count = validElementsForParentNextNamesMax(parent, next, names.data(), max);
+    if (filled)
+        *filled = count >= max;
+    QStringList result;
+    for (int i = 0; i < count && i < max; ++i) {
+        result.append(QString::fromUtf8(reinterpret_cast<const char*>(names[size_t(i)])));
+        xmlFree(names[size_t(i)]);
+    }
+    return result;
+}
+
 int DTDValidElements::validElementsForParentNextNamesMax(xmlNodePtr parent, xmlNodePtr next, xmlChar** names, int max)
 {
     if (!parent || parent->type != XML_ELEMENT_NODE || !parent->doc || !names || max <= 0)

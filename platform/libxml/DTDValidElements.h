@@ -24,6 +24,8 @@
 // declaration (libxml2 does the same when it validates); one thread per document.
 #pragma once
 
+#include <QStringList>
+
 #include <libxml/tree.h>
 
 namespace platform::libxml {
@@ -35,6 +37,9 @@ public:
     // `next` is not one of its children, no slots are given, or the DTDs do not declare the
     // parent.
     static int validElementsForParentNextNamesMax(xmlNodePtr parent, xmlNodePtr next, xmlChar** names, int max);
+    // The same names as texts (each freed here), at most `max`; none where the query answers
+    // -1. `filled` (may be null) is set when the answer reached `max`: the list may be cut.
+    static QStringList validElementNames(xmlNodePtr parent, xmlNodePtr next, int max, bool* filled = nullptr);
 };
 
 }  // namespace platform::libxml

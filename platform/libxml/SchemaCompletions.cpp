@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <mutex>
+#include <vector>
 
 namespace platform::libxml {
 
@@ -108,6 +109,25 @@ int SchemaCompletions::elementCompletions(xmlSchemaPtr schema, xmlNodePtr parent
 void SchemaCompletions::freeElementCompletion(SchemaElementCompletion* completion)
 {
     SchemaElementCompletion::free(completion);
+}
+
+std::optional<QStringList> SchemaCompletions::attributeNames(AttributeNamesQuery query, xmlSchemaPtr schema,
+                                                             const QByteArray& name, const QByteArray* namespaceURI,
+                                                             bool includeOptional, int capacity, bool* filled)
+{
+    std::vector<xmlChar*> names(size_t(std::max(capacity, 0)), nullptr);
+    int count = 0;
+    const int found =
+        query(schema, BAD_CAST name.constData(), namespaceURI ? BAD_CAST namespaceURI->constData() : nullptr,
+              includeOptional ? 1 : 0, names.data(), &count, capacity);
+    if (filled)
+        *filled = count == capacity;
+    QStringList result;
+    for (int i = 0; i < count && i < capacity; ++i) {
+        result.append(QString::fromUtf8(reinterpret_cast<const char*>(names[size_t(i)])));
+        xmlFree(names[size_t(i)]);
+    }
+    return found ? std::optional(result) : std::nullopt;
 }
 
 int SchemaCompletions::attributesForElement(xmlSchemaPtr schema, const xmlChar* name, const xmlChar* namespaceURI,

@@ -16,10 +16,14 @@
 
 #include "platform/libxml/SchemaElementCompletion.h"
 
+#include <QByteArray>
 #include <QString>
+#include <QStringList>
 
 #include <libxml/tree.h>
 #include <libxml/xmlschemas.h>
+
+#include <optional>
 
 namespace platform::libxml {
 
@@ -53,6 +57,14 @@ public:
                                     int includeOptional, xmlChar** names, int* count, int capacity);
     static int attributesForType(xmlSchemaPtr schema, const xmlChar* name, const xmlChar* namespaceURI,
                                  int includeOptional, xmlChar** names, int* count, int capacity);
+
+    // One of the two queries above with its names as texts (each freed here): null when the
+    // declaration (type) was not found. `namespaceURI` null: none. `filled` (may be null) is
+    // set when `capacity` names came back, so the list may have been cut.
+    using AttributeNamesQuery = int (*)(xmlSchemaPtr, const xmlChar*, const xmlChar*, int, xmlChar**, int*, int);
+    static std::optional<QStringList> attributeNames(AttributeNamesQuery query, xmlSchemaPtr schema,
+                                                     const QByteArray& name, const QByteArray* namespaceURI,
+                                                     bool includeOptional, int capacity, bool* filled);
 
     // The decision behind isAvailable(): empty when the loaded libxml2 is the version whose
     // layouts the walk mirrors and `selfTest` answers empty; otherwise why not, logged once

@@ -122,7 +122,7 @@ TEST(EncodingUtils, TextValidInItsDeclaredEncodingIsNeverGarbled)
         {"EBCDIC 037", declaration("ebcdic-cp-us") + latin, "IBM037", {}, EBCDICCP037StringEncoding},
         {"no declaration, Latin-1 bytes", latin, "ISO-8859-1", {}, WindowsCP1252StringEncoding},
         // Every encoding ICU converts is read, those without a name in the standard lists too.
-        {"TIS-620", declaration("TIS-620") + thai, "TIS-620", {}, 0x8000041D},
+        {"TIS-620", declaration("TIS-620") + thai, "ISO-8859-11", {}, TIS620StringEncoding},
         {"windows-874", declaration("windows-874") + thai, "windows-874", {}, 0x8000041D},
         {"ISO-8859-11", declaration("ISO-8859-11") + thai, "ISO-8859-11", {}, 0x8000020B},
         {"EUC-TW", declaration("EUC-TW") + chinese, "EUC-TW", {}, 0x80000931},
@@ -154,6 +154,8 @@ TEST(EncodingUtils, BytesInvalidInTheirStatedEncodingGiveAnErrorRecord)
         {"UTF-16 LE mark, odd length", bytes("\xFF\xFE<\0a\0>", 7), UTF16LittleEndianStringEncoding, 6},
         {"declared ASCII, one high byte", (declaration("US-ASCII") + "<a>").toLatin1() + "\xE9</a>",
          ASCIIStringEncoding, 44},
+        {"declared TIS-620, a byte only windows-874 defines",
+         (declaration("TIS-620") + "<r>").toLatin1() + "\xCA\x95\xC7</r>", TIS620StringEncoding, 44},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

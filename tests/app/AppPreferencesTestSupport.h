@@ -4,7 +4,8 @@
 #pragma once
 
 #include "QVServices/PreferencesTestSupport.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "app/QVFontPanel.h"
 #include "app/QVPreferences.h"
 #include "app/QVSoftwareUpdater.h"
@@ -41,7 +42,7 @@ inline void resetSharedCatalogTo(const QString& suite)
 {
     QVSPreferences::setSharedPreferences(std::make_shared<TestPreferences>(suite + ".scratch"));
     auto reader = std::make_shared<TestAppPreferences>(suite);
-    QVCatalog::sharedCatalog()->setCatalog(reader->catalog()->catalog());
+    QVCatalog::sharedCatalog()->setCatalog(QVCatalogPreferences::catalog(*reader)->catalog());
 }
 
 // Runs the class set-up on a new instance over `suite` (the test's own by default), like a

@@ -23,6 +23,9 @@ TEST(StringEncoder, EncodesOnlyWhatTheEncodingHolds)
         {QStringLiteral("a"), UTF16LittleEndianStringEncoding, true, QByteArray("a\0", 2)},
         {QString(QChar(0xD800)), UTF8StringEncoding, false, QByteArray()},
         {QStringLiteral("x"), InvalidStringEncoding, false, QByteArray()},
+        {QStringLiteral("\u0e2a\u0e27"), TIS620StringEncoding, true, QByteArray("\xca\xc7")},
+        {QStringLiteral("\u0e2a\u00a0"), TIS620StringEncoding, false, QByteArray()},  // ISO-8859-11 has it
+        {QStringLiteral("\u2022"), TIS620StringEncoding, false, QByteArray()},  // windows-874 has it
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString() + " in " + IANACharSetNameForStringEncoding(c.encoding).toStdString());

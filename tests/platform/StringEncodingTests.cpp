@@ -15,7 +15,7 @@ const StringEncoding knownSample[] = {
     UTF32LittleEndianStringEncoding, EBCDICCP037StringEncoding, ShiftJISStringEncoding, JapaneseEUCStringEncoding,
     0x80000A02 /* KOI8-R */, 0x8000020F /* ISO-8859-15 */, 0x80000632 /* GB18030 */,
     0x8000041D /* windows-874 */, 0x80000931 /* EUC-TW */, 0x80000422 /* windows-949 */,
-    0x8000020B /* ISO-8859-11 */, 0x80000007 /* x-mac-cyrillic */};
+    0x8000020B /* ISO-8859-11 */, 0x80000007 /* x-mac-cyrillic */, TIS620StringEncoding};
 
 }  // namespace
 
@@ -32,7 +32,8 @@ TEST(StringEncoding, NamesAndEncodingsConvertBothWays)
         {"macintosh", MacOSRomanStringEncoding}, {"ebcdic-cp-us", EBCDICCP037StringEncoding},
         {" Shift_JIS ", ShiftJISStringEncoding}, {"no-such-charset", InvalidStringEncoding},
         {"", InvalidStringEncoding},           {"UTF-8,swaplfnl", InvalidStringEncoding},
-        {"TIS-620", 0x8000041D},               {"windows-874", 0x8000041D},
+        {"TIS-620", TIS620StringEncoding},     {"tis620", TIS620StringEncoding},
+        {"windows-874", 0x8000041D},
         {"ISO-8859-11", 0x8000020B},           {"EUC-TW", 0x80000931},
         {"windows-949", 0x80000422},           {"CP949", 0x80000422},
         {"x-mac-cyrillic", 0x80000007},
@@ -92,6 +93,36 @@ TEST(StringEncoding, UnicodeFamilyIsAClosedList)
         EXPECT_FALSE(isUnicodeFamilyEncoding(e)) << e;
 }
 
+// TIS-620 defines 0xA1 to 0xDA and 0xDF to 0xFB above ASCII; windows-874, which ICU reads for
+// that name, defines more (0x95 is U+2022), ISO-8859-11 defines 0x80 to 0xA0 besides.
+TEST(StringEncoding, TIS620IsReadStrictly)
+{
+    const struct {
+        const char* name;
+        QByteArray data;
+        const char16_t* text;  // null when the data is not TIS-620
+        qint64 badOffset;
+    } cases[] = {
+        {"Thai letters, the first and last of both runs", QByteArray("a\xCA\xC7\xA1\xDA\xDF\xFB"),
+         u"a\u0e2a\u0e27\u0e01\u0e3a\u0e3f\u0e5b", -1},
+        {"a byte only windows-874 defines", QByteArray("<r>\xCA\x95\xC7</r>"), nullptr, 4},
+        {"the no-break space of ISO-8859-11", QByteArray("\xCA\xA0"), nullptr, 1},
+        {"a C1 control of ISO-8859-11", QByteArray("\x80"), nullptr, 0},
+        {"bytes neither defines", QByteArray("\xCA\xDB"), nullptr, 1},
+        {"the last byte", QByteArray("\xCA\xFF"), nullptr, 1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString text = QStringLiteral("left over");
+        qint64 bad = -1;
+        EXPECT_EQ(decodeStrictly(c.data, TIS620StringEncoding, &text, &bad), c.text != nullptr);
+        EXPECT_EQ(text, c.text ? QString::fromUtf16(c.text) : QString());
+        EXPECT_EQ(bad, c.badOffset);
+    }
+    EXPECT_EQ(IANACharSetNameForStringEncoding(TIS620StringEncoding), "TIS-620");
+    EXPECT_FALSE(isUnicodeFamilyEncoding(TIS620StringEncoding));
+}
+
 TEST(StringEncoding, StrictDecodingDropsTheMarkAndFindsTheFirstBadByte)
 {
     QString text;
@@ -117,5 +148,6 @@ TEST(StringEncoding, StrictDecodingDropsTheMarkAndFindsTheFirstBadByte)
     EXPECT_EQ(text, QString::fromUtf8("\xE2\x82\xAC\xC2\x81\xC3\xBF"));
 
     EXPECT_EQ(decodeLeadingBytes(QByteArray("<?xml?>\xE9 rest"), ASCIIStringEncoding, 4096), "<?xml?>");
+    EXPECT_EQ(decodeLeadingBytes(QByteArray("<a>\xCA\x95"), TIS620StringEncoding, 4096), QStringLiteral("<a>\u0e2a"));
     EXPECT_EQ(decodeLeadingBytes(QByteArray("<\xC3\xA9>"), UTF8StringEncoding, 2), "<");
 }

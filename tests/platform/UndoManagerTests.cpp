@@ -4,6 +4,8 @@
 
 #include <QCoreApplication>
 
+#include <vector>
+
 #include <gtest/gtest.h>
 
 using platform::UndoManager;
@@ -76,4 +78,43 @@ TEST(UndoManager, NothingIsRecordedWhileDisabled)
     counter.set(2);
     undo.removeAllActions();
     EXPECT_FALSE(undo.canUndo());
+}
+
+// The clean point follows the history through undo and redo, and is lost with a redo stack
+// that a new change drops.
+TEST(UndoManager, CleanStateFollowsTheHistory)
+{
+    UndoManager undo;
+    undo.setGroupsByEvent(false);
+    std::vector<bool> reported;
+    undo.setCleanChangedHandler([&](bool clean) { reported.push_back(clean); });
+    Counter counter{undo};
+    EXPECT_TRUE(undo.isClean());
+    counter.set(1);
+    counter.set(2);
+    undo.setClean();  // saved at 2
+    EXPECT_TRUE(undo.isClean());
+    undo.undo();
+    EXPECT_FALSE(undo.isClean());
+    undo.redo();
+    EXPECT_TRUE(undo.isClean());  // the redo's new group leads back to the saved point
+    undo.undo();
+    undo.undo();
+    undo.redo();
+    undo.redo();
+    EXPECT_TRUE(undo.isClean());
+    counter.set(3);
+    undo.undo();
+    EXPECT_TRUE(undo.isClean());
+    EXPECT_EQ(reported, (std::vector<bool>{false, true, false, true, false, true, false, true}));
+
+    undo.undo();
+    counter.set(7);  // the saved point was on the redo stack: out of reach now
+    undo.undo();
+    EXPECT_FALSE(undo.isClean());
+    undo.removeAllActions();
+    EXPECT_FALSE(undo.isClean());
+    undo.setClean();
+    undo.removeAllActions();
+    EXPECT_TRUE(undo.isClean());
 }

@@ -3,7 +3,7 @@
 #include "Converter/Inference/TRGrammarPrinter.h"
 #include "Converter/Inference/TRInferrer.h"
 #include "Converter/Inference/TRParticlePrinter.h"
-#include "Converter/Reader/TRInferHandler.h"
+#include "Converter/Inference/TRInferHandler.h"
 #include "QVServices/QVSLog.h"
 
 #include <algorithm>

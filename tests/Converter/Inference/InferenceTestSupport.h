@@ -2,7 +2,7 @@
 #pragma once
 
 #include "Converter/Inference/TRElementDeclaration.h"
-#include "Converter/Reader/TRSchema.h"
+#include "Converter/Inference/TRSchema.h"
 
 #include <QString>
 #include <QStringList>

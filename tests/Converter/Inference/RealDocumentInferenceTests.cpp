@@ -4,7 +4,7 @@
 
 #include "Converter/Inference/TRGrammarPrinter.h"
 #include "Converter/Inference/TRInferrer.h"
-#include "Converter/Reader/TRInferHandler.h"
+#include "Converter/Inference/TRInferHandler.h"
 #include "common/TestEnvironment.h"
 
 #include <QDirIterator>

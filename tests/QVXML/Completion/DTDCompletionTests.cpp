@@ -113,11 +113,20 @@ TEST_F(DTDCompletions, ElementItemsBracketsSelfClosingPrefixAndFields)
     const auto document = GrammarTest::parsedDocument(Subset + QStringLiteral("<r id='x'><head/></r>"));
     ASSERT_TRUE(document);
     const QVXMLDTDCompletions completions(document->DTD());
-    const auto item = completions.completionForElementNamedIncludeOpeningTagBracketsElementsAreSelfClosing(
-        QStringLiteral("p"), true, false);
-    ASSERT_TRUE(item);
-    EXPECT_EQ(item->alternativeString(), QStringLiteral("<p note=\"\">"));
-    EXPECT_EQ(item->node()->name(), QStringLiteral("p"));
+    // The alternative leaves the element open, unless items are self-closing.
+    const struct {
+        bool brackets;
+        bool selfClosing;
+        const char* alternative;
+    } alternatives[] = {{true, false, "<p note=\"\">"}, {true, true, "<p note=\"\"/>"}, {false, true, "p note=\"\""}};
+    for (const auto& c : alternatives) {
+        SCOPED_TRACE(c.alternative);
+        const auto item = completions.completionForElementNamedIncludeOpeningTagBracketsElementsAreSelfClosing(
+            QStringLiteral("p"), c.brackets, c.selfClosing);
+        ASSERT_TRUE(item);
+        EXPECT_EQ(item->alternativeString(), QString::fromUtf8(c.alternative));
+        EXPECT_EQ(item->node()->name(), QStringLiteral("p"));
+    }
     EXPECT_FALSE(completions.completionForElementNamedIncludeOpeningTagBracketsElementsAreSelfClosing(QString(), true, false));
 
     // Root: the DOCTYPE's element whatever the prefix, with the document's specification and DTD.

@@ -1,5 +1,6 @@
 #include "GrammarTestSupport.h"
 
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "common/TestEnvironment.h"
 
 #include "QVServices/QVSEncodingUtils.h"
@@ -8,7 +9,7 @@
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 
 #include <QFile>
 #include <QProcess>
@@ -24,7 +25,7 @@ void setUpXMLLibrary()
     static std::once_flag once;
     std::call_once(once, [] {
         QVParser::initialize();
-        QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+        QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
         QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
     });
     // Every time: tests of other folders take the loader away when they end, or leave a

@@ -85,13 +85,15 @@ TEST_F(SchemaDocumentation, ElementsAndAttributesOfASchemaWrittenWithAnotherPref
         {attributeOf(root, "level"),
          "Attribute level, that restricts base type xsd:integer\nDeclared in documentation.xsd\n\nDocumentation\n"
          "No documentation is available for this attribute as its specification has been auto-generated."},
-        {attributeOf(root, "other"), "Attribute other\n\nNo specification could be found for this attribute."},
+        // Its element's declaration does not allow it, nor does the global one: the reason shows.
+        {attributeOf(root, "other"),
+         "Attribute other\n\nThis element is not valid according to its document's current schema."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
         const std::shared_ptr<const AttributedString> text = documentationOf(c.node);
         EXPECT_EQ(beforeDeclarations(text), c.text);
-        if (!c.text.contains("No specification")) {
+        if (c.text.contains("Declared in")) {
             EXPECT_TRUE(text->string().contains(QStringLiteral("\n\nDeclaration\n<xsd:")));
         }
     }

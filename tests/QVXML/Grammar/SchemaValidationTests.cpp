@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+#include <libxml/xmlschemas.h>
+
 #include <QFile>
 #include <QTemporaryDir>
 

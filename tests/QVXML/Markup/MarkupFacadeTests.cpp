@@ -211,6 +211,39 @@ TEST_F(MarkupFacade, MarkedUpTextOfSingleNodes)
     EXPECT_TRUE(whole->string().contains(QLatin1String("<e>x</e>")));
 }
 
+// White space a node holds as content (written as references) is shown, never re-read as
+// layout; elements of element-only content are still indented.
+TEST_F(MarkupFacade, TheTextOfANodeShowsItsWhiteSpaceContent)
+{
+    const struct {
+        const char* name;
+        const char* document;
+        const char* xpath;
+        const char* shown;
+    } cases[] = {
+        {"a line feed alone", "<r><d>&#10;</d></r>", "/r/d", "<d>&#10;</d>"},
+        {"a space alone", "<r><f>&#32;</f></r>", "/r/f", "<f>&#32;</f>"},
+        {"a line feed after an element", "<r><h>x<i/>&#10;</h></r>", "/r/h", "<h>x<i/>&#10;</h>"},
+        {"white space at the ends of texts beside a comment", "<r><g>&#9;a b&#32;<!--c-->&#10;</g></r>", "/r/g",
+         "<g>&#9;a b&#32;<!--c-->&#10;</g>"},
+        {"a white-space text node on its own", "<r><d>&#10;</d></r>", "/r/d/text()", "<root>&#10;</root>"},
+        {"element-only content is indented", "<r><a>x</a><b/></r>", "/r", "<r>\n    <a>x</a>\n    <b/>\n</r>"},
+        {"a document with an internal subset", "<!DOCTYPE r [<!ENTITY e '>'>]><r><d>&#10;</d><d/></r>", "/",
+         "<!DOCTYPE r [\n<!ENTITY e \">\">\n]>\n<r>\n    <d>&#10;</d>\n    <d/>\n</r>"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const auto document =
+            QVXMLDocument::documentWithXMLStringOptionsError(QString::fromUtf8(c.document), 0, nullptr);
+        ASSERT_NE(document, nullptr);
+        const std::optional<QVXMLNodeArray> nodes = document->nodesForXPathError(QString::fromUtf8(c.xpath), nullptr);
+        ASSERT_TRUE(nodes && nodes->size() == 1);
+        EXPECT_EQ(QVXML::documentXMLStringForNode(*nodes->front()).toStdString(),
+                  std::string("<?xml version=\"1.0\"?>\n") + c.shown + "\n");
+        EXPECT_TRUE(QVXML::markedUpXMLStringForNode(*nodes->front()));
+    }
+}
+
 TEST_F(MarkupFacade, MarkupOfAFileReadThroughTheResourceCache)
 {
     QTemporaryDir folder;

@@ -3,7 +3,7 @@
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLTreeBuilder.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "platform/xml/XMLDTD.h"
 
 #include <QFile>

@@ -6,10 +6,11 @@
 
 #include "QVServices/QVSPreferences.h"
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLElement.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "common/TestEnvironment.h"
 #include "QVXML/Parser/QVDTDDeclarationText.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
@@ -168,7 +169,7 @@ protected:
     {
         QVParser::initialize();
         QVExternalEntityLoader::install();
-        QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+        QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
         QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
     }
     void TearDown() override { platform::libxml::EntityLoader::install(nullptr); }

@@ -7,7 +7,7 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLElement.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParserLibXML.h"
 #include "common/TestEnvironment.h"

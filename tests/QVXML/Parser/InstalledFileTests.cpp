@@ -12,8 +12,9 @@
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSPreferences.h"
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "platform/libxml/EntityLoader.h"
 #include "QVXML/Formatter/QVFormatter.h"
 #include "QVXML/Model/QVXMLDocument.h"
@@ -215,7 +216,7 @@ protected:
     {
         QVParser::initialize();
         QVExternalEntityLoader::install();
-        QVSPreferences::sharedPreferences()->registerDefaultCatalog(true);
+        QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
         QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
     }
     void TearDown() override { platform::libxml::EntityLoader::install(nullptr); }

@@ -145,11 +145,19 @@ bool isFiller(QStringView text, bool inSubset)
     return isBlank(inSubset ? text.toString().remove(references) : text.toString());
 }
 
-// Whether `span` stands at an entity reference ("&name;"): the nodes of its replacement
-// text all stand there, one after the other, and those after the first have none.
-bool atReference(const QString& text, const Span& span)
+// Whether `span` holds an entity reference ("&name;"): the nodes of its replacement text at
+// the reference's level share one range (the reference with the written text their texts
+// join), one after the other; nodes without a range may follow them.
+bool holdsReference(const QString& text, const Span& span)
 {
-    return span.start >= 0 && span.start < text.size() && text[span.start] == u'&';
+    if (span.start < 0)
+        return false;
+    const QStringView source = QStringView(text).mid(span.start, span.end - span.start);
+    for (qsizetype at = source.indexOf(u'&'); at >= 0; at = source.indexOf(u'&', at + 1)) {
+        if (at + 1 < source.size() && source[at + 1] != u'#')
+            return true;
+    }
+    return false;
 }
 
 bool sameRange(const Span* a, const Span& b)
@@ -159,18 +167,19 @@ bool sameRange(const Span* a, const Span& b)
 
 // `spans` in order must lie within [from, to) without overlapping, with only white space
 // between them. In an internal subset, spans without a range come from parameter entities,
-// and the definitions of one attribute-list declaration share its range; after a node at an
-// entity reference, the other nodes of the replacement text share it or have none.
+// and the definitions of one attribute-list declaration share its range; after a node that
+// holds an entity reference, the other nodes of the replacement text share its range or
+// have none.
 void checkSequence(const QString& text, const std::vector<Span>& spans, qint64 from, qint64 to, const QString& owner,
                    QStringList& problems, bool inSubset = false)
 {
     qint64 at = from;
-    const Span* reference = nullptr;  // the last span at an entity reference
+    const Span* reference = nullptr;  // the last span that holds an entity reference
     const Span* previous = nullptr;
     for (const Span& span : spans) {
         if ((reference && (span.start < 0 || sameRange(reference, span))) || (inSubset && sameRange(previous, span)))
             continue;
-        reference = atReference(text, span) ? &span : nullptr;
+        reference = holdsReference(text, span) ? &span : nullptr;
         previous = &span;
         if (span.start < 0) {
             if (!inSubset)

@@ -49,8 +49,9 @@ QStringList dump(const QVXMLDocument& document);
 // Problems found where the ranges of a well-formed document do not tile its text: a node
 // outside its parent's content, nodes that overlap or come out of order, or anything but
 // white space between neighbours. Empty when they tile. The nodes of an entity's replacement
-// text stand at the reference (they share its range, or have none), and what an external
-// parameter entity declares has no range: neither is a problem.
+// text at the reference's level share one range (the reference, with the written text that
+// their texts join), those deeper in it stand at the reference or have none, and what an
+// external parameter entity declares has no range: none of these is a problem.
 QStringList tilingProblems(const QVXMLDocument& document);
 
 // The lines of an accumulated error record: "kind line:column message" per problem.

@@ -115,7 +115,7 @@ const Case expansionCases[] = {
     {"an element from replacement text stands at the reference; its attributes and comments have no range",
      u"⟦<!DOCTYPE r [⟦<!ENTITY m \"x<b c='1'><!--k--></b>y\">⟧]>⟧⟦⟦<r>⟧⟦&m;⟧⟦</r>⟧⟧",
      {"dtd r #0", "  entity m 'x<b c='1'><!--k--></b>y' #1", "element r #2 open #3 close #5", "  text 'x' #4",
-      "  element b #4 open #4 close {$4,0}", "    attr c='1' {-}", "    comment 'k' {-}", "  text 'y' {-}"}},
+      "  element b #4 open #4 close {$4,0}", "    attr c='1' {-}", "    comment 'k' {-}", "  text 'y' #4"}},
     {"blank and empty CDATA sections", u"⟦⟦<r>⟧<![CDATA[ ]]><![CDATA[]]>⟦</r>⟧⟧",
      {"element r #0 open #1 close #2"}},
     // White space from an entity is content, except where it meets the entity's own markup.
@@ -128,6 +128,55 @@ const Case expansionCases[] = {
      {"dtd r #0", "  entity m '\\n  <b/>\\n' #1", "element r #2 open #3 close #5",
       "  element b #4 open #4 close {$4,0}"}},
 };
+
+// A reference whose replacement text holds markup: its nodes at the reference's level, and the
+// texts that join its text to the written text beside it, share one range (the reference with
+// that written text), so that sibling ranges never overlap and every text's range holds all
+// it came from. What is deeper in the replacement text stands at the reference.
+const Case referenceGroupCases[] = {
+    {"markup first, text last, text on either side",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY e \"<b/>tail\">⟧]>⟧⟦⟦<r>⟧⟦&e;y⟧⟦⟦<s>⟧⟦x⟧⟦&e;y⟧⟦</s>⟧⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity e '<b/>tail' #1", "element r #2 open #3 close #10",
+      "  element b #4 open {$4,3} close {$4,0}", "  text 'taily' #4", "  element s #5 open #6 close #9",
+      "    text 'x' #7", "    element b #8 open {$8,3} close {$8,0}", "    text 'taily' #8"}},
+    {"text first, markup last",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY e \"t<b/>\">⟧]>⟧⟦⟦<r>⟧⟦x⟦&e;⟧⟧⟦y⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity e 't<b/>' #1", "element r #2 open #3 close #7", "  text 'xt' #4",
+      "  element b #4 open #5 close {$5,0}", "  text 'y' #6"}},
+    {"markup only, text on either side",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY e \"<b/>\">⟧]>⟧⟦⟦<r>⟧⟦x⟧⟦&e;⟧⟦y⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity e '<b/>' #1", "element r #2 open #3 close #7", "  text 'x' #4",
+      "  element b #5 open #5 close {$5,0}", "  text 'y' #6"}},
+    {"text, markup, text: both texts run out of the reference",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY e \"t<b>in</b>u\">⟧]>⟧⟦⟦<r>⟧⟦x⟦&e;⟧y⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity e 't<b>in</b>u' #1", "element r #2 open #3 close #6", "  text 'xt' #4",
+      "  element b #4 open #5 close {$5,0}", "    text 'in' {-}", "  text 'uy' #4"}},
+    {"repeated references that a text joins are one group; markup between them parts them",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY e \"t<b/>u\">⟧⟦<!ENTITY m \"<b/>t\">⟧]>⟧"
+     u"⟦⟦<r>⟧⟦⟦&e;⟧ ⟦&e;⟧⟧⟦⟦<s>⟧⟦&m;⟧⟦&m;⟧⟦</s>⟧⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity e 't<b/>u' #1", "  entity m '<b/>t' #2", "element r #3 open #4 close #13", "  text 't' #5",
+      "  element b #5 open #6 close {$6,0}", "  text 'u t' #5", "  element b #5 open #7 close {$7,0}", "  text 'u' #5",
+      "  element s #8 open #9 close #12", "    element b #10 open #10 close {$10,0}", "    text 't' #10",
+      "    element b #11 open #11 close {$11,0}", "    text 't' #11"}},
+    {"a nested reference, a comment, an instruction and a CDATA section at the reference's level",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY f \"<c/>b\">⟧⟦<!ENTITY e \"a&f;<!--k--><?p?><![CDATA[d]]>\">⟧]>⟧"
+     u"⟦⟦<r>⟧⟦x⟦&e;⟧⟧⟦<q/>⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity f '<c/>b' #1", "  entity e 'a&f;<!--k--><?p?><![CDATA[d]]>' #2",
+      "element r #3 open #4 close #8", "  text 'xa' #5", "  element c #5 open #6 close {$6,0}", "  text 'b' #5",
+      "  comment 'k' #5", "  pi p '' #5", "  text 'd' #5 cdata", "  element q #7 open #7 close #7 self-closing"}},
+    {"an empty entity beside one with markup",
+     u"⟦<!DOCTYPE r [⟦<!ENTITY z \"\">⟧⟦<!ENTITY e \"<b/>t\">⟧]>⟧⟦⟦<r>⟧⟦&z;x⟧⟦⟦&e;⟧&z;⟧⟦</r>⟧⟧",
+     {"dtd r #0", "  entity z '' #1", "  entity e '<b/>t' #2", "element r #3 open #4 close #8", "  text 'x' #5",
+      "  element b #6 open #7 close {$7,0}", "  text 't' #6"}},
+};
+
+TEST(PositionCorpus, NodesOfAReferenceShareOneRange)
+{
+    for (const Case& c : referenceGroupCases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(check(c).toStdString(), "");
+    }
+}
 
 TEST(PositionCorpus, EntityExpansionsAndSectionsWithoutNodes)
 {

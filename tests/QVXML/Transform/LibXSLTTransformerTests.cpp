@@ -4,9 +4,10 @@
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSURLCache.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "common/TestEnvironment.h"
 #include "platform/libxml/EntityLoader.h"
 
@@ -90,7 +91,7 @@ protected:
     {
         preferences = installPreferences();
         QVExternalEntityLoader::install();
-        preferences->registerDefaultCatalog(true);
+        QVCatalogPreferences::registerDefaultCatalog(*preferences, true);
         QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
         QVSURLCache::sharedURLCache()->setEncodingUtils(QVSEncodingUtils::encodingUtils());
     }

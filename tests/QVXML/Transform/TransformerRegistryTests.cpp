@@ -1,6 +1,7 @@
 #include "QVXML/Transform/QVXSLTransformerLibXSLT.h"
 
 #include "QVServices/PreferencesTestSupport.h"
+#include "QVXML/Transform/QVXSLTransformerDefaults.h"
 
 #include <gtest/gtest.h>
 
@@ -65,7 +66,7 @@ TEST_F(TransformerRegistry, RegisterDefaultTransformersHonoursAStoredListUnlessF
     EXPECT_TRUE(QVXSLTransformer::transformers().empty());
     {
         Announcements announcements(QVXSLTransformer::registryObservable(), registryProperties());
-        preferences->registerDefaultTransformers(false);
+        QVXSLTransformerDefaults::registerDefaultTransformers(*preferences, false);
         // The new list, then the rebuilds that the write of the preferences sets off: the
         // suite's key and the preferences' property both announce it.
         EXPECT_EQ(announcements.heard, Rebuild + Rebuild + Rebuild);
@@ -77,10 +78,10 @@ TEST_F(TransformerRegistry, RegisterDefaultTransformersHonoursAStoredListUnlessF
 
     // An empty list is a value of its own: kept without force, replaced with it.
     preferences->setTransformers({});
-    preferences->registerDefaultTransformers(false);
+    QVXSLTransformerDefaults::registerDefaultTransformers(*preferences, false);
     EXPECT_EQ(preferences->transformers(), QVariantList());
     EXPECT_TRUE(QVXSLTransformer::transformers().empty());
-    preferences->registerDefaultTransformers(true);
+    QVXSLTransformerDefaults::registerDefaultTransformers(*preferences, true);
     EXPECT_EQ(preferences->transformers(), QVariantList({BuiltInConfig}));
 
     // Written at once: a new instance over the suite reads them, and the registry follows it.

@@ -1,0 +1,268 @@
+#include "QVXML/Catalog/QVCatalogFile.h"
+#include "platform/libxml/Library.h"
+
+#include "QVServices/QVErrorRecoveryAttempter.h"
+#include "platform/Format.h"
+
+#include <QFile>
+#include <QSaveFile>
+#include <mutex>
+#include <libxml/parser.h>
+#include <libxml/tree.h>
+#include <libxml/uri.h>
+
+using Kind = QVCatalogRule::Kind;
+using platform::Error;
+
+namespace {
+
+// The entry elements: kind, element name, identifier attribute (none for next catalogs) and
+// target attribute.
+struct ElementKind {
+    Kind kind;
+    const char* element;
+    const char* identifierAttribute;
+    const char* targetAttribute;
+};
+
+const ElementKind elementKinds[] = {
+    {Kind::Public, "public", "publicId", "uri"},
+    {Kind::System, "system", "systemId", "uri"},
+    {Kind::RewriteSystem, "rewriteSystem", "systemIdStartString", "rewritePrefix"},
+    {Kind::DelegatePublic, "delegatePublic", "publicIdStartString", "catalog"},
+    {Kind::DelegateSystem, "delegateSystem", "systemIdStartString", "catalog"},
+    {Kind::URI, "uri", "name", "uri"},
+    {Kind::RewriteURI, "rewriteURI", "uriStartString", "rewritePrefix"},
+    {Kind::DelegateURI, "delegateURI", "uriStartString", "catalog"},
+    {Kind::NextCatalog, "nextCatalog", nullptr, "catalog"},
+};
+
+const ElementKind* elementKindNamed(const xmlChar* name)
+{
+    for (const ElementKind& k : elementKinds)
+        if (xmlStrEqual(name, BAD_CAST k.element))
+            return &k;
+    return nullptr;
+}
+
+const ElementKind& elementKindOf(Kind kind)
+{
+    for (const ElementKind& k : elementKinds)
+        if (k.kind == kind)
+            return k;
+    return elementKinds[0];
+}
+
+Error catalogError(const QString& description, const QString& reason)
+{
+    return platform::errorWithDescription(QVErrorDomain, -1, description, reason);
+}
+
+// An attribute's value, or a null string when the element lacks it.
+QString property(xmlNode* node, const char* name)
+{
+    xmlChar* value = xmlGetProp(node, BAD_CAST name);
+    if (!value)
+        return QString();
+    const QString text = QString::fromUtf8(reinterpret_cast<const char*>(value));
+    xmlFree(value);
+    return text.isNull() ? QString(QLatin1String("")) : text;
+}
+
+bool inCatalogNamespace(const xmlNode* node)
+{
+    return node->type == XML_ELEMENT_NODE && node->ns && node->ns->href &&
+           QVCatalogFile::catalogNamespace == QLatin1String(reinterpret_cast<const char*>(node->ns->href));
+}
+
+// prefer="public" / "system" changes the preference; any other value keeps it.
+bool preferPublic(xmlNode* node, bool inherited)
+{
+    const QString prefer = property(node, "prefer");
+    if (prefer == QLatin1String("system"))
+        return false;
+    if (prefer == QLatin1String("public"))
+        return true;
+    return inherited;
+}
+
+// `value` made absolute against the base in force at `node`; null when it cannot be.
+QString expandedURL(xmlNode* node, const QString& value)
+{
+    xmlChar* base = xmlNodeGetBase(node->doc, node);
+    xmlChar* built = xmlBuildURI(BAD_CAST value.toUtf8().constData(), base);
+    const QString url = built ? QString::fromUtf8(reinterpret_cast<const char*>(built)) : QString();
+    xmlFree(base);
+    xmlFree(built);
+    return url;
+}
+
+void readEntries(xmlNode* first, bool preferPublicIDs, QVCatalogRuleList* rules)
+{
+    for (xmlNode* node = first; node; node = node->next) {
+        if (!inCatalogNamespace(node))
+            continue;
+        if (xmlStrEqual(node->name, BAD_CAST "group")) {
+            readEntries(node->children, preferPublic(node, preferPublicIDs), rules);
+            continue;
+        }
+        const ElementKind* kind = elementKindNamed(node->name);
+        if (!kind)
+            continue;
+        QVCatalogRule rule;
+        rule.kind = kind->kind;
+        rule.preferPublic = preferPublicIDs;
+        if (kind->identifierAttribute) {
+            rule.name = property(node, kind->identifierAttribute);
+            if (rule.name.isNull())
+                continue;
+            if (rule.kind == Kind::Public || rule.kind == Kind::DelegatePublic)
+                rule.name = QVCatalogRule::normalizePublicID(rule.name);
+        }
+        const QString target = property(node, kind->targetAttribute);
+        if (target.isNull())
+            continue;
+        rule.url = expandedURL(node, target);
+        if (!rule.url.isNull())
+            rules->push_back(std::move(rule));
+    }
+}
+
+struct DocumentCloser {
+    void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
+};
+struct ContextCloser {
+    void operator()(xmlParserCtxt* context) const { xmlFreeParserCtxt(context); }
+};
+
+}  // namespace
+
+bool QVCatalogFile::readRules(const platform::URL& fileURL, QVCatalogRuleList* rules, Error* error)
+{
+    const QString path = fileURL.path();
+    QFile file(path);
+    if (path.isEmpty() || !file.open(QIODevice::ReadOnly))
+        return platform::setError(
+            error, catalogError(platform::format("The catalog file \u201c%@\u201d could not be read.", path),
+                                file.errorString()));
+    return parseRules(file.readAll(), fileURL.absoluteString(), rules, error);
+}
+
+void QVCatalogFile::initializeParser()
+{
+    platform::libxml::Library::ensureInitialized();
+}
+
+bool QVCatalogFile::parseRules(const QByteArray& data, const QString& baseURL, QVCatalogRuleList* rules, Error* error)
+{
+    initializeParser();
+    const QString name = platform::URL::stringByStrippingCredentials(baseURL);
+    std::unique_ptr<xmlParserCtxt, ContextCloser> context(xmlNewParserCtxt());
+    if (!context)
+        return platform::setError(error, catalogError(QStringLiteral("Out of memory."), QString()));
+    std::unique_ptr<xmlDoc, DocumentCloser> doc(
+        xmlCtxtReadMemory(context.get(), data.constData(), int(qMin<qsizetype>(data.size(), INT_MAX)),
+                          baseURL.toUtf8().constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc || !context->wellFormed) {
+        const xmlError* last = xmlCtxtGetLastError(context.get());
+        const QString reason = last && last->message
+                                   ? platform::format("Line %d: %@", last->line,
+                                                      QString::fromUtf8(last->message).trimmed())
+                                   : QStringLiteral("The file is not well-formed XML.");
+        return platform::setError(
+            error, catalogError(platform::format("The catalog file \u201c%@\u201d is not well-formed.", name), reason));
+    }
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!root || !xmlStrEqual(root->name, BAD_CAST "catalog") || !inCatalogNamespace(root))
+        return platform::setError(
+            error, catalogError(platform::format("The file \u201c%@\u201d is not an XML catalog.", name),
+                                platform::format("Its root element must be \u201ccatalog\u201d in the namespace %@.",
+                                                 catalogNamespace)));
+    QVCatalogRuleList read;
+    readEntries(root->children, preferPublic(root, true), &read);
+    *rules = std::move(read);
+    return true;
+}
+
+std::shared_ptr<QVCatalogEntry> QVCatalogFile::entryForRule(const QVCatalogRule& rule)
+{
+    platform::URL url = platform::URL::URLWithString(rule.url);
+    if (url.isNull())
+        url = platform::URL::fileURLWithPath(rule.url);
+    switch (rule.kind) {
+    case Kind::Public: return QVCatalogEntry::catalogEntryWithPublicIDURL(rule.name, url);
+    case Kind::DelegatePublic: return QVCatalogEntry::catalogEntryWithDelegatePublicIDStartStringURL(rule.name, url);
+    case Kind::System: return QVCatalogEntry::catalogEntryWithSystemIDURL(rule.name, url);
+    case Kind::RewriteSystem: return QVCatalogEntry::catalogEntryWithRewriteSystemIDStartStringURL(rule.name, url);
+    case Kind::DelegateSystem: return QVCatalogEntry::catalogEntryWithDelegateSystemIDStartStringURL(rule.name, url);
+    case Kind::URI: return QVCatalogEntry::catalogEntryWithURIURL(rule.name, url);
+    case Kind::RewriteURI: return QVCatalogEntry::catalogEntryWithRewriteURIStartStringURL(rule.name, url);
+    case Kind::DelegateURI: return QVCatalogEntry::catalogEntryWithDelegateURIStartStringURL(rule.name, url);
+    case Kind::NextCatalog: return QVCatalogEntry::catalogEntryWithNextCatalogURL(url);
+    }
+    return nullptr;
+}
+
+namespace {
+
+// The element kind of an entry, by its display type; null for an entry of no kind.
+const ElementKind* elementKindOfEntry(const QVCatalogEntry& entry)
+{
+    static const struct {
+        const char* type;
+        Kind kind;
+    } types[] = {
+        {"Public ID", Kind::Public},          {"Delegate Public ID", Kind::DelegatePublic},
+        {"System ID", Kind::System},          {"Delegate System ID", Kind::DelegateSystem},
+        {"Rewrite System ID", Kind::RewriteSystem}, {"URI", Kind::URI},
+        {"Delegate URI", Kind::DelegateURI},  {"Rewrite URI", Kind::RewriteURI},
+        {"External Catalog", Kind::NextCatalog},
+    };
+    const QString type = entry.catalogEntryType();
+    for (const auto& t : types)
+        if (type == QLatin1String(t.type))
+            return &elementKindOf(t.kind);
+    return nullptr;
+}
+
+void setProperty(xmlNode* node, const char* name, const QString& value)
+{
+    xmlSetProp(node, BAD_CAST name, BAD_CAST value.toUtf8().constData());
+}
+
+}  // namespace
+
+bool QVCatalogFile::write(const std::vector<std::shared_ptr<QVCatalogEntry>>& entries, const QString& path,
+                          Error* error)
+{
+    initializeParser();
+    std::unique_ptr<xmlDoc, DocumentCloser> doc(xmlNewDoc(BAD_CAST "1.0"));
+    xmlCreateIntSubset(doc.get(), BAD_CAST "catalog",
+                       BAD_CAST "-//OASIS//DTD Entity Resolution XML Catalog V1.0//EN",
+                       BAD_CAST "http://www.oasis-open.org/committees/entity/release/1.0/catalog.dtd");
+    xmlNode* root = xmlNewDocNode(doc.get(), nullptr, BAD_CAST "catalog", nullptr);
+    xmlDocSetRootElement(doc.get(), root);
+    xmlNs* ns = xmlNewNs(root, BAD_CAST catalogNamespace.toUtf8().constData(), nullptr);
+    xmlSetNs(root, ns);
+    for (const auto& entry : entries) {
+        const ElementKind* kind = entry ? elementKindOfEntry(*entry) : nullptr;
+        if (!kind)
+            continue;
+        xmlNode* node = xmlNewChild(root, ns, BAD_CAST kind->element, nullptr);
+        if (kind->identifierAttribute)
+            setProperty(node, kind->identifierAttribute, entry->mapFrom().isNull() ? QString() : entry->mapFrom());
+        setProperty(node, kind->targetAttribute, entry->URL().absoluteString());
+    }
+    xmlChar* text = nullptr;
+    int size = 0;
+    xmlDocDumpFormatMemoryEnc(doc.get(), &text, &size, "UTF-8", 1);
+    const QByteArray bytes(reinterpret_cast<const char*>(text), size);
+    xmlFree(text);
+
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
+        return platform::setError(
+            error, catalogError(platform::format("The catalog could not be written to \u201c%@\u201d.", path),
+                                file.errorString()));
+    return true;
+}

@@ -1,8 +1,0 @@
-#include "QVXML/QVCatalogEntryRewriteURI.h"
-
-std::shared_ptr<QVCatalogEntry> QVCatalogEntryRewriteURI::clone() const { return std::make_shared<QVCatalogEntryRewriteURI>(URI(), URL()); }
-
-bool QVCatalogEntryRewriteURI::isKindOfClassOf(const QVCatalogEntry& other) const
-{
-    return dynamic_cast<const QVCatalogEntryRewriteURI*>(&other) != nullptr;
-}

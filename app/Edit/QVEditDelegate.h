@@ -1,0 +1,19 @@
+// Told by an edit about the live nodes it changes (the document window controller, which
+// refreshes its outline). Every operation is optional: the defaults do nothing.
+//
+// Threads: the main thread.
+#pragma once
+
+#include <memory>
+
+class QVXMLNode;
+
+class QVEditDelegate {
+public:
+    virtual ~QVEditDelegate() = default;
+
+    virtual void willChangeNode(const std::shared_ptr<QVXMLNode>& node) { (void)node; }
+    virtual void didChangeNode(const std::shared_ptr<QVXMLNode>& node) { (void)node; }
+    virtual void willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node) { (void)node; }
+    virtual void didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node) { (void)node; }
+};

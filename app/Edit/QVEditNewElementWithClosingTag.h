@@ -1,0 +1,10 @@
+// A newly inserted element with an opening and a closing tag.
+#pragma once
+
+#include "app/Edit/QVEditElement.h"
+
+class QVEditNewElementWithClosingTag : public QVEditElement {
+public:
+    using QVEditElement::QVEditElement;
+    const char* className() const override { return "QVEditNewElementWithClosingTag"; }
+};

@@ -1,0 +1,10 @@
+// A newly inserted self-closing element.
+#pragma once
+
+#include "app/Edit/QVEditElement.h"
+
+class QVEditNewSelfClosingElement : public QVEditElement {
+public:
+    using QVEditElement::QVEditElement;
+    const char* className() const override { return "QVEditNewSelfClosingElement"; }
+};

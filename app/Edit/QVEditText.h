@@ -1,0 +1,11 @@
+// An edit of character data between markup: the fragment runs from just after the
+// previous bracket or entity end to just before the next "<" or "&".
+#pragma once
+
+#include "app/Edit/QVEditGeneric.h"
+
+class QVEditText : public QVEditGeneric {
+public:
+    using QVEditGeneric::QVEditGeneric;
+    const char* className() const override { return "QVEditText"; }
+};

@@ -1,0 +1,1 @@
+quorvel_add_bench(edit_classification ${CMAKE_CURRENT_SOURCE_DIR}/edit_classification.cpp quorvel_app)
