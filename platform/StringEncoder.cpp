@@ -2,6 +2,7 @@
 
 #include <unicode/ucnv.h>
 
+#include <algorithm>
 #include <cstring>
 #include <memory>
 
@@ -137,6 +138,41 @@ bool encodeStrictly(const QString& text, StringEncoding encoding, QByteArray* by
         return false;
     }
     return true;
+}
+
+}  // namespace platform
+
+namespace platform {
+
+bool encodeStrictlyInSlices(const QString& text, StringEncoding encoding,
+                            const std::function<bool(const char* data, qsizetype size)>& sink)
+{
+    if (isUnicode(encoding) && !surrogatesArePaired(text))
+        return false;
+    if (encoding == UTF8StringEncoding) {
+        // Slices of 64 Ki code units, never between the two halves of a surrogate pair.
+        constexpr qsizetype Slice = 65536;
+        const QStringView all(text);
+        for (qsizetype at = 0; at < all.size();) {
+            qsizetype n = std::min(Slice, all.size() - at);
+            if (at + n < all.size() && all[at + n - 1].isHighSurrogate())
+                --n;
+            const QByteArray bytes = all.mid(at, n).toUtf8();
+            if (!sink(bytes.constData(), bytes.size()))
+                return false;
+            at += n;
+        }
+        return true;
+    }
+    const EncoderHandle converter = strictConverter(withoutMark(encoding));
+    if (!converter || holdsUndefinedCharacter(text, encoding))
+        return false;
+    bool accepted = true;
+    const bool converted = convert(converter.get(), text, [&](const char* data, qsizetype size) {
+        if (accepted && size > 0)
+            accepted = sink(data, size);
+    });
+    return converted && accepted;
 }
 
 }  // namespace platform

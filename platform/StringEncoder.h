@@ -10,6 +10,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
+
 namespace platform {
 
 // Whether every character of `text` can be written in `encoding`. The Unicode encodings
@@ -20,5 +22,12 @@ bool canEncodeStrictly(const QString& text, StringEncoding encoding);
 // `text` in `encoding`, without a byte-order mark; false (and `bytes` emptied) when a
 // character has no form in it or the encoding is unknown.
 bool encodeStrictly(const QString& text, StringEncoding encoding, QByteArray* bytes);
+
+// The same bytes handed to `sink` slice by slice (each at most a few hundred kilobytes), so a
+// large text is written out without ever being held whole in its encoded form. False when a
+// character has no form in the encoding (the slices before it have been handed on already),
+// the encoding is unknown, or `sink` answers false (then it is not called again).
+bool encodeStrictlyInSlices(const QString& text, StringEncoding encoding,
+                            const std::function<bool(const char* data, qsizetype size)>& sink);
 
 }  // namespace platform

@@ -61,6 +61,25 @@ std::optional<QVTextFileContents> QVTextFileContents::contentsWithData(const QBy
     return contents;
 }
 
+bool QVTextFileContents::writeTextToDevice(const QString& text, QIODevice& device, platform::Error* error) const
+{
+    bool written = device.write(byteOrderMark) == byteOrderMark.size();
+    const bool encoded =
+        written && platform::encodeStrictlyInSlices(text, encoding, [&](const char* data, qsizetype size) {
+            written = device.write(data, size) == size;
+            return written;
+        });
+    if (!written)
+        return platform::setError(error,
+                                  platform::Error(platform::CocoaErrorDomain, 512,
+                                                  {{platform::LocalizedFailureReasonKey, device.errorString()}}));
+    if (!encoded)
+        return platform::setError(error,
+                                  platform::Error(platform::CocoaErrorDomain, 517,
+                                                  {{platform::StringEncodingErrorKey, QVariant::fromValue(encoding)}}));
+    return true;
+}
+
 QByteArray QVTextFileContents::dataWithText(const QString& text, platform::Error* error) const
 {
     QByteArray bytes;

@@ -10,6 +10,7 @@
 #include "platform/StringEncoding.h"
 
 #include <QByteArray>
+#include <QIODevice>
 #include <QString>
 
 #include <optional>
@@ -22,6 +23,10 @@ public:
     // `text` in this encoding, after this byte-order mark; a null array with an error (code
     // 517, "file write inapplicable string encoding") when a character has no form in it.
     QByteArray dataWithText(const QString& text, platform::Error* error) const;
+    // The same bytes written to `device` slice by slice (never held whole). False with error
+    // 517 as above, or with error 512 of the Cocoa domain (the device's reason) when a write
+    // fails; what was written before then is the caller's to discard.
+    bool writeTextToDevice(const QString& text, QIODevice& device, platform::Error* error) const;
 
     QString text;
     platform::StringEncoding encoding = platform::UTF8StringEncoding;

@@ -115,15 +115,14 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
-ProcessMeasure xmllint(const QStringList& options, const QString& path)
+ProcessMeasure command(const QString& program, const QStringList& arguments)
 {
-    std::vector<std::string> arguments{"xmllint"};
-    for (const QString& option : options)
-        arguments.push_back(option.toStdString());
-    arguments.push_back(path.toStdString());
+    std::vector<std::string> words{program.toStdString()};
+    for (const QString& argument : arguments)
+        words.push_back(argument.toStdString());
     std::vector<char*> argv;
-    for (std::string& argument : arguments)
-        argv.push_back(argument.data());
+    for (std::string& word : words)
+        argv.push_back(word.data());
     argv.push_back(nullptr);
 
     std::fflush(stdout);
@@ -136,7 +135,7 @@ ProcessMeasure xmllint(const QStringList& options, const QString& path)
         // The reference runs with the C library's stock allocator settings, whatever the
         // bench was started with (GLIBC_TUNABLES may tune ours).
         unsetenv("GLIBC_TUNABLES");
-        execvp("xmllint", argv.data());
+        execvp(argv[0], argv.data());
         _exit(127);
     }
     int status = 0;
@@ -147,6 +146,11 @@ ProcessMeasure xmllint(const QStringList& options, const QString& path)
     m.peakMB = double(usage.ru_maxrss) / 1024.0;
     m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
     return m;
+}
+
+ProcessMeasure xmllint(const QStringList& options, const QString& path)
+{
+    return command(QStringLiteral("xmllint"), options + QStringList{path});
 }
 
 ProcessMeasure xmllintNoout(const QString& path) { return xmllint({QStringLiteral("--noout")}, path); }

@@ -50,6 +50,10 @@ struct ProcessMeasure {
     bool ok = false;
 };
 
+// `program <arguments>` as a child process (found on PATH), its output discarded: its wall-clock
+// seconds, its peak memory and whether it exited with status 0; stock allocator settings.
+ProcessMeasure command(const QString& program, const QStringList& arguments);
+
 // `xmllint <options> <path>` as a child process, its output discarded: its wall-clock seconds,
 // its peak memory and whether it exited with status 0. It runs with the C library's stock
 // allocator settings (GLIBC_TUNABLES is not passed on).

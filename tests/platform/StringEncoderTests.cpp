@@ -33,6 +33,16 @@ TEST(StringEncoder, EncodesOnlyWhatTheEncodingHolds)
         QByteArray bytes = "left over";
         EXPECT_EQ(encodeStrictly(c.text, c.encoding, &bytes), c.encodable);
         EXPECT_EQ(bytes, c.bytes);
+        QByteArray sliced;
+        EXPECT_EQ(encodeStrictlyInSlices(c.text, c.encoding,
+                                         [&](const char* data, qsizetype size) {
+                                             sliced.append(data, size);
+                                             return true;
+                                         }),
+                  c.encodable);
+        if (c.encodable) {
+            EXPECT_EQ(sliced, c.bytes);
+        }
     }
 }
 
@@ -44,6 +54,32 @@ TEST(StringEncoder, LargeTextsConvertWhole)
     EXPECT_FALSE(platform::canEncodeStrictly(text, platform::ISOLatin1StringEncoding));
     ASSERT_TRUE(platform::encodeStrictly(text.chopped(1), platform::ISOLatin1StringEncoding, &bytes));
     EXPECT_EQ(bytes.size(), 80000);
+}
+
+// Slices handed out one by one join into the whole encoding, also where a surrogate pair
+// meets a slice boundary; a sink that refuses ends the conversion.
+TEST(StringEncoder, SlicesJoinIntoTheWholeEncoding)
+{
+    using namespace platform;
+    // The astral character straddles the UTF-8 slice boundary at 65,536 code units.
+    const QString text = QString(65535, QLatin1Char('a')) + QStringLiteral("\U0001D11E\u00e9\r\n").repeated(30000);
+    for (StringEncoding encoding :
+         {UTF8StringEncoding, UTF16LittleEndianStringEncoding, UTF32BigEndianStringEncoding}) {
+        SCOPED_TRACE(IANACharSetNameForStringEncoding(encoding).toStdString());
+        QByteArray whole, sliced;
+        int slices = 0;
+        ASSERT_TRUE(encodeStrictly(text, encoding, &whole));
+        ASSERT_TRUE(encodeStrictlyInSlices(text, encoding, [&](const char* data, qsizetype size) {
+            sliced.append(data, size);
+            ++slices;
+            return true;
+        }));
+        EXPECT_EQ(sliced, whole);
+        EXPECT_GT(slices, 1);
+    }
+    int calls = 0;
+    EXPECT_FALSE(encodeStrictlyInSlices(text, UTF8StringEncoding, [&](const char*, qsizetype) { return ++calls < 2; }));
+    EXPECT_EQ(calls, 2);
 }
 
 }  // namespace
