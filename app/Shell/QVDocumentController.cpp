@@ -9,7 +9,7 @@
 #include "QVXML/Model/QVRange.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
-#include "QVXML/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/QVXMLConstants.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
 #include "app/Shell/QVShellAlert.h"
