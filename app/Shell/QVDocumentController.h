@@ -99,6 +99,9 @@ public:
     static std::vector<KeyEquivalent> launchKeyEquivalents();
     // Sets them on the actions of that name found under `root` (a window with its menus).
     static void applyLaunchKeyEquivalents(QWidget* root);
+    // Called with every document window the controller makes (the launch adds the shell's
+    // menu commands to it).
+    void setWindowDecorator(std::function<void(QWidget* window)> decorator);
 
     // ---- Activity, workspace, statistics (QVDocumentControllerWorkspace.cpp) ------------
 
@@ -180,6 +183,8 @@ signals:
 private:
     void adoptDocument(const DocumentPointer& document);
     void showDocument(const DocumentPointer& document);
+    // The window of a document the controller just made: watched, keyed, decorated.
+    void adoptWindow(const DocumentPointer& document);
     void recordText(const QVShellDocument* document);
     bool confirmLargeFile(const platform::URL& url, platform::Error* error);
     DocumentPointer replacementCandidate() const;
@@ -194,4 +199,5 @@ private:
     CrashReportingInitialiser m_crashReportingInitialiser;
     OpenPanelRunner m_openPanelRunner;
     QPointer<QVOpenURLWindow> m_openURLWindow;
+    std::function<void(QWidget* window)> m_windowDecorator;
 };

@@ -7,7 +7,7 @@
 #include "app/Shell/QVShellAlert.h"
 #include "app/QVPreferences.h"
 #include "app/Shell/QVOpenURLWindow.h"
-#include "app/Shell/QVScreenGeometry.h"
+#include "app/Window/QVCoordinates.h"
 
 #include <QCheckBox>
 #include <QDir>
@@ -185,8 +185,7 @@ QVDocumentController::DocumentPointer QVDocumentController::openDocumentWithCont
           type, m_documents.documents().size());
     if (display) {
         document->makeWindowControllers();
-        m_documents.watchWindow(document.get());
-        applyLaunchKeyEquivalents(document->window());
+        adoptWindow(document);
         if (replacedFrame)
             document->setWindowFrame(*replacedFrame, false);
     }
@@ -210,6 +209,19 @@ void QVDocumentController::adoptDocument(const DocumentPointer& document)
 {
     m_documents.addDocument(document);
     recordText(document.get());
+}
+
+void QVDocumentController::adoptWindow(const DocumentPointer& document)
+{
+    m_documents.watchWindow(document.get());
+    applyLaunchKeyEquivalents(document->window());
+    if (m_windowDecorator && document->window())
+        m_windowDecorator(document->window());
+}
+
+void QVDocumentController::setWindowDecorator(std::function<void(QWidget* window)> decorator)
+{
+    m_windowDecorator = std::move(decorator);
 }
 
 void QVDocumentController::showDocument(const DocumentPointer& document)
@@ -244,8 +256,7 @@ QVDocumentController::DocumentPointer QVDocumentController::documentForGenerated
     document->setHasGeneratedContent(true);
     adoptDocument(document);
     document->makeWindowControllers();
-    m_documents.watchWindow(document.get());
-    applyLaunchKeyEquivalents(document->window());
+    adoptWindow(document);
     document->setWindowTitle(title);
     return document;
 }
@@ -261,8 +272,7 @@ QVDocumentController::DocumentPointer QVDocumentController::newDocument()
     }
     adoptDocument(document);
     document->makeWindowControllers();
-    m_documents.watchWindow(document.get());
-    applyLaunchKeyEquivalents(document->window());
+    adoptWindow(document);
     document->setWebPreviewIsVisible(QVPreferences::showWebPreview());
     showDocument(document);
     return document;
@@ -361,9 +371,10 @@ void QVDocumentController::qvOpenURL()
     window->setWindowOpacity(0.9);
     const QScreen* screen = QGuiApplication::primaryScreen();
     const platform::Rect frame =
-        screen ? openURLWindowFrame(QVScreenGeometry::fromQt(screen->geometry()), window->width(), window->height())
+        screen ? openURLWindowFrame(QVCoordinates::rectFromQt(QRectF(screen->geometry())), window->width(),
+                                    window->height())
                : platform::Rect{};
-    window->move(QVScreenGeometry::toQt(frame).topLeft());
+    window->move(QVCoordinates::qtRectFromRect(frame).topLeft().toPoint());
     window->show();
     window->raise();
     window->activateWindow();

@@ -7,9 +7,13 @@
 #include "app/Shell/QVApplicationObject.h"
 #include "app/Shell/QVDocumentController.h"
 #include "app/Shell/QVSingleInstance.h"
-#include "app/Shell/QVStandInDocument.h"
+#include "app/Shell/QVDocumentWindowJoin.h"
+#include "app/Shell/QVEditorDocument.h"
 
+#include <QAction>
 #include <QDir>
+#include <QMenu>
+#include <QMenuBar>
 #include <QMessageBox>
 #include <QSessionManager>
 #include <QTimer>
@@ -53,6 +57,57 @@ private:
     bool m_done = false;
 };
 
+// The shell's commands in every document window's menu bar: one action each, shared.
+class ShellMenu : public QObject {
+public:
+    ShellMenu(QVDocumentController* controller, QVApplicationObject* application)
+    {
+        const auto add = [this](const QString& title, const QKeySequence& keys, std::function<void()> run) {
+            auto* action = new QAction(title, this);
+            action->setShortcut(keys);
+            connect(action, &QAction::triggered, this, std::move(run));
+            return action;
+        };
+        m_file = {
+            add(QStringLiteral("&New"), QKeySequence::New, [controller] { controller->newDocument(); }),
+            add(QStringLiteral("&Open..."), QKeySequence::Open, [controller] { controller->openDocument(); }),
+            add(QStringLiteral("Open &URL..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                [controller] { controller->qvOpenURL(); }),
+            add(QStringLiteral("Close All"), QKeySequence(), [controller] { controller->qvPerformCloseAll(); }),
+            add(QStringLiteral("&Quit"), QKeySequence::Quit,
+                [application] { application->terminate(QStringLiteral("File \u25b8 Quit")); }),
+        };
+        m_about = add(QStringLiteral("&About Quorvel"), QKeySequence(),
+                      [application] { application->orderFrontStandardAboutPanel(); });
+    }
+
+    void addToWindow(QWidget* window)
+    {
+        QMenuBar* bar = window->findChild<QMenuBar*>();
+        if (!bar)
+            return;
+        QMenu* file = nullptr;
+        for (QAction* item : bar->actions()) {
+            if (item->menu() && QString(item->text()).remove(QLatin1Char('&')) == QLatin1String("File"))
+                file = item->menu();
+        }
+        if (!file)
+            file = bar->addMenu(QStringLiteral("File"));
+        QAction* first = file->actions().isEmpty() ? nullptr : file->actions().first();
+        file->insertActions(first, m_file.mid(0, 3));
+        if (first)
+            file->insertSeparator(first);
+        file->addAction(m_file[3]);
+        file->addSeparator();
+        file->addAction(m_file[4]);
+        bar->addMenu(QStringLiteral("Help"))->addAction(m_about);
+    }
+
+private:
+    QList<QAction*> m_file;
+    QAction* m_about = nullptr;
+};
+
 // Until the error-report window exists: the record in a message box.
 void presentErrorInMessageBox(const platform::Error& error)
 {
@@ -90,8 +145,11 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
         return 0;
     }
 
-    auto controller = std::make_unique<QVDocumentController>(std::make_shared<QVStandInDocumentFactory>());
+    QVDocumentWindowJoin::install();
+    auto controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
     QVApplicationObject applicationObject(controller.get());
+    ShellMenu shellMenu(controller.get(), &applicationObject);
+    controller->setWindowDecorator([&shellMenu](QWidget* window) { shellMenu.addToWindow(window); });
     if (noRedirect)
         applicationObject.setRelaunchArguments({QStringLiteral("--no-redirect")});
     FirstPaintWatcher firstPaint(controller.get());

@@ -3,7 +3,7 @@
 // the document editor. The editor's document class implements it; tests use fakes.
 //
 // Frames are rectangles in the stored form of the preferences: bottom-left origin, y up
-// (QVScreenGeometry converts). Main thread only.
+// (QVCoordinates converts). Main thread only.
 #pragma once
 
 #include "app/QVPreferences.h"

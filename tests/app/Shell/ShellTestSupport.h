@@ -7,7 +7,7 @@
 #include "../AppPreferencesTestSupport.h"
 #include "app/Shell/QVShellAlert.h"
 #include "app/Shell/QVDocumentController.h"
-#include "app/Shell/QVScreenGeometry.h"
+#include "app/Window/QVCoordinates.h"
 #include "common/TestEnvironment.h"
 
 #include <QFile>
@@ -59,8 +59,8 @@ public:
         if (m_window)
             m_window->setWindowTitle(title);
     }
-    platform::Rect windowFrame() const override { return QVScreenGeometry::frameOfWidget(m_window); }
-    void setWindowFrame(const platform::Rect& frame, bool) override { QVScreenGeometry::setFrameOfWidget(m_window, frame); }
+    platform::Rect windowFrame() const override { return QVCoordinates::frameOfWindow(m_window); }
+    void setWindowFrame(const platform::Rect& frame, bool) override { QVCoordinates::setFrameOfWindow(m_window, frame); }
 
     void applyDocumentSettings(const QVPreferences::DocumentState& state) override
     {
@@ -195,7 +195,7 @@ protected:
     {
         QStringList names;
         for (const auto& document : controller->documentList().documents())
-            names << static_cast<FakeDocument*>(document.get())->name();
+            names << document->windowTitle();
         return names;
     }
 
