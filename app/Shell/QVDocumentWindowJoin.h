@@ -7,11 +7,11 @@
 #pragma once
 
 #include "app/Document/QVDocumentWindowControllerInterface.h"
+#include "app/Window/QVDocumentWindowController.h"
 
 #include <QPointer>
 
 class QVDocument;
-class QVDocumentWindowController;
 
 class QVDocumentWindowJoin : public QVDocumentWindowControllerInterface {
 public:

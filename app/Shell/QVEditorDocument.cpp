@@ -7,6 +7,7 @@
 #include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVShellAlert.h"
 #include "app/Window/QVCoordinates.h"
+#include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 
 #include <QCloseEvent>
