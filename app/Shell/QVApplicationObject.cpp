@@ -118,8 +118,8 @@ bool QVApplicationObject::relaunchIfRequested()
     m_relaunchRequested = false;
     // Our own executable as the system resolved it (/proc/self/exe), never a copy.
     const QString program = QCoreApplication::applicationFilePath();
-    const bool started = m_starter ? m_starter(program, m_relaunchArguments)
-                                   : QProcess::startDetached(program, m_relaunchArguments);
+    const bool started =
+        m_starter ? m_starter(program, m_relaunchArguments) : QProcess::startDetached(program, m_relaunchArguments);
     if (!started)
         QVLog(QVLogLevelError, "could not relaunch %@", program);
     return started;

@@ -79,8 +79,8 @@ void QVDocumentController::applicationWillFinishLaunching()
     QVPreferences* preferences = QVPreferences::sharedPreferences();
     QVXMLConstants::initialize();
     quorvel_log_client->log(QVLogLevelInformation,
-                            platform::format("VELK Quorvel Version %s [%s] %lu / %lu / %lu", QUORVEL_VERSION,
-                                             "Release", preferences->totalRunCount(), preferences->totalRunDays(),
+                            platform::format("VELK Quorvel Version %s [%s] %lu / %lu / %lu", QUORVEL_VERSION, "Release",
+                                             preferences->totalRunCount(), preferences->totalRunDays(),
                                              preferences->totalCrashCount())
                                 .toUtf8());
     QVParser::initialize();

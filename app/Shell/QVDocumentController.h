@@ -114,8 +114,10 @@ public:
 
     // The feed's extra parameters, or none when the updater may not send them.
     std::optional<QVariantList> updateFeedParameters() const;
-    static QVariantMap updateFeedParameterDictionaryWithKeyValueDisplayKeyDisplayValue(
-        const QVariant& key, const QVariant& value, const QVariant& displayKey, const QVariant& displayValue);
+    static QVariantMap updateFeedParameterDictionaryWithKeyValueDisplayKeyDisplayValue(const QVariant& key,
+                                                                                       const QVariant& value,
+                                                                                       const QVariant& displayKey,
+                                                                                       const QVariant& displayValue);
     // "%Y-%m-%dT%H:%M:%S%z" in local time.
     static QString formattedTime(const QDateTime& date);
     // "%02lu:%02lu:%02lu": hours (not wrapped), minutes, seconds.
@@ -127,7 +129,7 @@ public:
     // The type of `url`, or a null string when it is none of the editor's documents (only
     // possible when `openAnyURL` is false).
     QString typeForContentsOfURLErrorOpenAnyURL(const platform::URL& url, platform::Error* error,
-                                                 bool openAnyURL) const;
+                                                bool openAnyURL) const;
 
     // Opens `url` (asking first about files over the size limit), reusing an open document of
     // that URL. `reportError` (may be null) tells whether a failure should be shown: false
@@ -147,7 +149,10 @@ public:
     void openDocument();
     // The open panel (non-native, with the show-hidden-files box); none when cancelled.
     std::optional<QList<platform::URL>> selectFilesAllowMultipleSelection(const QString& title, bool multiple);
-    std::optional<QList<platform::URL>> selectFiles(const QString& title) { return selectFilesAllowMultipleSelection(title, true); }
+    std::optional<QList<platform::URL>> selectFiles(const QString& title)
+    {
+        return selectFilesAllowMultipleSelection(title, true);
+    }
     platform::URL selectFile(const QString& title);
     // Puts the show-hidden-files box (state from and to the preferences, applied at once) into
     // a non-native open or save panel; answers the box.
@@ -165,8 +170,7 @@ public:
     void qvPerformCloseAll();
 
     // A modal alert with the title, the details and the error's description.
-    void alertWithMessageTitleDetailsError(const QString& title, const QString& details,
-                                           const platform::Error* error);
+    void alertWithMessageTitleDetailsError(const QString& title, const QString& details, const platform::Error* error);
 
     // The resource cache's view of the documents: record a document's current text after an
     // edit (coalesced to the next turn of the event loop), and the revert announcements.

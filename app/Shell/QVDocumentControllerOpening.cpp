@@ -42,12 +42,13 @@ QString declaredTypeOfFile(const platform::URL& url, platform::Error* error)
 {
     const QFileInfo file(url.path());
     if (!file.exists()) {
-        platform::setError(error, platform::Error(platform::CocoaErrorDomain, 260,
-                                                  {{platform::LocalizedDescriptionKey,
-                                                    QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened "
-                                                                   "because there is no such file.")
-                                                        .arg(file.fileName())},
-                                                   {platform::FilePathErrorKey, url.path()}}));
+        platform::setError(error,
+                           platform::Error(platform::CocoaErrorDomain, 260,
+                                           {{platform::LocalizedDescriptionKey,
+                                             QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened "
+                                                            "because there is no such file.")
+                                                 .arg(file.fileName())},
+                                            {platform::FilePathErrorKey, url.path()}}));
         return QString();
     }
     const QString extension = file.suffix().toLower();
@@ -57,11 +58,12 @@ QString declaredTypeOfFile(const platform::URL& url, platform::Error* error)
                 return declared.type;
         }
     }
-    platform::setError(error, platform::Error(platform::CocoaErrorDomain, 256,
-                                              {{platform::LocalizedDescriptionKey,
-                                                QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened "
-                                                               "because it isn\u2019t in a format Quorvel opens.")
-                                                    .arg(file.fileName())}}));
+    platform::setError(error,
+                       platform::Error(platform::CocoaErrorDomain, 256,
+                                       {{platform::LocalizedDescriptionKey,
+                                         QStringLiteral("The file \u201c%1\u201d couldn\u2019t be opened "
+                                                        "because it isn\u2019t in a format Quorvel opens.")
+                                             .arg(file.fileName())}}));
     return QString();
 }
 
@@ -82,7 +84,7 @@ QString QVDocumentController::typeForContentsOfURLError(const platform::URL& url
 }
 
 QString QVDocumentController::typeForContentsOfURLErrorOpenAnyURL(const platform::URL& url, platform::Error* error,
-                                                                   bool openAnyURL) const
+                                                                  bool openAnyURL) const
 {
     platform::Error platformError;
     if (url.isFileURL()) {
@@ -96,8 +98,8 @@ QString QVDocumentController::typeForContentsOfURLErrorOpenAnyURL(const platform
     const QString query = url.query().toUpper();
     if (extension.isEmpty())
         return QVDocumentTypeXML;
-    for (const QString* name : {&QVDocumentTypeXML, &QVDocumentTypeDTD, &QVDocumentTypeWSDL, &QVDocumentTypeXSD,
-                                &QVDocumentTypeXSL}) {
+    for (const QString* name :
+         {&QVDocumentTypeXML, &QVDocumentTypeDTD, &QVDocumentTypeWSDL, &QVDocumentTypeXSD, &QVDocumentTypeXSL}) {
         if (extension == *name || query.endsWith(*name))
             return *name;
     }
@@ -125,7 +127,8 @@ bool QVDocumentController::confirmLargeFile(const platform::URL& url, platform::
         QStringLiteral("File \"%1\" is %2 MB in size.\n\nAre you sure you wish to open this file?\n")
             .arg(url.path(), QString::asprintf("%0.1f", double(size) / 1024 / 1024));
     return QVShellAlert::ask(QStringLiteral("Large file"), informative, QStringLiteral("Open"),
-                             QStringLiteral("Cancel")) == 1;
+                             QStringLiteral("Cancel"))
+        == 1;
 }
 
 QVDocumentController::DocumentPointer QVDocumentController::replacementCandidate() const
@@ -140,8 +143,9 @@ QVDocumentController::DocumentPointer QVDocumentController::replacementCandidate
     return nullptr;
 }
 
-QVDocumentController::DocumentPointer QVDocumentController::openDocumentWithContentsOfURLDisplayErrorReportError(
-    const platform::URL& url, bool display, platform::Error* error, bool* reportError)
+QVDocumentController::DocumentPointer
+QVDocumentController::openDocumentWithContentsOfURLDisplayErrorReportError(const platform::URL& url, bool display,
+                                                                           platform::Error* error, bool* reportError)
 {
     if (error)
         *error = platform::Error();
@@ -199,8 +203,9 @@ QVDocumentController::DocumentPointer QVDocumentController::openDocumentWithCont
     return document;
 }
 
-QVDocumentController::DocumentPointer QVDocumentController::openDocumentWithContentsOfURLDisplayError(
-    const platform::URL& url, bool display, platform::Error* error)
+QVDocumentController::DocumentPointer
+QVDocumentController::openDocumentWithContentsOfURLDisplayError(const platform::URL& url, bool display,
+                                                                platform::Error* error)
 {
     return openDocumentWithContentsOfURLDisplayErrorReportError(url, display, error, nullptr);
 }
@@ -235,15 +240,15 @@ bool QVDocumentController::documentIsCandidateForReplacement(const QVShellDocume
     return document.fileURL().isNull() && !document.isDocumentEdited() && !document.hasGeneratedContent();
 }
 
-bool QVDocumentController::documentIsCandidateForReplacementWithGeneratedContentTitled(
-    const QVShellDocument& document, const QString& title) const
+bool QVDocumentController::documentIsCandidateForReplacementWithGeneratedContentTitled(const QVShellDocument& document,
+                                                                                       const QString& title) const
 {
-    return document.fileURL().isNull() && !document.isDocumentEdited() && document.window() &&
-           document.windowTitle() == title;
+    return document.fileURL().isNull() && !document.isDocumentEdited() && document.window()
+        && document.windowTitle() == title;
 }
 
-QVDocumentController::DocumentPointer QVDocumentController::documentForGeneratedContentWithTitleError(
-    const QString& title, platform::Error* error)
+QVDocumentController::DocumentPointer
+QVDocumentController::documentForGeneratedContentWithTitleError(const QString& title, platform::Error* error)
 {
     for (const DocumentPointer& document : m_documents.documents()) {
         if (documentIsCandidateForReplacementWithGeneratedContentTitled(*document, title))
@@ -303,7 +308,7 @@ void QVDocumentController::setOpenPanelRunner(OpenPanelRunner runner)
 }
 
 std::optional<QList<platform::URL>> QVDocumentController::selectFilesAllowMultipleSelection(const QString& title,
-                                                                                              bool multiple)
+                                                                                            bool multiple)
 {
     if (m_openPanelRunner)
         return m_openPanelRunner(title, multiple);
@@ -370,10 +375,9 @@ void QVDocumentController::qvOpenURL()
     window->adjustSize();
     window->setWindowOpacity(0.9);
     const QScreen* screen = QGuiApplication::primaryScreen();
-    const platform::Rect frame =
-        screen ? openURLWindowFrame(QVCoordinates::rectFromQt(QRectF(screen->geometry())), window->width(),
-                                    window->height())
-               : platform::Rect{};
+    const platform::Rect frame = screen
+        ? openURLWindowFrame(QVCoordinates::rectFromQt(QRectF(screen->geometry())), window->width(), window->height())
+        : platform::Rect{};
     window->move(QVCoordinates::qtRectFromRect(frame).topLeft().toPoint());
     window->show();
     window->raise();
@@ -388,10 +392,10 @@ bool QVDocumentController::openURLString(const QString& text)
     if (url.isNull()) {
         QVLogFunction(QVLogLevelInformation, "Unable to instantiate NSURL from provided URL string: %@",
                       platform::URL::stringByStrippingCredentials(text));
-        const platform::Error error(platform::URLErrorDomain, -1000,
-                                    {{platform::LocalizedDescriptionKey, QStringLiteral("Invalid URL")},
-                                     {platform::LocalizedRecoverySuggestionKey,
-                                      QStringLiteral("\"%1\" is not a valid URL.").arg(text)}});
+        const platform::Error error(
+            platform::URLErrorDomain, -1000,
+            {{platform::LocalizedDescriptionKey, QStringLiteral("Invalid URL")},
+             {platform::LocalizedRecoverySuggestionKey, QStringLiteral("\"%1\" is not a valid URL.").arg(text)}});
         alertWithMessageTitleDetailsError(error.localizedDescription(),
                                           error.userInfo.value(platform::LocalizedRecoverySuggestionKey).toString(),
                                           nullptr);

@@ -71,8 +71,10 @@ QString QVDocumentController::formattedTime(const QDateTime& date)
     const QDateTime local = date.toLocalTime();
     const int offset = local.offsetFromUtc() / 60;
     const int magnitude = offset < 0 ? -offset : offset;
-    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+')) +
-           QStringLiteral("%1%2").arg(magnitude / 60, 2, 10, QLatin1Char('0')).arg(magnitude % 60, 2, 10, QLatin1Char('0'));
+    return local.toString(QStringLiteral("yyyy-MM-ddTHH:mm:ss")) + (offset < 0 ? QLatin1Char('-') : QLatin1Char('+'))
+        + QStringLiteral("%1%2")
+              .arg(magnitude / 60, 2, 10, QLatin1Char('0'))
+              .arg(magnitude % 60, 2, 10, QLatin1Char('0'));
 }
 
 QString QVDocumentController::formattedTimeInterval(double seconds)

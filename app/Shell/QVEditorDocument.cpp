@@ -192,8 +192,8 @@ bool QVEditorDocument::eventFilter(QObject* watched, QEvent* event)
 }
 
 std::shared_ptr<QVShellDocument> QVEditorDocumentFactory::makeDocumentWithContentsOfURL(const platform::URL& url,
-                                                                                       const QString& type,
-                                                                                       platform::Error* error)
+                                                                                        const QString& type,
+                                                                                        platform::Error* error)
 {
     auto document = std::make_shared<QVDocument>();
     if (!document->initWithContentsOfURLOfTypeError(url, type, error))
@@ -202,9 +202,8 @@ std::shared_ptr<QVShellDocument> QVEditorDocumentFactory::makeDocumentWithConten
     return std::make_shared<QVEditorDocument>(document);
 }
 
-std::shared_ptr<QVShellDocument> QVEditorDocumentFactory::makeUntitledDocument(const QString& type,
-                                                                              const QString& displayName,
-                                                                              platform::Error* error)
+std::shared_ptr<QVShellDocument>
+QVEditorDocumentFactory::makeUntitledDocument(const QString& type, const QString& displayName, platform::Error* error)
 {
     (void)displayName;
     (void)error;

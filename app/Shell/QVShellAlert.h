@@ -19,9 +19,8 @@ void inform(const QString& message, const QString& informativeText);
 
 // Every later alert goes to `handler` instead of the screen (null: the screen again). It gets
 // the message, the informative text and the three titles, and answers as `ask` does.
-using Handler = std::function<int(const QString& message, const QString& informativeText,
-                                  const QString& defaultButton, const QString& alternateButton,
-                                  const QString& otherButton)>;
+using Handler = std::function<int(const QString& message, const QString& informativeText, const QString& defaultButton,
+                                  const QString& alternateButton, const QString& otherButton)>;
 void setHandler(Handler handler);
 
 }  // namespace QVShellAlert

@@ -104,11 +104,11 @@ bool QVShellDocumentList::closeDocumentAskingToSave(const DocumentPointer& docum
     if (!document)
         return true;
     if (document->isDocumentEdited()) {
-        const int answer = QVShellAlert::ask(
-            QStringLiteral("Do you want to save the changes made to the document \u201c%1\u201d?")
-                .arg(document->windowTitle()),
-            QStringLiteral("Your changes will be lost if you don\u2019t save them."), QStringLiteral("Save"),
-            QStringLiteral("Cancel"), QStringLiteral("Don\u2019t Save"));
+        const int answer =
+            QVShellAlert::ask(QStringLiteral("Do you want to save the changes made to the document \u201c%1\u201d?")
+                                  .arg(document->windowTitle()),
+                              QStringLiteral("Your changes will be lost if you don\u2019t save them."),
+                              QStringLiteral("Save"), QStringLiteral("Cancel"), QStringLiteral("Don\u2019t Save"));
         if (answer == 0)
             return false;
         if (answer == 1 && !document->saveForClose())

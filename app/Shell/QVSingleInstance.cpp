@@ -85,8 +85,8 @@ QString QVSingleInstance::socketPath()
     if (folder.isEmpty())
         return QString();
     struct stat info {};
-    if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid() ||
-        (info.st_mode & 077) != 0)
+    if (::stat(folder.constData(), &info) != 0 || !S_ISDIR(info.st_mode) || info.st_uid != ::getuid()
+        || (info.st_mode & 077) != 0)
         return QString();
     return QFile::decodeName(folder) + QStringLiteral("/quorvel.socket");
 }
@@ -171,8 +171,7 @@ void QVSingleInstance::acceptConnection()
             // Opened on the next turn: the sender is answered first and a question (large
             // file) does not hold the connection.
             QMetaObject::invokeMethod(
-                this, [this, arguments, folder] { emit documentsHandedOver(arguments, folder); },
-                Qt::QueuedConnection);
+                this, [this, arguments, folder] { emit documentsHandedOver(arguments, folder); }, Qt::QueuedConnection);
         };
     }
 }

@@ -73,9 +73,10 @@ TEST_F(Application, TheSaveQuestionSavesDropsOrKeepsTheDocument)
         alert->shown.clear();
         EXPECT_EQ(controller->documentList().closeDocumentAskingToSave(document), c.closed);
         EXPECT_EQ(factory->events.join(","), QString::fromLatin1(c.events));
-        EXPECT_EQ(alert->shown, QStringList({"Do you want to save the changes made to the document \u201cA.xml\u201d? "
-                                             "| Your changes will be lost if you don\u2019t save them. | Save | "
-                                             "Cancel | Don\u2019t Save"}));
+        EXPECT_EQ(alert->shown,
+                  QStringList({"Do you want to save the changes made to the document \u201cA.xml\u201d? "
+                               "| Your changes will be lost if you don\u2019t save them. | Save | "
+                               "Cancel | Don\u2019t Save"}));
         document->edited = false;
         controller->documentList().closeAllDocuments();
     }

@@ -50,10 +50,7 @@ protected:
         }
     }
 
-    static QString program()
-    {
-        return QDir(QCoreApplication::applicationDirPath()).filePath("../app/quorvel");
-    }
+    static QString program() { return QDir(QCoreApplication::applicationDirPath()).filePath("../app/quorvel"); }
 
     QProcess* start(const QStringList& arguments)
     {
@@ -102,15 +99,16 @@ TEST_F(Binary, HelpPrintsTheUsageAndEndsWithStatusZero)
     EXPECT_EQ(QString::fromUtf8(process->readAllStandardError()),
               "\nVELK Quorvel Version 1.7.5\n\nusage: quorvel [--help] [--no-redirect]\n\nwhere:\n"
               "  --help          displays this help\n"
-              "  --no-redirect   disables redirection of output to " + logPath + "\n\n");
+              "  --no-redirect   disables redirection of output to "
+                  + logPath + "\n\n");
     EXPECT_FALSE(QFile::exists(logPath));  // nothing else ran
 }
 
 TEST_F(Binary, TheLogRollsOverFromItsThresholdAndStartsWithTheCommandLine)
 {
     const QString document = file("a.xml");
-    const QRegularExpression startLine("^VELK Quorvel executed with command line: " +
-                                       QRegularExpression::escape(program()) + " a\\.xml [0-9A-F]{8}\n");
+    const QRegularExpression startLine("^VELK Quorvel executed with command line: "
+                                       + QRegularExpression::escape(program()) + " a\\.xml [0-9A-F]{8}\n");
     for (const qint64 size : {qint64(2097152), qint64(2097153)}) {
         SCOPED_TRACE(size);
         const bool rolls = size >= 2097153;
@@ -148,7 +146,8 @@ TEST_F(Binary, TwoStartsWithADocumentEachEndAsOneProcessWithTwoWindows)
     EXPECT_TRUE(logContains("b.xml as XML (2 documents open)"));
     EXPECT_TRUE(log().contains("handed 1 documents to the running instance"));
     EXPECT_EQ(first->state(), QProcess::Running);
-    EXPECT_EQ(QFileInfo(environment.value("XDG_RUNTIME_DIR") + "/quorvel.socket").permissions() &
-                  (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
-              QFileDevice::Permissions());
+    EXPECT_EQ(
+        QFileInfo(environment.value("XDG_RUNTIME_DIR") + "/quorvel.socket").permissions()
+            & (QFileDevice::ReadOther | QFileDevice::WriteOther | QFileDevice::ReadGroup | QFileDevice::WriteGroup),
+        QFileDevice::Permissions());
 }

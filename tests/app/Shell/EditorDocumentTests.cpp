@@ -51,7 +51,8 @@ protected:
 TEST_F(EditorDocument, AFileOpensInItsDocumentWindowAsWritten)
 {
     // Latin-1 bytes and CR LF line ends: shown decoded, line ends kept.
-    const platform::URL url = file("latin.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>caf\xe9</r>\r\n");
+    const platform::URL url =
+        file("latin.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>caf\xe9</r>\r\n");
     const auto document = openEditor(url);
     ASSERT_TRUE(document && document->windowController());
     EXPECT_EQ(document->windowController()->textView()->string(),
@@ -59,8 +60,7 @@ TEST_F(EditorDocument, AFileOpensInItsDocumentWindowAsWritten)
     EXPECT_EQ(document->windowTitle(), "latin.xml");
     EXPECT_TRUE(document->window()->isVisible());
     EXPECT_FALSE(document->isDocumentEdited());
-    EXPECT_EQ(controller->textSnapshots()->contentsOfURLEncodingAddToCache(url, nullptr, nullptr),
-              document->XMLText());
+    EXPECT_EQ(controller->textSnapshots()->contentsOfURLEncodingAddToCache(url, nullptr, nullptr), document->XMLText());
 }
 
 TEST_F(EditorDocument, TypingMarksTheDocumentAndReachesTheCache)

@@ -66,9 +66,10 @@ TEST_F(Opening, ALargeFileIsOpenedOnlyAfterTheQuestion)
     EXPECT_FALSE(reportError);
     EXPECT_TRUE(error.isNull());
     EXPECT_TRUE(controller->documentList().isEmpty());
-    EXPECT_EQ(alert->shown, QStringList({"Large file | File \"" + large.path() +
-                                         "\" is 30.0 MB in size.\n\nAre you sure you wish to open this file?\n"
-                                         " | Open | Cancel | "}));
+    EXPECT_EQ(alert->shown,
+              QStringList({"Large file | File \"" + large.path()
+                           + "\" is 30.0 MB in size.\n\nAre you sure you wish to open this file?\n"
+                             " | Open | Cancel | "}));
 
     alert->answers = {1};  // Open
     EXPECT_TRUE(controller->openDocumentWithContentsOfURLDisplayErrorReportError(large, true, &error, &reportError));

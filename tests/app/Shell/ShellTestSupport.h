@@ -25,8 +25,7 @@ class FakeDocument : public QVShellDocument {
 public:
     FakeDocument(platform::URL url, QString text, QString title, QStringList* events)
         : m_url(std::move(url)), m_text(std::move(text)), m_title(std::move(title)), m_events(events)
-    {
-    }
+    {}
     ~FakeDocument() override { delete m_window.data(); }
 
     platform::URL fileURL() const override { return m_url; }
@@ -60,7 +59,10 @@ public:
             m_window->setWindowTitle(title);
     }
     platform::Rect windowFrame() const override { return QVCoordinates::frameOfWindow(m_window); }
-    void setWindowFrame(const platform::Rect& frame, bool) override { QVCoordinates::setFrameOfWindow(m_window, frame); }
+    void setWindowFrame(const platform::Rect& frame, bool) override
+    {
+        QVCoordinates::setFrameOfWindow(m_window, frame);
+    }
 
     void applyDocumentSettings(const QVPreferences::DocumentState& state) override
     {
@@ -116,8 +118,8 @@ public:
     {
         QFile file(url.path());
         if (!url.isFileURL() || !file.open(QIODevice::ReadOnly)) {
-            platform::setError(error, platform::errorWithDescription(platform::CocoaErrorDomain, 260,
-                                                                     QStringLiteral("cannot read")));
+            platform::setError(
+                error, platform::errorWithDescription(platform::CocoaErrorDomain, 260, QStringLiteral("cannot read")));
             return nullptr;
         }
         events.append(QStringLiteral("read ") + QFileInfo(url.path()).fileName());
@@ -161,10 +163,8 @@ protected:
     void SetUp() override
     {
         preferences = launchAppPreferences();
-        QVShellAlert::setHandler([alert = alert](const QString& m, const QString& i, const QString& d,
-                                                   const QString& a, const QString& o) {
-            return alert->answer(m, i, d, a, o);
-        });
+        QVShellAlert::setHandler([alert = alert](const QString& m, const QString& i, const QString& d, const QString& a,
+                                                 const QString& o) { return alert->answer(m, i, d, a, o); });
         controller = std::make_unique<QVDocumentController>(factory);
     }
     void TearDown() override

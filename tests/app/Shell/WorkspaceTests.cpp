@@ -127,12 +127,13 @@ TEST_F(Workspace, APreviousUnhandledErrorCountsACrashAndAsksAboutTheWorkspace)
         EXPECT_EQ(controller->applicationShouldRestoreSavedWorkspace(), c.restores && c.restorePreference);
         EXPECT_EQ(controller->applicationShouldOpenUntitledFile(), c.opensUntitled);
         if (c.asked) {
-            EXPECT_EQ(alert->shown, QStringList({
-                                        "Quorvel encountered an unexpected error last time it ran. | As a "
-                                        "precaution, Quorvel will skip restoring your previous document workspace. "
-                                        "Click \"Restore my workspace\" to reload your previously opened documents "
-                                        "anyway.\n | OK | Restore my workspace | ",
-                                    }));
+            EXPECT_EQ(alert->shown,
+                      QStringList({
+                          "Quorvel encountered an unexpected error last time it ran. | As a "
+                          "precaution, Quorvel will skip restoring your previous document workspace. "
+                          "Click \"Restore my workspace\" to reload your previously opened documents "
+                          "anyway.\n | OK | Restore my workspace | ",
+                      }));
         } else {
             EXPECT_TRUE(alert->shown.isEmpty());
         }
@@ -191,9 +192,10 @@ TEST_F(Workspace, TheFeedGetsTheStatisticsOnlyWhenTheUpdaterSendsTheProfile)
     QStringList keys;
     for (const QVariant& parameter : *parameters)
         keys << parameter.toMap().value("key").toString() + "=" + parameter.toMap().value("displayKey").toString();
-    EXPECT_EQ(keys, QStringList({"firstRunTime=First Run Time", "totalRunCount=Total Run Count",
-                                 "totalRunTime=Total Run Time", "activeRunTime=Active Run Time",
-                                 "totalRunDays=Total Run Days", "totalCrashCount=Crashes"}));
+    EXPECT_EQ(
+        keys,
+        QStringList({"firstRunTime=First Run Time", "totalRunCount=Total Run Count", "totalRunTime=Total Run Time",
+                     "activeRunTime=Active Run Time", "totalRunDays=Total Run Days", "totalCrashCount=Crashes"}));
     EXPECT_EQ(parameters->last().toMap().value("displayValue").toString(), "3");
     EXPECT_TRUE(QRegularExpression("^\\d{4}-\\d\\d-\\d\\dT\\d\\d:\\d\\d:\\d\\d[+-]\\d{4}$")
                     .match(parameters->first().toMap().value("value").toString())
