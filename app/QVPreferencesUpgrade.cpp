@@ -70,14 +70,23 @@ void QVPreferences::upgrade()
                  mergeColourScheme(darkSolarizedColourScheme());
              }},
             {"1.3 20121222", [this] { restoreDocumentSizesAsNumbers(); }},
-            {"1.3.7 20130819", [] { addBuiltInMappings({6, 7}); }},  // DITA
+            {"1.3.7 20130819",
+             [] {
+                 addBuiltInMappings({6, 7});
+             }},  // DITA
             {"1.3.9 20131212", [this] { QVXSLTransformerDefaults::registerDefaultTransformers(*this, true); }},
-            {"1.6.0 20140925", [] { addBuiltInMappings({12, 13, 14, 15, 16}); }},  // XML Schema
+            {"1.6.0 20140925",
+             [] {
+                 addBuiltInMappings({12, 13, 14, 15, 16});
+             }},  // XML Schema
             {"1.6.0 20141003", [this] { fillInGutterTextColours(); }},
             {"1.6.9 20150319", [this] { setXPathWindowAlpha(0.9f); }},
             // Users who had chosen the pre-release feed get automatic completion, the others not.
             {"1.7.2 20151012", [this] { setAutoInitiateAutoCompletion(checkForCuttingEdgeUpdates()); }},
-            {"1.7.5 20160101", [] { addBuiltInMappings({8, 9, 10, 11}); }},  // DocBook
+            {"1.7.5 20160101",
+             [] {
+                 addBuiltInMappings({8, 9, 10, 11});
+             }},  // DocBook
         };
         // Each step reads the version afresh: the first one stores an early version, so that
         // every later step runs too.

@@ -42,6 +42,7 @@ class ParserContext;
 class PlaceholderEntities;
 class SchemaParser;
 class SchemaValidator;
+class SourceLines;
 struct SchemaElementCompletion;
 
 // Frees a libxml2 tree (xmlFreeDoc); null is fine.

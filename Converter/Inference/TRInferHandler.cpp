@@ -152,7 +152,8 @@ TRInferHandler::NameEntry& TRInferHandler::entryForName(const unsigned char* nam
                                                         const unsigned char* localName)
 {
     const char* uriBytes = namespaceURI ? reinterpret_cast<const char*>(namespaceURI) : "";
-    const char* localBytes = reinterpret_cast<const char*>(localName ? localName : reinterpret_cast<const unsigned char*>(""));
+    const char* localBytes =
+        reinterpret_cast<const char*>(localName ? localName : reinterpret_cast<const unsigned char*>(""));
     const std::pair<const void*, const void*> address{namespaceURI, localName};
     const auto cached = m_entryByAddress.find(address);
     // The parser's names come from its dictionary, so an address stands for one string during

@@ -41,8 +41,9 @@ private:
 void TRInferHandler::parseText(const QString& text)
 {
     parseUTF8([&](const auto& push) {
-        TRUTF8Chunker::forEachChunk(text, TRUTF8Chunker::DefaultChunkLength,
-                                    [&](const QByteArray& bytes) { return push(bytes.constData(), int(bytes.size())); });
+        TRUTF8Chunker::forEachChunk(text, TRUTF8Chunker::DefaultChunkLength, [&](const QByteArray& bytes) {
+            return push(bytes.constData(), int(bytes.size()));
+        });
     });
 }
 
@@ -71,8 +72,8 @@ void TRInferHandler::parseUTF8(const UTF8Feeder& feed)
     m_entryByAddress.clear();
 }
 
-void TRInferHandler::startElement(const unsigned char* localName, const unsigned char* namespaceURI,
-                                  int namespaceCount, const unsigned char** namespaces, int attributeCount,
+void TRInferHandler::startElement(const unsigned char* localName, const unsigned char* namespaceURI, int namespaceCount,
+                                  const unsigned char** namespaces, int attributeCount,
                                   const unsigned char** attributes)
 {
     NameEntry& element = entryForName(namespaceURI, localName);

@@ -8,6 +8,7 @@
 #include "platform/libxml/FormatDump.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/PlaceholderEntities.h"
+#include "platform/libxml/SourceLines.h"
 #include "platform/libxml/TreeBuilder.h"
 
 #include <libxml/SAX2.h>
@@ -167,6 +168,7 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, const CallbackTable
         return false;
     parser->setReportsPositions(false);
     m_context = parser.get();
+    m_lines = std::make_unique<platform::libxml::SourceLines>(text);
     m_entityReferenceDepth = 0;
     m_depth = 0;
     parser->parse(text, FormatterParseOptions);
@@ -332,8 +334,8 @@ void QVFormatter::end_document(void* userData)
         self->m_parseCompleted = true;
         return;
     }
-    const qint64 line = ctxt->input ? ctxt->input->line : -1;
     const qint64 column = ctxt->input ? ctxt->input->col : -1;
+    const qint64 line = ctxt->input ? self->editorLine(ctxt, ctxt->input->line, column) : -1;
     self->addParseErrorWithKindFileLineColumnMessage(
         QStringLiteral("Format Error"), QString(), line, column,
         QStringLiteral("The document was not formatted: the parse stopped before the end of the text."));
@@ -412,7 +414,16 @@ void QVFormatter::parse_error(void* userData, xmlErrorPtr error)
     QVFormatter* self = formatter(receiver);
     if (self->concernsProtectedReference(*error))
         return;
-    QVParseErrors::addLibXMLError(self->m_parseError, QStringLiteral("Parse Error"), *error);
+    xmlError placed = *error;  // shares the strings of libxml2's record
+    if (error->ctxt)
+        placed.line = int(self->editorLine(static_cast<xmlParserCtxtPtr>(error->ctxt), error->line, error->int2));
+    QVParseErrors::addLibXMLError(self->m_parseError, QStringLiteral("Parse Error"), placed);
+}
+
+qint64 QVFormatter::editorLine(const xmlParserCtxt* context, qint64 line, qint64 column) const
+{
+    const bool ownText = m_context && m_lines && context == m_context->context() && context->inputNr <= 1;
+    return ownText && line > 0 ? m_lines->lineOfLibxmlLineColumn(line, column) : line;
 }
 
 // libxml2 checks namespace names as it reads them; one that holds a protected reference

@@ -128,6 +128,9 @@ private:
     static void end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
                                qint64 tagLocation, qint64 tagLength);
     static void parse_error(void* userData, xmlErrorPtr error);
+    // The editor's line of libxml2's `line` and `column` in the running parse's own text (another
+    // input's, such as an external DTD's, is kept).
+    qint64 editorLine(const xmlParserCtxt* context, qint64 line, qint64 column) const;
     // Whether libxml2's `error` is about a namespace name that holds a protected reference.
     bool concernsProtectedReference(const xmlError& error) const;
     static void begin_entity_expansion(void* userData);
@@ -135,6 +138,7 @@ private:
 
     bool m_checkForMarkup = true;
     platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
+    std::unique_ptr<platform::libxml::SourceLines> m_lines;  // of the running parse's text
     std::unique_ptr<platform::libxml::PlaceholderEntities> m_entities;  // made with the formatter
     platform::libxml::OwnedTree m_tree;  // the parsed tree, between parse and the end of format()
     int m_entityReferenceDepth = 0;

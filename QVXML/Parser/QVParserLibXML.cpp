@@ -8,6 +8,7 @@
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/UTF8Text.h"
 #include "platform/libxml/ParserContext.h"
+#include "platform/text/LineEnds.h"
 
 using platform::Range;
 using platform::libxml::CallbackTable;
@@ -286,7 +287,7 @@ void QVParserLibXML::addParseErrorWithKindMessage(const QString& kind, const QSt
     if (context && context->input) {
         if (context->input->filename && *context->input->filename)
             file = QString::fromUtf8(context->input->filename);
-        line = context->input->line;
+        line = context->inputNr > 1 ? context->input->line : editorLine(context->input->line, context->input->col);
     }
     addParseErrorWithKindFileLineColumnMessage(kind, file, line, -1, message);
 }
@@ -295,24 +296,11 @@ bool QVParserLibXML::lineColumnForRange(qint64* line, qint64* column, const Rang
 {
     if (range.isNotFound() || range.location > quint64(m_XMLString.size()))
         return false;
-    const qint64 location = qint64(range.location);
-    const QChar* text = m_XMLString.constData();
-    qint64 number = 1;
-    qint64 lineStart = 0;
-    for (qint64 i = 0; i < location; ++i) {
-        const char16_t c = text[i].unicode();
-        const bool CRLF = c == u'\r' && i + 1 < m_XMLString.size() && text[i + 1] == u'\n';
-        if (CRLF)
-            ++i;
-        if (CRLF || c == u'\n' || c == u'\r' || c == 0x85 || c == 0x2028 || c == 0x2029) {
-            ++number;
-            lineStart = i + 1;
-        }
-    }
+    const platform::LineColumn place = platform::lineColumnAtLocation(m_XMLString, qsizetype(range.location));
     if (line)
-        *line = number;
+        *line = place.line;
     if (column)
-        *column = location - lineStart + 1;
+        *column = place.column;
     return true;
 }
 

@@ -53,6 +53,7 @@
 #include <QByteArray>
 #include <QStringList>
 
+#include <memory>
 #include <optional>
 #include <type_traits>
 #include <vector>
@@ -228,6 +229,11 @@ private:
     // An error libxml2 met in an entity's replacement text, placed at the reference: its line
     // and 1-based column, and the document's URL as its file (kept in `file`).
     void placeErrorInExpansion(xmlError& error, QByteArray& file) const;
+    // An error of the document's own input names libxml2's line (LF counted): it gets the
+    // editor's line of the same place instead.
+    void placeErrorOnEditorLine(xmlError& error);
+    // The editor's line of what libxml2 names by `line` and `column` in the text being parsed.
+    qint64 editorLine(qint64 line, qint64 column);
     void xmlDeclaration();
     void closeDocumentType();
     void internalSubset(const xmlChar* name, const xmlChar* externalID, const xmlChar* systemID);
@@ -285,6 +291,9 @@ private:
     // Gives every node of the group its range, and opens none.
     void closeGroup();
     std::vector<std::shared_ptr<QVXMLElement>> m_includes;
+    // libxml2's lines of the text being parsed (m_sourceLinesText), made on the first problem.
+    std::shared_ptr<platform::libxml::SourceLines> m_sourceLines;
+    QString m_sourceLinesText;
     // The parser whose include processing made this one; null for the first of a chain. Not
     // owned: it outlives this parser.
     const QVParserLibXML* m_includingParser = nullptr;

@@ -8,6 +8,7 @@
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/UTF8Text.h"
 #include "platform/libxml/ParserContext.h"
+#include "platform/libxml/SourceLines.h"
 
 using platform::Range;
 
@@ -151,6 +152,7 @@ void QVParserLibXML::parse_error(void* userData, xmlErrorPtr error)
         xmlError placed = *error;  // shares the strings of libxml2's record
         QByteArray file;
         parser->placeErrorInExpansion(placed, file);
+        parser->placeErrorOnEditorLine(placed);
         QVParseErrors::addLibXMLError(parser->m_parseError, QVParseErrors::kindForLevel(error->level), placed);
     });
 }
@@ -173,4 +175,21 @@ void QVParserLibXML::placeErrorInExpansion(xmlError& error, QByteArray& file) co
     error.int2 = int(column);
     file = m_URL.absoluteString().toUtf8();
     error.file = file.isEmpty() ? nullptr : file.data();
+}
+
+void QVParserLibXML::placeErrorOnEditorLine(xmlError& error)
+{
+    const xmlParserCtxtPtr document = m_context ? m_context->context() : nullptr;
+    if (!document || error.ctxt != document || document->inputNr > 1 || error.line <= 0)
+        return;
+    error.line = int(editorLine(error.line, error.int2));
+}
+
+qint64 QVParserLibXML::editorLine(qint64 line, qint64 column)
+{
+    if (!m_sourceLines || !m_sourceLinesText.isSharedWith(m_XMLString)) {
+        m_sourceLinesText = m_XMLString;
+        m_sourceLines = std::make_shared<platform::libxml::SourceLines>(m_XMLString);
+    }
+    return m_sourceLines->lineOfLibxmlLineColumn(line, column);
 }

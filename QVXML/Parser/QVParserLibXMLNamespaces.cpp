@@ -187,9 +187,9 @@ void QVParserLibXML::checkDeclaration(const QByteArray& prefix, const QByteArray
 }
 
 // A problem at `end` (a text index; -1: the end of the start tag being reported, where
-// libxml2 stands), on libxml2's lines and columns: lines end at "\n", "\r\n" or "\r", and a
-// column counts characters, not UTF-16 units. Inside an entity's replacement text it stands
-// at the reference that brought the text in.
+// libxml2 stands), on the editor's line and libxml2's column (characters, not UTF-16
+// units). Inside an entity's replacement text it stands at the reference that brought the
+// text in.
 void QVParserLibXML::addNamespaceProblem(int level, const QString& message, qint64 end)
 {
     qint64 line = -1;
@@ -207,6 +207,10 @@ void QVParserLibXML::addNamespaceProblem(int level, const QString& message, qint
         const qint64 here = consumedPosition();
         if (end >= 0 && end <= here)
             moveBack(here, end, line, column);
+        qint64 editorLine = -1;
+        if (context->inputNr <= 1
+            && lineColumnForRange(&editorLine, nullptr, Range{quint64(end >= 0 && end <= here ? end : here), 0}))
+            line = editorLine;
     }
     addParseErrorWithKindFileLineColumnMessage(QVParseErrors::kindForLevel(level), file.isEmpty() ? QString() : file,
                                                line, column, message);

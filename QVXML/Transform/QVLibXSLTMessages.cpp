@@ -4,6 +4,7 @@
 #include "QVXML/Model/QVXMLError.h"
 #include "platform/libxml/ErrorReport.h"
 #include "platform/libxml/ParserContext.h"
+#include "platform/libxml/SourceLines.h"
 
 #include <QRegularExpression>
 
@@ -117,5 +118,12 @@ void parse_error(void*, xmlErrorPtr error)
         QVLogFunction(QVLogLevelError, "%s is NULL!", missing);
         return;
     }
-    QVLibXSLTRecordError(error, static_cast<platform::Error*>(place));
+    auto* const reading = static_cast<QVLibXSLTReading*>(place);
+    xmlError placed = *error;  // shares the strings of libxml2's record
+    // libxml2 counts lines by LF alone; a problem raised while an element is made carries
+    // the editor's line already (NodeLineScope).
+    const bool ownInput = error->ctxt == reading->context && reading->context->inputNr <= 1;
+    if (ownInput && !platform::libxml::NodeLineScope::isNumberingAnElement())
+        placed.line = int(reading->lines->lineOfLibxmlLineColumn(error->line, error->int2));
+    QVLibXSLTRecordError(&placed, reading->error);
 }

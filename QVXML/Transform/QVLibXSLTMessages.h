@@ -16,6 +16,8 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
+
 class QVLibXSLTMessages {
 public:
     // `context`: the transformation whose messages these are (the current instruction gives a
@@ -42,9 +44,18 @@ private:
 // UTF-8 read as U+FFFD) to the QVLibXSLTMessages at `context`.
 void xsltCollectError(void* context, const char* format, ...);
 
+// What the quorvelData of one of the transformer's two parser contexts names: the record, and
+// the text the context reads, on whose lines its own problems are placed.
+struct QVLibXSLTReading {
+    platform::Error* error;
+    xmlParserCtxtPtr context;  // not owned
+    std::shared_ptr<const platform::libxml::SourceLines> lines;
+};
+
 // The structured error callback of the transformer's two parser contexts: records libxml2's
-// report of `error` in the error record that the context's quorvelData names. Without the
-// error, its context or that place, logs "<what> is NULL!" at level 3 and records nothing.
+// report of `error` in the error record of the context's QVLibXSLTReading, a problem of the
+// text itself on the editor's line. Without the error, its context or that place, logs
+// "<what> is NULL!" at level 3 and records nothing.
 void parse_error(void* userData, xmlErrorPtr error);
 
 // Records libxml2's report of `error` in `place` (a null place logs the entry instead): the

@@ -5,6 +5,7 @@
 #include "platform/StringEncoding.h"
 #include "platform/libxml/Library.h"
 #include "platform/libxml/ParserContext.h"
+#include "platform/libxml/SourceLines.h"
 #include "platform/libxml/XSLTGenericErrors.h"
 
 #include <libexslt/exslt.h>
@@ -134,7 +135,8 @@ void reportMissingExternalSubset(xmlDocPtr document, platform::Error* error)
                       -1, -1);
 }
 
-// Reads one text into a document named `name`, its messages into the record at `error`.
+// Reads one text into a document named `name`, its messages into the record at `error`; its
+// elements carry the editor's lines, which compile errors and messages name.
 Document readText(const QString& text, const QString& name, platform::Error* error)
 {
     const std::unique_ptr<platform::libxml::ParserContext> reader = platform::libxml::ParserContext::createReader();
@@ -142,13 +144,19 @@ Document readText(const QString& text, const QString& name, platform::Error* err
         return nullptr;
     xmlParserCtxtPtr context = reader->context();
     context->sax->serror = &parse_error;
-    reader->setQuorvelData(error);
     QByteArray bytes = text.toUtf8();
     if (bytes.startsWith("\xEF\xBB\xBF"))
         bytes.remove(0, 3);
+    QVLibXSLTReading reading{error, context, std::make_shared<platform::libxml::SourceLines>(QString::fromUtf8(bytes))};
+    reader->setQuorvelData(error ? &reading : nullptr);  // none: the problems are logged
     const QByteArray url = name.toUtf8();
-    Document document(xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()),
-                                        name.isEmpty() ? nullptr : url.constData(), nullptr, ReadOptions));
+    Document document;
+    {
+        const platform::libxml::NodeLineScope lines(context, bytes);
+        document.reset(xmlCtxtReadMemory(context, bytes.constData(), int(bytes.size()),
+                                         name.isEmpty() ? nullptr : url.constData(), nullptr, ReadOptions));
+    }
+    reader->setQuorvelData(nullptr);
     reportMissingExternalSubset(document.get(), error);
     return document;
 }

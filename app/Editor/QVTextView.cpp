@@ -30,6 +30,15 @@ QVTextView::QVTextView(QWidget* parent, const QString& text) : QPlainTextEdit(pa
     m_textStorage->addObserver(this);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAnywhere);
+    // A selection made any other way ends a multiple selection.
+    const auto dropExtraRanges = [this] {
+        if (m_settingSelectedRanges || m_extraSelectedRanges.empty())
+            return;
+        m_extraSelectedRanges.clear();
+        showExtraSelectedRanges();
+    };
+    connect(this, &QPlainTextEdit::selectionChanged, this, dropExtraRanges);
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, dropExtraRanges);
 }
 
 QVTextView::~QVTextView()
@@ -98,11 +107,50 @@ void QVTextView::setSelectedRange(Range range)
     setTextCursor(cursor);
 }
 
+std::vector<Range> QVTextView::selectedRanges() const
+{
+    std::vector<Range> ranges{selectedRange()};
+    ranges.insert(ranges.end(), m_extraSelectedRanges.begin(), m_extraSelectedRanges.end());
+    return ranges;
+}
+
 void QVTextView::setSelectedRanges(const std::vector<Range>& ranges)
 {
-    // One selection until the view keeps several: the first.
-    if (!ranges.empty())
-        setSelectedRange(ranges.front());
+    if (ranges.empty())
+        return;
+    m_settingSelectedRanges = true;
+    m_extraSelectedRanges.clear();
+    setSelectedRange(ranges.front());
+    for (size_t i = 1; i < ranges.size(); ++i)
+        if (!ranges[i].isNotFound())
+            m_extraSelectedRanges.push_back(sanitiseRange(ranges[i]));
+    m_settingSelectedRanges = false;
+    showExtraSelectedRanges();
+}
+
+void QVTextView::textStorageDidReplaceCharacters(platform::TextStorage&, const platform::TextStorageReplacement&)
+{
+    // The further ranges named the text before the change.
+    if (m_extraSelectedRanges.empty())
+        return;
+    m_extraSelectedRanges.clear();
+    showExtraSelectedRanges();
+}
+
+void QVTextView::showExtraSelectedRanges()
+{
+    QList<QTextEdit::ExtraSelection> selections;
+    for (const Range& range : m_extraSelectedRanges) {
+        const Range view = m_textStorage->positionMap().viewRangeForModelRange(range);
+        QTextEdit::ExtraSelection selection;
+        selection.cursor = QTextCursor(document());
+        selection.cursor.setPosition(int(view.location));
+        selection.cursor.setPosition(int(view.end()), QTextCursor::KeepAnchor);
+        selection.format.setBackground(palette().brush(QPalette::Highlight));
+        selection.format.setForeground(palette().brush(QPalette::HighlightedText));
+        selections.append(selection);
+    }
+    setExtraSelections(selections);
 }
 
 // --- Undoable edits -------------------------------------------------------------------------

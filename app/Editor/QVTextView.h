@@ -7,7 +7,8 @@
 //
 // Every location, range and length of this class counts UTF-16 code units of the model text
 // (CR LF is two); the QTextDocument's positions never leave the class. {NotFound, 0} is "no
-// range". Lines and columns are 1-based; CR, LF and CR LF each end one line.
+// range". Lines and columns are 1-based; lines end as platform/text/LineEnds.h says (CR, LF,
+// CR LF, NEL, LS, PS), and each line is one block of the view's document.
 //
 // Typed keys, input-method commits, pastes and drops are turned into model changes before Qt
 // sees them, so they keep their exact line ends and can be refused; other changes Qt makes
@@ -28,6 +29,7 @@
 #include "platform/Range.h"
 #include "platform/TextAttributes.h"
 #include "platform/text/TextChangeGate.h"
+#include "platform/text/LineEnds.h"
 #include "platform/text/TextChangePoint.h"
 #include "platform/text/TextHighlighter.h"
 #include "platform/text/TextStorage.h"
@@ -89,7 +91,9 @@ public:
     // --- Selection (model units) ------------------------------------------------------------
     platform::Range selectedRange() const;
     void setSelectedRange(platform::Range range);
-    std::vector<platform::Range> selectedRanges() const { return {selectedRange()}; }
+    // The primary selection (the caret's) first, then the further ranges of a multiple selection
+    // (drawn as extra selections; any other change of the selection drops them).
+    std::vector<platform::Range> selectedRanges() const;
     void setSelectedRanges(const std::vector<platform::Range>& ranges);
     const platform::TextAttributes& typingAttributes() const { return m_typingAttributes; }
     void setTypingAttributes(const platform::TextAttributes& attributes) { m_typingAttributes = attributes; }
@@ -214,8 +218,8 @@ public:
     quint64 highestValidLocationEstimate() const { return m_highestValidLocationEstimate; }
     // The link terminators: a link ends at the first character for which this is true.
     static bool isLinkTerminator(char32_t character);
-    // The characters that end a line: CR and LF (the pair CR LF ends one line).
-    static constexpr QStringView LineBreakCharacters = u"\r\n";
+    // The characters that end a line (the pair CR LF ends one line).
+    static constexpr QStringView LineBreakCharacters = platform::LineEndCharacters;
 
 protected:
     void keyPressEvent(QKeyEvent* event) override;
@@ -232,7 +236,7 @@ private:
     bool shouldChangeTextInRangesReplacementStrings(const std::vector<platform::Range>& ranges,
                                                     const QStringList& strings) override;
     // platform::TextStorageObserver
-    void textStorageDidReplaceCharacters(platform::TextStorage&, const platform::TextStorageReplacement&) override {}
+    void textStorageDidReplaceCharacters(platform::TextStorage&, const platform::TextStorageReplacement&) override;
     void textStorageDidChangeAttributes(platform::TextStorage& storage, platform::Range range) override;
 
     // Line scans (QVTextViewLines.cpp).
@@ -255,9 +259,13 @@ private:
     platform::Range modelRangeForViewCursor(const QTextCursor& cursor) const;
 
     void highlightVisibleBlocks();
+    // Draws the further selected ranges over the text.
+    void showExtraSelectedRanges();
 
     // Fields in the order of the view's description; all touched on the main thread only.
     QVTextViewWindowController* m_documentWindowController = nullptr;  // not owned
+    std::vector<platform::Range> m_extraSelectedRanges;  // model ranges after the primary one
+    bool m_settingSelectedRanges = false;
     std::unique_ptr<QVTextViewUndoManager> m_undoManager;
     std::unique_ptr<QVRangeAdjustments> m_rangeAdjustments;
     std::shared_ptr<LineNumberCache> m_lineNumberCache;

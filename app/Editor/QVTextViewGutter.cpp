@@ -97,8 +97,7 @@ QString QVTextView::lineNumberDocument()
         }
     }
     if (!text.isEmpty()) {
-        const QChar last = text.at(text.size() - 1);
-        if (last == u'\r' || last == u'\n')
+        if (platform::isLineEnd(text.at(text.size() - 1).unicode()))
             gutter += QString::number(number) + QLatin1Char('\n');
     }
     if (gutter.endsWith(QLatin1Char('\n')))

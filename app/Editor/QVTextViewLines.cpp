@@ -29,12 +29,10 @@ quint64 QVTextView::skipLineBreakAtLocation(const TextBuffer& string, quint64 lo
     if (location >= string.length())
         return location;
     const QChar c = string.at(qsizetype(location));
-    if (c == u'\n')
-        return location + 1;
     if (c == u'\r')
         return location + 1 < string.length() && string.at(qsizetype(location) + 1) == u'\n' ? location + 2
                                                                                               : location + 1;
-    return location;
+    return platform::isLineEnd(c.unicode()) ? location + 1 : location;
 }
 
 quint64 QVTextView::startOfCurrentLineFromLocation(const TextBuffer& string, quint64 location)

@@ -10,6 +10,8 @@
 #include "app/Window/QVCoordinates.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVGutterView.h"
+#include "app/Window/QVOutlineView.h"
+#include "app/Window/QVTableView.h"
 #include "app/Window/QVTemporaryMessage.h"
 
 #include <QAction>
@@ -116,6 +118,7 @@ void QVDocumentWindowController::saveFrameUsingName(const QString& name, const p
 void QVDocumentWindowController::windowDidLoad()
 {
     applyColoursAndFonts();
+    buildResultViews();
     const auto wrap = QVPreferences::sharedPreferences()->lineBreakMode();
     m_text->setWordWrapMode(wrap == QVSPreferences::LineBreakByWordWrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                                             : QTextOption::WrapAnywhere);
@@ -155,15 +158,12 @@ void QVDocumentWindowController::windowDidLoad()
         m_documentHeaderDocumentPath, [this] { updateDocumentHeader(); }, this);
 
     // The caret's line, column and node follow every move.
-    connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
-        if (m_textChange == 0)
-            m_text->update(this);
-    });
+    connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] { textViewDidChangeSelection(); });
     connect(m_window.get(), &QVDocumentWindow::windowDidBecomeKey, this, [this] { windowDidBecomeKey(); });
     // Wrapped messages take new heights when the window's width changes.
     connect(m_window.get(), &QVDocumentWindow::windowDidResize, this, [this] {
         if (messagesAreVisible())
-            m_messagesTable->resizeRowsToContents();
+            scheduleMessagesRowHeights();
     });
     connect(m_window.get(), &QVDocumentWindow::windowWillClose, this, [this] { handleWindowWillClose(); });
     QVCommandRouter::sharedRouter().registerTargetForWidget(m_window.get(), this);
@@ -202,7 +202,7 @@ void QVDocumentWindowController::applyColoursAndFonts()
         view->setAlternatingRowColors(alternate);
     }
     if (constants->outlineFont)
-        m_outline->setFont(constants->outlineFont->toQFont());
+        m_outline->setOutlineFont(constants->outlineFont->toQFont());
     m_messagesTable->setStyleSheet(
         QStringLiteral("QTableView { gridline-color: %1; }").arg(messagesTableGridColour().toQColor().name()));
 }
@@ -346,13 +346,6 @@ void QVDocumentWindowController::qvPerformVerticalZoom()
         QVCoordinates::setFrameOfWindow(m_window.get(), m_previousFrame);
     }
     m_isVerticallyZoomed = !m_isVerticallyZoomed;
-}
-
-void QVDocumentWindowController::setCursorLocationForIndexLineColumn(quint64, quint64, quint64) {}
-
-void QVDocumentWindowController::setSelectedNode(const std::shared_ptr<QVXMLNode>& node)
-{
-    updatePathStrip(node);
 }
 
 // --- Commands -------------------------------------------------------------------------------

@@ -27,11 +27,17 @@
 //   QVDocumentWindowControllerPanes.cpp     the panes, their sizes and the header
 //   QVDocumentWindowControllerAlerts.cpp    alert sheets, temporary messages, utility panels
 //   QVDocumentWindowControllerMarkup.cpp    colouring the text and listing parse errors
+//   QVDocumentWindowControllerResults.cpp   the markup result, the selected node, errors and status
+//   QVDocumentWindowControllerCursor.cpp    gutter highlight, cursor pop-up and the XPath path
+//   QVDocumentWindowControllerOutline.cpp   the outline: expansions, selection both ways, widening
+//   QVDocumentWindowControllerMessages.cpp  the messages table: rows, heights, going to an error
 //
 // Main thread only, except displayTemporaryMessage (any thread).
 #pragma once
 
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLStringAttribute.h"
+#include "app/Window/QVOutlineViewTracker.h"
 #include "app/Editor/QVTextViewWindowController.h"
 #include "app/Markup/QVMarkupExchangeDelegate.h"
 #include "app/Window/QVCommandTarget.h"
@@ -48,11 +54,13 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
+class QComboBox;
 class QLabel;
 class QProgressBar;
 class QSplitter;
-class QStandardItemModel;
 class QTableView;
 class QToolButton;
 class QTreeView;
@@ -60,6 +68,11 @@ class QVDocumentWindow;
 class QVGutterView;
 class QVHeaderView;
 class QVMarkupExchange;
+class QVMessagesTableModel;
+class QVOutlineView;
+class QVPathControl;
+class QVTableView;
+class QVXMLNodeDataSource;
 class QVTemporaryMessage;
 class QVTextView;
 class QVXML;
@@ -174,8 +187,8 @@ public:
     // validation problems.
     const platform::Error& errors() const { return m_errors; }
     void setErrors(const platform::Error& errors);
-    // The messages table's rows: "line:column" and the message of each problem.
-    QStandardItemModel* messagesModel() const { return m_messagesModel; }
+    // The messages table's rows: "line:column", the kind and the message of each entry.
+    QVMessagesTableModel* messagesModel() const { return m_messagesModel; }
 
     // --- Vertical zoom ----------------------------------------------------------------------
     void qvPerformVerticalZoom();
@@ -220,12 +233,89 @@ public:
     QLabel* documentHeaderDocumentPath() const { return m_documentHeaderDocumentPath; }
     QVGutterView* gutter() const { return m_lineNumbers; }
     // The strip under the header with the names from the root to the node at the caret.
-    QLabel* xpathControl() const { return m_xpathControl; }
-    QTreeView* outline() const { return m_outline; }
-    QTableView* messagesTable() const { return m_messagesTable; }
+    QVPathControl* xpathControl() const { return m_xpathControl; }
+    QVOutlineView* outline() const { return m_outline; }
+    QVTableView* messagesTable() const { return m_messagesTable; }
+    QToolButton* validationStatus() const { return m_validationStatus; }
+    QComboBox* cursorLocation() const { return m_cursorLocation; }
+
+    // --- Markup result and selected node (…Results.cpp) --------------------------------------
+    // Installs a result: its document (an empty one when it has none) and its parse errors.
+    void setXML(const std::shared_ptr<QVXML>& xml);
+    // The tree the outline shows.
+    void setXMLDocument(const std::shared_ptr<QVXMLDocument>& document);
+    // Null when none is selected or its document has gone.
+    std::shared_ptr<QVXMLNode> selectedNode() const;
+    std::shared_ptr<QVXMLNode> selectedXPathNode() const;
+    std::shared_ptr<QVXMLNode> selectedDocumentationNode() const;
+    void setSelectedXPathNode(const std::shared_ptr<QVXMLNode>& node);
+    void refreshSelectedNode();
+    void updateOutlineSelection();
+    void collapseOutlineIndexPathWhereItBranchesFrom(const QVXMLIndexPath& path, const QVXMLIndexPath& other);
+    std::shared_ptr<QVXMLSpecification> XMLSpecification() const { return m_specification; }
+
+    // --- Errors and status (…Results.cpp) ----------------------------------------------------
+    const platform::Error& documentParseErrors() const { return m_documentParseErrors; }
+    const platform::Error& documentValidationErrors() const { return m_validationErrors; }
+    void setDocumentParseErrors(const platform::Error& errors);
+    // Chooses the record to show (parse errors win) and sets the status button.
+    void chooseErrors();
+    // Shows a record made around one error.
+    void setError(const platform::Error& error);
+    qint64 nextError() const { return m_nextError; }
+    void setNextError(qint64 index);
+    // Empty, or the one selected entry.
+    std::vector<qint64> selectedErrors() const;
+    void setSelectedErrors(const std::vector<qint64>& indexes);
+    void setSelectedError(qint64 index);
+    // Ranges clipped to the text's end.
+    std::vector<platform::Range> validateRanges(const std::vector<platform::Range>& ranges) const;
+    // Fills in what an entry lacks and drops or replaces download notices (see the .cpp).
+    static platform::Error tidiedErrors(const platform::Error& errors);
+
+    // --- Gutter, cursor location, XPath path (…Cursor.cpp) ----------------------------------
+    void updateLineNumberDocument();
+    // The gutter-text range of the rows of lines `line` to `last` shown, {NotFound, 0} for none.
+    static platform::Range gutterHighlightRange(const QString& gutter, quint64 line, quint64 last);
+    platform::Range previousLineNumberRange() const { return m_previousLineNumberRange; }
+    void qvLineColumnCharacterSelectionChanged();
+    void textViewDidChangeSelection();
+    void setCurrentXPathForNode(const std::shared_ptr<QVXMLNode>& node);
+    // Selects the node that the XPath names, then focuses the text.
+    void qvXPathControlClicked(const QString& xpath);
+
+    // --- Outline (…Outline.cpp) -------------------------------------------------------------
+    QVXMLNodeDataSource* XMLDocumentDataSource() const { return m_XMLDocumentDataSource; }
+    QVOutlineViewTracker& manuallyExpandedNodes() { return m_manuallyExpandedNodes; }
+    void outlineViewItemDidExpand(const QModelIndex& index);
+    void outlineViewItemDidCollapse(const QModelIndex& index);
+    void outlineViewSelectionDidChange();
+    // The text ranges the selected outline rows stand for (nested rows left out).
+    std::vector<platform::Range> textRangesForOutlineSelection() const;
+    void cellRequiresExpandedFrame(const QRectF& frame, const QRectF& expandedFrame);
+    // An in-place change of a node: its row (its element's, for an attribute) is redrawn.
+    void didChangeNode(const std::shared_ptr<QVXMLNode>& node);
+    // Around an in-place change of a node's children: the outline starts again from the tree,
+    // the user's expansions and the caret's row restored (the edit hook forwards these).
+    void willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node);
+    void didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node);
+
+    // --- Messages table (…Messages.cpp) -----------------------------------------------------
+    void layoutMessagesTable();
+    // Row heights follow the columns' widths. Rows are measured as they come into view (a
+    // table of 10,000 entries opens without measuring them all), once per column width; a
+    // resize measures again, once per burst of resizes.
+    void scheduleMessagesRowHeights();
+    void updateMessagesRowHeights();
+    double heightOfMessagesRow(qsizetype row) const;
+    void showMessages();
+    void qvGotoParseError();
 
 signals:
     void windowWillClose();
+    // An observable value changed: "errors", "messagesHeader", "selectedErrors", "selectedNode",
+    // "documentationForSelectedNode", "XMLDocument".
+    void didChangeValueForKey(const QString& key);
 
 private:
     // platform::TextStorageObserver: a change the user made marks the document edited and
@@ -244,10 +334,8 @@ private:
     void loadInitialText();
     void windowDidBecomeKey();
     void handleWindowWillClose();
-    void showErrors();
     void displayActivity(double stage, double stages);
     void updateMessagesHeader();
-    void updatePathStrip(const std::shared_ptr<QVXMLNode>& node);
 
     // Set before the window loads.
     QString m_fileContents;
@@ -258,15 +346,15 @@ private:
     std::unique_ptr<QVDocumentWindow> m_window;
     QVTextView* m_text = nullptr;
     QVGutterView* m_lineNumbers = nullptr;
-    QTreeView* m_outline = nullptr;
-    QTableView* m_messagesTable = nullptr;
-    QStandardItemModel* m_messagesModel = nullptr;
+    QVOutlineView* m_outline = nullptr;
+    QVTableView* m_messagesTable = nullptr;
+    QVMessagesTableModel* m_messagesModel = nullptr;  // child of this object
     QSplitter* m_treeDocumentMapSplitView = nullptr;
     QSplitter* m_documentMessagesSplitView = nullptr;
     QSplitter* m_lineNumbersDocumentSplitView = nullptr;
     QVHeaderView* m_documentHeader = nullptr;
     QLabel* m_documentHeaderDocumentPath = nullptr;
-    QLabel* m_xpathControl = nullptr;
+    QVPathControl* m_xpathControl = nullptr;
     QToolButton* m_messagesHeader = nullptr;
     QWidget* m_messagesHeaderStrip = nullptr;
     QToolButton* m_outlineHeader = nullptr;
@@ -292,4 +380,29 @@ private:
     int m_textChange = 0;  // above 0 while this object changes the text or its colours
 
     QVNotificationObservers m_observers;
+
+    // Results: the tree shown, the selected node's links, errors, cursor (…Results.cpp etc.).
+    void buildResultViews();
+    void applyErrors(const platform::Error& errors);
+    void updateStatusButton(int source, qsizetype count);
+    void collapseAutoExpandedPath(const QVXMLIndexPath& keepAlong);
+    std::shared_ptr<QVXMLDocument> m_XMLDocument;
+    QVXMLNodeDataSource* m_XMLDocumentDataSource = nullptr;  // child of this object
+    QVOutlineViewTracker m_manuallyExpandedNodes;
+    std::optional<QVXMLIndexPath> m_autoExpandedNodeIndexPath;
+    std::shared_ptr<QVXMLStringAttribute> m_selectedNodeLink;
+    std::shared_ptr<QVXMLStringAttribute> m_selectedDocumentationNodeLink;
+    std::shared_ptr<QVXMLStringAttribute> m_selectedXPathNodeLink;
+    unsigned m_outlineSelectionChange = 0;
+    unsigned m_textSelectionChange = 0;
+    platform::Error m_documentParseErrors;
+    std::optional<platform::Error> m_errorsShown;  // the record given to setErrors, before tidying
+    qint64 m_nextError = -1;
+    QToolButton* m_validationStatus = nullptr;
+    QComboBox* m_cursorLocation = nullptr;
+    platform::Range m_previousLineNumberRange{0, 0};
+    bool m_outlineWideningPending = false;
+    double m_outlineWidth = 0;  // the widest row asked for
+    bool m_messagesRowHeightsPending = false;
+    std::vector<bool> m_measuredMessagesRows;  // rows measured at the current column widths
 };

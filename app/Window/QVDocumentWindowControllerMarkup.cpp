@@ -12,8 +12,6 @@
 #include "QVXML/Model/QVXMLError.h"
 
 #include <QProgressBar>
-#include <QStandardItemModel>
-#include <QTableView>
 
 void QVDocumentWindowController::textStorageDidReplaceCharacters(platform::TextStorage&,
                                                                  const platform::TextStorageReplacement&)
@@ -77,9 +75,8 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
     // A result with parse errors keeps the specification the window had.
     if (!xml->documentParseError().isNull() && xml->document() && m_specification)
         xml->document()->setXMLSpecification(m_specification);
-    // The replaced result's tree is freed on the closing worker: a large one would stall typing.
-    if (std::shared_ptr<QVXML> replaced = std::exchange(m_xml, xml); replaced && replaced != xml)
-        QVDocumentCloser::closeMarkup(std::move(replaced));
+    // The outline lets go of the old tree before the closing worker frees it.
+    setXML(xml);
     const std::shared_ptr<QVMarkedUpText> marked = xml->attributedString();
     platform::TextStorage& storage = m_text->textStorage();
     // The exchange installs only results of the current version; the text check guards a
@@ -96,53 +93,26 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
         --m_textChange;
         m_text->viewport()->update();
     }
-    showErrors();
     m_text->updateSelectedNode();
 }
 
 void QVDocumentWindowController::setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification)
 {
+    if (specification == m_specification)
+        return;
     m_specification = specification;
     if (m_xml && m_xml->document())
         m_xml->document()->setXMLSpecification(specification);
+    // The documentation shown was the old grammar's.
+    emit didChangeValueForKey(QStringLiteral("documentationForSelectedNode"));
 }
 
 void QVDocumentWindowController::setDocumentValidationErrors(const platform::Error& errors)
 {
+    if (errors == m_validationErrors)
+        return;
     m_validationErrors = errors;
-    showErrors();
-}
-
-void QVDocumentWindowController::showErrors()
-{
-    // Parse errors win over validation problems.
-    setErrors(hasDocumentParseErrors() ? m_xml->documentParseError() : m_validationErrors);
-}
-
-void QVDocumentWindowController::setErrors(const platform::Error& errors)
-{
-    m_errors = errors;
-    m_messagesModel->removeRows(0, m_messagesModel->rowCount());
-    if (!errors.isNull()) {
-        for (const QVariant& entry : errors.userInfo.value(QVValidationErrorKeyErrors).toList()) {
-            const platform::Error single = entry.value<platform::Error>();
-            const qint64 line = single.userInfo.value(QVValidationErrorKeyLine).toLongLong();
-            const qint64 column = single.userInfo.value(QVValidationErrorKeyColumn).toLongLong();
-            QString place = line > 0 ? QString::number(line) : QString();
-            if (line > 0 && column > 0)
-                place += QLatin1Char(':') + QString::number(column);
-            auto* where = new QStandardItem(place);
-            if (line > 0)
-                where->setData(line, Qt::UserRole);
-            const QString kind = single.userInfo.value(QVValidationErrorKeyKind).toString();
-            QString text = single.localizedDescription();
-            if (!kind.isEmpty())
-                text = kind + QStringLiteral(": ") + text;
-            m_messagesModel->appendRow({where, new QStandardItem(text)});
-        }
-    }
-    m_messagesTable->resizeColumnToContents(0);
-    updateMessagesHeader();
+    chooseErrors();
 }
 
 // --- Progress ---------------------------------------------------------------------------------
@@ -192,6 +162,9 @@ void QVDocumentWindowController::markupExchangeWillShutDown()
 
 void QVDocumentWindowController::markupExchangeDidShutDown()
 {
+    // The outline and the selection let go of the tree before it is freed.
+    if (m_XMLDocumentDataSource)
+        setXMLDocument(m_emptyDocument);
     if (m_xml)
         QVDocumentCloser::closeMarkup(std::move(m_xml));
     m_xml.reset();

@@ -5,6 +5,10 @@
 #include "app/Window/QVDocumentWindowController.h"
 #include "app/Window/QVGutterView.h"
 #include "app/Window/QVHeaderView.h"
+#include "app/Window/QVMessagesTableModel.h"
+#include "app/Window/QVOutlineView.h"
+#include "app/Window/QVPathControl.h"
+#include "app/Window/QVTableView.h"
 
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Model/QVXMLNode.h"
@@ -14,7 +18,6 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QSplitter>
-#include <QStandardItemModel>
 #include <QTableView>
 #include <QToolButton>
 #include <QTreeView>
@@ -60,10 +63,8 @@ QWidget* paneWith(QWidget* header, QWidget* body)
 
 QWidget* QVDocumentWindowController::buildOutlinePane()
 {
-    m_outline = new QTreeView;
+    m_outline = new QVOutlineView;
     m_outline->setObjectName(QStringLiteral("_outline"));
-    m_outline->setHeaderHidden(true);
-    m_outline->setUniformRowHeights(true);
     return paneWith(headerWithButton(m_outlineHeader, QStringLiteral(" Outline"), "_outlineHeader"), m_outline);
 }
 
@@ -87,10 +88,8 @@ QWidget* QVDocumentWindowController::buildDocumentPane()
     m_activity->hide();
     headerLayout->addWidget(m_activity);
 
-    m_xpathControl = new QLabel;
-    m_xpathControl->setObjectName(QStringLiteral("_xpathControl"));
+    m_xpathControl = new QVPathControl;
     m_xpathControl->setFixedHeight(PathStripHeight);
-    m_xpathControl->setTextFormat(Qt::PlainText);
     m_xpathControl->setContentsMargins(8, 0, 8, 0);
     m_xpathControl->setStyleSheet(
         QStringLiteral("QLabel { color: #303030; background: #ececec; border-bottom: 1px solid #c8c8c8; }"));
@@ -121,9 +120,8 @@ QWidget* QVDocumentWindowController::buildMessagesPane()
 {
     m_messagesHeaderStrip = headerWithButton(m_messagesHeader, QStringLiteral(" No Messages"), "_messagesHeader");
     connect(m_messagesHeader, &QToolButton::clicked, this, [this] { setMessagesAreVisible(!messagesAreVisible()); });
-    m_messagesModel = new QStandardItemModel(0, 2, this);
-    m_messagesModel->setHorizontalHeaderLabels({QStringLiteral("Location"), QStringLiteral("Message")});
-    m_messagesTable = new QTableView;
+    m_messagesModel = new QVMessagesTableModel(this);
+    m_messagesTable = new QVTableView;
     m_messagesTable->setObjectName(QStringLiteral("_messagesTable"));
     m_messagesTable->setModel(m_messagesModel);
     m_messagesTable->setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -133,11 +131,6 @@ QWidget* QVDocumentWindowController::buildMessagesPane()
     m_messagesTable->setWordWrap(true);
     // Hiding the pane leaves only its header strip: the table may shrink to nothing.
     m_messagesTable->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Ignored);
-    connect(m_messagesTable, &QTableView::doubleClicked, this, [this](const QModelIndex& index) {
-        const QVariant line = m_messagesModel->item(index.row(), 0)->data(Qt::UserRole);
-        if (line.isValid())
-            m_text->gotoLine(line.toULongLong());
-    });
     return paneWith(m_messagesHeaderStrip, m_messagesTable);
 }
 
@@ -178,6 +171,8 @@ void QVDocumentWindowController::setTreeIsVisible(bool visible)
         width = DefaultTreeWidth;
     m_treeWidthWhenVisible = width;
     m_treeDocumentMapSplitView->setSizes({int(width), std::max(total - int(width), 0)});
+    // The row of the node at the caret.
+    updateOutlineSelection();
 }
 
 // --- Messages --------------------------------------------------------------------------------
@@ -257,16 +252,4 @@ void QVDocumentWindowController::updateDocumentHeader()
 QWidget* QVDocumentWindowController::documentHeader() const
 {
     return m_documentHeader;
-}
-
-void QVDocumentWindowController::updatePathStrip(const std::shared_ptr<QVXMLNode>& node)
-{
-    // The names of the node and its ancestors, outermost first.
-    QStringList names;
-    for (QVXMLNodePtr n = node; n; n = n->parent()) {
-        const QString name = n->name();
-        if (!name.isEmpty())
-            names.prepend(name);
-    }
-    m_xpathControl->setText(names.isEmpty() ? QString() : QStringLiteral("/") + names.join(QStringLiteral(" \u25B8 ")));
 }

@@ -39,9 +39,9 @@ void QVGutterView::setGutterFont(const QFont& font)
     updateLineNumbers();
 }
 
-int QVGutterView::widthForDigits(int digits) const
+int QVGutterView::widthForDigits(const QFont& font, int digits)
 {
-    QFont bold = m_font;
+    QFont bold = font;
     bold.setBold(true);
     return QFontMetrics(bold).horizontalAdvance(QString(digits, QLatin1Char('9'))) + GutterPadding;
 }
@@ -56,13 +56,27 @@ void QVGutterView::updateLineNumbers()
     if (!m_textView)
         return;
     const QRect viewport = m_textView->viewport()->rect();
-    m_text = m_textView->lineNumberDocumentForBoundingRectYOffset(QRectF(viewport), &m_yOffset);
-    // Lines of the folded view stand for the text's lines: one block per line.
-    const int digits = int(QString::number(std::max(m_textView->document()->blockCount(), 1)).size());
+    const QString text = m_textView->lineNumberDocumentForBoundingRectYOffset(QRectF(viewport), &m_yOffset);
+    // Lines of the folded view stand for the text's lines: one block per line. Two digits at least.
+    const int digits =
+        std::max(2, int(QString::number(std::max(m_textView->document()->blockCount(), 1)).size()));
     if (digits != m_digits) {
         m_digits = digits;
-        setFixedWidth(widthForDigits(std::max(digits, 1)));
+        setFixedWidth(widthForDigits(digits));
     }
+    update();
+    if (text != m_text) {
+        m_text = text;
+        emit gutterTextChanged();
+    }
+}
+
+void QVGutterView::setHighlightRange(platform::Range range, const QColor& colour)
+{
+    if (range == m_highlightRange && colour == m_highlightColour)
+        return;
+    m_highlightRange = range;
+    m_highlightColour = colour;
     update();
 }
 
@@ -82,10 +96,18 @@ void QVGutterView::paintEvent(QPaintEvent*)
         : QFontMetrics(m_font).lineSpacing();
     const QStringList rows = m_text.split(QLatin1Char('\n'));
     const int right = width() - 5;
+    QFont bold = m_font;
+    bold.setBold(true);
+    quint64 offset = 0;  // of the row in the gutter text
     for (qsizetype i = 0; i < rows.size(); ++i) {
         const QRect row(0, top + int(i) * lineHeight, right, lineHeight);
         if (row.top() > height())
             break;
+        const bool highlighted = !m_highlightRange.isNotFound() && offset >= m_highlightRange.location
+                                 && offset < m_highlightRange.location + m_highlightRange.length;
+        painter.setFont(highlighted ? bold : m_font);
+        painter.setPen(highlighted && m_highlightColour.isValid() ? m_highlightColour : m_textColour);
         painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, rows[i]);
+        offset += quint64(rows[i].size()) + 1;
     }
 }

@@ -1,5 +1,6 @@
 #include "platform/libxml/SchemaParser.h"
 
+#include "platform/libxml/SourceLines.h"
 #include "platform/libxml/StructuredErrorScope.h"
 
 #include <libxml/parser.h>
@@ -39,9 +40,15 @@ SchemaParser::SchemaParser(const char* buffer, int size, const QString& url, xml
     m_errorContext = errorContext;
     const QByteArray name = url.toUtf8();
     xmlDocPtr document = nullptr;
-    {
-        ErrorScope scope(m_errors, m_errorContext);
-        document = xmlReadMemory(buffer, size, name.isEmpty() ? nullptr : name.constData(), nullptr, ReadOptions);
+    if (xmlParserCtxtPtr reader = xmlNewParserCtxt()) {
+        {
+            ErrorScope scope(m_errors, m_errorContext);
+            // The schema's own problems name its elements' lines: the editor's, should it show the text.
+            const NodeLineScope lines(reader, QByteArray::fromRawData(buffer, size));
+            document = xmlCtxtReadMemory(reader, buffer, size, name.isEmpty() ? nullptr : name.constData(), nullptr,
+                                         ReadOptions);
+        }
+        xmlFreeParserCtxt(reader);
     }
     if (!document)
         return;

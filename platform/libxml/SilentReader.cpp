@@ -1,5 +1,7 @@
 #include "platform/libxml/SilentReader.h"
 
+#include "platform/libxml/SourceLines.h"
+
 #include <climits>
 
 namespace platform::libxml {
@@ -34,6 +36,8 @@ OwnedTree SilentReader::read(const QByteArray& bytes, const QByteArray& URL, int
         parser->vctxt.userData = validity.userData;
     parser->vctxt.error = validity.error;
     parser->vctxt.warning = validity.warning;
+    // Validity problems name the elements' lines: the editor's (SourceLines.h).
+    const NodeLineScope lines(parser.get(), bytes);
     OwnedTree tree(xmlCtxtReadMemory(parser.get(), bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
                                      options | ReadOptions));
     if (wellFormed)

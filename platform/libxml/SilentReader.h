@@ -5,7 +5,8 @@
 //
 // The text is handed over as UTF-8 whatever its declaration says (a text declared ISO-8859-1
 // or UTF-16 reads correctly), and lines past 65535 are numbered: ReadOptions is added to
-// every read. Never XML_PARSE_HUGE: libxml2's limits on entity expansion stay on.
+// every read. The tree's elements carry the editor's lines (NodeLineScope in SourceLines.h),
+// so the validity problems found on it name the lines the text view shows. Never XML_PARSE_HUGE: libxml2's limits on entity expansion stay on.
 //
 // Threads: any thread; libxml2's thread-wide structured handler, when set, still sees the
 // problems (callers that must keep them away open a StructuredErrorScope).

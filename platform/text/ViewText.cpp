@@ -1,5 +1,6 @@
 #include "platform/text/ViewText.h"
 
+#include "platform/text/LineEnds.h"
 #include "platform/text/TextBuffer.h"
 
 namespace platform {
@@ -20,7 +21,7 @@ QChar* writeViewText(QChar* out, QStringView piece, bool& pendingCR)
         }
         if (c == u'\r')
             pendingCR = true;
-        else if (c == u'\n')
+        else if (isLineEnd(c.unicode()))
             *out++ = ViewParagraphSeparator;
         else
             *out++ = viewCharacterForModelCharacter(c);

@@ -1,12 +1,15 @@
 // How the model text reads in the view's QTextDocument, and back.
 //
 // The view's document cannot hold some texts as they are: it folds CR LF into one position,
-// turns every line end into a paragraph separator, takes U+FDD0 and U+FDD1 for its own frame
-// markers and drops U+FEFF at its start. So the view holds a folded copy of the model text,
-// one view character for each model character except that a CR LF pair gives one:
+// turns CR and LF into paragraph separators, keeps NEL and LS inside a paragraph (one shows no
+// break, the other a wrap), takes U+FDD0 and U+FDD1 for its own frame markers and drops U+FEFF
+// at its start. So the view holds a folded copy of the model text, one view character for
+// each model character except that a CR LF pair gives one, and every line end of the rule
+// (LineEnds.h) starts a block, so that a line of the text is a block of the view:
 //
 //   model                         view
 //   CR LF, lone CR, lone LF       U+2029 (one paragraph separator; a pair's belongs to its CR)
+//   NEL, LS, PS                   U+2029
 //   U+FDD0, U+FDD1                U+FFFD
 //   U+FEFF                        U+2060 (also zero-width and non-breaking)
 //   any other code unit           the same code unit

@@ -10,8 +10,8 @@ using platform::TextBuffer;
 
 namespace {
 
-// Line and column of every location, counted from the start: CR, LF and CR LF each end a
-// line; a location between CR and LF belongs to the line the pair ends.
+// Line and column of every location, counted from the start: CR, LF, CR LF, NEL, LS and PS
+// each end a line; a location between CR and LF belongs to the line the pair ends.
 std::vector<std::pair<quint64, quint64>> bruteForce(const QString& text)
 {
     std::vector<std::pair<quint64, quint64>> answers;
@@ -27,7 +27,7 @@ std::vector<std::pair<quint64, quint64>> bruteForce(const QString& text)
             answers.emplace_back(line, i + 1 - start + 1);  // between CR and LF
             ++i;
         }
-        if (c == u'\r' || c == u'\n') {
+        if (c == u'\r' || c == u'\n' || c == QChar(0x85) || c == QChar(0x2028) || c == QChar(0x2029)) {
             ++line;
             start = i + 1;
         }
@@ -37,13 +37,13 @@ std::vector<std::pair<quint64, quint64>> bruteForce(const QString& text)
 
 QString mixedText(std::mt19937& random, int lines)
 {
-    static const char* const ends[] = {"\n", "\r\n", "\r"};
+    static const char16_t* const ends[] = {u"\n", u"\r\n", u"\r", u"\u0085", u"\u2028", u"\u2029"};
     QString text;
     for (int i = 0; i < lines; ++i) {
         // Mostly short lines, some longer than the checkpoint spacing.
         const int length = i % 17 == 3 ? 5000 + int(random() % 9000) : int(random() % 80);
         text += QString(length, QChar(u'a' + i % 26));
-        text += QLatin1String(ends[random() % 3]);
+        text += QStringView(ends[random() % 6]);
     }
     return text;
 }
@@ -52,19 +52,21 @@ QString mixedText(std::mt19937& random, int lines)
 
 TEST(QVTextViewLines, LineUtilities)
 {
-    const TextBuffer text(QStringLiteral("ab\r\ncd\ref\n"));
+    const TextBuffer text(QStringLiteral("ab\r\ncd\ref\n") + QChar(0x2028) + u'g' + QChar(0x85));
     const struct {
         quint64 location;
         quint64 skip, start, end, next;
     } cases[] = {
         {0, 0, 0, 2, 4},
-        {2, 4, 0, 2, 4},            // on the CR of a pair
-        {3, 4, 0, 2, 4},            // between CR and LF: the line the pair ends
+        {2, 4, 0, 2, 4},  // on the CR of a pair
+        {3, 4, 0, 2, 4},  // between CR and LF: the line the pair ends
         {4, 4, 4, 6, 7},
-        {6, 7, 4, 6, 7},            // a lone CR
-        {9, 10, 7, 9, 10},          // the final LF
-        {10, 10, NotFound, 10, NotFound},
-        {11, 11, NotFound, NotFound, NotFound},
+        {6, 7, 4, 6, 7},  // a lone CR
+        {9, 10, 7, 9, 10},  // an LF
+        {10, 11, 10, 10, 11},  // an LS
+        {12, 13, 11, 12, 13},  // the final NEL
+        {13, 13, NotFound, 13, NotFound},
+        {14, 14, NotFound, NotFound, NotFound},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.location);
@@ -156,7 +158,10 @@ TEST(QVTextViewLines, ExactAfterEdits)
     for (int step = 0; step < 150; ++step) {
         const quint64 at = random() % quint64(text.size() + 1);
         const quint64 count = std::min<quint64>(random() % 4, quint64(text.size()) - at);
-        const QString piece = step % 3 == 0 ? QStringLiteral("\r\n") : step % 3 == 1 ? QStringLiteral("\r") : QString();
+        const QString piece = step % 4 == 0 ? QStringLiteral("\r\n")
+            : step % 4 == 1                 ? QStringLiteral("\r")
+            : step % 4 == 2                 ? QString(QChar(0x2029))
+                                            : QString();
         ASSERT_TRUE(view.changeTextInRangeReplacementString(Range{at, count}, piece));
         text.replace(qsizetype(at), qsizetype(count), piece);
         const auto answers = bruteForce(text);

@@ -3,6 +3,8 @@
 #include "app/Editor/QVTextView.h"
 #include "app/QVPreferences.h"
 #include "app/Window/QVCoordinates.h"
+#include "app/Window/QVMessagesTableModel.h"
+#include "app/Window/QVPathControl.h"
 
 #include <QLabel>
 #include <QStandardItemModel>
@@ -135,7 +137,7 @@ TEST_F(DocumentWindowTest, ParseErrorsFillTheMessagesPaneAndItsHeader)
     QVDocumentWindowController& controller = openWindow(QStringLiteral("<a>\n<b></a>\n"));
     controller.markupDocumentSynchronously();
     ASSERT_GE(controller.messagesModel()->rowCount(), 1);
-    EXPECT_EQ(controller.messagesModel()->item(0, 0)->text().section(QLatin1Char(':'), 0, 0), "2");
+    EXPECT_EQ(controller.messagesModel()->index(0, 0).data().toString().section(QLatin1Char(':'), 0, 0), "2");
     EXPECT_TRUE(controller.messagesHeader().startsWith(QLatin1Char(' ')));
     EXPECT_NE(controller.messagesHeader(), " No Messages");
 
@@ -150,7 +152,7 @@ TEST_F(DocumentWindowTest, PathStripNamesTheElementsDownToTheCaret)
     QVDocumentWindowController& controller = openWindow(text);
     controller.markupDocumentSynchronously();
     controller.textView()->setSelectedRange(Range{quint64(text.indexOf(QStringLiteral("One"))), 0});
-    EXPECT_EQ(controller.xpathControl()->text(), QStringLiteral("/book \u25B8 chapter \u25B8 title"));
+    EXPECT_EQ(controller.xpathControl()->text(), QStringLiteral("/book[1] \u25B8 chapter[1] \u25B8 title[1] \u25B8 text()[1]"));
     EXPECT_FALSE(controller.isDocumentEdited());
 }
 

@@ -127,7 +127,8 @@ TEST(ViewText, FoldsLineEndsAndStandsInForWhatTheViewCannotHold)
         {u"\r\r\n\n", u"\u2029\u2029\u2029"},
         {u"x\r", u"x\u2029"},
         {u"\uFEFFa\uFDD0\uFDD1", u"\u2060a\uFFFD\uFFFD"},
-        {u"\u2028\u2029\U0001F600", u"\u2028\u2029\U0001F600"},
+        // Every line end starts a block, one view character each.
+        {u"a\u0085b\u2028\u2029\U0001F600", u"a\u2029b\u2029\u2029\U0001F600"},
     };
     for (const auto& c : cases) {
         const QString model = QStringView(c.model).toString();

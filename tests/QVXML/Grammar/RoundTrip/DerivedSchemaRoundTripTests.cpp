@@ -135,6 +135,32 @@ TEST_F(DerivedSchemaRoundTrip, SmallInstancesOfEachShape)
     }
 }
 
+// Inputs the converter's fuzz target (fuzz/ConverterFuzzer.cpp) found, whose derived schemas
+// do not compile or do not validate them; disabled until the converter handles them.
+TEST_F(DerivedSchemaRoundTrip, DISABLED_FuzzFindings)
+{
+    const struct {
+        const char* name;
+        QString xml;
+    } cases[] = {
+        // The XML namespace's schema declares only xml:lang, xml:space, xml:base and xml:id; a
+        // reference to any other attribute of that namespace does not resolve, so the schema
+        // does not compile. Such an attribute needs a wildcard of the XML namespace instead.
+        {"an attribute of the XML namespace that its schema does not declare", "<doc xml:dang='en'/>"},
+        // U+FEFF and characters beyond U+FFFF (a CJK ideograph of extension B here) may stand in
+        // a name (XML 1.0, fifth edition, which libxml2's parser follows), but libxml2's
+        // xs:NCName and xs:QName follow the older rules and refuse them: the derived schema
+        // cannot name the element and does not compile. Such a name needs a reported error or a
+        // wildcard in its place.
+        {"an element name with U+FEFF", QStringLiteral("<r><e\uFEFFnd/></r>")},
+        {"an element name with a character beyond U+FFFF", QStringLiteral("<r><t\U00020000/></r>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(roundTripFailureOfText({QString::fromUtf8(c.name), c.xml.toUtf8()}), QString());
+    }
+}
+
 TEST_F(DerivedSchemaRoundTrip, SeveralDocumentsDerivedAtOnce)
 {
     const QStringList paths = filesUnder(roundTripData(QStringLiteral("several")), {QStringLiteral("*.xml")});
