@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -89,14 +90,26 @@ void QVRedirectOutputToLogFile(platform::SystemLog* client)
     ::close(file);
 }
 
+QByteArray QVExecutableDigest(const char* programPath)
+{
+    // argv[0] is often a bare name found on the PATH: then the file is the running executable.
+    const QString path = programPath && std::strchr(programPath, '/') ? QFile::decodeName(programPath)
+                                                                      : QStringLiteral("/proc/self/exe");
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    QFile executable(path);
+    if (programPath && executable.open(QIODevice::ReadOnly)) {
+        if (const uchar* bytes = executable.size() > 0 ? executable.map(0, executable.size()) : nullptr)
+            hash.addData(QByteArrayView(reinterpret_cast<const char*>(bytes), executable.size()));
+        else
+            hash.addData(&executable);
+    }
+    return hash.result();
+}
+
 QByteArray QVCommandLineLogLine(int argc, char** argv)
 {
     constexpr qsizetype BufferSize = 4096;
-    QFile executable(argc > 0 ? QFile::decodeName(argv[0]) : QString());
-    QByteArray contents;
-    if (argc > 0 && executable.open(QIODevice::ReadOnly))
-        contents = executable.readAll();
-    const QByteArray digest = QCryptographicHash::hash(contents, QCryptographicHash::Sha256);
+    const QByteArray digest = QVExecutableDigest(argc > 0 ? argv[0] : nullptr);
     QByteArray line("VELK Quorvel executed with command line: ");
     for (int i = 0; i < argc; ++i)
         line += QByteArray(argv[i]) + ' ';
@@ -108,6 +121,21 @@ QByteArray QVCommandLineLogLine(int argc, char** argv)
 void QVLogCommandLine(int argc, char** argv, platform::SystemLog* client)
 {
     client->log(QVLogLevelInformation, QVCommandLineLogLine(argc, argv));
+}
+
+namespace {
+
+[[noreturn]] void terminateWithReport()
+{
+    QVUncaughtExceptionHandler(std::current_exception());
+    std::abort();
+}
+
+}  // namespace
+
+void QVInstallUncaughtExceptionHandler()
+{
+    std::set_terminate(&terminateWithReport);
 }
 
 void QVUncaughtExceptionHandler(const std::exception_ptr& exception)

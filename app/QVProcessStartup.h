@@ -27,6 +27,9 @@ bool QVRollOverLogFile(platform::SystemLog* client);
 // readable by its owner only: it holds paths, URLs and command lines.
 void QVRedirectOutputToLogFile(platform::SystemLog* client);
 
+// The SHA-256 digest of the executable: the file `programPath` names when it holds a slash,
+// else the running executable (/proc/self/exe); of empty input when it cannot be read.
+QByteArray QVExecutableDigest(const char* programPath);
 // "VELK Quorvel executed with command line: " then every argument followed by a blank, then the
 // first four bytes of the executable's SHA-256 digest in upper-case hexadecimal; the log client
 // ends the line. Cut to 4,094 bytes.
@@ -35,3 +38,5 @@ void QVLogCommandLine(int argc, char** argv, platform::SystemLog* client);
 
 // Logs the termination line and hands the exception to the shared error reporter.
 void QVUncaughtExceptionHandler(const std::exception_ptr& exception);
+// Makes QVUncaughtExceptionHandler the process's terminate handler (the process then aborts).
+void QVInstallUncaughtExceptionHandler();

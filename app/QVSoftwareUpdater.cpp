@@ -6,6 +6,7 @@ struct UpdaterState {
     std::shared_ptr<QVSoftwareUpdater> updater;
     QString normalFeed;
     QString cuttingEdgeFeed;
+    bool disabled = false;
 };
 
 UpdaterState& state()
@@ -20,7 +21,17 @@ QVSoftwareUpdater::~QVSoftwareUpdater() = default;
 
 QVSoftwareUpdater* QVSoftwareUpdater::sharedSoftwareUpdater()
 {
-    return state().updater.get();
+    return state().disabled ? nullptr : state().updater.get();
+}
+
+void QVSoftwareUpdater::disableSoftwareUpdater()
+{
+    state().disabled = true;
+}
+
+void QVSoftwareUpdater::enableSoftwareUpdater()
+{
+    state().disabled = false;
 }
 
 void QVSoftwareUpdater::setSharedSoftwareUpdater(std::shared_ptr<QVSoftwareUpdater> updater)

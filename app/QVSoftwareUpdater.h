@@ -15,8 +15,11 @@ class QVSoftwareUpdater {
 public:
     virtual ~QVSoftwareUpdater();
 
-    // The installed updater, or null (always null unless one was installed).
+    // The installed updater, or null (always null unless one was installed, and null while
+    // updating is disabled).
     static QVSoftwareUpdater* sharedSoftwareUpdater();
+    static void disableSoftwareUpdater();
+    static void enableSoftwareUpdater();
     // Null removes it.
     static void setSharedSoftwareUpdater(std::shared_ptr<QVSoftwareUpdater> updater);
 
@@ -29,4 +32,6 @@ public:
     // Both stay off until the user turns them on: nothing here switches them on by itself.
     virtual void setAutomaticallyChecksForUpdates(bool checks) = 0;
     virtual void setSendsSystemProfile(bool sends) = 0;
+    // Whether the feed request may carry the run statistics; false unless an updater says so.
+    virtual bool sendsSystemProfile() const { return false; }
 };

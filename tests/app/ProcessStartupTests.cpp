@@ -4,6 +4,7 @@
 #include "QVServices/QVSLog.h"
 #include "platform/Paths.h"
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -118,4 +119,18 @@ TEST(ProcessStartup, TheStartUpLineNamesTheArgumentsAndTheExecutablesFingerprint
     std::string longArgument(5000, 'x');
     char* longArgv[] = {program, longArgument.data()};
     EXPECT_EQ(QVCommandLineLogLine(2, longArgv).size(), 4094);
+}
+
+TEST(ProcessStartup, ABareProgramNameIsFingerprintedFromTheRunningExecutable)
+{
+    QFile self(QStringLiteral("/proc/self/exe"));
+    ASSERT_TRUE(self.open(QIODevice::ReadOnly));
+    const QByteArray expected = QCryptographicHash::hash(self.readAll(), QCryptographicHash::Sha256);
+    EXPECT_EQ(QVExecutableDigest("app_tests"), expected);
+    char program[] = "quorvel";
+    char* argv[] = {program};
+    EXPECT_EQ(QVCommandLineLogLine(1, argv),
+              "VELK Quorvel executed with command line: quorvel " + expected.left(4).toHex().toUpper());
+    // A path is read as given, even one without a folder part ("./quorvel").
+    EXPECT_EQ(QVExecutableDigest("./no-such-file"), QCryptographicHash::hash({}, QCryptographicHash::Sha256));
 }

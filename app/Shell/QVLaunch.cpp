@@ -1,0 +1,209 @@
+#include "app/Shell/QVLaunch.h"
+
+#include "QVServices/QVErrorRecoveryAttempter.h"
+#include "QVServices/QVSLog.h"
+#include "app/QVPreferences.h"
+#include "app/Shell/QVApplication.h"
+#include "app/Shell/QVApplicationObject.h"
+#include "app/Shell/QVDocumentController.h"
+#include "app/Shell/QVSingleInstance.h"
+#include "app/Shell/QVDocumentWindowJoin.h"
+#include "app/Shell/QVEditorDocument.h"
+
+#include <QAction>
+#include <QDir>
+#include <QMenu>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QSessionManager>
+#include <QTimer>
+
+namespace {
+
+std::function<void()>& firstPaintHandler()
+{
+    static std::function<void()> handler;
+    return handler;
+}
+
+// Reports the first paint of a document window once, then removes itself.
+class FirstPaintWatcher : public QObject {
+public:
+    explicit FirstPaintWatcher(QVDocumentController* controller) : m_controller(controller)
+    {
+        qApp->installEventFilter(this);
+    }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        if (event->type() == QEvent::Paint && !m_done) {
+            auto* widget = qobject_cast<QWidget*>(watched);
+            if (widget && m_controller->documentList().documentForWindow(widget->window())) {
+                m_done = true;
+                qApp->removeEventFilter(this);
+                // After this paint is done.
+                QTimer::singleShot(0, qApp, [] {
+                    if (firstPaintHandler())
+                        firstPaintHandler()();
+                });
+            }
+        }
+        return QObject::eventFilter(watched, event);
+    }
+
+private:
+    QVDocumentController* m_controller;
+    bool m_done = false;
+};
+
+// The shell's commands in every document window's menu bar: one action each, shared.
+class ShellMenu : public QObject {
+public:
+    ShellMenu(QVDocumentController* controller, QVApplicationObject* application)
+    {
+        const auto add = [this](const QString& title, const QKeySequence& keys, std::function<void()> run) {
+            auto* action = new QAction(title, this);
+            action->setShortcut(keys);
+            connect(action, &QAction::triggered, this, std::move(run));
+            return action;
+        };
+        m_file = {
+            add(QStringLiteral("&New"), QKeySequence::New, [controller] { controller->newDocument(); }),
+            add(QStringLiteral("&Open..."), QKeySequence::Open, [controller] { controller->openDocument(); }),
+            add(QStringLiteral("Open &URL..."), QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_O),
+                [controller] { controller->qvOpenURL(); }),
+            add(QStringLiteral("Close All"), QKeySequence(), [controller] { controller->qvPerformCloseAll(); }),
+            add(QStringLiteral("&Quit"), QKeySequence::Quit,
+                [application] { application->terminate(QStringLiteral("File \u25b8 Quit")); }),
+        };
+        m_about = add(QStringLiteral("&About Quorvel"), QKeySequence(),
+                      [application] { application->orderFrontStandardAboutPanel(); });
+    }
+
+    void addToWindow(QWidget* window)
+    {
+        QMenuBar* bar = window->findChild<QMenuBar*>();
+        if (!bar)
+            return;
+        QMenu* file = nullptr;
+        for (QAction* item : bar->actions()) {
+            if (item->menu() && QString(item->text()).remove(QLatin1Char('&')) == QLatin1String("File"))
+                file = item->menu();
+        }
+        if (!file)
+            file = bar->addMenu(QStringLiteral("File"));
+        QAction* first = file->actions().isEmpty() ? nullptr : file->actions().first();
+        file->insertActions(first, m_file.mid(0, 3));
+        if (first)
+            file->insertSeparator(first);
+        file->addAction(m_file[3]);
+        file->addSeparator();
+        file->addAction(m_file[4]);
+        bar->addMenu(QStringLiteral("Help"))->addAction(m_about);
+    }
+
+private:
+    QList<QAction*> m_file;
+    QAction* m_about = nullptr;
+};
+
+// Until the error-report window exists: the record in a message box.
+void presentErrorInMessageBox(const platform::Error& error)
+{
+    QMessageBox::critical(nullptr, QStringLiteral("Quorvel"), error.localizedDescription());
+}
+
+// The arguments that name documents: anything but options.
+QStringList documentArguments(const QStringList& arguments)
+{
+    QStringList documents;
+    for (const QString& argument : arguments.mid(1)) {
+        if (!argument.isEmpty() && !argument.startsWith(QLatin1Char('-')))
+            documents.append(argument);
+    }
+    return documents;
+}
+
+}  // namespace
+
+void QVSetFirstWindowPaintHandler(std::function<void()> handler)
+{
+    firstPaintHandler() = std::move(handler);
+}
+
+int QVRunApplication(int& argc, char** argv, bool noRedirect)
+{
+    QVApplication application(argc, argv);
+    QVErrorRecoveryAttempter::setPresentationHandler(&presentErrorInMessageBox);
+
+    const QStringList documents = documentArguments(QCoreApplication::arguments());
+    const QString workingFolder = QDir::currentPath();
+    QVSingleInstance instance;
+    if (instance.start(documents, workingFolder) == QVSingleInstance::HandedOver) {
+        QVLogFunction(QVLogLevelInformation, "handed %lu documents to the running instance", documents.size());
+        return 0;
+    }
+
+    QVDocumentWindowJoin::install();
+    auto controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+    QVApplicationObject applicationObject(controller.get());
+    ShellMenu shellMenu(controller.get(), &applicationObject);
+    controller->setWindowDecorator([&shellMenu](QWidget* window) { shellMenu.addToWindow(window); });
+    if (noRedirect)
+        applicationObject.setRelaunchArguments({QStringLiteral("--no-redirect")});
+    FirstPaintWatcher firstPaint(controller.get());
+
+    QObject::connect(&instance, &QVSingleInstance::documentsHandedOver, controller.get(),
+                     [&controller](const QStringList& arguments, const QString& folder) {
+                         // A start without documents brings this instance to the front.
+                         if (controller->openHandedOverDocuments(arguments, folder) > 0)
+                             return;
+                         const auto& documents = controller->documentList().documents();
+                         if (documents.empty())
+                             controller->newDocument();
+                         else if (arguments.isEmpty())
+                             documents.front()->showWindows();
+                     });
+    QObject::connect(&application, &QGuiApplication::applicationStateChanged, controller.get(),
+                     [&controller, active = false](Qt::ApplicationState state) mutable {
+                         const bool nowActive = state == Qt::ApplicationActive;
+                         if (nowActive == active)
+                             return;
+                         active = nowActive;
+                         if (active)
+                             controller->applicationWillBecomeActive();
+                         else
+                             controller->applicationWillResignActive();
+                     });
+    // Linux has no menu bar without a window: closing the last document quits, through the
+    // termination steps. Checked on the next turn, so a replaced window does not count.
+    QObject::connect(controller.get(), &QVDocumentController::documentClosed, &applicationObject,
+                     [&controller, &applicationObject] {
+                         QTimer::singleShot(0, &applicationObject, [&controller, &applicationObject] {
+                             if (controller->documentList().isEmpty() && !applicationObject.isTerminating())
+                                 applicationObject.terminate(QStringLiteral("the last window closed"));
+                         });
+                     });
+    // The session ends: the workspace is kept as at a quit.
+    QObject::connect(&application, &QGuiApplication::commitDataRequest, controller.get(),
+                     [&controller](QSessionManager&) {
+                         controller->saveWorkspaceURLs();
+                         QVSPreferences::synchronise();
+                     });
+
+    controller->applicationWillFinishLaunching();
+    controller->openHandedOverDocuments(documents, workingFolder);
+    controller->openUntitledDocumentIfNeeded();
+    // Without any window the process could not be reached at all: one untitled document.
+    if (controller->documentList().isEmpty())
+        controller->newDocument();
+    controller->applicationDidFinishLaunching();
+
+    const int status = QCoreApplication::exec();
+    instance.stop();
+    applicationObject.relaunchIfRequested();
+    controller.reset();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the windows
+    return status;
+}

@@ -1,0 +1,144 @@
+// Start-up: from starting the editor with one document to its window's first paint, against
+// `xmllint --noout` of the same file.
+//
+//   startup [file.xml ...] [--sizes 1,50] [--pairs 3]
+//
+// Generated documents of each size in --sizes megabytes, then every file given. Each run is a
+// fresh process started with exec, as a user starts the editor: the process's start-up (the
+// command-line line with the executable's fingerprint; output stays on the terminal), the
+// launch (preferences, libraries, crash check, workspace), reading the file and the first
+// paint of its window. The child ends at that paint; its wall-clock time from the fork and
+// its peak memory are compared with xmllint's, one run of each per pair, medians printed
+// (goal: at most 1.5 times xmllint for 50 MB).
+//
+// Every run gets HOME, XDG folders and a runtime folder of its own, so no run finds another
+// running instance or an earlier run's workspace. The large-file question is answered "Open".
+#include "BenchSupport.h"
+
+#include "QVServices/QVSLog.h"
+#include "app/Shell/QVShellAlert.h"
+#include "app/QVProcessStartup.h"
+#include "app/Shell/QVLaunch.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <string>
+#include <fcntl.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+using QuorvelBench::now;
+using QuorvelBench::ProcessMeasure;
+
+// The child: what main() does, with the first paint ending the process.
+int runChild(int argc, char** argv)
+{
+    QVLogCommandLine(argc, argv, quorvel_log_client);
+    QVShellAlert::setHandler([](const QString&, const QString&, const QString&, const QString&, const QString&) {
+        return 1;  // "Open" at the large-file question
+    });
+    QVSetFirstWindowPaintHandler([] {
+        std::fflush(nullptr);
+        std::_Exit(0);
+    });
+    return QVRunApplication(argc, argv, true);
+}
+
+ProcessMeasure runEditor(const QString& self, const QString& path)
+{
+    QTemporaryDir home;
+    const QString root = home.path();
+    for (const char* folder : {"/home", "/runtime"})
+        QDir().mkpath(root + QLatin1String(folder));
+    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    const QByteArray selfPath = self.toLocal8Bit(), file = path.toLocal8Bit();
+    const QByteArray env[][2] = {
+        {"HOME", (root + "/home").toLocal8Bit()},
+        {"XDG_CONFIG_HOME", (root + "/home/.config").toLocal8Bit()},
+        {"XDG_DATA_HOME", (root + "/home/.local/share").toLocal8Bit()},
+        {"XDG_STATE_HOME", (root + "/home/.local/state").toLocal8Bit()},
+        {"XDG_CACHE_HOME", (root + "/home/.cache").toLocal8Bit()},
+        {"XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit()},
+    };
+
+    std::fflush(stdout);
+    const double start = now();
+    const pid_t pid = fork();
+    if (pid == 0) {
+        for (const auto& [name, value] : env)
+            setenv(name.constData(), value.constData(), 1);
+        const int null = open("/dev/null", O_WRONLY);
+        dup2(null, STDOUT_FILENO);
+        dup2(null, STDERR_FILENO);
+        char* arguments[] = {const_cast<char*>(selfPath.constData()), const_cast<char*>("--child"),
+                             const_cast<char*>(file.constData()), nullptr};
+        execv(selfPath.constData(), arguments);
+        _exit(127);
+    }
+    int status = 0;
+    rusage usage{};
+    wait4(pid, &status, 0, &usage);
+    ProcessMeasure m;
+    m.seconds = now() - start;
+    m.peakMB = double(usage.ru_maxrss) / 1024.0;
+    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
+    return m;
+}
+
+void measure(const QString& self, const QString& path, const QString& label, int pairs)
+{
+    std::vector<ProcessMeasure> reference, ours;
+    for (int i = 0; i < pairs; ++i) {
+        reference.push_back(QuorvelBench::xmllintNoout(path));
+        ours.push_back(runEditor(self, path));
+    }
+    if (!QuorvelBench::allOK(ours) || !QuorvelBench::allOK(reference)) {
+        std::printf("%s: a run failed (editor %s, xmllint %s)\n", qPrintable(label),
+                    QuorvelBench::allOK(ours) ? "ok" : "failed", QuorvelBench::allOK(reference) ? "ok" : "failed");
+        return;
+    }
+    const double seconds = QuorvelBench::medianOf(ours, &ProcessMeasure::seconds);
+    const double xmllintSeconds = QuorvelBench::medianOf(reference, &ProcessMeasure::seconds);
+    const double mb = double(QFileInfo(path).size()) / 1048576.0;
+    std::printf("%s (%.1f MB): first paint %.3f s (first run %.3f s), xmllint --noout %.3f s, ratio %.2f; "
+                "peak memory %.0f MB (%.1f x file), xmllint %.0f MB\n",
+                qPrintable(label), mb, seconds, ours.front().seconds, xmllintSeconds, seconds / xmllintSeconds,
+                QuorvelBench::medianOf(ours, &ProcessMeasure::peakMB),
+                QuorvelBench::medianOf(ours, &ProcessMeasure::peakMB) / mb,
+                QuorvelBench::medianOf(reference, &ProcessMeasure::peakMB));
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (argc == 3 && std::string(argv[1]) == "--child")
+        return runChild(argc, argv);
+
+    QStringList arguments;
+    for (int i = 1; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    const int pairs = int(QuorvelBench::takeNumberOption(arguments, "--pairs", 3));
+    QString sizes = "1,50";
+    if (const qsizetype at = arguments.indexOf("--sizes"); at >= 0 && at + 1 < arguments.size()) {
+        sizes = arguments.at(at + 1);
+        arguments.remove(at, 2);
+    }
+    const QString self = QFileInfo(QString::fromLocal8Bit(argv[0])).absoluteFilePath();
+    for (const QString& size : sizes.split(',', Qt::SkipEmptyParts)) {
+        const qint64 bytes = size.toLongLong() * 1024 * 1024;
+        const QString path = QuorvelBench::writeTemporaryFile(QStringLiteral("startup-%1MB.xml").arg(size),
+                                                              QuorvelBench::generatedDocument(bytes));
+        measure(self, path, QStringLiteral("generated %1 MB").arg(size), pairs);
+        QFile::remove(path);
+    }
+    for (const QString& path : arguments)
+        measure(self, path, path, pairs);
+    return 0;
+}

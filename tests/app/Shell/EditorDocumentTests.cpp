@@ -1,0 +1,115 @@
+// The shell over the editor's own document and window: a file opened through the controller
+// shows its text in its document window, typing marks it edited and reaches the resource
+// cache's live text, and closing the window asks the save question.
+#include "ShellTestSupport.h"
+
+#include "QVXML/QVXMLConstants.h"
+#include "app/Document/QVDocument.h"
+#include "app/Editor/QVTextView.h"
+#include "app/Shell/QVDocumentWindowJoin.h"
+#include "app/Shell/QVEditorDocument.h"
+#include "app/Window/QVDocumentWindowController.h"
+
+#include <QTest>
+
+using namespace QuorvelTest;
+
+namespace {
+
+class EditorDocument : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QVXMLConstants::initializeConstants();
+        QVDocument::setAsynchronousMarkup(false);
+        QVDocumentWindowJoin::install();
+        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+    }
+    void TearDown() override
+    {
+        for (const auto& document : std::vector(controller->documentList().documents()))
+            static_cast<QVEditorDocument*>(document.get())->close();
+        QVDocument::setWindowControllerFactory(nullptr);
+        QVDocument::setAsynchronousMarkup(true);
+        ShellTest::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    std::shared_ptr<QVEditorDocument> openEditor(const platform::URL& url)
+    {
+        platform::Error error;
+        auto document = std::static_pointer_cast<QVEditorDocument>(
+            controller->openDocumentWithContentsOfURLDisplayError(url, true, &error));
+        EXPECT_TRUE(document) << error.description().toStdString();
+        return document;
+    }
+};
+
+}  // namespace
+
+TEST_F(EditorDocument, AFileOpensInItsDocumentWindowAsWritten)
+{
+    // Latin-1 bytes and CR LF line ends: shown decoded, line ends kept.
+    const platform::URL url =
+        file("latin.xml", "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>caf\xe9</r>\r\n");
+    const auto document = openEditor(url);
+    ASSERT_TRUE(document && document->windowController());
+    EXPECT_EQ(document->windowController()->textView()->string(),
+              QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?>\r\n<r>caf\u00e9</r>\r\n"));
+    EXPECT_EQ(document->windowTitle(), "latin.xml");
+    EXPECT_TRUE(document->window()->isVisible());
+    EXPECT_FALSE(document->isDocumentEdited());
+    EXPECT_EQ(controller->textSnapshots()->contentsOfURLEncodingAddToCache(url, nullptr, nullptr), document->XMLText());
+}
+
+TEST_F(EditorDocument, TypingMarksTheDocumentAndReachesTheCache)
+{
+    const platform::URL url = file("a.xml", "<r/>");
+    const auto document = openEditor(url);
+    ASSERT_TRUE(document);
+    QVTextView* view = document->windowController()->textView();
+    view->setSelectedRange({0, 0});
+    QTest::keyClicks(view, "x");
+    EXPECT_TRUE(document->isDocumentEdited());
+    EXPECT_TRUE(processEventsUntil([&] {
+        return controller->textSnapshots()->contentsOfURLEncodingAddToCache(url, nullptr, nullptr) == "x<r/>";
+    }));
+}
+
+TEST_F(EditorDocument, ClosingAnEditedWindowAsksFirst)
+{
+    const auto document = openEditor(file("a.xml", "<r/>"));
+    ASSERT_TRUE(document);
+    QVTextView* view = document->windowController()->textView();
+    QTest::keyClicks(view, "x");
+    QWidget* window = document->window();
+
+    alert->answers = {0};  // Cancel
+    EXPECT_FALSE(window->close());
+    EXPECT_TRUE(window->isVisible());
+    EXPECT_EQ(order(), QStringList({"a.xml"}));
+    ASSERT_EQ(alert->shown.size(), 1);
+    EXPECT_TRUE(alert->shown[0].startsWith("Do you want to save the changes made to the document \u201ca.xml\u201d?"));
+
+    alert->answers = {-1};  // Don't Save
+    EXPECT_TRUE(window->close());
+    EXPECT_TRUE(controller->documentList().isEmpty());
+    QFile saved(folder.filePath("a.xml"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "<r/>");
+}
+
+TEST_F(EditorDocument, SavingBeforeTheCloseWritesTheFile)
+{
+    const auto document = openEditor(file("a.xml", "<r/>"));
+    ASSERT_TRUE(document);
+    QVTextView* view = document->windowController()->textView();
+    view->setSelectedRange({0, 0});
+    QTest::keyClicks(view, "x");
+    alert->answers = {1};  // Save
+    EXPECT_TRUE(controller->documentList().closeAllDocuments());
+    QFile saved(folder.filePath("a.xml"));
+    ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
+    EXPECT_EQ(saved.readAll(), "x<r/>");
+}
