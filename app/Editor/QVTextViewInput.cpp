@@ -129,6 +129,8 @@ bool QVTextView::handleEditingKey(QKeyEvent* event)
 void QVTextView::keyPressEvent(QKeyEvent* event)
 {
     m_changePoint->flushPendingViewEdits();
+    if (handleCompletionKey(event))
+        return;
     if (!isReadOnly() && handleEditingKey(event)) {
         event->accept();
         return;
