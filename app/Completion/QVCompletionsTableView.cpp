@@ -451,6 +451,15 @@ void QVCompletionsTableView::keyPressEvent(QKeyEvent* event)
     QListView::keyPressEvent(event);
 }
 
+bool QVCompletionsTableView::event(QEvent* event)
+{
+    if (event->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Tab) {
+        keyPressEvent(static_cast<QKeyEvent*>(event));
+        return true;
+    }
+    return QListView::event(event);
+}
+
 void QVCompletionsTableView::keyReleaseEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Alt)

@@ -89,6 +89,8 @@ public:
     void keyReleaseEvent(QKeyEvent* event) override;
 
 protected:
+    // Tab commits instead of moving the focus.
+    bool event(QEvent* event) override;
     void currentChanged(const QModelIndex& current, const QModelIndex& previous) override;
 
 private:

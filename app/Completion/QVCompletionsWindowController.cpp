@@ -76,6 +76,9 @@ QVCompletionsWindowController::QVCompletionsWindowController(const QVXMLCompleti
     m_documentation->setFocusPolicy(Qt::NoFocus);
     m_documentation->setPalette(colours);
     m_documentation->document()->setDocumentMargin(2);
+    // The panes take the sizes sizeToFit gives them, however small.
+    table->setMinimumSize(1, 1);
+    m_documentation->setMinimumSize(1, 1);
     m_splitView->addWidget(table);
     m_splitView->addWidget(m_documentation);
     auto* layout = new QVBoxLayout(this);
@@ -149,8 +152,11 @@ void QVCompletionsWindowController::sizeToFit()
     if (scroller)
         listWidth += m_table->verticalScrollBar()->sizeHint().width();
     listWidth += 2;
-    const int width = std::max(listWidth, MinimumWidth);
-    const int height = listHeight + std::max(int(0.3 * listHeight), MinimumDocumentationHeight);
+    // The pop-up's own frame and the divider come on top of the two panes.
+    const int chrome = 2 * frameWidth();
+    const int width = std::max(listWidth, MinimumWidth) + chrome;
+    const int documentationHeight = std::max(int(0.3 * listHeight), MinimumDocumentationHeight);
+    const int height = listHeight + documentationHeight + chrome + m_splitView->handleWidth();
 
     // Below the caret, the item's text under the caret; on the screen, then inside the bound.
     QRect frame(m_point.x() - 3, m_point.y(), width, height);
@@ -166,7 +172,7 @@ void QVCompletionsWindowController::sizeToFit()
     if (frame.top() <= b.top())
         frame.moveTop(frame.top() + (b.top() - frame.top()));
     setGeometry(frame);
-    m_splitView->setSizes({listHeight, height - listHeight});
+    m_splitView->setSizes({listHeight, documentationHeight});
 }
 
 void QVCompletionsWindowController::hideEvent(QHideEvent* event)
