@@ -57,10 +57,24 @@ public:
             return Range{NotFound, 0};
         return Range{range.location + quint64(quote) + 1, range.length - quint64(quote) - 2};
     }
+    // The schema items read the text and the node at the caret (or, at the end, the last
+    // character's): the text with only the attributes around those places, since copying
+    // every run of a large document would take longer than the whole request.
     std::shared_ptr<const AttributedString> attributedString() const override
     {
         const platform::TextStorage& storage = m_view.textStorage();
-        return std::make_shared<const AttributedString>(storage.attributedSubstring(Range{0, storage.length()}));
+        auto text = std::make_shared<AttributedString>(storage.string().toString());
+        const quint64 length = storage.length();
+        const quint64 caret = std::min(m_view.selectedRange().location, length);
+        for (const Range around : {Range{caret > 0 ? caret - 1 : 0, 3}, Range{length > 0 ? length - 1 : 0, 1}}) {
+            const Range clipped{std::min(around.location, length),
+                                std::min(around.length, length - std::min(around.location, length))};
+            if (clipped.length > 0)
+                storage.enumerateAttributesInRange(clipped, [&text](Range run, const TextAttributes& attributes) {
+                    text->setAttributes(attributes, run);
+                });
+        }
+        return text;
     }
 
     QVXMLNodePtr nodeAt(quint64 location) const override { return m_view.nodeAt(location); }
