@@ -59,7 +59,12 @@ void QVCompletionsController::dropWindow()
 
 bool QVCompletionsController::replace(Range range, const QString& text, const TextAttributes& attributes)
 {
-    if (!m_textView.changeTextInRangeReplacementString(range, text))
+    // Typing a filter mostly rewrites the same characters (the preview of the same item, the
+    // filter in its case): only their colours change then, and a large text is not touched.
+    const platform::TextStorage& storage = m_textView.textStorage();
+    const bool same = !m_textView.isReadOnly() && range.length == quint64(text.size())
+                      && range.end() <= storage.length() && storage.string().substring(range) == text;
+    if (!same && !m_textView.changeTextInRangeReplacementString(range, text))
         return false;
     if (!text.isEmpty())
         m_textView.textStorage().setAttributes(attributes, Range{range.location, quint64(text.size())});
