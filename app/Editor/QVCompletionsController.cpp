@@ -9,8 +9,10 @@
 #include "app/Completion/QVCompletionsWindowController.h"
 #include "app/Editor/QVTextView.h"
 #include "app/Window/QVDocumentWindow.h"
+#include "platform/MainThread.h"
 
 #include <QCoreApplication>
+#include <QHash>
 #include <QMetaObject>
 
 using platform::AttributedString;
@@ -19,6 +21,10 @@ using platform::Range;
 using platform::TextAttributes;
 
 namespace {
+
+// Pop-ups waiting for documentation, by ticket (main thread only).
+QHash<quint64, QPointer<QVCompletionsWindowController>> s_documentationTargets;
+quint64 s_documentationTickets = 0;
 
 bool rangeHoldsLocation(Range range, quint64 location)
 {
@@ -246,20 +252,24 @@ std::optional<AttributedString> QVCompletionsController::documentationForComplet
     if (!completion)
         return std::nullopt;
     // Schema texts can take long (the declaration is looked up and its annotations read):
-    // they are built on the documentation queue and shown when they arrive.
-    const QPointer<QVCompletionsWindowController> target(&window);
+    // they are built on the documentation queue and shown when they arrive. Only numbers
+    // cross the thread: the pop-up is found again on the main thread by its ticket.
+    const quint64 ticket = ++s_documentationTickets;
+    s_documentationTargets.insert(ticket, QPointer<QVCompletionsWindowController>(&window));
     const bool queued = QVXMLSpecificationW3XMLSchema::documentationForCompletionOnQueue(
-        *completion, [target, key = static_cast<const void*>(completion.get())](
-                         std::shared_ptr<const AttributedString> text) {
-            // Only the item's address travels: the item itself stays on the main thread.
-            QMetaObject::invokeMethod(
-                qApp, [target, key, text = std::move(text)] {
+        *completion, [ticket, key = quintptr(completion.get())](std::shared_ptr<const AttributedString> text) {
+            platform::performOnMainThread(
+                [ticket, key, text = std::move(text)] {
+                    const QPointer<QVCompletionsWindowController> target = s_documentationTargets.take(ticket);
                     if (target)
                         target->showDocumentationForCompletion(
-                            key, text ? std::optional<AttributedString>(*text) : std::nullopt);
+                            reinterpret_cast<const void*>(key),
+                            text ? std::optional<AttributedString>(*text) : std::nullopt);
                 },
-                Qt::QueuedConnection);
+                false);
         });
+    if (!queued)
+        s_documentationTargets.remove(ticket);
     if (queued)
         return AttributedString();  // the pane stays empty until the text arrives
     return QVXMLSpecification::documentationForCompletion(*completion);
