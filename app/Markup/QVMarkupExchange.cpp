@@ -341,7 +341,7 @@ void QVMarkupExchange::scheduleTimer(QTimer*& timer, void (QVMarkupExchange::*ca
     if (m_shutDown || (m_asynchronousMarkup && !m_remotePort))
         return;
     safelyCancelTimer(timer);
-    const double delay = requestDelayForLengthCompleting(m_delegate->markupTextLength(), m_delegate->isCompleting());
+    const double delay = requestDelayForLengthCompleting(m_delegate->markupText().size(), m_delegate->isCompleting());
     timer = new QTimer(this);
     timer->setSingleShot(true);
     // The debounce is part of what a user waits for: no early or late coarse firing.

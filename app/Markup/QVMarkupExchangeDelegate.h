@@ -24,8 +24,6 @@ public:
     // The live text of the text view, exactly as held (CR LF kept). The exchange keeps the
     // returned value as the request's private copy, so an implicitly shared QString is enough.
     virtual QString markupText() const = 0;
-    // Its length (UTF-16 code units): the debounce asks on every change, a copy would cost more.
-    virtual qsizetype markupTextLength() const { return markupText().size(); }
     // The document's file URL; null for an untitled document, which then has no base URL
     // (relative references in it fail with an error, never resolve against a folder).
     virtual platform::URL documentFileURL() const = 0;

@@ -187,7 +187,6 @@ public:
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }
-    qsizetype markupTextLength() const override;
     platform::URL documentFileURL() const override;
     bool isCompleting() const override;
     bool hasMarkedText() const override { return false; }

@@ -35,11 +35,6 @@ void QVDocumentWindowController::markupDocumentSynchronously()
 
 // --- What requests are made from --------------------------------------------------------------
 
-qsizetype QVDocumentWindowController::markupTextLength() const
-{
-    return m_text ? qsizetype(m_text->textStorage().length()) : 0;
-}
-
 platform::URL QVDocumentWindowController::documentFileURL() const
 {
     return m_documentURL;
