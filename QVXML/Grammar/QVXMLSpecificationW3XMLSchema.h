@@ -250,6 +250,11 @@ public:
     static std::optional<platform::AttributedString> documentationForNodeWaitCompletion(
         const QVXMLNodePtr& node, bool wait, const DocumentationCompletion& completion);
     static std::optional<platform::AttributedString> documentationForCompletion(const QVXMLCompletion& completion);
+    // The same text built on the documentation queue (after the tasks queued before it) and
+    // handed to `done` there (null when none could be built). False, with nothing queued,
+    // for an item without a schema specification. The item's fields are read here.
+    static bool documentationForCompletionOnQueue(
+        const QVXMLCompletion& completion, std::function<void(std::shared_ptr<const platform::AttributedString>)> done);
     // Waits until the documentation queue has run every task queued so far.
     static void waitForDocumentationQueue();
 

@@ -40,6 +40,11 @@ public:
 
     QVXMLStringAttributeLink attributeLink() const override { return m_link; }
 
+    // The entity completions of the editor show each entity's declared value.
+    using QVXMLAbstractDTD::entityDeclarationForName;
+    using QVXMLAbstractDTD::parameterEntityDeclarationForName;
+    using QVXMLAbstractDTD::predefinedEntityDeclarationForName;
+
     // The public identifier (external ID) and the system identifier (URI) in the directive
     // style, the tail-truncating paragraph style and a font; none when absent.
     std::optional<platform::AttributedString> attributedExternalIDUsingFont(const std::optional<platform::Font>& font) const;

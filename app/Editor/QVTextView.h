@@ -39,16 +39,21 @@
 #include "platform/text/TextStorageObserver.h"
 
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QRectF>
 #include <QTextOption>
 
+#include <functional>
 #include <map>
 #include <memory>
 #include <optional>
 #include <vector>
 
+class QVCompletionsController;
+class QVCompletionsWindowController;
 class QVTextViewWindowController;
 struct QVHighlight;
+class QVXMLCompletion;
 
 class QVTextView : public QPlainTextEdit,
                    public QVXMLTextView,
@@ -253,16 +258,11 @@ public:
     void qvInsertNewlineAtEndOfCurrentLine();
     // Whether an input method holds composing (preedit) text.
     bool hasMarkedText() const { return m_hasMarkedText; }
-    bool autoCancelCompletionsWindow() const { return m_autoCancelCompletionsWindow; }
-    void setAutoCancelCompletionsWindow(bool cancel) { m_autoCancelCompletionsWindow = cancel; }
+
+    // The open completion pop-up's filter ("<" typed with automatic completion on).
+    virtual void applyCompletionFilter(const QString& filter);
 
     // --- Commands the keys send whose bodies other parts bring (QVTextViewCommandStubs.cpp) --
-    // Completion at the caret (Control-Space; "<" with automatic completion on).
-    virtual void complete();
-    // Entity completions after "&" (general, true) or "%" (parameter, false).
-    virtual void completeEntityReference(bool general);
-    // The open completion pop-up's filter (its controller's applyFilter).
-    virtual void applyCompletionFilter(const QString& filter);
     virtual void selectNextValue();
     virtual void selectPreviousValue();
     virtual void selectNextAttributeOrNamespaceValue();
@@ -305,6 +305,42 @@ public:
     // Whether the view's text in each range equals the string of the same index.
     bool textInRangesMatchesAttributedStrings(const std::vector<platform::Range>& ranges,
                                               const QStringList& strings) const;
+
+    // --- Completion (QVTextViewCompletion.cpp) ---------------------------------------------
+    // Asks the completion engine for the items at the caret and opens the pop-up (a beep
+    // when there are none or a completion is open already).
+    virtual void complete();
+    void completeWithAttributeValues();
+    void completionsIncludingAttributeValues(bool includeAttributeValues);
+    // The general (true) or parameter (false) entities of the document's DTD, after "&" or "%".
+    virtual void completeEntityReference(bool generalEntities);
+    // One item per name: "name<tab>value" (the value on one line, cut at 75 characters),
+    // inserting "name;".
+    std::vector<std::shared_ptr<QVXMLCompletion>> completionsForEntityNames(const QStringList& names) const;
+    // Opens the pop-up at the caret with `index` highlighted (NotFound or beyond the list:
+    // the first row); the filter is written into the filter range.
+    void showCompletionsSelectingIndexFilterCarryOverNamespacesAndAttributes(
+        const std::vector<std::shared_ptr<QVXMLCompletion>>& completions, quint64 index,
+        const std::optional<QString>& filter, const std::optional<QString>& carryOver);
+    // Inserts a chosen item over the replacement range (the selection when none) and selects
+    // the part of it the user is likely to type over next.
+    void qvCompletion(const std::shared_ptr<QVXMLCompletion>& completion, bool alternative = false);
+    void qvCompletion(const platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node = nullptr);
+    void qvCompletion(const QString& text);
+    // What to select in the text just inserted at `range` (NotFound for nothing).
+    platform::Range selectionRangeForInsertedStringRangeSelectElementName(platform::Range range,
+                                                                          bool selectElementName) const;
+    // The first match of the ICU regular expression in `string`; {NotFound, 0} for none or a
+    // bad expression.
+    static platform::Range rangeOfExpressionInString(const QString& expression, const QString& string);
+    QVCompletionsController* completionsController() const;
+    QVCompletionsWindowController* completionsWindowController() const;
+    bool autoCancelCompletionsWindow() const { return m_autoCancelCompletionsWindow; }
+    void setAutoCancelCompletionsWindow(bool on) { m_autoCancelCompletionsWindow = on; }
+    platform::Range completionOriginalSelectedRange() const { return m_completionOriginalSelectedRange; }
+    // The "Browse..." item's chooser: the chosen file's or folder's URL text, none when
+    // cancelled; starts in `folder`. A file dialog unless a test sets its own.
+    std::function<std::optional<QString>(const QString& folder)> browseForFile;
 
     // --- Settings and state read by later parts ---------------------------------------------
     bool highlightCurrentLine() const { return m_highlightCurrentLine; }
@@ -376,6 +412,9 @@ private:
     void showFlashes();
     void applyTextOption(const QTextOption& option);
 
+    // Completion (QVTextViewCompletion.cpp).
+    void insertCompletionElement(const platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node);
+
     // Fields in the order of the view's description; all touched on the main thread only.
     QVTextViewWindowController* m_documentWindowController = nullptr;  // not owned
     std::vector<platform::Range> m_extraSelectedRanges;  // model ranges after the primary one
@@ -417,6 +456,7 @@ private:
     bool m_autoCancelCompletionsWindow = false;
     std::vector<std::shared_ptr<QVHighlight>> m_flashes;
     bool m_hasMarkedText = false;
+    QPointer<QVCompletionsController> m_completionsController;  // a child of the view
 
     // The text layer (declared after the fields above, destroyed before them).
     std::unique_ptr<platform::TextStorage> m_textStorage;

@@ -1,13 +1,7 @@
 // QVTextView: commands that the key handler sends whose bodies belong to other parts of the
-// view (completion, value navigation). Each stays a no-op, never a beep, until its part
+// view (value navigation). Each stays a no-op, never a beep, until its part
 // replaces it here.
 #include "app/Editor/QVTextView.h"
-
-void QVTextView::complete() {}
-
-void QVTextView::completeEntityReference(bool) {}
-
-void QVTextView::applyCompletionFilter(const QString&) {}
 
 void QVTextView::selectNextValue() {}
 
