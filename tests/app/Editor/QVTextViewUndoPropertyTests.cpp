@@ -41,6 +41,15 @@ void sendText(QWidget* widget, const QString& text)
     QApplication::sendEvent(widget, &press);
 }
 
+// A view whose typed "&", "<" and Meta+Space open no completion pop-up: the pop-up would take
+// the following random keys as its filter. Completion has tests of its own.
+class UndoOnlyTextView : public QVTextView {
+public:
+    using QVTextView::QVTextView;
+    void complete() override {}
+    void completeEntityReference(bool) override {}
+};
+
 // The text and the undo history a plain string model expects.
 struct Model {
     QString text;
@@ -210,7 +219,7 @@ private:
         return Range{quint64(start), quint64(end - start)};
     }
 
-    QVTextView m_view;
+    UndoOnlyTextView m_view;
     std::mt19937 m_random;
     Model m_model;
 };
