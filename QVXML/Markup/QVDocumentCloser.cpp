@@ -25,6 +25,13 @@ void QVDocumentCloser::closeMarkup(std::unique_ptr<QVXML> markup)
     releaseOnWorker([handed = std::move(handed)]() mutable { handed.reset(); });
 }
 
+void QVDocumentCloser::closeMarkup(std::shared_ptr<QVXML> markup)
+{
+    if (!markup)
+        return;
+    releaseOnWorker([handed = std::move(markup)]() mutable { handed.reset(); });
+}
+
 void QVDocumentCloser::closeParser(std::unique_ptr<QVParser> parser)
 {
     if (!parser)

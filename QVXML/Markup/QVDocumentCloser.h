@@ -23,6 +23,8 @@ class QVXMLDocument;
 class QVDocumentCloser {
 public:
     static void closeMarkup(std::unique_ptr<QVXML> markup);
+    // A shared markup result: freed on the worker when the caller's reference was the last.
+    static void closeMarkup(std::shared_ptr<QVXML> markup);
     static void closeParser(std::unique_ptr<QVParser> parser);
     static void closeDocument(std::shared_ptr<QVXMLDocument> document);
     // Returns once everything handed over before the call is freed (tests, measurements).
