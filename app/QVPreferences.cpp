@@ -1,7 +1,7 @@
 #include "app/QVPreferences.h"
 
 #include "QVServices/QVSLog.h"
-#include "app/QVAlert.h"
+#include "app/Window/QVAlert.h"
 #include "app/QVFontPanel.h"
 #include "app/QVSoftwareUpdater.h"
 #include "platform/Paths.h"
@@ -390,11 +390,13 @@ void QVPreferences::changeAttributes(QVFontPanel& sender) { changeEditorFont(sen
 
 void QVPreferences::changeFont(QVFontPanel&)
 {
-    QVAlert::sharedAlert().runModal(
-        QStringLiteral("Congratulations, you've found a bug!"),
+    QVAlert alert;
+    alert.setMessageText(QStringLiteral("Congratulations, you've found a bug!"));
+    alert.setInformativeText(
         platform::format("Selector for font panel hasn't been successfully set.\n\nPlease send your %@ file to VELK so "
                          "we can investigate and fix this problem.\n\n",
                          displayedLogFilePath()));
+    alert.runModal();
     QVLog(QVLogLevelInformation, "selector for font panel hasn't been successfully set!");
 }
 

@@ -1,7 +1,7 @@
 // Fonts, the font panel actions and the update-feed switch of the application's preferences.
 #include "AppPreferencesTestSupport.h"
 
-#include "app/QVAlert.h"
+#include "app/Window/QVAlert.h"
 
 #include <QFontDatabase>
 #include <gtest/gtest.h>
@@ -37,12 +37,8 @@ public:
     Font choice;
 };
 
-class FakeAlert : public QVAlert {
-public:
-    void runModal(const QString& message, const QString& informativeText) override
-    {
-        shown << message << informativeText;
-    }
+// Records the texts of every alert run instead of showing it.
+struct FakeAlert {
     QStringList shown;
 };
 
@@ -51,12 +47,15 @@ struct FakePanels {
     FakePanels()
     {
         QVFontPanel::setSharedFontPanel(panel);
-        QVAlert::setSharedAlert(alert);
+        QVAlert::setPresenter([alert = alert](QVAlert& shown) {
+            alert->shown << shown.messageText() << shown.informativeText();
+            return int(QVAlert::DefaultReturn);
+        });
     }
     ~FakePanels()
     {
         QVFontPanel::setSharedFontPanel(nullptr);
-        QVAlert::setSharedAlert(nullptr);
+        QVAlert::setPresenter(nullptr);
     }
     std::shared_ptr<FakeFontPanel> panel = std::make_shared<FakeFontPanel>();
     std::shared_ptr<FakeAlert> alert = std::make_shared<FakeAlert>();

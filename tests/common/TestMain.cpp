@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QDir>
+#include <QFile>
 #include <QTemporaryDir>
 
 namespace {
@@ -26,6 +27,23 @@ void isolateUserFolders(const QString& root)
     QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
+// Qt's offscreen platform with one known screen, so placement tests can assert exact frames:
+// 1400 x 900 points at (0, 0), frames without window-manager borders.
+void configureOffscreenScreen(const QString& root)
+{
+    if (qgetenv("QT_QPA_PLATFORM") != "offscreen")
+        return;
+    const QString path = root + QStringLiteral("/offscreen-screens.json");
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        return;
+    file.write(R"({"synchronousWindowSystemEvents": false, "windowFrameMargins": false,
+                   "screens": [{"name": "QuorvelTestScreen", "x": 0, "y": 0, "width": 1400, "height": 900,
+                                "logicalDpi": 96, "logicalBaseDpi": 96, "dpr": 1}]})");
+    file.close();
+    qputenv("QT_QPA_PLATFORM", "offscreen:configfile=" + QFile::encodeName(path));
+}
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -35,6 +53,7 @@ int main(int argc, char** argv)
     isolateUserFolders(root.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
+    configureOffscreenScreen(root.path());
 
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);

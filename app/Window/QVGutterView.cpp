@@ -1,0 +1,91 @@
+#include "app/Window/QVGutterView.h"
+
+#include "app/Editor/QVTextView.h"
+
+#include <QPainter>
+#include <QScrollBar>
+#include <QTextBlock>
+
+namespace {
+
+// Room around the widest number, in points.
+constexpr int GutterPadding = 15;
+
+}  // namespace
+
+QVGutterView::QVGutterView(QVTextView* textView, QWidget* parent) : QWidget(parent), m_textView(textView)
+{
+    setObjectName(QStringLiteral("_lineNumbers"));
+    setAutoFillBackground(false);
+    // Scrolls and relayouts; not the caret's blinking, which repaints only its own narrow rect.
+    connect(textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
+        if (dy != 0 || (m_textView && rect.width() >= m_textView->viewport()->width() - 1))
+            updateLineNumbers();
+    });
+    connect(textView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateLineNumbers(); });
+}
+
+void QVGutterView::setColours(const platform::Colour& background, const platform::Colour& text)
+{
+    m_background = background.toQColor();
+    m_textColour = text.toQColor();
+    update();
+}
+
+void QVGutterView::setGutterFont(const QFont& font)
+{
+    m_font = font;
+    m_digits = 0;
+    updateLineNumbers();
+}
+
+int QVGutterView::widthForDigits(int digits) const
+{
+    QFont bold = m_font;
+    bold.setBold(true);
+    return QFontMetrics(bold).horizontalAdvance(QString(digits, QLatin1Char('9'))) + GutterPadding;
+}
+
+QSize QVGutterView::sizeHint() const
+{
+    return QSize(widthForDigits(std::max(m_digits, 1)), 0);
+}
+
+void QVGutterView::updateLineNumbers()
+{
+    if (!m_textView)
+        return;
+    const QRect viewport = m_textView->viewport()->rect();
+    m_text = m_textView->lineNumberDocumentForBoundingRectYOffset(QRectF(viewport), &m_yOffset);
+    // Lines of the folded view stand for the text's lines: one block per line.
+    const int digits = int(QString::number(std::max(m_textView->document()->blockCount(), 1)).size());
+    if (digits != m_digits) {
+        m_digits = digits;
+        setFixedWidth(widthForDigits(std::max(digits, 1)));
+    }
+    update();
+}
+
+void QVGutterView::paintEvent(QPaintEvent*)
+{
+    QPainter painter(this);
+    painter.fillRect(rect(), m_background);
+    if (!m_textView || m_text.isEmpty())
+        return;
+    painter.setFont(m_font);
+    painter.setPen(m_textColour);
+    // Rows line up with the view's fragments: the first starts yOffset above the viewport's top.
+    const int top = m_textView->viewport()->mapTo(m_textView, QPoint(0, 0)).y() - int(m_yOffset);
+    const QTextBlock first = m_textView->document()->begin();
+    const int lineHeight = first.isValid() && first.layout() && first.layout()->lineCount() > 0
+                               ? int(first.layout()->lineAt(0).height())
+                               : QFontMetrics(m_font).lineSpacing();
+    const QStringList rows = m_text.split(QLatin1Char('\n'));
+    const int right = width() - 5;
+    for (qsizetype i = 0; i < rows.size(); ++i) {
+        const QRect row(0, top + int(i) * lineHeight, right, lineHeight);
+        if (row.top() > height())
+            break;
+        painter.drawText(row, Qt::AlignRight | Qt::AlignVCenter, rows[i]);
+    }
+}
