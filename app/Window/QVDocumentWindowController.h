@@ -27,6 +27,7 @@
 //   QVDocumentWindowControllerPanes.cpp     the panes, their sizes and the header
 //   QVDocumentWindowControllerAlerts.cpp    alert sheets, temporary messages, utility panels
 //   QVDocumentWindowControllerMarkup.cpp    colouring the text and listing parse errors
+//   QVDocumentEditHook.cpp                  the edit hook and lazy colouring (its own class)
 //
 // Main thread only, except displayTemporaryMessage (any thread).
 #pragma once
@@ -56,6 +57,7 @@ class QStandardItemModel;
 class QTableView;
 class QToolButton;
 class QTreeView;
+class QVDocumentEditHook;
 class QVDocumentWindow;
 class QVGutterView;
 class QVHeaderView;
@@ -168,6 +170,8 @@ public:
     QVMarkupExchange* markupExchange() const { return m_markup.get(); }
     // Marks up the current text now on this thread and installs the result.
     void markupDocumentSynchronously();
+    // The edit hook and lazy colouring (null before the window loads).
+    QVDocumentEditHook* editHook() const { return m_editHook.get(); }
     // The installed markup result (null before the first).
     std::shared_ptr<QVXML> XML() const { return m_xml; }
     // The error record the messages pane lists (null for none): the parse errors, else the
@@ -200,7 +204,7 @@ public:
     void setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification) override;
     void setDocumentValidationErrors(const platform::Error& errors) override;
     void reloadWebPreview() override {}
-    void emptyMarkedUpRangesCache() override {}
+    void emptyMarkedUpRangesCache() override;
     void displayAsynchronousActivity(double stage, double stages) override;
     void displaySynchronousActivity(double stage, double stages) override;
     void displaySynchronousActivityLabel(const QString& label) override;
@@ -225,6 +229,8 @@ signals:
     void windowWillClose();
 
 private:
+    friend class QVDocumentEditHook;
+
     // platform::TextStorageObserver: a change the user made marks the document edited and
     // colours it again shortly.
     void textStorageDidReplaceCharacters(platform::TextStorage& storage,
@@ -289,4 +295,6 @@ private:
     int m_textChange = 0;  // above 0 while this object changes the text or its colours
 
     QVNotificationObservers m_observers;
+    // Last: it goes first, while the text view it is the storage delegate of still exists.
+    std::unique_ptr<QVDocumentEditHook> m_editHook;
 };

@@ -1,5 +1,7 @@
 // QVDocumentWindowController: the panes, their sizes and the header.
 #include "app/Editor/QVTextView.h"
+#include "app/QVPreferences.h"
+#include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 #include "app/Window/QVGutterView.h"
 #include "app/Window/QVHeaderView.h"
