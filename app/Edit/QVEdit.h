@@ -151,6 +151,10 @@ protected:
     virtual QVXMLNodePtr parentForExistingNodeAtLocation(const QVXMLNodePtr& node, quint64 location);
     virtual void checkFragmentRangeAgainstExistingNode() {}
     virtual bool fragmentIsNode(const QVXMLNodePtr& node);
+    // The text of `node` that an in-place update rewrites (an element's: its opening tag).
+    virtual platform::Range spanOfNode(const QVXMLNodePtr& node);
+    // Whether `replaced` (text before the change) lies inside `span` (read before the change).
+    bool spanHolds(platform::Range span, platform::Range replaced, const QVXMLNodePtr& node) const;
     // Removes the wrapper's characters from the parsed text; false when the text is too short
     // to hold them (the edit is then left to a full markup).
     virtual bool deleteDummyTags(platform::AttributedString& F);

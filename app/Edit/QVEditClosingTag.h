@@ -17,6 +17,7 @@ protected:
     QString parsableDocument(bool preservesSpaces) override;
     QVXMLNodePtr existingNodeAtLocation(quint64 location) override;
     bool fragmentIsNode(const QVXMLNodePtr& node) override;
+    platform::Range spanOfNode(const QVXMLNodePtr& node) override;
     void shiftNodeRanges(const QVXMLNodePtr& M) override;
     // Also removes the inserted opening tag from the text.
     bool deleteDummyTags(platform::AttributedString& F) override;

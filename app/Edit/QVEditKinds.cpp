@@ -179,6 +179,11 @@ bool QVEditClosingTag::fragmentIsNode(const QVXMLNodePtr& node)
     return element && node == existingNode() && element->closingTagRange() == range();
 }
 
+Range QVEditClosingTag::spanOfNode(const QVXMLNodePtr& node)
+{
+    return node ? node->closingTagRange() : Range{NotFound, 0};
+}
+
 QString QVEditClosingTag::parsableDocument(bool preservesSpaces)
 {
     const QString t = fragmentText();

@@ -125,6 +125,25 @@ QVXMLNodePtr QVEdit::parentForExistingNodeAtLocation(const QVXMLNodePtr& node, q
     return node ? node->parent() : nullptr;
 }
 
+Range QVEdit::spanOfNode(const QVXMLNodePtr& node)
+{
+    const QVXMLNodePtr owner = isAttributeOrNamespace(node) ? node->parent() : node;
+    if (!owner)
+        return Range{NotFound, 0};
+    return isElement(owner) ? owner->openingTagRange() : owner->range();
+}
+
+bool QVEdit::spanHolds(Range span, Range replaced, const QVXMLNodePtr& node) const
+{
+    if (span.location == NotFound || replaced.location == NotFound)
+        return false;
+    // A tag keeps its brackets; a text node or comment may grow at either end.
+    const bool tag = node->kind() != QVXMLNodeKind::Text && node->kind() != QVXMLNodeKind::Comment;
+    const quint64 from = span.location + (tag ? 1 : 0);
+    const quint64 to = rangeEnd(span) - (tag && span.length ? 1 : 0);
+    return from <= replaced.location && rangeEnd(replaced) <= to;
+}
+
 bool QVEdit::fragmentIsNode(const QVXMLNodePtr& node)
 {
     if (!node)
@@ -263,6 +282,13 @@ std::optional<AttributedString> QVEdit::process()
         m_originalSelection = selection;
     }
 
+    // What the change replaced must lie inside the node it is merged into, read before the
+    // change enters the log: a deletion that took a tag with it is no in-place update, even
+    // when what is left looks like the node.
+    const QVXMLNodePtr nodeBefore = m_fragmentRange.location != NotFound ? existingNodeAtLocation(E.location) : nullptr;
+    const Range spanBefore = nodeBefore ? spanOfNode(nodeBefore) : Range{NotFound, 0};
+    const Range replacedBefore{E.location, quint64(qint64(E.length) - C)};
+
     // Mirror the change into the markup result: its edit log, and the record of the text
     // (never the characters themselves: see QVMarkupMirror).
     if (m_XML && m_XML->document()) {
@@ -343,7 +369,7 @@ std::optional<AttributedString> QVEdit::process()
             }
             if (!clean) {
                 // Nothing merged: the window marks the document up.
-            } else if (fragmentIsNode(N)
+            } else if (fragmentIsNode(N) && N == nodeBefore && spanHolds(spanBefore, replacedBefore, N)
                        && (N->kind() == M->kind()
                            || (isElement(M)
                                && (isAttributeOrNamespace(N) || N->kind() == QVXMLNodeKind::Document)))) {

@@ -14,6 +14,7 @@
 #include "app/Window/QVDocumentWindowController.h"
 #include "platform/MainThread.h"
 
+#include <QCoreApplication>
 #include <QThread>
 
 using platform::NotFound;
@@ -207,9 +208,8 @@ bool QVDocumentEditHook::markupRangeRestoreSelection(Range range, bool restore)
     if (!copied) {
         // The result's text is not the text shown: its colours would land on the wrong
         // characters. Start afresh from a new markup.
-        QVLog(QVLogLevelError,
-              "ERROR: replacement range returned by markupSubrangeForRange: (%lu) exceeds length of marked-up string (%lu)!",
-              rangeEnd(sub), m_mirror.text() ? m_mirror.text()->length() : 0);
+        QVLog(QVLogLevelError, "ERROR: marked-up string differs from the text over %@ (text length %lu); not copied!",
+              platform::stringFromRange(sub), view->textStorage().length());
         requireFullMarkup();
         return false;
     }

@@ -68,7 +68,19 @@ public:
     QVMarkupExchange& markup() { return *m_controller.markupExchange(); }
 
     int pick(int n) { return n <= 0 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(m_random); }
-    Range caret() { return Range{quint64(pick(int(storage().length()) + 1)), 0}; }
+    // Anywhere, or (half the time) inside a word of character data, where most typing goes.
+    Range caret()
+    {
+        const quint64 anywhere = quint64(pick(int(storage().length()) + 1));
+        if (pick(2))
+            return Range{anywhere, 0};
+        const QString text = storage().string().toString();
+        for (qsizetype i = text.indexOf(u'>', qsizetype(anywhere)); i >= 0 && i + 2 < text.size();
+             i = text.indexOf(u'>', i + 1))
+            if (text[i + 1].isLetter() && text[i + 2].isLetter())
+                return Range{quint64(i + 2), 0};
+        return Range{anywhere, 0};
+    }
 
     // One random edit through the view; answers what it did.
     QString step()
@@ -216,6 +228,7 @@ protected:
         bool current = true;  // the tree matched the text before the step
         for (int i = 0; i < steps; ++i) {
             const auto before = oracle.hook().statistics();
+            const QString textBefore = oracle.storage().string().toString();
             const QString what = oracle.step();
             const auto after = oracle.hook().statistics();
             ++totals.steps;
@@ -231,7 +244,9 @@ protected:
             if (stepHandled && current) {
                 ++totals.checked;
                 const QString difference = oracle.treeDifference();
-                ASSERT_EQ(difference, QString()) << "step " << i << ": " << what.toStdString();
+                ASSERT_EQ(difference, QString()) << "step " << i << ": " << what.toStdString() << " in\n"
+                                                 << textBefore.left(4000).toStdString();
+                ASSERT_EQ(oracle.colourDifference(), QString()) << "step " << i << ": " << what.toStdString();
             }
             if (!oracle.markup().fullMarkupRequired())
                 continue;
@@ -263,7 +278,7 @@ TEST_F(EditOracleTest, RandomEditsOnRealDocumentsKeepTheTreeAFreshParseOfTheText
             files << QLatin1String(name);
     Totals totals;
     for (const QString& file : files)
-        for (unsigned seed : {1u, 2u})
+        for (unsigned seed : {1u, 2u, 3u})
             run(file, seed, 120, totals);
     std::printf("[ oracle   ] %d steps, %d edits, %d handled incrementally (%.0f %%), %d compared\n", totals.steps,
                 totals.edits, totals.handled, totals.edits ? 100.0 * totals.handled / totals.edits : 0.0,
