@@ -50,6 +50,7 @@ struct Measure : QuorvelBench::ProcessMeasure {
     double megabytes = 0;
     double openSeconds = 0;
     double letterMedianMs = 0, letterP99Ms = 0;
+    double letterEditMedianMs = 0, letterPaintMedianMs = 0;  // the key event to the updated tree; then colouring and paint
     double bracketMedianMs = 0, bracketP99Ms = 0;
     double replyMedianMs = 0, replyMaxMs = 0;
     double longestStallTypingMs = 0, longestStallReplyMs = 0;
@@ -143,12 +144,17 @@ void measure(const QByteArray& bytes, Measure& m)
     view.viewport()->repaint();
 
     // One keystroke: the event, the edit hook, the queued colouring, the paint.
+    std::vector<double> hookParts, paintParts;
     auto keystroke = [&](Qt::Key key, const QString& typed) {
         const double t0 = now();
         sendKey(&view, key, typed);
+        const double t1 = now();
         QCoreApplication::sendPostedEvents();
         view.viewport()->repaint();
-        const double seconds = now() - t0;
+        const double t2 = now();
+        hookParts.push_back((t1 - t0) * 1000);
+        paintParts.push_back((t2 - t1) * 1000);
+        const double seconds = t2 - t0;
         watch.note(seconds);
         return seconds * 1000;
     };
@@ -158,6 +164,7 @@ void measure(const QByteArray& bytes, Measure& m)
     watch.restart();
     for (int i = 0; i < letterCount; ++i) {
         view.setSelectedRange(Range{at, 0});
+        QCoreApplication::processEvents();  // a turn of the loop between placing the caret and typing
         letters.push_back(keystroke(Qt::Key_X, QStringLiteral("x")));
         keystroke(Qt::Key_Backspace, QString());
         QCoreApplication::processEvents();
@@ -166,6 +173,8 @@ void measure(const QByteArray& bytes, Measure& m)
     const auto after = controller.editHook()->statistics();
     m.handledShare = double(after.handled - before.handled) / double(std::max<quint64>(1, after.edits - before.edits));
     m.letterMedianMs = QuorvelBench::median(letters);
+    m.letterEditMedianMs = QuorvelBench::median(hookParts);
+    m.letterPaintMedianMs = QuorvelBench::median(paintParts);
     m.letterP99Ms = percentile(letters, 0.99);
     // Let the validation that typing asked for finish before the next part.
     QTimer::singleShot(500, [] {});
@@ -242,6 +251,8 @@ int main(int argc, char** argv)
                     m.openSeconds, reference.seconds, m.peakMB);
         std::printf("  letter in a word: median %.3f ms, p99 %.3f ms (%d keys, %.0f %% handled), longest stall %.1f ms\n",
                     m.letterMedianMs, m.letterP99Ms, letterCount, 100 * m.handledShare, m.longestStallTypingMs);
+        std::printf("    of which key event to updated tree %.3f ms, visible colouring and paint %.3f ms (medians over letters and backspaces)\n",
+                    m.letterEditMedianMs, m.letterPaintMedianMs);
         std::printf("  '<' in a word:    median %.3f ms, p99 %.3f ms; to the applied reply median %.0f ms, max %.0f ms "
                     "(%.1f x xmllint); longest stall %.1f ms\n",
                     m.bracketMedianMs, m.bracketP99Ms, m.replyMedianMs, m.replyMaxMs,

@@ -223,6 +223,9 @@ void QVDocumentEditHook::markupFirstLocationForRangeRestoreSelection(Range range
 {
     if (range.location == NotFound)
         return;
+    // A caret: the characters on both sides of it (what typing there takes its tags from).
+    if (range.length == 0)
+        range = range.location ? Range{range.location - 1, 2} : Range{0, 1};
     markupRangeRestoreSelection(Range{range.location, std::min<quint64>(range.length, 2)}, restore);
 }
 
@@ -327,6 +330,20 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
         markup->scheduleDocumentMarkup();
     else
         markup->scheduleDocumentValidationOrSchemaDerivation();
+}
+
+void QVDocumentEditHook::markupAroundCaret()
+{
+    QVTextView* view = m_controller.textView();
+    if (!view)
+        return;
+    const Range selection = view->selectedRange();
+    if (selection.location == NotFound)
+        return;
+    constexpr quint64 Reach = 256;
+    const quint64 from = selection.location > Reach ? selection.location - Reach : 0;
+    const quint64 to = std::min(view->textStorage().length(), rangeEnd(selection) + Reach);
+    markupRangeRestoreSelection(Range{from, to - from}, true);
 }
 
 void QVDocumentEditHook::textStorageDidProcessEditing(platform::TextStorage& storage)

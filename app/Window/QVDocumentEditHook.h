@@ -54,6 +54,9 @@ public:
     // Copies the colouring of the not yet coloured part of `range`; true when something was.
     bool markupRangeRestoreSelection(platform::Range range, bool restore);
     void markupFirstLocationForRangeRestoreSelection(platform::Range range, bool restore);
+    // The text around the caret (a few hundred characters each side): where the next edit
+    // will read node tags, and whose new characters take their tags from a neighbour.
+    void markupAroundCaret();
     // The visible range (widened by one before it), or with `visibleOnly` false the whole text.
     bool markupRestoreSelection(bool visibleOnly, bool restore);
     // After a new markup result: the cache and the mirror start afresh, then the visible part.
@@ -88,6 +91,7 @@ private:
     // a piece's characters disagree with the live text.
     bool copyAttributesOverRange(platform::Range range);
     void requireFullMarkup();
+
 
     QVDocumentWindowController& m_controller;
     QVMarkupMirror m_mirror;

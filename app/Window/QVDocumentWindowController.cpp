@@ -170,6 +170,12 @@ void QVDocumentWindowController::windowDidLoad()
         if (m_editHook && m_textChange == 0)
             m_editHook->markupRestoreSelection(true, true);
     }, Qt::QueuedConnection);
+    // The caret's characters first, so that the edit engine finds their nodes (queued: never
+    // in the middle of an edit).
+    connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_editHook && m_textChange == 0)
+            m_editHook->markupAroundCaret();
+    }, Qt::QueuedConnection);
 
     // The first markup follows when the thread checks in (at once without a thread).
     m_markup = std::make_unique<QVMarkupExchange>(this, m_asynchronousMarkup);
