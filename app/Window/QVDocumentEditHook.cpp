@@ -343,7 +343,9 @@ void QVDocumentEditHook::markupAroundCaret()
     constexpr quint64 Reach = 256;
     const quint64 from = selection.location > Reach ? selection.location - Reach : 0;
     const quint64 to = std::min(view->textStorage().length(), rangeEnd(selection) + Reach);
-    markupRangeRestoreSelection(Range{from, to - from}, true);
+    // What is typed next takes the caret's attributes, node tag included.
+    if (markupRangeRestoreSelection(Range{from, to - from}, true))
+        view->updateTypingAttributes();
 }
 
 void QVDocumentEditHook::textStorageDidProcessEditing(platform::TextStorage& storage)
@@ -367,7 +369,8 @@ void QVDocumentEditHook::textStorageProcessingDidComplete()
     if (!view)
         return;
     view->updateTypingAttributes();
-    if (!m_controller.hasMarkedText())
-        markupRestoreSelection(true, true);
+    // Colouring may have given the caret's characters their tags: typing takes them.
+    if (!m_controller.hasMarkedText() && markupRestoreSelection(true, true))
+        view->updateTypingAttributes();
     view->updateSelectedNode();
 }
