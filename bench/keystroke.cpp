@@ -176,9 +176,11 @@ void measure(const QByteArray& bytes, Measure& m)
     m.letterEditMedianMs = QuorvelBench::median(hookParts);
     m.letterPaintMedianMs = QuorvelBench::median(paintParts);
     m.letterP99Ms = percentile(letters, 0.99);
-    // Let the validation that typing asked for finish before the next part.
-    QTimer::singleShot(500, [] {});
-    for (const double until = now() + 0.6; now() < until;)
+    // Let the validation or derivation that typing asked for finish before the next part: the
+    // thread is idle once no reply came for 3 s (at most 5 minutes).
+    double lastReply = now();
+    QObject::connect(&markup, &QVMarkupExchange::replyHandled, [&lastReply] { lastReply = now(); });
+    for (const double until = now() + 300; now() < until && now() - lastReply < 3;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     std::vector<double> brackets, replies;
@@ -187,12 +189,11 @@ void measure(const QByteArray& bytes, Measure& m)
         view.setSelectedRange(Range{at, 0});
         const double t0 = now();
         brackets.push_back(keystroke(Qt::Key_Less, QStringLiteral("<")));
-        if (!waitFor(markup, watch, 600))
-            return;
-        replies.push_back((now() - t0) * 1000);
+        // A reply that does not come within 10 minutes is reported as such (-1).
+        replies.push_back(waitFor(markup, watch, 600) ? (now() - t0) * 1000 : -1);
         keystroke(Qt::Key_Backspace, QString());
         if (!waitFor(markup, watch, 600))
-            return;
+            break;
     }
     m.longestStallReplyMs = watch.longestMs();
     m.bracketMedianMs = QuorvelBench::median(brackets);
