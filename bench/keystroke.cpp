@@ -1,7 +1,7 @@
 // Keystroke latency in a real document window: from the key event to the updated node tree
 // and the painted colours, in the middle of large documents, each size in a fresh process.
 //
-//   keystroke [--sizes 1,10,50] [--letters 201] [--brackets 5] [--crlf]
+//   keystroke [--sizes 1,10,50] [--letters 201] [--brackets 5] [--idle-wait 300] [--crlf]
 //
 // For each size (MB) of generated document a child process opens a document window (markup
 // thread on), waits for the first markup, scrolls to a word in the middle and then:
@@ -45,6 +45,7 @@ using platform::Range;
 
 int letterCount = 201;
 int bracketCount = 5;
+double idleWaitSeconds = 300;
 
 struct Measure : QuorvelBench::ProcessMeasure {
     double megabytes = 0;
@@ -175,12 +176,17 @@ void measure(const QByteArray& bytes, Measure& m)
     m.letterMedianMs = QuorvelBench::median(letters);
     m.letterEditMedianMs = QuorvelBench::median(hookParts);
     m.letterPaintMedianMs = QuorvelBench::median(paintParts);
+    // Early word of the letters (stderr: this runs in the child), in case the background part is slow.
+    std::fprintf(stderr, "[%.1f MB] letters: median %.3f ms (edit %.3f ms, colouring and paint %.3f ms), handled %.0f %%, "
+                 "longest stall %.1f ms\n",
+                 m.megabytes, m.letterMedianMs, m.letterEditMedianMs, m.letterPaintMedianMs, 100 * m.handledShare,
+                 m.longestStallTypingMs);
     m.letterP99Ms = percentile(letters, 0.99);
     // Let the validation or derivation that typing asked for finish before the next part: the
     // thread is idle once no reply came for 3 s (at most 5 minutes).
     double lastReply = now();
     QObject::connect(&markup, &QVMarkupExchange::replyHandled, [&lastReply] { lastReply = now(); });
-    for (const double until = now() + 300; now() < until && now() - lastReply < 3;)
+    for (const double until = now() + idleWaitSeconds; now() < until && now() - lastReply < 3;)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     std::vector<double> brackets, replies;
@@ -231,6 +237,8 @@ int main(int argc, char** argv)
             letterCount = std::max(1, arguments[++i].toInt());
         } else if (arguments[i] == QLatin1String("--brackets") && i + 1 < arguments.size()) {
             bracketCount = std::max(1, arguments[++i].toInt());
+        } else if (arguments[i] == QLatin1String("--idle-wait") && i + 1 < arguments.size()) {
+            idleWaitSeconds = std::max(0, arguments[++i].toInt());
         } else if (arguments[i] == QLatin1String("--crlf")) {
             crlf = true;
         }
