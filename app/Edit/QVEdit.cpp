@@ -36,6 +36,7 @@ QVEdit::QVEdit(Range fragmentRange, QVEditSource* source, QVEditDelegate* delega
     if (m_existingNode
         && (m_existingNode->kind() == QVXMLNodeKind::Attribute || m_existingNode->kind() == QVXMLNodeKind::Namespace))
         m_existingNode = m_existingNode->parent();
+    m_initialExistingNode = m_existingNode;
 }
 
 QVEdit::~QVEdit() = default;

@@ -28,19 +28,27 @@
 //   QVEdit.cpp             the initializer and the fields
 //   QVEditFactory.cpp      editForEditSourceDelegate and its rules, in their order
 //   QVEditPredicates.cpp   the eight predicates and the element matching rule
+//   QVEditProcess.cpp      process: mirror, fragment parse, merge or splice, re-tagging
+//   QVEditMerge.cpp        shifting parsed ranges, in-place updates, partner-tag renaming
+//   QVEditSplice.cpp       splicing a parsed node into the tree (text splits, moved children)
+//   QVEditKinds.cpp        the overrides of the edit classes
 //
 // Threads: the main thread, while the text storage is processing the change; nothing here
 // changes the storage.
 #pragma once
 
+#include "QVXML/Model/QVXMLModelTypes.h"
+#include "platform/AttributedString.h"
 #include "platform/Range.h"
 
 #include <QString>
 
 #include <memory>
+#include <optional>
 
 class QVEditDelegate;
 class QVEditSource;
+class QVMarkupMirror;
 class QVTextView;
 class QVXML;
 class QVXMLElement;
@@ -112,11 +120,101 @@ public:
     // prefix and its attributes' prefixes, into an element equivalent to `X`.
     static bool elementWithXMLStringMatchesElement(const QString& S, const QVXMLElement& X);
 
+    // --- Processing (QVEditProcess.cpp) -----------------------------------------------------
+    // Applies the change: mirrors it into the markup result (the edit log, and the source's
+    // mirror of the result's text), re-parses the fragment inside its dummy root, merges the
+    // parsed node in place or splices it in, and answers the fragment's text coloured and
+    // tagged with live nodes: exactly the characters of range() (one longer than the fragment
+    // found for a text node), or none when nothing can be handed back. A fragment over
+    // MaxFragmentLength, or one that runs to the end of a text longer than that, is not parsed
+    // here (a full markup in the background is cheaper than blocking the keystroke); nor is
+    // one whose parse reports any problem merged as handled.
+    std::optional<platform::AttributedString> process();
+    static constexpr quint64 MaxFragmentLength = 256 * 1024;
+
+    // The same attribute change in the text storage and in the markup result's mirror.
+    void addTextAttributeValueRange(const QString& name, const QVariant& value, platform::Range range);
+    void removeTextAttributeRange(const QString& name, platform::Range range);
+    // A range of the "XML" attribute that ends one past the end of the text is cut by one.
+    platform::Range sanitiseTextAttributeRange(const QString& name, platform::Range range) const;
+    // Replaces text of the storage through the text view (with its undo when `registerUndo`),
+    // and records the change in the markup result's edit log and mirror.
+    bool changeTextInRangeReplacementStringRegisterUndoAction(platform::Range range, const QString& string,
+                                                              bool registerUndo);
+
 protected:
+    // --- Operations the edit classes override ------------------------------------------------
+    // The text to parse; null when the fragment cannot be parsed.
+    virtual QString parsableDocument(bool preservesSpaces);
+    virtual void fixExistingAttributesPriorToProcessing() {}
+    virtual QVXMLNodePtr existingNodeAtLocation(quint64 location);
+    virtual QVXMLNodePtr parentForExistingNodeAtLocation(const QVXMLNodePtr& node, quint64 location);
+    virtual void checkFragmentRangeAgainstExistingNode() {}
+    virtual bool fragmentIsNode(const QVXMLNodePtr& node);
+    // The text of `node` that an in-place update rewrites (an element's: its opening tag).
+    virtual platform::Range spanOfNode(const QVXMLNodePtr& node);
+    // Whether `replaced` (text before the change) lies inside `span` (read before the change).
+    bool spanHolds(platform::Range span, platform::Range replaced, const QVXMLNodePtr& node) const;
+    // Removes the wrapper's characters from the parsed text; false when the text is too short
+    // to hold them (the edit is then left to a full markup).
+    virtual bool deleteDummyTags(platform::AttributedString& F);
+    void applyAttributesForElementToAttributedString(const std::shared_ptr<QVXMLElement>& X,
+                                                     platform::AttributedString& F);
+    bool undoManagerIsUndoingOrRedoing() const;
+
+    // --- Merge (QVEditMerge.cpp) -------------------------------------------------------------
+    virtual void shiftNodeRanges(const QVXMLNodePtr& M);
+    virtual void shiftElementRangesByOffsetForElement(qint64 offset, QVXMLElement& M);
+    static void shiftAttributeRangesByOffsetForElement(qint64 offset, QVXMLElement& M);
+    static void shiftNamespaceRangesByOffsetForElement(qint64 offset, QVXMLElement& M);
+    bool updateDocumentNodeWithNode(const QVXMLNodePtr& X, const QVXMLNodePtr& M);
+    bool updateElementWithElement(const std::shared_ptr<QVXMLElement>& X, const std::shared_ptr<QVXMLElement>& M);
+    static void updateNodeWithNode(QVXMLNode& X, const QVXMLNode& M);
+    static void trimChildTextNodesOfAdjacentTo(QVXMLElement& X, const QVXMLElement& M);
+    void synchroniseClosingTagForExistingElementWithNewElement(QVXMLElement& X, QVXMLElement& M);
+    void synchroniseOpeningTagForExistingElementWithNewElement(QVXMLElement& X, QVXMLElement& M);
+    static bool attributeIsEqualTo(const QVXMLNodePtr& a, const QVXMLNodePtr& b);
+    static bool isNamespacePrefixSchemaRelated(const QString& prefix);
+    void replaceRootElement(QVXMLDocument& document, const std::shared_ptr<QVXMLElement>& M);
+
+    // --- Splice (QVEditSplice.cpp) -----------------------------------------------------------
+    void moveNewNodeToExistingNode(const QVXMLNodePtr& M, const QVXMLNodePtr& N);
+    void moveNewNodeToExistingElement(const QVXMLNodePtr& M, const std::shared_ptr<QVXMLElement>& X);
+    void splitTextChildAroundNewNode(const std::shared_ptr<QVXMLElement>& X, quint64 i, const QVXMLNodePtr& M);
+    static void moveChildrenOfNodeEncompassedByNewNodeStartingAtIndex(QVXMLNode& P, QVXMLElement& M, quint64 i);
+    void moveChildrenNoLongerEncompassedByNodeToNodeStartingAtIndex(const std::shared_ptr<QVXMLElement>& X,
+                                                                    const QVXMLNodePtr& Y, quint64 j);
+    void insertChildAtIndexForParent(const QVXMLNodePtr& child, quint64 index, const QVXMLNodePtr& parent);
+    void replaceChildAtIndexWithChildForParent(quint64 index, const QVXMLNodePtr& child, const QVXMLNodePtr& parent);
+    // Tags `range` and the one character after it with `node` (none: the nearest node before
+    // `before` in document order whose range meets `range`).
+    void tagTextRange(const QVXMLNodePtr& node, platform::Range range);
+    void tagWithNearestPreviousNode(const QVXMLNodePtr& before, platform::Range range);
+
+    void setExistingNode(const QVXMLNodePtr& node) { m_existingNode = node; }
+    void setFragmentRange(platform::Range range) { m_fragmentRange = range; }
+    void setDummyOpeningTag(const QString& tag) { m_dummyOpeningTag = tag; }
+    void moveFragmentOpeningTagRange(platform::Range range) { m_fragmentOpeningTagRange = range; }
+    void moveFragmentClosingTagRange(platform::Range range) { m_fragmentClosingTagRange = range; }
+    void setOriginalSelection(platform::Range range) { m_originalSelection = range; }
+    // F when it holds exactly the fragment's characters; else none, and the edit unhandled.
+    std::optional<platform::AttributedString> checkedFragment(platform::AttributedString F);
+    // Whether the wrapped text parses without a problem once a lone opening tag of `name` is
+    // closed (the wrapper leaves such a tag open; nothing else may be wrong).
+    bool parsesCleanlyWhenClosed(const QString& parsable, const QString& name) const;
+    static bool spliceAllowed(const QVXMLNodePtr& N, const QVXMLNodePtr& M);
+    // Whether `node` is a text node whose text ends at `location` (its tag then reaches it).
+    bool textNodeEndingAt(const QVXMLNodePtr& node, quint64 location) const;
+    // What the "<" of `element`'s closing tag at `location` carries.
+    QVXMLNodePtr closingBracketOwner(const std::shared_ptr<QVXMLElement>& element, quint64 location) const;
+    // The fragment's text as it stands in the storage.
+    QString fragmentText() const;
+    QVMarkupMirror* markupMirror() const;
+
     bool m_fragmentIsClosingTag = false;
     bool m_handledEdit = false;
 
-private:
+protected:
     QVEditSource* m_editSource;   // not owned
     QVTextView* m_text;           // not owned: the source's
     platform::TextStorage* m_textStorage;
@@ -129,6 +227,7 @@ private:
     platform::Range m_fragmentOpeningTagRange{platform::NotFound, 0};
     platform::Range m_fragmentClosingTagRange{platform::NotFound, 0};
     std::shared_ptr<QVXMLNode> m_existingNode;
+    std::shared_ptr<QVXMLNode> m_initialExistingNode;  // as found when the edit was made (a splice clears the other)
     QString m_dummyOpeningTag = QStringLiteral("<dummy>");
     QString m_dummyClosingTag = QStringLiteral("</dummy>");
 };

@@ -6,6 +6,10 @@
 
 class QVEditDTD : public QVEdit {
 public:
-    using QVEdit::QVEdit;
+    // Declarations are parsed as they stand: the dummy tags are empty.
+    QVEditDTD(platform::Range fragmentRange, QVEditSource* source, QVEditDelegate* delegate);
     const char* className() const override { return "QVEditDTD"; }
+
+protected:
+    QString parsableDocument(bool preservesSpaces) override;
 };

@@ -8,4 +8,8 @@ class QVEditElement : public QVEditGeneric {
 public:
     using QVEditGeneric::QVEditGeneric;
     const char* className() const override { return "QVEditElement"; }
+
+protected:
+    // A new element brings its own closing tag: nothing is taken from the existing element.
+    void shiftElementRangesByOffsetForElement(qint64 offset, QVXMLElement& M) override;
 };

@@ -5,6 +5,11 @@
 
 class QVEditExistingElement : public QVEditElement {
 public:
-    using QVEditElement::QVEditElement;
+    // The existing node is the element at the fragment's "<".
+    QVEditExistingElement(platform::Range fragmentRange, QVEditSource* source, QVEditDelegate* delegate);
     const char* className() const override { return "QVEditExistingElement"; }
+
+protected:
+    QVXMLNodePtr existingNodeAtLocation(quint64 location) override;
+    bool fragmentIsNode(const QVXMLNodePtr& node) override;
 };

@@ -8,4 +8,20 @@ class QVEditGeneric : public QVEdit {
 public:
     using QVEdit::QVEdit;
     const char* className() const override { return "QVEditGeneric"; }
+
+    // The element whose opening tag, else whose closing tag, holds `location`; none else.
+    std::shared_ptr<QVXMLElement> correctedNodeForElementTagAtLocation(quint64 location) const;
+    std::shared_ptr<QVXMLElement> correctedNodeForElementOpeningTagAtLocation(quint64 location) const;
+    std::shared_ptr<QVXMLElement> correctedNodeForElementClosingTagAtLocation(quint64 location) const;
+
+protected:
+    // The fragment inside "<dummy xml:space='preserve|default'>" … "</dummy>". The wrapper
+    // also declares the namespaces in scope at the existing node, so that prefixed names in
+    // the fragment mean what they mean in the document.
+    QString parsableDocument(bool preservesSpaces) override;
+    // Undo and redo put characters back inside a tag with the attributes they had: they are
+    // tagged again with the element whose tag holds them.
+    void fixExistingAttributesPriorToProcessing() override;
+    // "<dummy xml:space='…'" and the namespace declarations in scope, closed by ">".
+    QString dummyOpeningTagForSpaces(bool preservesSpaces) const;
 };

@@ -7,4 +7,8 @@ class QVEditNewElementOpeningTag : public QVEditElement {
 public:
     using QVEditElement::QVEditElement;
     const char* className() const override { return "QVEditNewElementOpeningTag"; }
+
+protected:
+    // A new element is never the node that was there.
+    bool fragmentIsNode(const QVXMLNodePtr& node) override;
 };

@@ -7,4 +7,8 @@ class QVEditNewElementWithClosingTag : public QVEditElement {
 public:
     using QVEditElement::QVEditElement;
     const char* className() const override { return "QVEditNewElementWithClosingTag"; }
+
+protected:
+    // A new element is never the node that was there.
+    bool fragmentIsNode(const QVXMLNodePtr& node) override;
 };

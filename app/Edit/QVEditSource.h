@@ -4,6 +4,7 @@
 // Threads: the main thread.
 #pragma once
 
+class QVMarkupMirror;
 class QVTextView;
 class QVXML;
 
@@ -14,4 +15,7 @@ public:
     virtual QVTextView* textView() = 0;
     // The current markup result (node tree and its marked-up text); null before the first.
     virtual QVXML* XML() = 0;
+    // The record of how the text moved away from the markup result's text since the result
+    // was made (the edit engine notes each change there); none when the source keeps none.
+    virtual QVMarkupMirror* markupMirror() { return nullptr; }
 };

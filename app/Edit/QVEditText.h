@@ -8,4 +8,8 @@ class QVEditText : public QVEditGeneric {
 public:
     using QVEditGeneric::QVEditGeneric;
     const char* className() const override { return "QVEditText"; }
+
+protected:
+    // A text node that starts before the fragment is re-parsed whole, from its start.
+    void checkFragmentRangeAgainstExistingNode() override;
 };

@@ -1,4 +1,5 @@
 #include "app/Window/QVDocumentWindowController.h"
+#include "app/Window/QVDocumentEditHook.h"
 
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/QVXMLConstants.h"
@@ -171,6 +172,19 @@ void QVDocumentWindowController::windowDidLoad()
     connect(m_window.get(), &QVDocumentWindow::windowWillClose, this, [this] { handleWindowWillClose(); });
     QVCommandRouter::sharedRouter().registerTargetForWidget(m_window.get(), this);
     QVCommandRouter::sharedRouter().setKeyWindow(m_window.get());
+
+    // Every user edit goes to the edit engine; colours follow what is shown.
+    m_editHook = std::make_unique<QVDocumentEditHook>(*this);
+    connect(m_text, &QPlainTextEdit::updateRequest, this, [this] {
+        if (m_editHook && m_textChange == 0)
+            m_editHook->markupRestoreSelection(true, true);
+    }, Qt::QueuedConnection);
+    // The caret's characters first, so that the edit engine finds their nodes (queued: never
+    // in the middle of an edit).
+    connect(m_text, &QPlainTextEdit::cursorPositionChanged, this, [this] {
+        if (m_editHook && m_textChange == 0)
+            m_editHook->markupAroundCaret();
+    }, Qt::QueuedConnection);
 
     // The first markup follows when the thread checks in (at once without a thread).
     m_markup = std::make_unique<QVMarkupExchange>(this, m_asynchronousMarkup);

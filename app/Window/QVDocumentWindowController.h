@@ -31,8 +31,8 @@
 //   QVDocumentWindowControllerCursor.cpp    gutter highlight, cursor pop-up and the XPath path
 //   QVDocumentWindowControllerOutline.cpp   the outline: expansions, selection both ways, widening
 //   QVDocumentWindowControllerMessages.cpp  the messages table: rows, heights, going to an error
-
 //   QVDocumentWindowControllerIndent.cpp    indent and wrap settings, their pop-up, inference
+//   QVDocumentEditHook.cpp                  the edit hook and lazy colouring (its own class)
 //
 // Main thread only, except displayTemporaryMessage (any thread).
 #pragma once
@@ -68,6 +68,7 @@ class QSplitter;
 class QTableView;
 class QToolButton;
 class QTreeView;
+class QVDocumentEditHook;
 class QVDocumentWindow;
 class QVGutterView;
 class QVHeaderView;
@@ -186,6 +187,8 @@ public:
     QVMarkupExchange* markupExchange() const { return m_markup.get(); }
     // Marks up the current text now on this thread and installs the result.
     void markupDocumentSynchronously();
+    // The edit hook and lazy colouring (null before the window loads).
+    QVDocumentEditHook* editHook() const { return m_editHook.get(); }
     // The installed markup result (null before the first).
     std::shared_ptr<QVXML> XML() const { return m_xml; }
     // The error record the messages pane lists (null for none): the parse errors, else the
@@ -267,7 +270,7 @@ public:
     void setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification) override;
     void setDocumentValidationErrors(const platform::Error& errors) override;
     void reloadWebPreview() override {}
-    void emptyMarkedUpRangesCache() override {}
+    void emptyMarkedUpRangesCache() override;
     void displayAsynchronousActivity(double stage, double stages) override;
     void displaySynchronousActivity(double stage, double stages) override;
     void displaySynchronousActivityLabel(const QString& label) override;
@@ -369,6 +372,8 @@ signals:
     void didChangeValueForKey(const QString& key);
 
 private:
+    friend class QVDocumentEditHook;
+
     // platform::TextStorageObserver: a change the user made marks the document edited and
     // colours it again shortly.
     void textStorageDidReplaceCharacters(platform::TextStorage& storage,
@@ -468,4 +473,7 @@ private:
     QLineEdit* m_tabSizeField = nullptr;
     qint64 m_documentIndentSize = 0;
     bool m_documentSoftTabs = true;
+
+    // Last: it goes first, while the text view it is the storage delegate of still exists.
+    std::unique_ptr<QVDocumentEditHook> m_editHook;
 };

@@ -5,6 +5,7 @@
 #include "app/Window/QVCoordinates.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
+#include "app/Window/QVDocumentEditHook.h"
 
 #include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Markup/QVXML.h"
@@ -16,15 +17,16 @@
 void QVDocumentWindowController::textStorageDidReplaceCharacters(platform::TextStorage&,
                                                                  const platform::TextStorageReplacement&)
 {
+    // The edit hook raises the version and chooses the request (QVDocumentEditHook).
     if (m_textChange > 0)
         return;
     setDocumentEdited(true);
-    if (m_markup) {
-        m_markup->noteTextChanged();
-        // A bulk change (re-indenting) switches automatic markup off and marks up once after.
-        if (m_markup->automaticMarkupEnabled())
-            m_markup->scheduleDocumentMarkup();
-    }
+}
+
+void QVDocumentWindowController::emptyMarkedUpRangesCache()
+{
+    if (m_editHook)
+        m_editHook->invalidateMarkedupRangesCache();
 }
 
 void QVDocumentWindowController::markupDocumentSynchronously()
@@ -84,22 +86,13 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
         xml->document()->setXMLSpecification(m_specification);
     // The outline lets go of the old tree before the closing worker frees it.
     setXML(xml);
-    const std::shared_ptr<QVMarkedUpText> marked = xml->attributedString();
-    platform::TextStorage& storage = m_text->textStorage();
-    // The exchange installs only results of the current version; the text check guards a
-    // result made for another text all the same (its colours would land on the wrong places).
-    if (marked && marked->length() == storage.length() && marked->string() == storage.string().toString()) {
-        ++m_textChange;
-        storage.beginEditing();
-        marked->enumerateAttributesInRange(
-            platform::Range{0, marked->length()},
-            [&storage](platform::Range range, const platform::TextAttributes& attributes) {
-                storage.setAttributes(attributes, range);
-            });
-        storage.endEditing();
-        --m_textChange;
-        m_text->viewport()->update();
-    }
+    // Colours are copied as they come into view (QVDocumentEditHook); a part whose characters
+    // are not the text shown is not copied, and asks for a new markup.
+    if (m_markup && xml->version() == m_markup->documentVersion())
+        m_markup->setFullMarkupRequired(false);
+    if (m_editHook)
+        m_editHook->resetAndMarkupRestoreSelection(true, true);
+    m_text->viewport()->update();
     m_text->updateSelectedNode();
 }
 

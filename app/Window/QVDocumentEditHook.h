@@ -1,0 +1,104 @@
+// The document window's edit hook and lazy colouring: the part of QVDocumentWindowController
+// that stands between the text storage and the incremental edit engine.
+//
+// Lazy colouring. A markup result holds a coloured, node-tagged copy of the whole text; the
+// hook copies only the colouring of what is looked at (the visible range, the caret) into the
+// text storage, and remembers what it copied in the marked-up ranges cache. The cache's
+// records are stored in the result document's edit log, so they follow every later edit
+// without being touched; without a result every record reads as empty at 0. Only attributes
+// are ever copied, never characters, and a part whose characters no longer match the live
+// text empties the cache and asks for a full markup.
+//
+// The edit hook. Every user edit (not the window's own changes, counted by the controller's
+// text-change counter) reaches textStorageWillProcessEditing before anything is laid out:
+// the document version rises, the edit engine classifies and processes the change, the
+// fragment's colours and node tags come back over the fragment's range, and the follow-up is
+// chosen: a full markup when the tree no longer matches the text (an unhandled edit, a
+// document with parse errors), else only validation or schema derivation.
+//
+// Threads: the main thread (operations called elsewhere log and carry on).
+#pragma once
+
+#include "app/Edit/QVEditDelegate.h"
+#include "app/Edit/QVEditSource.h"
+#include "app/Edit/QVMarkupMirror.h"
+#include "QVXML/Model/QVRange.h"
+#include "platform/Range.h"
+#include "platform/text/TextStorageDelegate.h"
+
+#include <QObject>
+
+#include <vector>
+
+class QVDocumentWindowController;
+class QVXMLDocument;
+
+class QVDocumentEditHook : public QVEditSource, public QVEditDelegate, public platform::TextStorageDelegate {
+public:
+    // Installs itself as the delegate of the controller's text storage; the controller (and
+    // its text view) outlive it.
+    explicit QVDocumentEditHook(QVDocumentWindowController& controller);
+    ~QVDocumentEditHook() override;
+    QVDocumentEditHook(const QVDocumentEditHook&) = delete;
+    QVDocumentEditHook& operator=(const QVDocumentEditHook&) = delete;
+
+    // --- The marked-up ranges cache (current text positions) -----------------------------------
+    // The first part of `range` not yet coloured; location NotFound when nothing is left.
+    platform::Range markupSubrangeForRange(platform::Range range) const;
+    void didMarkupRange(platform::Range range);
+    void invalidateMarkedupRangesCache();
+    // The records as they read now.
+    std::vector<platform::Range> markedUpRanges() const;
+
+    // --- Copying colours -----------------------------------------------------------------------
+    // Copies the colouring of the not yet coloured part of `range`; true when something was.
+    bool markupRangeRestoreSelection(platform::Range range, bool restore);
+    void markupFirstLocationForRangeRestoreSelection(platform::Range range, bool restore);
+    // The text around the caret (a few hundred characters each side): where the next edit
+    // will read node tags, and whose new characters take their tags from a neighbour.
+    void markupAroundCaret();
+    // The visible range (widened by one before it), or with `visibleOnly` false the whole text.
+    bool markupRestoreSelection(bool visibleOnly, bool restore);
+    // After a new markup result: the cache and the mirror start afresh, then the visible part.
+    void resetAndMarkupRestoreSelection(bool visibleOnly, bool restore);
+
+    // --- platform::TextStorageDelegate ---------------------------------------------------------
+    void textStorageWillProcessEditing(platform::TextStorage& storage) override;
+    void textStorageDidProcessEditing(platform::TextStorage& storage) override;
+    // Runs once after each user edit (queued after it).
+    void textStorageProcessingDidComplete();
+
+    // --- QVEditSource --------------------------------------------------------------------------
+    QVTextView* textView() override;
+    QVXML* XML() override;
+    QVMarkupMirror* markupMirror() override { return &m_mirror; }
+
+    // What the edits did so far, for the tests and the keystroke benchmark.
+    struct Statistics {
+        quint64 edits = 0;       // user edits handed to the engine
+        quint64 fragments = 0;   // edits whose fragment came back coloured
+        quint64 handled = 0;     // edits merged so completely that no full markup was needed
+    };
+    const Statistics& statistics() const { return m_statistics; }
+    // The class of the last edit ("" before the first) and whether it was handled.
+    const char* lastEditClass() const { return m_lastEditClass; }
+    bool lastEditHandled() const { return m_lastEditHandled; }
+
+private:
+    const QVXMLDocument* cacheDocument() const;
+    platform::Range readRecord(const QVRange& record) const;
+    // Copies the result's attributes over `range` (current text), piece by piece; false when
+    // a piece's characters disagree with the live text.
+    bool copyAttributesOverRange(platform::Range range);
+    void requireFullMarkup();
+
+
+    QVDocumentWindowController& m_controller;
+    QVMarkupMirror m_mirror;
+    std::vector<QVRange> m_markedupRanges;  // ascending; stamped in the result document's log
+    Statistics m_statistics;
+    const char* m_lastEditClass = "";
+    bool m_lastEditHandled = false;
+    bool m_completionQueued = false;
+    QObject m_context;  // scopes queued calls
+};
