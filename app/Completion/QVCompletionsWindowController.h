@@ -58,6 +58,8 @@ public:
 
     // Shows the pop-up with the keyboard.
     void showWindow();
+    // Hides the pop-up without a word to its delegate, which is going away.
+    void dismissSilently() { finish(); }
     // The documentation of the item at `completion`, when it is still the highlighted one:
     // none shows the "no documentation" text, an empty text an empty pane (still coming).
     void showDocumentationForCompletion(const void* completion,

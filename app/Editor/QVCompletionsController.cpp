@@ -55,7 +55,7 @@ void QVCompletionsController::setCompletionsWindowController(QVCompletionsWindow
 void QVCompletionsController::dropWindow()
 {
     if (m_window) {
-        m_window->hide();
+        m_window->dismissSilently();
         m_window->deleteLater();
     }
     m_window = nullptr;
@@ -258,6 +258,10 @@ std::optional<AttributedString> QVCompletionsController::documentationForComplet
     s_documentationTargets.insert(ticket, QPointer<QVCompletionsWindowController>(&window));
     const bool queued = QVXMLSpecificationW3XMLSchema::documentationForCompletionOnQueue(
         *completion, [ticket, key = quintptr(completion.get())](std::shared_ptr<const AttributedString> text) {
+            // A text that arrives after the application has gone has nothing left to show it
+            // (without an application the hand-over would run it here, on the queue's thread).
+            if (!QCoreApplication::instance())
+                return;
             platform::performOnMainThread(
                 [ticket, key, text = std::move(text)] {
                     const QPointer<QVCompletionsWindowController> target = s_documentationTargets.take(ticket);

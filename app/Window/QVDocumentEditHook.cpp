@@ -374,3 +374,20 @@ void QVDocumentEditHook::textStorageProcessingDidComplete()
         view->updateTypingAttributes();
     view->updateSelectedNode();
 }
+
+// --- QVEditDelegate ---------------------------------------------------------------------------
+
+void QVDocumentEditHook::didChangeNode(const std::shared_ptr<QVXMLNode>& node)
+{
+    m_controller.didChangeNode(node);
+}
+
+void QVDocumentEditHook::willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node)
+{
+    m_controller.willChangeChildrenForNode(node);
+}
+
+void QVDocumentEditHook::didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node)
+{
+    m_controller.didChangeChildrenForNode(node);
+}

@@ -68,6 +68,11 @@ public:
     // Runs once after each user edit (queued after it).
     void textStorageProcessingDidComplete();
 
+    // --- QVEditDelegate: the outline follows the nodes the engine changes in place -----------
+    void didChangeNode(const std::shared_ptr<QVXMLNode>& node) override;
+    void willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node) override;
+    void didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node) override;
+
     // --- QVEditSource --------------------------------------------------------------------------
     QVTextView* textView() override;
     QVXML* XML() override;

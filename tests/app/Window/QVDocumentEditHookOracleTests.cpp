@@ -12,6 +12,7 @@
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
 #include "app/Editor/QVTextFileContents.h"
+#include "app/Completion/QVCompletionsWindowController.h"
 #include "app/Editor/QVTextView.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/Window/QVDocumentEditHook.h"
@@ -99,8 +100,13 @@ public:
             const Range at = caret();
             const QString text = kind < 4 ? letters[pick(letters.size())] : marks[pick(marks.size())];
             view().setSelectedRange(at);
-            for (const QChar c : text)
+            for (const QChar c : text) {
                 sendText(&view(), QString(c));
+                // "&" and "<" open the completion pop-up; it is cancelled, so that the next key
+                // reaches the text as typing (the pop-up has tests of its own).
+                if (QVCompletionsWindowController* popUp = view().completionsWindowController())
+                    popUp->cancelOperation();
+            }
             return QStringLiteral("type '%1' at %2").arg(text).arg(at.location);
         }
         if (kind == 5 || kind == 6) {

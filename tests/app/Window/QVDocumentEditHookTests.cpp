@@ -15,6 +15,7 @@
 #include "app/Window/QVDocumentEditHook.h"
 
 #include <QApplication>
+#include <QInputMethodEvent>
 #include <QClipboard>
 #include <QTest>
 
@@ -73,9 +74,12 @@ protected:
     static void type(QVDocumentWindowController& controller, Range at, const QString& text)
     {
         controller.textView()->setSelectedRange(at);
+        // Each character comes as an input method's commit: typed text, without the typing
+        // aids (pairs, closing tags, the completion pop-up), which have tests of their own.
         for (const QChar c : text) {
-            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
-            QApplication::sendEvent(controller.textView(), &press);
+            QInputMethodEvent commit;
+            commit.setCommitString(QString(c));
+            QApplication::sendEvent(controller.textView(), &commit);
         }
     }
     static void paste(QVDocumentWindowController& controller, Range at, const QString& text)
