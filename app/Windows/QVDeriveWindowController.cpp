@@ -67,7 +67,11 @@ QVDeriveWindowController::QVDeriveWindowController()
     layout->addLayout(buttons);
 }
 
-QVDeriveWindowController::~QVDeriveWindowController() = default;
+QVDeriveWindowController::~QVDeriveWindowController()
+{
+    if (!m_deriveView->parent())  // never shown
+        delete m_deriveView;
+}
 
 QVDeriveWindowController* QVDeriveWindowController::sharedDeriveWindowController()
 {
