@@ -6,6 +6,7 @@
 #include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
 #include "app/Windows/QVCatalogEntrySheet.h"
+#include "app/Windows/QVTransformerArrayOfDictionaryToArrayOfCatalogEntry.h"
 #include "app/Windows/QVTransformersSheet.h"
 #include "platform/Range.h"
 
@@ -276,17 +277,22 @@ void QVPreferencesWindowController::selectScheme(const QString& name)
 
 void QVPreferencesWindowController::reloadCatalogTable()
 {
-    const QVCatalog::Entries entries = m_catalog->catalog();
+    // The table shows the entries as the catalog transformer's rows, in the catalog's order.
+    QVariantList entries;
+    for (const auto& entry : m_catalog->catalog())
+        entries << QVariant::fromValue(entry);
+    const QVariantList rows = QVTransformerArrayOfDictionaryToArrayOfCatalogEntry().transformedValue(entries).toList();
     m_catalogTable->setRowCount(0);
-    for (const auto& entry : entries) {
-        if (entry->catalogEntryType().isEmpty())
-            continue;
-        const int row = m_catalogTable->rowCount();
-        m_catalogTable->insertRow(row);
-        m_catalogTable->setItem(row, 0, new QTableWidgetItem(entry->catalogEntryType()));
-        m_catalogTable->setItem(row, 1, new QTableWidgetItem(QVCatalogEntrySheet::identifierOfEntry(*entry)));
-        m_catalogTable->setItem(row, 2,
-                                new QTableWidgetItem(entry->URL().isNull() ? QString() : entry->URL().displayString()));
+    for (const QVariant& value : rows) {
+        const QVariantMap row = value.toMap();
+        const QString type = row.value(QStringLiteral("catalogEntryType")).toString();
+        const int index = m_catalogTable->rowCount();
+        m_catalogTable->insertRow(index);
+        m_catalogTable->setItem(index, 0, new QTableWidgetItem(type));
+        m_catalogTable->setItem(index, 1, new QTableWidgetItem(row.value(QVTransformerArrayOfDictionaryToArrayOfCatalogEntry::identifierKeyOfType(type)).toString()));
+        m_catalogTable->setItem(
+            index, 2,
+            new QTableWidgetItem(platform::URL::stringByStrippingCredentials(row.value(QStringLiteral("URL")).toString())));
     }
 }
 

@@ -9,7 +9,9 @@
 #include "QVXML/Transform/QVXSLTransformer.h"
 #include "app/Windows/QVCatalogEntrySheet.h"
 #include "app/Windows/QVPreferencesWindowController.h"
+#include "app/Windows/QVTransformerArrayOfDictionaryToArrayOfCatalogEntry.h"
 #include "app/Windows/QVTransformersSheet.h"
+#include "QVServices/QVException.h"
 #include "platform/Range.h"
 
 #include <QComboBox>
@@ -264,6 +266,41 @@ TEST_F(PreferencesWindowTest, PictureOfEachViewShowsItsControls)
         }
         EXPECT_TRUE(controller->toolbar()->isVisible());
     }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(CatalogEntryValueTransformerTest, RoundTripsEveryTypeAndRefusesWrongKinds)
+{
+    const QVTransformerArrayOfDictionaryToArrayOfCatalogEntry transformer;
+    QVariantList entries;
+    for (const QString& type : QVCatalogEntrySheet::entryTypes())
+        entries << QVariant::fromValue(QVCatalogEntry::catalogEntryWithTypeFromURL(
+            type, "id:" + type, platform::URL::URLWithString("file:///" + QString(type).remove(' '))));
+    entries.insert(2, QVariant::fromValue(std::make_shared<QVCatalogEntry>()));  // of no type: left out
+    const QVariantList rows = transformer.transformedValue(entries).toList();
+    ASSERT_EQ(rows.size(), 9);
+    const QVariantMap delegateSystem = rows[3].toMap();
+    EXPECT_EQ(delegateSystem.value("catalogEntryType"), QStringLiteral("Delegate System ID"));
+    EXPECT_EQ(delegateSystem.value("systemID"), QStringLiteral("id:Delegate System ID"));
+    EXPECT_EQ(delegateSystem.value("URL"), QStringLiteral("file:///DelegateSystemID"));
+    EXPECT_FALSE(rows[8].toMap().contains("systemID"));
+
+    const QVariantList back = transformer.reverseTransformedValue(rows).toList();
+    ASSERT_EQ(back.size(), 9);
+    for (int i = 0; i < 9; ++i) {
+        const auto entry = back[i].value<std::shared_ptr<QVCatalogEntry>>();
+        ASSERT_TRUE(entry);
+        EXPECT_EQ(entry->catalogEntryType(), QVCatalogEntrySheet::entryTypes()[i]);
+        EXPECT_EQ(QVCatalogEntrySheet::identifierOfEntry(*entry), i == 8 ? QString() : "id:" + entry->catalogEntryType());
+    }
+
+    EXPECT_FALSE(transformer.transformedValue(QVariant()).isValid());
+    EXPECT_THROW(transformer.transformedValue(QStringLiteral("no list")), QVException);
+    EXPECT_THROW(transformer.transformedValue(QVariantList{1}), QVException);
+    EXPECT_THROW(transformer.reverseTransformedValue(QVariantList{QStringLiteral("no map")}), QVException);
 }
 
 }  // namespace
