@@ -6,6 +6,7 @@
 #include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
 #include "app/Windows/QVCatalogEntrySheet.h"
+#include "app/Windows/QVColourSchemesSheet.h"
 #include "app/Windows/QVTransformerArrayOfDictionaryToArrayOfCatalogEntry.h"
 #include "app/Windows/QVTransformersSheet.h"
 #include "platform/Range.h"
@@ -141,6 +142,11 @@ QWidget* QVPreferencesWindowController::makeAppearanceView()
     };
     fontRow(0, QStringLiteral("Editor font:"), "editor", m_editorFontLabel, m_editorFontName, m_setEditorFontButton);
     fontRow(1, QStringLiteral("Outline font:"), "outline", m_outlineFontLabel, m_outlineFontName, m_setOutlineFontButton);
+    m_colourSchemesSheet = new QVColourSchemesSheet(window());
+    connect(m_colourSchemesSheet, &QDialog::finished, this, [this] {
+        m_colourSchemesSheet->apply();
+        synchroniseColourSchemesPopupMenu();
+    });
     m_colourSchemes = new QPushButton(contents);
     m_colourSchemes->setObjectName(QStringLiteral("colourSchemesPopUpButton"));
     grid->addWidget(new QLabel(QStringLiteral("Colour scheme:"), contents), 2, 0);
@@ -263,10 +269,16 @@ void QVPreferencesWindowController::synchroniseColourSchemesPopupMenu()
         item->setChecked(name == current);
     }
     menu->addSeparator();
-    menu->addAction(QStringLiteral("Edit List..."))->setEnabled(false);  // the scheme list sheet is not built yet
+    menu->addAction(QStringLiteral("Edit List..."), this, &QVPreferencesWindowController::showSchemesSheet);
     delete m_colourSchemes->menu();
     m_colourSchemes->setMenu(menu);
     m_colourSchemes->setText(current);
+}
+
+void QVPreferencesWindowController::showSchemesSheet()
+{
+    m_colourSchemesSheet->reload();
+    m_colourSchemesSheet->open();
 }
 
 void QVPreferencesWindowController::selectScheme(const QString& name)

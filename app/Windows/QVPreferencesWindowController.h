@@ -16,6 +16,7 @@ class QTableWidget;
 class QToolBar;
 class QVCatalog;
 class QVCatalogEntrySheet;
+class QVColourSchemesSheet;
 class QVTransformersSheet;
 
 class QVPreferencesWindowController : public QVAnimatedWindowController {
@@ -41,6 +42,8 @@ public:
 
     void synchroniseColourSchemesPopupMenu();
     void selectScheme(const QString& name);
+    void showSchemesSheet();
+    QVColourSchemesSheet* colourSchemesSheet() const { return m_colourSchemesSheet; }
 
     // The catalog table's rows from the catalog's entries.
     void reloadCatalogTable();
@@ -84,6 +87,7 @@ private:
     QLabel* m_outlineFontName = nullptr;
     QPushButton* m_setOutlineFontButton = nullptr;
     QPushButton* m_colourSchemes = nullptr;
+    QVColourSchemesSheet* m_colourSchemesSheet = nullptr;
     QTableWidget* m_catalogTable = nullptr;
     QVCatalogEntrySheet* m_catalogEntrySheet = nullptr;
     QPushButton* m_defaultTransformer = nullptr;

@@ -8,6 +8,7 @@
 #include "QVXML/Catalog/QVCatalogEntry.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
 #include "app/Windows/QVCatalogEntrySheet.h"
+#include "app/Windows/QVColourSchemesSheet.h"
 #include "app/Windows/QVPreferencesWindowController.h"
 #include "app/Windows/QVTransformerArrayOfDictionaryToArrayOfCatalogEntry.h"
 #include "app/Windows/QVTransformersSheet.h"
@@ -15,6 +16,7 @@
 #include "platform/Range.h"
 
 #include <QComboBox>
+#include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -221,6 +223,31 @@ TEST_F(PreferencesWindowTest, ColourSchemeMenuChecksTheCurrentSchemeAndSelects)
     menu->actions()[1]->trigger();
     EXPECT_EQ(shared->currentColourSchemeName(), other);
     EXPECT_TRUE(controller->colourSchemesPopUpButton()->menu()->actions()[1]->isChecked());
+}
+
+TEST_F(PreferencesWindowTest, SchemesSheetCopiesRemovesAndStoresOnDone)
+{
+    QVSPreferences* shared = QVSPreferences::sharedPreferences();
+    const QVariantList before = shared->colourSchemes();
+    controller->showSchemesSheet();
+    QVColourSchemesSheet& sheet = *controller->colourSchemesSheet();
+    sheet.list()->setCurrentRow(1);
+    sheet.addScheme();
+    sheet.list()->setCurrentRow(0);
+    sheet.removeScheme();
+    EXPECT_EQ(shared->colourSchemes(), before);  // nothing stored before Done
+    sheet.accept();
+    const QVariantList after = shared->colourSchemes();
+    ASSERT_EQ(after.size(), before.size());
+    EXPECT_EQ(after.last().toMap().value("Name"), "Copy of " + before[1].toMap().value("Name").toString());
+    EXPECT_EQ(controller->colourSchemesPopUpButton()->menu()->actions()[after.size() - 1]->text(),
+              after.last().toMap().value("Name").toString());
+
+    // Restoring merges the built-in schemes back and keeps the copy.
+    controller->showSchemesSheet();
+    sheet.restoreDefaultSchemes();
+    sheet.accept();
+    EXPECT_EQ(shared->colourSchemes().size(), before.size() + 1);
 }
 
 TEST_F(PreferencesWindowTest, LongFontNameKeepsClearOfItsButtonOnTheLabelsBaseline)
