@@ -4,6 +4,7 @@
 #include "QVXML/Transform/QVXSLTransformer.h"
 
 #include <QComboBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QHBoxLayout>
 #include <QLabel>
@@ -12,6 +13,51 @@
 #include <QPushButton>
 #include <QStackedWidget>
 #include <QVBoxLayout>
+
+namespace {
+
+QVTransformersSheet::FileChooser& installedChooser()
+{
+    static auto* chooser = new QVTransformersSheet::FileChooser;  // outlives exit
+    return *chooser;
+}
+
+}  // namespace
+
+void QVTransformersSheet::setFileChooser(FileChooser chooser)
+{
+    installedChooser() = std::move(chooser);
+}
+
+bool QVTransformersSheet::choosePathForKey(const QString& title, const QString& key, QLineEdit* field)
+{
+    const FileChooser& chooser = installedChooser();
+    const QString path = chooser ? chooser(this, title)
+                                 : QFileDialog::getOpenFileName(this, title, QString(), QString(), nullptr,
+                                                                QFileDialog::DontUseNativeDialog);
+    if (path.isEmpty() || selectedIndex() < 0)
+        return false;
+    setValue(key, path);
+    field->setText(path);
+    return true;
+}
+
+void QVTransformersSheet::selectJavaPath()
+{
+    if (choosePathForKey(QStringLiteral("Select Java Command..."), QVXSLTransformerConfigKeyCommandPath, m_commandPath))
+        transformerSaxonEdited();
+}
+
+void QVTransformersSheet::selectSaxonJarPath()
+{
+    if (choosePathForKey(QStringLiteral("Select Saxon Jar File..."), QVXSLTransformerConfigKeySaxonJarPath, m_jarPath))
+        transformerSaxonEdited();
+}
+
+void QVTransformersSheet::selectSaxonDylibPath()
+{
+    choosePathForKey(QStringLiteral("Select Saxon Dylib File..."), QVXSLTransformerConfigKeySaxonCDylibPath, m_dylibPath);
+}
 
 const std::vector<QVTransformersSheet::Type>& QVTransformersSheet::types()
 {
@@ -55,12 +101,21 @@ QVTransformersSheet::QVTransformersSheet(QWidget* parent) : QDialog(parent)
     auto* builtIn = new QLabel(QStringLiteral("The built-in transformer needs no settings."));
     auto* external = new QWidget;
     auto* externalForm = new QFormLayout(external);
-    externalForm->addRow(QStringLiteral("Command:"), m_commandPath);
-    externalForm->addRow(QStringLiteral("Saxon jar:"), m_jarPath);
+    auto withBrowse = [this](QLineEdit* field, const char* name, void (QVTransformersSheet::*pick)()) {
+        auto* row = new QHBoxLayout;
+        auto* browse = new QPushButton(QStringLiteral("Browse..."));
+        browse->setObjectName(QLatin1String(name));
+        connect(browse, &QPushButton::clicked, this, pick);
+        row->addWidget(field);
+        row->addWidget(browse);
+        return row;
+    };
+    externalForm->addRow(QStringLiteral("Command:"), withBrowse(m_commandPath, "selectJavaPathButton", &QVTransformersSheet::selectJavaPath));
+    externalForm->addRow(QStringLiteral("Saxon jar:"), withBrowse(m_jarPath, "selectSaxonJarPathButton", &QVTransformersSheet::selectSaxonJarPath));
     externalForm->addRow(QStringLiteral("Arguments:"), m_arguments);
     externalForm->addRow(QStringLiteral("Runs:"), m_commandLine);
     auto* saxonC = new QWidget;
-    (new QFormLayout(saxonC))->addRow(QStringLiteral("Library:"), m_dylibPath);
+    (new QFormLayout(saxonC))->addRow(QStringLiteral("Library:"), withBrowse(m_dylibPath, "selectSaxonDylibPathButton", &QVTransformersSheet::selectSaxonDylibPath));
     m_tabs->addWidget(builtIn);
     m_tabs->addWidget(external);
     m_tabs->addWidget(saxonC);

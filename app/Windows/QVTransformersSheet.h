@@ -8,6 +8,8 @@
 #include <QDialog>
 #include <QVariantList>
 
+#include <functional>
+
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -43,6 +45,16 @@ public:
     // Makes the configurations the registry's and stores them with the default's name.
     void apply();
 
+    // The path pickers: a chosen file's path goes into the selected configuration; a
+    // cancelled chooser changes nothing.
+    void selectJavaPath();
+    void selectSaxonJarPath();
+    void selectSaxonDylibPath();
+    // Answers the chosen file's path for a chooser `title`, or a null string when cancelled
+    // (an open panel unless a test installs its own).
+    using FileChooser = std::function<QString(QWidget* parent, const QString& title)>;
+    static void setFileChooser(FileChooser chooser);
+
     QComboBox* typePopUp() const { return m_type; }
     QLineEdit* displayNameField() const { return m_displayName; }
     QLineEdit* commandPathField() const { return m_commandPath; }
@@ -55,6 +67,7 @@ private:
     void showSelected();
     void setValue(const QString& key, const QString& value);
     void refreshNames();
+    bool choosePathForKey(const QString& title, const QString& key, QLineEdit* field);
 
     QVariantList m_configs;
     QListWidget* m_list = nullptr;

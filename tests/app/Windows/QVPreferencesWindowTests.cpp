@@ -202,10 +202,26 @@ TEST_F(PreferencesWindowTest, TransformerOfEachKindConfiguredThroughTheListSheet
     EXPECT_TRUE(items[before + 3]->isChecked());
     EXPECT_EQ(items.last()->text(), QStringLiteral("Edit List..."));
 
-    // The external kind's preview follows the typing.
+    // The external kind's preview follows the typing and the path picker; a cancelled picker
+    // changes nothing.
     controller->showTransformersSheet();
     sheet.selectIndex(before + 3);
     EXPECT_EQ(sheet.commandLinePreview()->text(), QStringLiteral("/usr/bin/java  -s:in"));
+    QStringList titles;
+    QString answer = "/opt/java/bin/java";
+    QVTransformersSheet::setFileChooser([&](QWidget*, const QString& title) {
+        titles << title;
+        return answer;
+    });
+    sheet.selectJavaPath();
+    EXPECT_EQ(sheet.commandLinePreview()->text(), QStringLiteral("/opt/java/bin/java  -s:in"));
+    answer.clear();
+    sheet.selectSaxonJarPath();
+    QVTransformersSheet::setFileChooser(nullptr);
+    EXPECT_EQ(titles, (QStringList{"Select Java Command...", "Select Saxon Jar File..."}));
+    EXPECT_EQ(sheet.configurations()[before + 3].toMap().value(QVXSLTransformerConfigKeyCommandPath),
+              QStringLiteral("/opt/java/bin/java"));
+    EXPECT_FALSE(sheet.configurations()[before + 3].toMap().contains(QVXSLTransformerConfigKeySaxonJarPath));
     sheet.reject();
 }
 
