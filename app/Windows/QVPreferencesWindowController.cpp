@@ -5,13 +5,17 @@
 #include "QVXML/Catalog/QVCatalogEntry.h"
 #include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
+#include "app/QVPreferences.h"
 #include "app/Windows/QVCatalogEntrySheet.h"
+#include "app/Windows/QVPreferenceBinding.h"
 #include "app/Windows/QVColourSchemesSheet.h"
 #include "app/Windows/QVTransformerArrayOfDictionaryToArrayOfCatalogEntry.h"
 #include "app/Windows/QVTransformersSheet.h"
 #include "platform/Range.h"
 
 #include <QActionGroup>
+#include <QCheckBox>
+#include <QDoubleSpinBox>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -46,7 +50,7 @@ QVPreferencesWindowController::QVPreferencesWindowController(std::shared_ptr<QVC
     window()->setObjectName(QStringLiteral("preferencesWindow"));
     window()->setWindowTitle(QStringLiteral("Preferences"));
 
-    m_generalTabView = makeView("generalTabView", new QLabel(QStringLiteral("General settings")));
+    m_generalTabView = makeGeneralView();
     m_appearanceTabView = makeAppearanceView();
     m_catalogTabView = makeCatalogView();
     m_transformersTabView = makeTransformersView();
@@ -120,6 +124,27 @@ QWidget* QVPreferencesWindowController::makeView(const char* name, QWidget* cont
     layout->addWidget(contents);
     view->resize(560, 380);
     return view;
+}
+
+QWidget* QVPreferencesWindowController::makeGeneralView()
+{
+    auto* contents = new QWidget;
+    QVSPreferences* preferences = QVSPreferences::sharedPreferences();
+    auto* hidden = new QCheckBox(QStringLiteral("Show hidden files in open and save panels"), contents);
+    hidden->setObjectName(QStringLiteral("showHiddenFilesCheckBox"));
+    QVPreferenceBinding::bindCheckBox(hidden, preferences, QStringLiteral("showHiddenFiles"), &QVPreferences::showHiddenFiles,
+                                      &QVPreferences::setShowHiddenFiles);
+    auto* timeout = new QDoubleSpinBox(contents);
+    timeout->setObjectName(QStringLiteral("downloadTimeoutField"));
+    timeout->setRange(1, 3600);
+    timeout->setSuffix(QStringLiteral(" s"));
+    QVPreferenceBinding::bindSpinBox(
+        timeout, preferences, QStringLiteral("downloadTimeout"), [preferences] { return preferences->downloadTimeout(); },
+        [preferences](double seconds) { preferences->setDownloadTimeout(seconds); });
+    auto* form = new QFormLayout(contents);
+    form->addRow(hidden);
+    form->addRow(QStringLiteral("Download time-out:"), timeout);
+    return makeView("generalTabView", contents);
 }
 
 QWidget* QVPreferencesWindowController::makeAppearanceView()

@@ -57,6 +57,7 @@ public:
     void showTransformersSheet();
 
     QToolBar* toolbar() const { return m_toolbar; }
+    QWidget* generalTabView() const { return m_generalTabView; }
     QTableWidget* catalogTable() const { return m_catalogTable; }
     QVCatalogEntrySheet* catalogEntrySheet() const { return m_catalogEntrySheet; }
     QVTransformersSheet* transformersSheet() const { return m_transformersSheet; }
@@ -65,6 +66,7 @@ public:
 
 private:
     QWidget* makeView(const char* name, QWidget* contents);
+    QWidget* makeGeneralView();
     QWidget* makeAppearanceView();
     QWidget* makeCatalogView();
     QWidget* makeTransformersView();

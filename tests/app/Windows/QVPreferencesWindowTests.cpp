@@ -4,6 +4,7 @@
 #include "../AppPreferencesTestSupport.h"
 
 #include "QVServices/QVSPreferences.h"
+#include "app/QVPreferences.h"
 #include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/Catalog/QVCatalogEntry.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
@@ -15,7 +16,9 @@
 #include "QVServices/QVException.h"
 #include "platform/Range.h"
 
+#include <QCheckBox>
 #include <QComboBox>
+#include <QDoubleSpinBox>
 #include <QListWidget>
 #include <QLabel>
 #include <QLineEdit>
@@ -264,6 +267,25 @@ TEST_F(PreferencesWindowTest, SchemesSheetCopiesRemovesAndStoresOnDone)
     sheet.restoreDefaultSchemes();
     sheet.accept();
     EXPECT_EQ(shared->colourSchemes().size(), before.size() + 1);
+}
+
+TEST_F(PreferencesWindowTest, GeneralControlsFollowAndWriteTheirPreferences)
+{
+    auto* hidden = controller->generalTabView()->findChild<QCheckBox*>("showHiddenFilesCheckBox");
+    ASSERT_TRUE(hidden);
+    QVPreferences::setShowHiddenFiles(false);
+    EXPECT_FALSE(hidden->isChecked());
+    hidden->setChecked(true);
+    EXPECT_TRUE(QVPreferences::showHiddenFiles());
+    QVPreferences::setShowHiddenFiles(false);
+    EXPECT_FALSE(hidden->isChecked());
+
+    auto* timeout = controller->generalTabView()->findChild<QDoubleSpinBox*>("downloadTimeoutField");
+    ASSERT_TRUE(timeout);
+    QVSPreferences::sharedPreferences()->setDownloadTimeout(42);
+    EXPECT_EQ(timeout->value(), 42);
+    timeout->setValue(17);
+    EXPECT_EQ(QVSPreferences::sharedPreferences()->downloadTimeout(), 17);
 }
 
 TEST_F(PreferencesWindowTest, LongFontNameKeepsClearOfItsButtonOnTheLabelsBaseline)
