@@ -6,6 +6,7 @@
 #include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
 #include "app/QVPreferences.h"
+#include "app/Window/QVAlert.h"
 #include "app/Windows/QVCatalogEntrySheet.h"
 #include "app/Windows/QVPreferenceBinding.h"
 #include "app/Windows/QVColourSchemesSheet.h"
@@ -16,6 +17,7 @@
 #include <QActionGroup>
 #include <QCheckBox>
 #include <QDoubleSpinBox>
+#include <QFileDialog>
 #include <QFormLayout>
 #include <QGridLayout>
 #include <QHBoxLayout>
@@ -45,7 +47,7 @@ int baselineOffset(const QLabel* label)
 }  // namespace
 
 QVPreferencesWindowController::QVPreferencesWindowController(std::shared_ptr<QVCatalog> catalog)
-    : m_catalog(catalog ? std::move(catalog) : QVCatalog::sharedCatalog())
+    : m_catalog(catalog ? std::move(catalog) : QVCatalog::sharedCatalog()), m_preferences(QVSPreferences::sharedPreferences())
 {
     window()->setObjectName(QStringLiteral("preferencesWindow"));
     window()->setWindowTitle(QStringLiteral("Preferences"));
@@ -77,6 +79,13 @@ QVPreferencesWindowController::QVPreferencesWindowController(std::shared_ptr<QVC
     }
     m_appearanceItem->setChecked(true);
 
+    // The font names follow the preferences (the Set buttons' font panels change them).
+    for (const auto& [key, align] : {std::pair{QStringLiteral("editorFont"), &QVPreferencesWindowController::alignEditorFontName},
+                                     std::pair{QStringLiteral("outlineFont"), &QVPreferencesWindowController::alignOutlineFontName}})
+        m_fontTokens << m_preferences->addObserverForKey(key, [this, align](const QString&, bool prior) {
+            if (!prior)
+                (this->*align)();
+        });
     m_catalogToken = m_catalog->addObserverForKey(QVCatalog::catalogKey, [this](const QString&, bool) {
         QTimer::singleShot(0, this, [this] { reloadCatalogTable(); });
     });
@@ -92,6 +101,8 @@ QVPreferencesWindowController::QVPreferencesWindowController(std::shared_ptr<QVC
 QVPreferencesWindowController::~QVPreferencesWindowController()
 {
     m_catalog->removeObserver(m_catalogToken);
+    for (const auto token : m_fontTokens)
+        m_preferences->removeObserver(token);
     // Views never shown belong to no window yet.
     for (QWidget* view : {m_generalTabView, m_appearanceTabView, m_catalogTabView, m_transformersTabView, m_updatesTabView})
         if (!view->parent())
@@ -199,6 +210,22 @@ QWidget* QVPreferencesWindowController::makeCatalogView()
     remove->setObjectName(QStringLiteral("removeCatalogEntryButton"));
     auto* restore = new QPushButton(QStringLiteral("Restore Defaults"), contents);
     restore->setObjectName(QStringLiteral("restoreDefaultCatalogButton"));
+    auto* import = new QPushButton(QStringLiteral("Import..."), contents);
+    import->setObjectName(QStringLiteral("importCatalogButton"));
+    auto* exportButton = new QPushButton(QStringLiteral("Export..."), contents);
+    exportButton->setObjectName(QStringLiteral("exportCatalogButton"));
+    connect(import, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getOpenFileName(window(), QStringLiteral("Import Catalog"), QString(), QString(),
+                                                          nullptr, QFileDialog::DontUseNativeDialog);
+        if (!path.isEmpty())
+            importCatalogFromPath(path);
+    });
+    connect(exportButton, &QPushButton::clicked, this, [this] {
+        const QString path = QFileDialog::getSaveFileName(window(), QStringLiteral("Export Catalog"), QString(), QString(),
+                                                          nullptr, QFileDialog::DontUseNativeDialog);
+        if (!path.isEmpty())
+            exportCatalogToPath(path);
+    });
     connect(add, &QPushButton::clicked, this, &QVPreferencesWindowController::addCatalogEntry);
     connect(remove, &QPushButton::clicked, this, &QVPreferencesWindowController::removeCatalogEntry);
     connect(restore, &QPushButton::clicked, this, &QVPreferencesWindowController::restoreDefaultCatalog);
@@ -206,6 +233,8 @@ QWidget* QVPreferencesWindowController::makeCatalogView()
     buttons->addWidget(add);
     buttons->addWidget(remove);
     buttons->addStretch();
+    buttons->addWidget(import);
+    buttons->addWidget(exportButton);
     buttons->addWidget(restore);
     auto* layout = new QVBoxLayout(contents);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -363,6 +392,26 @@ void QVPreferencesWindowController::removeCatalogEntry()
         return;
     entries.erase(entries.begin() + row);
     m_catalog->setCatalog(entries);
+}
+
+bool QVPreferencesWindowController::importCatalogFromPath(const QString& path)
+{
+    platform::Error error;
+    if (m_catalog->importCatalogWithURL(platform::URL::fileURLWithPath(path), &error))
+        return true;
+    QVAlert::alertSheetForWindowMessageTitleDetailsError(window(), QStringLiteral("The catalog could not be imported."),
+                                                         QString(), &error);
+    return false;
+}
+
+bool QVPreferencesWindowController::exportCatalogToPath(const QString& path)
+{
+    platform::Error error;
+    if (m_catalog->exportCatalogToURL(platform::URL::fileURLWithPath(path), &error))
+        return true;
+    QVAlert::alertSheetForWindowMessageTitleDetailsError(window(), QStringLiteral("The catalog could not be exported."),
+                                                         QString(), &error);
+    return false;
 }
 
 void QVPreferencesWindowController::restoreDefaultCatalog()

@@ -16,6 +16,7 @@ class QTableWidget;
 class QToolBar;
 class QVCatalog;
 class QVCatalogEntrySheet;
+class QVSPreferences;
 class QVColourSchemesSheet;
 class QVTransformersSheet;
 
@@ -52,6 +53,9 @@ public:
     void editCatalogEntry(int row);
     void removeCatalogEntry();
     void restoreDefaultCatalog();
+    // The catalog's import and export of an OASIS catalog file; a failure is shown as a sheet.
+    bool importCatalogFromPath(const QString& path);
+    bool exportCatalogToPath(const QString& path);
 
     void synchroniseTransformersPopupMenu();
     void showTransformersSheet();
@@ -75,6 +79,8 @@ private:
 
     std::shared_ptr<QVCatalog> m_catalog;
     platform::PropertyObservable::Token m_catalogToken = 0;
+    QVSPreferences* m_preferences = nullptr;  // the instance observed
+    QList<platform::PropertyObservable::Token> m_fontTokens;
     QToolBar* m_toolbar = nullptr;
     QAction* m_appearanceItem = nullptr;
     QWidget* m_generalTabView = nullptr;

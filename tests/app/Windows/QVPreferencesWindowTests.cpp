@@ -118,6 +118,15 @@ TEST_F(PreferencesWindowTest, EveryEntryTypeAddedThroughTheSheetResolvesAtOnce)
     QCoreApplication::processEvents();
     EXPECT_EQ(controller->catalogTable()->rowCount(), 9);
     EXPECT_EQ(controller->catalogTable()->item(0, 1)->text(), QStringLiteral("-//P//DTD P//EN"));
+
+    // Exported and imported into an empty catalog, the entries resolve the same.
+    const QString exported = folder.filePath("exported.xml");
+    ASSERT_TRUE(controller->exportCatalogToPath(exported));
+    catalog->removeAllItems();
+    ASSERT_TRUE(controller->importCatalogFromPath(exported));
+    EXPECT_EQ(catalog->mappingForURI("http://ru/x/y.xsd").absoluteString(), QStringLiteral("file:///ru/x/y.xsd"));
+    EXPECT_EQ(catalog->mappingForPublicIDSystemID(QString(), "http://next/x.dtd").absoluteString(),
+              QStringLiteral("file:///next/x.dtd"));
 }
 
 TEST_F(PreferencesWindowTest, EntrySheetPlaceholdersEditingAndAddingFromARow)
