@@ -86,12 +86,14 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
         xml->document()->setXMLSpecification(m_specification);
     // The outline lets go of the old tree before the closing worker frees it.
     setXML(xml);
-    // Colours are copied as they come into view (QVDocumentEditHook); a part whose characters
-    // are not the text shown is not copied, and asks for a new markup.
+    // The whole text takes the new result's colours and node tags at once: the result just
+    // replaced goes to the closing worker, and a node tag of its tree left anywhere in the text
+    // would hand the edit engine a node whose document is gone. A part whose characters are not
+    // the text shown is not copied, and asks for a new markup (QVDocumentEditHook).
     if (m_markup && xml->version() == m_markup->documentVersion())
         m_markup->setFullMarkupRequired(false);
     if (m_editHook)
-        m_editHook->resetAndMarkupRestoreSelection(true, true);
+        m_editHook->resetAndMarkupRestoreSelection(false, true);
     m_text->viewport()->update();
     m_text->updateSelectedNode();
 }

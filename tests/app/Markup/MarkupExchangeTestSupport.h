@@ -15,6 +15,7 @@
 #include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/Markup/QVMarkupExchangeDelegate.h"
+#include "QVXML/Grammar/GrammarTestSupport.h"
 #include "common/TestEnvironment.h"
 
 #include <QFile>
@@ -26,14 +27,7 @@ namespace MarkupExchangeTest {
 
 inline void setUpXMLLibrary()
 {
-    static std::once_flag once;
-    std::call_once(once, [] {
-        QVParser::initialize();
-        QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), true);
-        QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
-    });
-    QVExternalEntityLoader::install();
-    QVSURLCache::sharedURLCache()->setDelegate(nullptr);
+    GrammarTest::setUpXMLLibrary();
 }
 
 inline QString fixtureText(const QString& relativePath)
