@@ -148,10 +148,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The preferences and caches of the run go to a folder of its own, not the user's.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.local/share")).toUtf8());
+    QuorvelBench::useTemporaryHome(home.path());
     QApplication application(argc, argv);
     QVPreferences::sharedPreferences();
     QVXMLConstants::initializeConstants();

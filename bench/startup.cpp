@@ -20,20 +20,14 @@
 #include "app/QVProcessStartup.h"
 #include "app/Shell/QVLaunch.h"
 
-#include <QDir>
 #include <QFileInfo>
 #include <QTemporaryDir>
 
 #include <cstdio>
 #include <string>
-#include <fcntl.h>
-#include <sys/resource.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 namespace {
 
-using QuorvelBench::now;
 using QuorvelBench::ProcessMeasure;
 
 // The child: what main() does, with the first paint ending the process.
@@ -52,43 +46,11 @@ int runChild(int argc, char** argv)
 
 ProcessMeasure runEditor(const QString& self, const QString& path)
 {
+    // xmllint ignores these folders, so the parent may keep them between runs.
     QTemporaryDir home;
-    const QString root = home.path();
-    for (const char* folder : {"/home", "/runtime"})
-        QDir().mkpath(root + QLatin1String(folder));
-    QFile::setPermissions(root + "/runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-    const QByteArray selfPath = self.toLocal8Bit(), file = path.toLocal8Bit();
-    const QByteArray env[][2] = {
-        {"HOME", (root + "/home").toLocal8Bit()},
-        {"XDG_CONFIG_HOME", (root + "/home/.config").toLocal8Bit()},
-        {"XDG_DATA_HOME", (root + "/home/.local/share").toLocal8Bit()},
-        {"XDG_STATE_HOME", (root + "/home/.local/state").toLocal8Bit()},
-        {"XDG_CACHE_HOME", (root + "/home/.cache").toLocal8Bit()},
-        {"XDG_RUNTIME_DIR", (root + "/runtime").toLocal8Bit()},
-    };
-
+    QuorvelBench::useTemporaryHome(home.path());
     std::fflush(stdout);
-    const double start = now();
-    const pid_t pid = fork();
-    if (pid == 0) {
-        for (const auto& [name, value] : env)
-            setenv(name.constData(), value.constData(), 1);
-        const int null = open("/dev/null", O_WRONLY);
-        dup2(null, STDOUT_FILENO);
-        dup2(null, STDERR_FILENO);
-        char* arguments[] = {const_cast<char*>(selfPath.constData()), const_cast<char*>("--child"),
-                             const_cast<char*>(file.constData()), nullptr};
-        execv(selfPath.constData(), arguments);
-        _exit(127);
-    }
-    int status = 0;
-    rusage usage{};
-    wait4(pid, &status, 0, &usage);
-    ProcessMeasure m;
-    m.seconds = now() - start;
-    m.peakMB = double(usage.ru_maxrss) / 1024.0;
-    m.ok = WIFEXITED(status) && WEXITSTATUS(status) == 0;
-    return m;
+    return QuorvelBench::command(self, {QStringLiteral("--child"), path});
 }
 
 void measure(const QString& self, const QString& path, const QString& label, int pairs)

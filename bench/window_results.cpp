@@ -225,11 +225,7 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     // The window writes its frame into the preferences: keep them out of the user's folders.
     QTemporaryDir home;
-    qputenv("HOME", home.path().toUtf8());
-    qputenv("XDG_CONFIG_HOME", (home.path() + QStringLiteral("/.config")).toUtf8());
-    qputenv("XDG_STATE_HOME", (home.path() + QStringLiteral("/.state")).toUtf8());
-    qputenv("XDG_CACHE_HOME", (home.path() + QStringLiteral("/.cache")).toUtf8());
-    qputenv("XDG_DATA_HOME", (home.path() + QStringLiteral("/.data")).toUtf8());
+    QuorvelBench::useTemporaryHome(home.path());
     QApplication application(argc, argv);
     QVPreferences::sharedPreferences();
     QVXMLConstants::initializeConstants();

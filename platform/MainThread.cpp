@@ -3,6 +3,8 @@
 #include <QCoreApplication>
 #include <QMetaObject>
 #include <QThread>
+
+#include <unistd.h>
 #include <deque>
 #include <future>
 #include <memory>
@@ -40,6 +42,12 @@ void runOldest()
     work();
 }
 
+// Linux gives the process's first thread the process's own id.
+bool isProcessMainThread()
+{
+    return gettid() == getpid();
+}
+
 void enqueue(QCoreApplication* app, std::function<void()> work)
 {
     {
@@ -60,6 +68,8 @@ bool isMainThread()
 void performOnMainThread(std::function<void()> work, bool waitUntilDone)
 {
     QCoreApplication* app = QCoreApplication::instance();
+    if (!app && !waitUntilDone && !isProcessMainThread())
+        return;
     if (!app || QThread::currentThread() == app->thread()) {
         work();
         return;

@@ -43,6 +43,7 @@
 
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -186,6 +187,7 @@ protected:
                                                                     const QVXMLNodePtr& Y, quint64 j);
     void insertChildAtIndexForParent(const QVXMLNodePtr& child, quint64 index, const QVXMLNodePtr& parent);
     void replaceChildAtIndexWithChildForParent(quint64 index, const QVXMLNodePtr& child, const QVXMLNodePtr& parent);
+    void changeChildrenOfParent(const QVXMLNodePtr& child, const QVXMLNodePtr& parent, const std::function<void()>& change);
     // Tags `range` and the one character after it with `node` (none: the nearest node before
     // `before` in document order whose range meets `range`).
     void tagTextRange(const QVXMLNodePtr& node, platform::Range range);

@@ -70,21 +70,18 @@ QString trimmedUnlessPreserved(const QString& text, bool preserves)
 
 void QVEdit::insertChildAtIndexForParent(const QVXMLNodePtr& child, quint64 index, const QVXMLNodePtr& parent)
 {
-    if (!parent || (parent->kind() != QVXMLNodeKind::Document && parent->kind() != QVXMLNodeKind::Element)) {
-        QVReportInternalError("parent must be a document or an element, but is %@",
-                              parent ? parent->QVXMLNodeDescription() : QStringLiteral("(null)"));
-        return;
-    }
-    const Ranges ranges(child);
-    if (m_delegate)
-        m_delegate->willChangeChildrenForNode(parent);
-    parent->insertChildAtIndex(child, index);
-    ranges.restore(child);
-    if (m_delegate)
-        m_delegate->didChangeChildrenForNode(parent);
+    changeChildrenOfParent(child, parent, [&] { parent->insertChildAtIndex(child, index); });
 }
 
 void QVEdit::replaceChildAtIndexWithChildForParent(quint64 index, const QVXMLNodePtr& child, const QVXMLNodePtr& parent)
+{
+    changeChildrenOfParent(child, parent, [&] { parent->replaceChildAtIndexWithNode(index, child); });
+}
+
+// Puts `child` into `parent` through `change`, keeping the ranges the child had (a move binds
+// ranges to the new document) and telling the delegate around the change.
+void QVEdit::changeChildrenOfParent(const QVXMLNodePtr& child, const QVXMLNodePtr& parent,
+                                    const std::function<void()>& change)
 {
     if (!parent || (parent->kind() != QVXMLNodeKind::Document && parent->kind() != QVXMLNodeKind::Element)) {
         QVReportInternalError("parent must be a document or an element, but is %@",
@@ -94,7 +91,7 @@ void QVEdit::replaceChildAtIndexWithChildForParent(quint64 index, const QVXMLNod
     const Ranges ranges(child);
     if (m_delegate)
         m_delegate->willChangeChildrenForNode(parent);
-    parent->replaceChildAtIndexWithNode(index, child);
+    change();
     ranges.restore(child);
     if (m_delegate)
         m_delegate->didChangeChildrenForNode(parent);

@@ -11,7 +11,6 @@
 #include "app/Window/QVDocumentWindow.h"
 #include "platform/MainThread.h"
 
-#include <QCoreApplication>
 #include <QHash>
 #include <QMetaObject>
 
@@ -258,10 +257,6 @@ std::optional<AttributedString> QVCompletionsController::documentationForComplet
     s_documentationTargets.insert(ticket, QPointer<QVCompletionsWindowController>(&window));
     const bool queued = QVXMLSpecificationW3XMLSchema::documentationForCompletionOnQueue(
         *completion, [ticket, key = quintptr(completion.get())](std::shared_ptr<const AttributedString> text) {
-            // A text that arrives after the application has gone has nothing left to show it
-            // (without an application the hand-over would run it here, on the queue's thread).
-            if (!QCoreApplication::instance())
-                return;
             platform::performOnMainThread(
                 [ticket, key, text = std::move(text)] {
                     const QPointer<QVCompletionsWindowController> target = s_documentationTargets.take(ticket);

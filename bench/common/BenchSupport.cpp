@@ -115,6 +115,25 @@ double now()
     return std::chrono::duration<double>(std::chrono::steady_clock::now().time_since_epoch()).count();
 }
 
+void useTemporaryHome(const QString& folder)
+{
+    const std::pair<const char*, const char*> folders[] = {
+        {"HOME", ""},
+        {"XDG_CONFIG_HOME", "/.config"},
+        {"XDG_DATA_HOME", "/.local/share"},
+        {"XDG_STATE_HOME", "/.local/state"},
+        {"XDG_CACHE_HOME", "/.cache"},
+        {"XDG_RUNTIME_DIR", "/.runtime"},
+    };
+    for (const auto& [name, relative] : folders) {
+        const QString path = folder + QLatin1String(relative);
+        QDir().mkpath(path);
+        qputenv(name, path.toUtf8());
+    }
+    // The runtime folder must be the user's alone, or the single-instance socket is not used.
+    QFile::setPermissions(folder + "/.runtime", QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+}
+
 ProcessMeasure command(const QString& program, const QStringList& arguments)
 {
     std::vector<std::string> words{program.toStdString()};

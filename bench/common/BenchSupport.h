@@ -42,6 +42,10 @@ double median(std::vector<double> values);
 // Seconds on a steady clock (only differences mean anything).
 double now();
 
+// Points HOME and the XDG folders (config, data, state, cache, runtime) into `folder`, made
+// here, so that a run never reads or writes the user's own preferences, workspace or socket.
+void useTemporaryHome(const QString& folder);
+
 // What a step run in a child process of its own reports. Benchmarks derive their own
 // figures from it; they travel back from the child as bytes, so they stay plain values.
 struct ProcessMeasure {
