@@ -17,8 +17,8 @@
 // This file holds the view's set-up, its fields, line geometry, the gutter text, node
 // lookups, the periodic refresh and go-to; the source files QVTextView*.cpp are its parts:
 // QVTextViewTyping.cpp the key handler and typing aids, QVTextViewIndentation.cpp the indent
-// and wrap settings and re-indenting, QVTextViewCommandStubs.cpp the commands the keys send
-// whose bodies other parts of the view bring.
+// and wrap settings and re-indenting, QVTextViewSelection*.cpp the selection and node
+// navigation, value stops, insertions and commenting.
 //
 // Threads: the main thread only.
 #pragma once
@@ -262,11 +262,145 @@ public:
     // The open completion pop-up's filter ("<" typed with automatic completion on).
     virtual void applyCompletionFilter(const QString& filter);
 
-    // --- Commands the keys send whose bodies other parts bring (QVTextViewCommandStubs.cpp) --
+    // --- Selection, node navigation, insertion, commenting (QVTextViewSelection*.cpp) --------
+    // Every finder answers {NotFound, 0} when it finds nothing; every command that finds
+    // nothing to do keeps the selection (and beeps only where its comment says so).
+    // Node predicates.
+    bool selectedNode() const { return nodeAtCursor() != nullptr; }
+    static bool nodeIsElement(const QVXMLNode* node);
+    static bool nodeIsAttribute(const QVXMLNode* node);
+    static bool nodeIsNamespace(const QVXMLNode* node);
+    static bool nodeIsText(const QVXMLNode* node);
+    bool selectedNodeIsElement() const { return nodeIsElement(nodeAtCursor().get()); }
+    bool selectedNodeIsAttribute() const { return nodeIsAttribute(nodeAtCursor().get()); }
+    bool selectedNodeIsNamespace() const { return nodeIsNamespace(nodeAtCursor().get()); }
+    bool selectedNodeIsText() const { return nodeIsText(nodeAtCursor().get()); }
+    // Name and value ranges (QVTextViewSelectionNodeNavigation.cpp). The name is always
+    // read after the opening tag's "<"; `useClosestTag` only logs.
+    platform::Range rangeForElementNameIncludePrefixUseClosestTag(const QVXMLNode* element, bool includePrefix,
+                                                                 bool useClosestTag) const;
+    platform::Range rangeForAttributeNameIncludePrefix(const QVXMLNode* attribute, bool includePrefix) const;
+    platform::Range rangeForNamespaceNameIncludePrefix(const QVXMLNode* aNamespace, bool includePrefix) const;
+    platform::Range rangeForAttributeOrNamespaceNameIncludePrefix(const QVXMLNode* node, bool includePrefix) const;
+    // Between the first quote after the first "=" and the node's last character.
+    platform::Range rangeForAttributeValue(const QVXMLNode* attribute) const;
+    platform::Range rangeForNamespaceValue(const QVXMLNode* aNamespace) const;
+    platform::Range rangeForAttributeOrNamespaceValue(const QVXMLNode* node) const;
+    // The part of a node the user edits: an element's content, an attribute's value, a
+    // comment's or CDATA section's inside, else the whole node.
+    platform::Range rangeForValue(const QVXMLNode* node) const;
+    platform::Range rangeForUserCompletion() const;
+    // Selecting: each ends the undo group first, sets the selection and scrolls it into view.
+    void selectRange(platform::Range range);
+    // A multiple selection (the first range is the caret's); NotFound ranges are skipped.
+    void selectRanges(const std::vector<platform::Range>& ranges);
+    void selectElementNameUseClosestTag(const QVXMLNode* element, bool useClosestTag);
+    void selectCurrentElementName();
+    void selectCurrentAttribute();
+    void selectValue(const QVXMLNode* node);
+    void selectAttributeOrNamespaceName(const QVXMLNode* node);
+    void selectAttributeOrNamespaceValue(const QVXMLNode* node);
+    void selectCurrentAttributeOrNamespaceName();
+    void selectCurrentAttributeOrNamespaceValue();
+    // With `escalate` and the node's range selected already, its parent's range.
+    void selectNodeEscalate(const QVXMLNode* node, bool escalate);
+    void selectNodes(const std::vector<std::shared_ptr<QVXMLNode>>& nodes);
+    void selectCurrentNodeEscalate(bool escalate);
+    // Going to nodes: an empty selection at the node's start (inside its "<" when inclusive).
+    void gotoNodeInclusive(const QVXMLNode* node, bool inclusive);
+    void gotoNode(const QVXMLNode* node) { gotoNodeInclusive(node, true); }
+    void gotoStartOfCurrentNodeInclusive(bool inclusive);
+    void gotoStartOfCurrentNode() { gotoStartOfCurrentNodeInclusive(true); }
+    void gotoStartOfCurrentNodeExclusive() { gotoStartOfCurrentNodeInclusive(false); }
+    void gotoEndOfCurrentNodeInclusive(bool inclusive);
+    void gotoEndOfCurrentNode() { gotoEndOfCurrentNodeInclusive(true); }
+    void gotoEndOfCurrentNodeExclusive() { gotoEndOfCurrentNodeInclusive(false); }
+    void gotoParentNode();
+    // Beeps when there is no next node, unless `ignoreError`.
+    void gotoNextNodeIgnoreError(bool ignoreError);
+    void gotoNextNode() { gotoNextNodeIgnoreError(false); }
+    void gotoPreviousNode();
+    // Where a new node of a kind may go from the selection's start; NotFound for nowhere.
+    quint64 nextPotentialDTDLocation() const;
+    quint64 nextPotentialNodeLocation() const;
+    quint64 nextPotentialCommentLocation() const;
+    quint64 nextPotentialAttributeLocation() const;
+    quint64 nextPotentialDTDNodeLocation() const;
+    quint64 nextPotentialDTDAttributeLocation() const { return nextPotentialDTDNodeLocation(); }
+    // Value stops (QVTextViewSelectionValueNavigation.cpp): the keys and the window send them.
     virtual void selectNextValue();
     virtual void selectPreviousValue();
     virtual void selectNextAttributeOrNamespaceValue();
     virtual void selectPreviousAttributeOrNamespaceValue();
+    // Insertions (QVTextViewSelectionInsertion.cpp). Each command is one undo step; a
+    // construct with no place beeps and inserts nothing. The element insertion answers the
+    // inserted range ({NotFound, 0} for none).
+    platform::Range insertElementNamedAttributesInsertClosingTagSelfClosingAtRangeBreakUndoCoalescing(
+        const QString& name, const QString& attributes, bool insertClosingTag, bool selfClosing, platform::Range range,
+        bool breakUndo);
+    void qvInsertElementUseTemplateElementNameSelfClosing(bool templateName, bool selfClosing);
+    void qvInsertElement() { qvInsertElementUseTemplateElementNameSelfClosing(false, false); }
+    void qvInsertTemplateElement() { qvInsertElementUseTemplateElementNameSelfClosing(true, false); }
+    void qvInsertSelfClosingElement() { qvInsertElementUseTemplateElementNameSelfClosing(false, true); }
+    void qvInsertTemplateSelfClosingElement() { qvInsertElementUseTemplateElementNameSelfClosing(true, true); }
+    void qvCloseCurrentElement();
+    void insertAttribute(bool templateName);
+    void qvInsertAttribute() { insertAttribute(false); }
+    void qvInsertTemplateAttribute() { insertAttribute(true); }
+    void qvInsertNamespace();
+    void insertAttributeNamedEnsureNameIsUnique(const QString& name, bool ensureUnique);
+    void insertNamespaceNamedEnsureNameIsUnique(const QString& name, bool ensureUnique);
+    void insertAttributeNamedWithValueAtLocation(const QString& name, const QString& value, quint64 location);
+    void insertNamespaceNamedWithValueAtLocation(const QString& name, const QString& value, quint64 location);
+    void insertAttributeNamedWithValueForElement(const QString& name, const QString& value,
+                                                 const QVXMLNode* element);
+    void insertNamespaceNamedWithValueForElement(const QString& name, const QString& value,
+                                                 const QVXMLNode* element);
+    void insertCDATA();
+    void qvInsertCDATA() { insertCDATA(); }
+    void insertProcessingInstructionNamed(const QString& name);
+    void qvInsertProcessingInstruction();
+    // An empty `identifier` writes a SYSTEM identifier.
+    void insertDocumentTypeDeclarationRootElementNamedIDURI(const QString& rootName, const QString& identifier,
+                                                            const QString& URI);
+    void qvInsertDocumentTypeDeclaration();
+    void insertElementDeclarationNamedContentModel(const QString& name, const QString& contentModel);
+    void qvInsertElementDeclaration();
+    void insertAttributeDeclarationNamedForElementDeclaredValueDefaultValue(const QString& name,
+                                                                            const QString& element,
+                                                                            const QString& declaredValue,
+                                                                            const QString& defaultValue);
+    void qvInsertAttributeDeclaration();
+    // With an empty `value`, an unparsed entity: "<!ENTITY name externalID NDATA notation>".
+    void insertEntityDeclarationNamedExternalIDNDATANameValue(const QString& name, const QString& externalID,
+                                                              const QString& NDATAName, const QString& value);
+    void qvInsertEntityDeclaration();
+    void insertNotationDeclarationNamedExternalID(const QString& name, const QString& externalID);
+    void qvInsertNotation();
+    // Comments and line operations (QVTextViewSelectionCommenting.cpp).
+    platform::Range commentRangeBreakUndoCoalescing(platform::Range range, bool breakUndo);
+    void commentSelection();
+    void insertCommentAtBreakUndoCoalescing(quint64 location, bool breakUndo);
+    void insertComment();
+    void insertCommentBasedOnSelection();
+    void commentEachLineInSelection();
+    void uncommentEachLineInSelection();
+    void uncommentRangeBreakUndoCoalescing(platform::Range range, bool breakUndo);
+    void uncommentAtBreakUndoCoalescing(quint64 location, bool breakUndo);
+    void uncomment();
+    void uncommentBasedOnSelection();
+    platform::Range lineRangeWithoutEOLForRange(platform::Range range) const;
+    void qvCommentSelection() { insertCommentBasedOnSelection(); }
+    void qvInsertComment() { insertCommentBasedOnSelection(); }
+    void qvCommentEachLineInSelection() { commentEachLineInSelection(); }
+    void qvUncommentSelection() { uncommentBasedOnSelection(); }
+    void qvUncommentEachLineInSelection() { uncommentEachLineInSelection(); }
+    void joinLineRemovingWhitespace(bool removeWhitespace);
+    void qvJoinLine() { joinLineRemovingWhitespace(false); }
+    void qvJoinLineRemovingWhitespace() { joinLineRemovingWhitespace(true); }
+    void qvSplitCurrentElement();
+    void qvDuplicate();
+    void qvInsertTab();
 
     // --- Indentation and wrap settings (QVTextViewIndentation.cpp) ----------------------------
     quint64 indentSize() const { return m_indentSize; }
@@ -411,6 +545,13 @@ private:
     void unflash(const std::shared_ptr<QVHighlight>& highlight);
     void showFlashes();
     void applyTextOption(const QTextOption& option);
+
+    // Insertion and commenting helpers (QVTextViewSelection*.cpp).
+    void toggleSelfClosingOfElementAt(const QVXMLElement& element, bool selfClosing, quint64 caret);
+    void insertAttributeOrNamespaceEnsureNameIsUnique(const QString& name, bool ensureUnique, bool aNamespace);
+    void insertAttributeOrNamespaceAtLocation(const QString& qualifiedName, const QString& value, quint64 location);
+    void insertTextAtLocationSelecting(quint64 location, const QString& text, platform::Range selectInText);
+    qint64 forEachLineInSelectionBackwards(const std::function<quint64(platform::Range line)>& change);
 
     // Completion (QVTextViewCompletion.cpp).
     void insertCompletionElement(const platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node);

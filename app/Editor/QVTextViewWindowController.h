@@ -39,4 +39,6 @@ public:
     virtual void disableAutomaticMarkup() {}
     virtual void enableAutomaticMarkup(bool markupNow) { (void)markupNow; }
     virtual void scheduleDocumentValidationOrSchemaDerivation() {}
+    // The insertion commands: a short message over the window (why a command did nothing).
+    virtual void displayTemporaryMessage(const QString& message) { (void)message; }
 };

@@ -176,7 +176,7 @@ public:
     // The informative text of a query sheet.
     static QString queryInformativeTextForDetailsQuestion(const QString& details, const QString& question);
     // Any thread.
-    void displayTemporaryMessage(const QString& message);
+    void displayTemporaryMessage(const QString& message) override;
     QVTemporaryMessage& temporaryMessage() { return *m_temporaryMessage; }
     // Centres the panel over the window, its centre two thirds up the window, at alpha 0.9,
     // and brings it to the front.
