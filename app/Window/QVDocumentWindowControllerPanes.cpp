@@ -1,5 +1,6 @@
 // QVDocumentWindowController: the panes, their sizes and the header.
 #include "app/Editor/QVTextView.h"
+#include "app/Editor/QVTextViewSelectionCommands.h"
 #include "app/QVPreferences.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
@@ -97,6 +98,7 @@ QWidget* QVDocumentWindowController::buildDocumentPane()
     m_text = new QVTextView;
     m_text->setObjectName(QStringLiteral("_text"));
     m_text->setFrameShape(QFrame::NoFrame);
+    new QVTextViewSelectionCommands(*m_text);  // the view's selection and editing commands; a child of the view
     m_lineNumbers = new QVGutterView(m_text);
     m_lineNumbersDocumentSplitView = new QSplitter(Qt::Horizontal);
     m_lineNumbersDocumentSplitView->setObjectName(QStringLiteral("_lineNumbersDocumentSplitView"));

@@ -2,6 +2,10 @@
 // the tree against a fresh parse, and one undo that restores text and selection.
 #include "SelectionCommandTestSupport.h"
 
+#include "app/Window/QVCommandRouter.h"
+
+#include <QAction>
+#include <QApplication>
 #include <QLabel>
 
 using platform::Range;
@@ -176,4 +180,29 @@ TEST_F(CommentingTest, LineOperations)
         {"undo brings back a multiple selection", "<r>\u00ABa\u00BBb\u00ABc\u00BB</r>", call(&QVTextView::qvInsertTab),
          "<r>\t|bc</r>"},
     });
+}
+
+TEST_F(CommentingTest, MenuCommandsReachTheViewThroughTheRouter)
+{
+    QVDocumentWindowController& controller = windowWith(QStringLiteral("<r>|<a x='1'/>\n</r>"));
+    QVTextView& view = *controller.textView();
+    QVCommandRouter& router = QVCommandRouter::sharedRouter();
+    router.setKeyWindow(&view);
+    if (QApplication::focusWidget())
+        QApplication::focusWidget()->clearFocus();
+    const auto enabled = [&](const char* command) {
+        return router.validateAction(router.actionForCommand(QString::fromLatin1(command)));
+    };
+    // The caret's line ends with a line break; the attribute commands need an attribute.
+    EXPECT_TRUE(enabled("qvJoinLine"));
+    EXPECT_FALSE(enabled("qvSelectCurrentAttributeOrNamespaceValue"));
+    EXPECT_TRUE(router.tryToPerform(QStringLiteral("qvGotoNextNode"), nullptr));
+    EXPECT_EQ(SelectionTest::markedView(view), QStringLiteral("<r><|a x='1'/>\n</r>"));
+    view.setSelectedRange(Range{9, 0});
+    EXPECT_TRUE(enabled("qvSelectCurrentAttributeOrNamespaceValue"));
+    router.actionForCommand(QStringLiteral("qvSelectCurrentAttributeOrNamespaceValue"))->trigger();
+    EXPECT_EQ(SelectionTest::markedView(view), QStringLiteral("<r><a x='\u00AB1\u00BB'/>\n</r>"));
+    view.setSelectedRange(Range{view.textStorage().length(), 0});
+    EXPECT_FALSE(enabled("qvJoinLine"));  // the last line has no line break
+    router.setKeyWindow(nullptr);
 }
