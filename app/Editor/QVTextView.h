@@ -551,6 +551,10 @@ private:
     void insertAttributeOrNamespaceEnsureNameIsUnique(const QString& name, bool ensureUnique, bool aNamespace);
     void insertAttributeOrNamespaceAtLocation(const QString& qualifiedName, const QString& value, quint64 location);
     void insertTextAtLocationSelecting(quint64 location, const QString& text, platform::Range selectInText);
+    void insertAttributeOrNamespaceOfferingNames(bool askGrammar, bool aNamespace);
+    // One offered item is inserted, several open the pop-up (second row chosen); false for none.
+    bool insertOfferedCompletions(const std::vector<std::shared_ptr<QVXMLCompletion>>& completions,
+                                  const std::optional<QString>& filter, const std::optional<QString>& carryOver);
     qint64 forEachLineInSelectionBackwards(const std::function<quint64(platform::Range line)>& change);
 
     // Completion (QVTextViewCompletion.cpp).

@@ -8,6 +8,13 @@
 // change, so that undoing a command brings back the selection it started from.
 #include "app/Editor/QVTextView.h"
 
+#include "QVServices/NSURLExtensions.h"
+#include "QVServices/QVErrorRecoveryAttempter.h"
+#include "QVXML/Completion/QVXMLCompletion.h"
+#include "QVXML/Completion/QVXMLCompletionContextView.h"
+#include "QVXML/Completion/QVXMLCompletionUtilities.h"
+#include "QVXML/Completion/QVXMLCompletions.h"
+#include "QVXML/Completion/QVXMLTemplate.h"
 #include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
@@ -54,9 +61,112 @@ std::shared_ptr<QVXMLDocument> documentOf(const QVTextView& view)
     return nullptr;
 }
 
+// The view as the completion engine reads it, for the names the grammar offers at the
+// caret. The pop-up's own request has the same adaptor, with a lighter attributed text; this
+// one hands the engine the whole tagged text, which an insertion command asks for once.
+class CompletionContext : public QVXMLCompletionContextView {
+public:
+    explicit CompletionContext(QVTextView& view) : m_view(view) {}
+
+    QString string() const override { return m_view.string(); }
+    Range selectedRange() const override { return m_view.selectedRange(); }
+    Range rangeForAttributeOrNamespaceValue(const QVXMLNodePtr& node) const override
+    {
+        return m_view.rangeForAttributeOrNamespaceValue(node.get());
+    }
+    std::shared_ptr<const platform::AttributedString> attributedString() const override
+    {
+        return std::make_shared<platform::AttributedString>(
+            m_view.textStorage().attributedSubstring(Range{0, m_view.textStorage().length()}));
+    }
+    QVXMLNodePtr nodeAt(quint64 location) const override { return m_view.nodeAt(location); }
+    std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override { return m_view.elementAt(location); }
+    QVXMLNodePtr CDATANodeAt(quint64 location) const override { return m_view.CDATANodeAt(location); }
+    QVXMLNodePtr nodeAtCursor() const override { return m_view.nodeAtCursor(); }
+    std::shared_ptr<QVXMLElement> elementAtCursor() const override { return m_view.elementAtCursor(); }
+    QVXMLNodePtr nodeForCharacterAt(quint64 location) const override { return m_view.nodeForCharacterAt(location); }
+    std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const override
+    {
+        return m_view.elementForCharacterAt(location);
+    }
+    QVXMLNodePtr nodeAtPoint(const QPointF& point) const override { return m_view.nodeAtPoint(point); }
+    Range completionFilterRange() const override { return m_view.completionFilterRange(); }
+    void setCompletionFilterRange(Range range) override { m_view.setCompletionFilterRange(range); }
+    Range completionReplacementRange() const override { return m_view.completionReplacementRange(); }
+    void setCompletionReplacementRange(Range range) override { m_view.setCompletionReplacementRange(range); }
+    Range completionPreviousReplacementRange() const override { return m_view.completionPreviousReplacementRange(); }
+    void setCompletionPreviousReplacementRange(Range range) override
+    {
+        m_view.setCompletionPreviousReplacementRange(range);
+    }
+    const std::optional<platform::AttributedString>& completionOriginalAttributedString() const override
+    {
+        return m_view.completionOriginalAttributedString();
+    }
+    void setCompletionOriginalAttributedString(std::optional<platform::AttributedString> text) override
+    {
+        m_view.setCompletionOriginalAttributedString(std::move(text));
+    }
+
+private:
+    QVTextView& m_view;
+};
+
+// The engine's items at the caret whose node is of `kind`. Element insertions keep the others
+// too and report them, as the engine should not answer them there.
+struct OfferedNames {
+    QVXMLCompletionArray completions;
+    std::optional<QString> filter;
+    std::optional<QString> carryOver;
+};
+
+OfferedNames offeredCompletions(QVTextView& view, bool includeAttributeValues, bool insertLeadingWhitespace,
+                                bool elementsAreSelfClosing, QVXMLNodeKind kind)
+{
+    platform::URL baseURL;
+    if (const auto document = documentOf(view); document && !document->originalURL().isNull())
+        baseURL = NSURLExtensions::URLByDeletingLastPathComponentQV(document->originalURL());
+    CompletionContext context(view);
+    const auto engine = QVXMLCompletionUtilities::completionsForTextViewBaseURL(context, baseURL);
+    OfferedNames offered;
+    for (const auto& completion :
+         engine->completionsIncludingAttributeValuesInsertLeadingWhitespaceIfNecessaryElementsAreSelfClosing(
+             includeAttributeValues, insertLeadingWhitespace, elementsAreSelfClosing)) {
+        const QVXMLNodePtr node = completion ? completion->node() : nullptr;
+        if (!node)
+            continue;
+        if (node->kind() != kind) {
+            if (kind != QVXMLNodeKind::Element)
+                continue;
+            QVReportInternalError("Unexpected class for completion %@: %@", completion->string(), node->kindLabel());
+        }
+        offered.completions.push_back(completion);
+    }
+    offered.filter = engine->filter();
+    offered.carryOver = engine->carryOverNamespacesAndAttributesString();
+    return offered;
+}
+
 }  // namespace QVTextViewInsertion
 
 namespace insertion = QVTextViewInsertion;
+
+bool QVTextView::insertOfferedCompletions(const QVXMLCompletionArray& completions, const std::optional<QString>& filter,
+                                          const std::optional<QString>& carryOver)
+{
+    if (completions.empty())
+        return false;
+    if (completions.size() == 1) {
+        if (m_completionReplacementRange.isNotFound())
+            m_completionReplacementRange = selectedRange();
+        if (m_completionFilterRange.isNotFound())
+            m_completionFilterRange = Range{m_completionReplacementRange.location, 0};
+        qvCompletion(completions.front());
+    } else {
+        showCompletionsSelectingIndexFilterCarryOverNamespacesAndAttributes(completions, 1, filter, carryOver);
+    }
+    return true;
+}
 
 // --- Elements ------------------------------------------------------------------------------------
 
@@ -135,9 +245,6 @@ Range QVTextView::insertElementNamedAttributesInsertClosingTagSelfClosingAtRange
 
 void QVTextView::qvInsertElementUseTemplateElementNameSelfClosing(bool templateName, bool selfClosing)
 {
-    // Asking the grammar's completions for a name belongs to the completion pop-up; without
-    // it the placeholder name is written, as when the grammar offers nothing.
-    (void)templateName;
     const Range selection = selectedRange();
     breakUndoCoalescing();
     const QVXMLNodePtr node = insertion::elementForAttribute(selection.isNotFound() ? nullptr : nodeAtCursor(selection));
@@ -154,7 +261,31 @@ void QVTextView::qvInsertElementUseTemplateElementNameSelfClosing(bool templateN
             return;
         }
         place = Range{location, 0};
+        setSelectedRange(place);
     }
+    if (!templateName) {
+        insertion::OfferedNames offered =
+            insertion::offeredCompletions(*this, false, false, selfClosing, QVXMLNodeKind::Element);
+        // A bare form of an element that comes with attributes goes first.
+        const QVXMLNodePtr first = offered.completions.empty() ? nullptr : offered.completions.front()->node();
+        const QVXMLElement* element = first ? first->asElement() : nullptr;
+        if (element && !element->attributeNodes().empty()) {
+            auto bare = QVXMLElement::elementWithNameChildrenAttributes(element->name(), {}, {});
+            if (bare) {
+                bare->setSelfClosing(selfClosing);
+                const auto text = QVXMLTemplate::
+                    attributedTemplateForElementIncludeAttributeValuesIncludeOpeningTagBracketsIncludeClosingTag(
+                        bare, false, true, true);
+                if (text && !QVXMLCompletions::completionsContainsAttributedString(offered.completions, *text))
+                    offered.completions.insert(offered.completions.begin(),
+                                               QVXMLCompletion::completionWithAttributedString(*text));
+            }
+        }
+        if (insertOfferedCompletions(offered.completions, offered.filter, offered.carryOver))
+            return;
+    }
+    // Undo brings back the selection the command started from.
+    setSelectedRange(selection);
     QString name = QStringLiteral("element");
     if (const auto at = elementAt(place.location); at && !at->prefix().isEmpty())
         name = at->prefix() + u':' + name;
@@ -216,22 +347,40 @@ void QVTextView::qvCloseCurrentElement()
 
 void QVTextView::insertAttribute(bool templateName)
 {
-    // The grammar's attribute names come with the completion pop-up; see the element insertion.
-    (void)templateName;
-    if (nextPotentialAttributeLocation() == NotFound) {
-        qvBeep();
-        return;
-    }
-    insertAttributeNamedEnsureNameIsUnique(QStringLiteral("attribute"), true);
+    insertAttributeOrNamespaceOfferingNames(!templateName, false);
 }
 
 void QVTextView::qvInsertNamespace()
 {
-    if (nextPotentialAttributeLocation() == NotFound) {
+    insertAttributeOrNamespaceOfferingNames(true, true);
+}
+
+void QVTextView::insertAttributeOrNamespaceOfferingNames(bool askGrammar, bool aNamespace)
+{
+    const quint64 location = nextPotentialAttributeLocation();
+    if (location == NotFound) {
         qvBeep();
         return;
     }
-    insertNamespaceNamedEnsureNameIsUnique(QStringLiteral("namespace"), true);
+    QString name = aNamespace ? QStringLiteral("namespace") : QStringLiteral("attribute");
+    if (askGrammar) {
+        // The grammar is asked at the place the attribute goes.
+        const Range selection = selectedRange();
+        setSelectedRange(Range{location, 0});
+        const insertion::OfferedNames offered = insertion::offeredCompletions(
+            *this, false, true, false, aNamespace ? QVXMLNodeKind::Namespace : QVXMLNodeKind::Attribute);
+        if (offered.completions.size() == 1) {
+            name = offered.completions.front()->node()->name();
+        } else if (offered.completions.size() > 1) {
+            m_completionReplacementRange = selectedRange();
+            m_completionFilterRange = m_completionReplacementRange;
+            showCompletionsSelectingIndexFilterCarryOverNamespacesAndAttributes(offered.completions, 1, offered.filter,
+                                                                                offered.carryOver);
+            return;
+        }
+        setSelectedRange(selection);
+    }
+    insertAttributeOrNamespaceEnsureNameIsUnique(name, true, aNamespace);
 }
 
 void QVTextView::insertAttributeOrNamespaceEnsureNameIsUnique(const QString& name, bool ensureUnique, bool aNamespace)

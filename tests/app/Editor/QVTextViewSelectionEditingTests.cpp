@@ -2,11 +2,13 @@
 // the tree against a fresh parse, and one undo that restores text and selection.
 #include "SelectionCommandTestSupport.h"
 
+#include "app/Completion/QVCompletionsWindowController.h"
 #include "app/Window/QVCommandRouter.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QLabel>
+#include <QTest>
 
 using platform::Range;
 using SelectionTest::Case;
@@ -77,7 +79,12 @@ TEST_F(InsertionTest, AttributesAndNamespaces)
         {"from the closing tag, into the opening tag", "<r a='1'>t</|r>", call(&QVTextView::qvInsertAttribute),
          "<r a='1' \u00ABattribute\u00BB=\"\">t</r>"},
         {"in text content: no place", "<r>t|</r>", call(&QVTextView::qvInsertAttribute), "<r>t|</r>", 1},
-        {"namespace", "<r|/>", call(&QVTextView::qvInsertNamespace), "<r xmlns:\u00ABnamespace\u00BB=\"\"/>"},
+        {"namespace", "<r|/>",
+         [](QVTextView& view) { view.insertNamespaceNamedEnsureNameIsUnique(QStringLiteral("namespace"), true); },
+         "<r xmlns:\u00ABnamespace\u00BB=\"\"/>"},
+        {"a taken prefix gets 1", "<r xmlns:namespace='u'|/>",
+         [](QVTextView& view) { view.insertNamespaceNamedEnsureNameIsUnique(QStringLiteral("namespace"), true); },
+         "<r xmlns:namespace='u' xmlns:namespace1=\"|\"/>"},
         {"a named attribute with a value: inside its quotes", "<r|/>",
          [](QVTextView& view) {
              view.insertAttributeNamedWithValueForElement(QStringLiteral("k"), QStringLiteral("v"),
@@ -85,6 +92,20 @@ TEST_F(InsertionTest, AttributesAndNamespaces)
          },
          "<r k=\"\u00ABv\u00BB\"/>"},
     });
+}
+
+TEST_F(InsertionTest, NamesOfferedByTheDocumentOpenThePopUp)
+{
+    // Without a grammar the document's own names are offered: two or more open the pop-up
+    // with the second row chosen, and nothing is inserted until one is chosen.
+    QVDocumentWindowController& controller = windowWith(QStringLiteral("<r|/>"));
+    QVTextView& view = *controller.textView();
+    view.qvInsertNamespace();
+    ASSERT_TRUE(view.isCompleting());
+    view.completionsWindowController()->cancelOperation();
+    EXPECT_FALSE(view.isCompleting());
+    EXPECT_EQ(SelectionTest::markedView(view), QStringLiteral("<r|/>"));
+    EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
 }
 
 TEST_F(InsertionTest, OtherConstructs)
@@ -187,9 +208,11 @@ TEST_F(CommentingTest, MenuCommandsReachTheViewThroughTheRouter)
     QVDocumentWindowController& controller = windowWith(QStringLiteral("<r>|<a x='1'/>\n</r>"));
     QVTextView& view = *controller.textView();
     QVCommandRouter& router = QVCommandRouter::sharedRouter();
-    router.setKeyWindow(&view);
-    if (QApplication::focusWidget())
-        QApplication::focusWidget()->clearFocus();
+    // The chain starts at the focused view, as when the user works in it.
+    controller.showWindow();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(view.window()));
+    view.setFocus();
+    ASSERT_EQ(QApplication::focusWidget(), &view);
     const auto enabled = [&](const char* command) {
         return router.validateAction(router.actionForCommand(QString::fromLatin1(command)));
     };
@@ -204,5 +227,4 @@ TEST_F(CommentingTest, MenuCommandsReachTheViewThroughTheRouter)
     EXPECT_EQ(SelectionTest::markedView(view), QStringLiteral("<r><a x='\u00AB1\u00BB'/>\n</r>"));
     view.setSelectedRange(Range{view.textStorage().length(), 0});
     EXPECT_FALSE(enabled("qvJoinLine"));  // the last line has no line break
-    router.setKeyWindow(nullptr);
 }
