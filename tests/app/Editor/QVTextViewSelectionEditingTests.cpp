@@ -108,6 +108,15 @@ TEST_F(InsertionTest, NamesOfferedByTheDocumentOpenThePopUp)
     EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
 }
 
+TEST_F(InsertionTest, TheOneNameAGrammarOffersIsInserted)
+{
+    const QString DTD = QStringLiteral("<!DOCTYPE r [<!ELEMENT r (a)*><!ELEMENT a EMPTY><!ATTLIST a k CDATA #IMPLIED>]>");
+    run({
+        {"element", DTD + "<r>|</r>", call(&QVTextView::qvInsertElement), DTD + "<r><a>|</a></r>"},
+        {"attribute", DTD + "<r><a|/></r>", call(&QVTextView::qvInsertAttribute), DTD + "<r><a k=\"|\"/></r>"},
+    });
+}
+
 TEST_F(InsertionTest, OtherConstructs)
 {
     run({
