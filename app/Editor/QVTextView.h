@@ -306,6 +306,8 @@ public:
     void selectNodeEscalate(const QVXMLNode* node, bool escalate);
     void selectNodes(const std::vector<std::shared_ptr<QVXMLNode>>& nodes);
     void selectCurrentNodeEscalate(bool escalate);
+    // The document's DTD node (its whole declaration); nothing without one.
+    void selectDocumentTypeDeclaration();
     // Going to nodes: an empty selection at the node's start (inside its "<" when inclusive).
     void gotoNodeInclusive(const QVXMLNode* node, bool inclusive);
     void gotoNode(const QVXMLNode* node) { gotoNodeInclusive(node, true); }

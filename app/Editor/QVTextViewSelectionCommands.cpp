@@ -42,6 +42,7 @@ constexpr Command Commands[] = {
     QV_COMMAND("qvSelectPreviousValue", "Select Previous Value", Always, selectPreviousValue()),
     QV_COMMAND("qvSelectNextValue", "Select Next Value", Always, selectNextValue()),
     QV_COMMAND("qvSelectCurrentNode", "Select Node", WithSelectedNode, selectCurrentNodeEscalate(true)),
+    QV_COMMAND("qvSelectDTD", "Select DTD", Always, selectDocumentTypeDeclaration()),
     QV_COMMAND("qvGotoStartOfCurrentNode", "Go to Start of Node", WithSelectedNode, gotoStartOfCurrentNode()),
     QV_COMMAND("qvGotoEndOfCurrentNode", "Go to End of Node", WithSelectedNode, gotoEndOfCurrentNode()),
     QV_COMMAND("qvGotoStartOfCurrentNodeExclusive", "Go to Before Node", WithSelectedNode,

@@ -350,6 +350,16 @@ void QVTextView::selectCurrentNodeEscalate(bool escalate)
         selectNodeEscalate(node.get(), escalate);
 }
 
+void QVTextView::selectDocumentTypeDeclaration()
+{
+    for (const quint64 location : {selectedRange().location, quint64(0)})
+        if (const QVXMLNodePtr node = location == NotFound ? nullptr : nodeAt(location))
+            if (const auto document = node->rootDocument()) {
+                selectNodeEscalate(document->DTD().get(), false);
+                return;
+            }
+}
+
 // --- Going to nodes -------------------------------------------------------------------------------
 
 void QVTextView::gotoNodeInclusive(const QVXMLNode* node, bool inclusive)

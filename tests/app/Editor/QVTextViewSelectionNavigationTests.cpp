@@ -56,7 +56,7 @@ TEST_F(NodeNavigationTest, SelectCommands)
         {"node, then parent", "<r><a>x|y</a></r>", escalate(2), "<r>\u00AB<a>xy</a>\u00BB</r>"},
         {"node, parent, grandparent", "<r><a>x|y</a></r>", escalate(3), "\u00AB<r><a>xy</a></r>\u00BB"},
         {"DTD", "<!DOCTYPE r [<!ELEMENT r ANY>]><r>|</r>",
-         [](QVTextView& view) { view.selectNodeEscalate(view.nodeAt(5)->rootDocument()->DTD().get(), false); },
+         [](QVTextView& view) { view.selectDocumentTypeDeclaration(); },
          "\u00AB<!DOCTYPE r [<!ELEMENT r ANY>]>\u00BB<r></r>"},
         {"several nodes as one multiple selection", "<r>|<a/><b>t</b><c/></r>",
          [](QVTextView& view) {
