@@ -278,7 +278,7 @@ public:
     // Name and value ranges (QVTextViewSelectionNodeNavigation.cpp). The name is always
     // read after the opening tag's "<"; `useClosestTag` only logs.
     platform::Range rangeForElementNameIncludePrefixUseClosestTag(const QVXMLNode* element, bool includePrefix,
-                                                                 bool useClosestTag) const;
+                                                                  bool useClosestTag) const;
     platform::Range rangeForAttributeNameIncludePrefix(const QVXMLNode* attribute, bool includePrefix) const;
     platform::Range rangeForNamespaceNameIncludePrefix(const QVXMLNode* aNamespace, bool includePrefix) const;
     platform::Range rangeForAttributeOrNamespaceNameIncludePrefix(const QVXMLNode* node, bool includePrefix) const;
@@ -354,10 +354,8 @@ public:
     void insertNamespaceNamedEnsureNameIsUnique(const QString& name, bool ensureUnique);
     void insertAttributeNamedWithValueAtLocation(const QString& name, const QString& value, quint64 location);
     void insertNamespaceNamedWithValueAtLocation(const QString& name, const QString& value, quint64 location);
-    void insertAttributeNamedWithValueForElement(const QString& name, const QString& value,
-                                                 const QVXMLNode* element);
-    void insertNamespaceNamedWithValueForElement(const QString& name, const QString& value,
-                                                 const QVXMLNode* element);
+    void insertAttributeNamedWithValueForElement(const QString& name, const QString& value, const QVXMLNode* element);
+    void insertNamespaceNamedWithValueForElement(const QString& name, const QString& value, const QVXMLNode* element);
     void insertCDATA();
     void qvInsertCDATA() { insertCDATA(); }
     void insertProcessingInstructionNamed(const QString& name);
@@ -368,8 +366,7 @@ public:
     void qvInsertDocumentTypeDeclaration();
     void insertElementDeclarationNamedContentModel(const QString& name, const QString& contentModel);
     void qvInsertElementDeclaration();
-    void insertAttributeDeclarationNamedForElementDeclaredValueDefaultValue(const QString& name,
-                                                                            const QString& element,
+    void insertAttributeDeclarationNamedForElementDeclaredValueDefaultValue(const QString& name, const QString& element,
                                                                             const QString& declaredValue,
                                                                             const QString& defaultValue);
     void qvInsertAttributeDeclaration();

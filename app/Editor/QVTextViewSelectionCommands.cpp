@@ -26,7 +26,10 @@ struct Command {
     void (*perform)(QVTextView&);
 };
 
-#define QV_COMMAND(name, title, enabled, call) {name, title, Enabled::enabled, [](QVTextView& view) { view.call; }}
+#define QV_COMMAND(name, title, enabled, call)                                                                         \
+    {                                                                                                                  \
+        name, title, Enabled::enabled, [](QVTextView& view) { view.call; }                                             \
+    }
 
 constexpr Command Commands[] = {
     // The window's select and go-to commands, which forward to the view.
@@ -47,7 +50,8 @@ constexpr Command Commands[] = {
     QV_COMMAND("qvGotoEndOfCurrentNode", "Go to End of Node", WithSelectedNode, gotoEndOfCurrentNode()),
     QV_COMMAND("qvGotoStartOfCurrentNodeExclusive", "Go to Before Node", WithSelectedNode,
                gotoStartOfCurrentNodeExclusive()),
-    QV_COMMAND("qvGotoEndOfCurrentNodeExclusive", "Go to After Node", WithSelectedNode, gotoEndOfCurrentNodeExclusive()),
+    QV_COMMAND("qvGotoEndOfCurrentNodeExclusive", "Go to After Node", WithSelectedNode,
+               gotoEndOfCurrentNodeExclusive()),
     QV_COMMAND("qvGotoParentNode", "Go to Parent Node", WithSelectedNode, gotoParentNode()),
     QV_COMMAND("qvGotoPreviousNode", "Go to Previous Node", WithSelectedNode, gotoPreviousNode()),
     QV_COMMAND("qvGotoNextNode", "Go to Next Node", WithSelectedNode, gotoNextNode()),
@@ -134,10 +138,8 @@ bool QVTextViewSelectionCommands::validateCommand(const QString& command, QActio
     if (!c)
         return false;
     switch (c->enabled) {
-    case commandtable::Enabled::Always:
-        return true;
-    case commandtable::Enabled::WithSelectedNode:
-        return m_view.selectedNode();
+    case commandtable::Enabled::Always: return true;
+    case commandtable::Enabled::WithSelectedNode: return m_view.selectedNode();
     case commandtable::Enabled::OnAttributeOrNamespace:
         return m_view.selectedNodeIsAttribute() || m_view.selectedNodeIsNamespace();
     case commandtable::Enabled::OnLineWithLineEnd: {

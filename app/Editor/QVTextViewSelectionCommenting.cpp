@@ -251,8 +251,9 @@ void QVTextView::joinLineRemovingWhitespace(bool removeWhitespace)
     breakUndoCoalescing();
     if (removeWhitespace) {
         quint64 end = E;
-        while (end < length
-               && (commenting::isBlank(text.at(qsizetype(end))) || platform::isLineEnd(text.at(qsizetype(end)).unicode())))
+        while (
+            end < length
+            && (commenting::isBlank(text.at(qsizetype(end))) || platform::isLineEnd(text.at(qsizetype(end)).unicode())))
             ++end;
         if (end == E) {
             qvBeep();

@@ -203,7 +203,8 @@ Range QVTextView::insertElementNamedAttributesInsertClosingTagSelfClosingAtRange
             changeTextInRangeReplacementString(Range{answer.end() + 1, 0}, QStringLiteral("</%1>").arg(name));
     } else if (element && element->locationIsInClosingTag(range.location)) {
         const Range closing = element->closingTagRange();
-        if (closing.length < 3 || !changeTextInRangeReplacementString(Range{closing.location + 2, closing.length - 3}, name))
+        if (closing.length < 3
+            || !changeTextInRangeReplacementString(Range{closing.location + 2, closing.length - 3}, name))
             return insertion::NoRange;
         answer = Range{closing.location + 2, quint64(name.size())};
         nameStart = answer.location;
@@ -228,9 +229,9 @@ Range QVTextView::insertElementNamedAttributesInsertClosingTagSelfClosingAtRange
             qvBeep();
             return insertion::NoRange;
         }
-        const QString text = selfClosing       ? QStringLiteral("<%1%2/>").arg(name, attributes)
-                             : insertClosingTag ? QStringLiteral("<%1%2></%1>").arg(name, attributes)
-                                                : QStringLiteral("<%1%2>").arg(name, attributes);
+        const QString text = selfClosing ? QStringLiteral("<%1%2/>").arg(name, attributes)
+            : insertClosingTag           ? QStringLiteral("<%1%2></%1>").arg(name, attributes)
+                                         : QStringLiteral("<%1%2>").arg(name, attributes);
         if (!changeTextInRangeReplacementString(Range{location, 0}, text))
             return insertion::NoRange;
         answer = Range{location, quint64(text.size())};
@@ -247,9 +248,12 @@ void QVTextView::qvInsertElementUseTemplateElementNameSelfClosing(bool templateN
 {
     const Range selection = selectedRange();
     breakUndoCoalescing();
-    const QVXMLNodePtr node = insertion::elementForAttribute(selection.isNotFound() ? nullptr : nodeAtCursor(selection));
+    const QVXMLNodePtr node =
+        insertion::elementForAttribute(selection.isNotFound() ? nullptr : nodeAtCursor(selection));
     const QVXMLElement* element = node ? node->asElement() : nullptr;
-    if (element && (element->locationIsInOpeningTag(selection.location) || element->locationIsInClosingTag(selection.location))) {
+    if (element
+        && (element->locationIsInOpeningTag(selection.location)
+            || element->locationIsInClosingTag(selection.location))) {
         toggleSelfClosingOfElementAt(*element, selfClosing, selection.location);
         return;
     }
@@ -290,7 +294,7 @@ void QVTextView::qvInsertElementUseTemplateElementNameSelfClosing(bool templateN
     if (const auto at = elementAt(place.location); at && !at->prefix().isEmpty())
         name = at->prefix() + u':' + name;
     insertElementNamedAttributesInsertClosingTagSelfClosingAtRangeBreakUndoCoalescing(name, QString(), true,
-                                                                                     selfClosing, place, true);
+                                                                                      selfClosing, place, true);
 }
 
 void QVTextView::toggleSelfClosingOfElementAt(const QVXMLElement& element, bool selfClosing, quint64 caret)
@@ -300,8 +304,9 @@ void QVTextView::toggleSelfClosingOfElementAt(const QVXMLElement& element, bool 
         if (m_documentWindowController)
             m_documentWindowController->displayTemporaryMessage(
                 QStringLiteral("Element %1 %2")
-                    .arg(name, selfClosing ? QStringLiteral("is already self-closing")
-                                           : QStringLiteral("already has a closing tag")));
+                    .arg(name,
+                         selfClosing ? QStringLiteral("is already self-closing")
+                                     : QStringLiteral("already has a closing tag")));
         qvBeep();
         breakUndoCoalescing();
         return;
@@ -420,11 +425,12 @@ void QVTextView::insertAttributeOrNamespaceAtLocation(const QString& qualifiedNa
         return;
     const QChar before = location > 0 ? m_textStorage->string().at(qsizetype(location) - 1) : QChar();
     const QString text = (before == u' ' || before == u'\t' ? QString() : QStringLiteral(" ")) + qualifiedName
-                         + QStringLiteral("=\"") + value + u'"';
+        + QStringLiteral("=\"") + value + u'"';
     breakUndoCoalescing();
     if (changeTextInRangeReplacementString(Range{location, 0}, text)) {
         setSelectedRange(Range{location + quint64(text.size()), 0});
-        const Range select = selectionRangeForInsertedStringRangeSelectElementName(Range{location, quint64(text.size())}, false);
+        const Range select =
+            selectionRangeForInsertedStringRangeSelectElementName(Range{location, quint64(text.size())}, false);
         if (!select.isNotFound())
             setSelectedRange(select);
         ensureCursorVisible();
@@ -522,8 +528,8 @@ void QVTextView::insertDocumentTypeDeclarationRootElementNamedIDURI(const QStrin
                                                                     const QString& URI)
 {
     const QString text = identifier.isEmpty()
-                             ? QStringLiteral("<!DOCTYPE %1 SYSTEM \"%2\">").arg(rootName, URI)
-                             : QStringLiteral("<!DOCTYPE %1 PUBLIC \"%2\" \"%3\">").arg(rootName, identifier, URI);
+        ? QStringLiteral("<!DOCTYPE %1 SYSTEM \"%2\">").arg(rootName, URI)
+        : QStringLiteral("<!DOCTYPE %1 PUBLIC \"%2\" \"%3\">").arg(rootName, identifier, URI);
     insertTextAtLocationSelecting(nextPotentialDTDLocation(), text, Range{10, quint64(rootName.size())});
 }
 
@@ -537,7 +543,8 @@ void QVTextView::qvInsertDocumentTypeDeclaration()
 
 void QVTextView::insertElementDeclarationNamedContentModel(const QString& name, const QString& contentModel)
 {
-    insertTextAtLocationSelecting(nextPotentialDTDNodeLocation(), QStringLiteral("<!ELEMENT %1 %2>").arg(name, contentModel),
+    insertTextAtLocationSelecting(nextPotentialDTDNodeLocation(),
+                                  QStringLiteral("<!ELEMENT %1 %2>").arg(name, contentModel),
                                   Range{10, quint64(name.size())});
 }
 
@@ -550,13 +557,14 @@ void QVTextView::qvInsertElementDeclaration()
 }
 
 void QVTextView::insertAttributeDeclarationNamedForElementDeclaredValueDefaultValue(const QString& name,
-                                                                                   const QString& element,
-                                                                                   const QString& declaredValue,
-                                                                                   const QString& defaultValue)
+                                                                                    const QString& element,
+                                                                                    const QString& declaredValue,
+                                                                                    const QString& defaultValue)
 {
-    insertTextAtLocationSelecting(nextPotentialDTDAttributeLocation(),
-                                  QStringLiteral("<!ATTLIST %1 %2 %3 %4>").arg(element, name, declaredValue, defaultValue),
-                                  Range{10, quint64(element.size())});
+    insertTextAtLocationSelecting(
+        nextPotentialDTDAttributeLocation(),
+        QStringLiteral("<!ATTLIST %1 %2 %3 %4>").arg(element, name, declaredValue, defaultValue),
+        Range{10, quint64(element.size())});
 }
 
 void QVTextView::qvInsertAttributeDeclaration()
@@ -581,7 +589,8 @@ void QVTextView::qvInsertEntityDeclaration()
 
 void QVTextView::insertNotationDeclarationNamedExternalID(const QString& name, const QString& externalID)
 {
-    insertTextAtLocationSelecting(nextPotentialDTDNodeLocation(), QStringLiteral("<!NOTATION %1 %2>").arg(name, externalID),
+    insertTextAtLocationSelecting(nextPotentialDTDNodeLocation(),
+                                  QStringLiteral("<!NOTATION %1 %2>").arg(name, externalID),
                                   Range{11, quint64(name.size())});
 }
 

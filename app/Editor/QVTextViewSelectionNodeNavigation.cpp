@@ -31,10 +31,8 @@ bool isTagKind(QVXMLNodeKind kind)
     case QVXMLNodeKind::EntityDeclaration:
     case QVXMLNodeKind::AttributeDeclaration:
     case QVXMLNodeKind::ElementDeclaration:
-    case QVXMLNodeKind::NotationDeclaration:
-        return true;
-    default:
-        return false;
+    case QVXMLNodeKind::NotationDeclaration: return true;
+    default: return false;
     }
 }
 
@@ -80,7 +78,7 @@ bool QVTextView::nodeIsText(const QVXMLNode* node)
 // --- Name and value ranges ----------------------------------------------------------------------
 
 Range QVTextView::rangeForElementNameIncludePrefixUseClosestTag(const QVXMLNode* element, bool includePrefix,
-                                                               bool useClosestTag) const
+                                                                bool useClosestTag) const
 {
     if (!nodeIsElement(element))
         return nodenav::NoRange;
@@ -186,8 +184,7 @@ Range QVTextView::rangeForValue(const QVXMLNode* node) const
         return Range{opening.end(), 0};
     }
     case QVXMLNodeKind::Attribute:
-    case QVXMLNodeKind::Namespace:
-        return rangeForAttributeOrNamespaceValue(node);
+    case QVXMLNodeKind::Namespace: return rangeForAttributeOrNamespaceValue(node);
     case QVXMLNodeKind::Comment:
         if (range.isNotFound())
             return nodenav::NoRange;
@@ -206,8 +203,7 @@ Range QVTextView::rangeForValue(const QVXMLNode* node) const
                 return Range{range.location + 9, range.length - 12};
         }
         return range;
-    default:
-        return range;
+    default: return range;
     }
 }
 
@@ -488,12 +484,9 @@ quint64 locationAfterNode(const QVXMLNode& node, quint64 S, bool textAnswersS)
         return S;
     }
     case QVXMLNodeKind::ProcessingInstruction:
-    case QVXMLNodeKind::Comment:
-        return range.isNotFound() ? S : range.end();
-    case QVXMLNodeKind::Text:
-        return textAnswersS ? S : NotFound;
-    default:
-        return NotFound;
+    case QVXMLNodeKind::Comment: return range.isNotFound() ? S : range.end();
+    case QVXMLNodeKind::Text: return textAnswersS ? S : NotFound;
+    default: return NotFound;
     }
 }
 
@@ -572,10 +565,8 @@ quint64 QVTextView::nextPotentialAttributeLocation() const
         return location;
     }
     case QVXMLNodeKind::Attribute:
-    case QVXMLNodeKind::Namespace:
-        return node->range().isNotFound() ? NotFound : node->range().end();
-    default:
-        return NotFound;
+    case QVXMLNodeKind::Namespace: return node->range().isNotFound() ? NotFound : node->range().end();
+    default: return NotFound;
     }
 }
 
@@ -591,13 +582,9 @@ quint64 QVTextView::nextPotentialDTDNodeLocation() const
     case QVXMLNodeKind::EntityDeclaration:
     case QVXMLNodeKind::AttributeDeclaration:
     case QVXMLNodeKind::ElementDeclaration:
-    case QVXMLNodeKind::NotationDeclaration:
-        return node->range().isNotFound() ? NotFound : node->range().end();
-    case QVXMLNodeKind::DTD:
-        return S;
-    case QVXMLNodeKind::Document:
-        return node->asDocument()->isDTD() ? S : NotFound;
-    default:
-        return NotFound;
+    case QVXMLNodeKind::NotationDeclaration: return node->range().isNotFound() ? NotFound : node->range().end();
+    case QVXMLNodeKind::DTD: return S;
+    case QVXMLNodeKind::Document: return node->asDocument()->isDTD() ? S : NotFound;
+    default: return NotFound;
     }
 }

@@ -45,6 +45,11 @@ bool hasEmptyInside(const QVXMLNode& node)
     return element && !element->isSelfClosing() && element->childCount() == 0;
 }
 
+quint64 maximumSteps(const QVTextView& view)
+{
+    return 4 * (view.textStorage().length() + 16);
+}
+
 }  // namespace QVTextViewValueNavigation
 
 namespace valuenav = QVTextViewValueNavigation;
@@ -116,7 +121,8 @@ void QVTextView::selectNextValue()
         }
         if (valuenav::isAttributeOrNamespace(n.get())) {
             const Range value = rangeForAttributeOrNamespaceValue(n.get());
-            if (selection == range || (!value.isNotFound() && (value.location > E || (value.location == E && value.length > 0)))) {
+            if (selection == range
+                || (!value.isNotFound() && (value.location > E || (value.location == E && value.length > 0)))) {
                 selectRange(value);
                 selected = !value.isNotFound();
                 return nullptr;
@@ -182,7 +188,10 @@ void QVTextView::selectNextValue()
         }
     };
     bool selected = false;
-    while (node && !node->range().isNotFound() && !selected) {
+    // Each step moves on in the tree or stops; the bound only guards against a tree whose
+    // ranges disagree with its order.
+    for (quint64 steps = 0; node && !node->range().isNotFound() && !selected && steps < valuenav::maximumSteps(*this);
+         ++steps) {
         QVXMLNodePtr next = stepOnce(node, selected);
         if (next == node)
             break;
@@ -220,8 +229,7 @@ void QVTextView::selectPreviousValue()
             return n->parent();
         }
         switch (n->kind()) {
-        case QVXMLNodeKind::Document:
-            return nullptr;
+        case QVXMLNodeKind::Document: return nullptr;
         case QVXMLNodeKind::Element: {
             if (S == 0)
                 return nullptr;
@@ -257,7 +265,10 @@ void QVTextView::selectPreviousValue()
         }
     };
     bool selected = false;
-    while (node && !node->range().isNotFound() && !selected) {
+    // Each step moves on in the tree or stops; the bound only guards against a tree whose
+    // ranges disagree with its order.
+    for (quint64 steps = 0; node && !node->range().isNotFound() && !selected && steps < valuenav::maximumSteps(*this);
+         ++steps) {
         QVXMLNodePtr next = stepOnce(node, selected);
         if (next == node)
             break;

@@ -38,17 +38,18 @@ TEST_F(InsertionTest, Elements)
         {"a selected word is wrapped", "<r>\u00ABword\u00BB</r>", call(&QVTextView::qvInsertElement),
          "<r><\u00ABelement\u00BB>word</element></r>"},
         {"at the caret", "<r>a|b</r>", call(&QVTextView::qvInsertElement), "<r>a<\u00ABelement\u00BB></element>b</r>"},
-        {"self-closing", "<r>a|b</r>", call(&QVTextView::qvInsertSelfClosingElement), "<r>a<\u00ABelement\u00BB/>b</r>"},
+        {"self-closing", "<r>a|b</r>", call(&QVTextView::qvInsertSelfClosingElement),
+         "<r>a<\u00ABelement\u00BB/>b</r>"},
         {"no place after a complete root", "<r/>\n|", call(&QVTextView::qvInsertSelfClosingElement), "<r/>\n|", 1},
-        {"the prefix of the element at the place", "<p:r xmlns:p='u'>|</p:r>", call(&QVTextView::qvInsertTemplateElement),
-         "<p:r xmlns:p='u'><p:\u00ABelement\u00BB></p:element></p:r>"},
+        {"the prefix of the element at the place", "<p:r xmlns:p='u'>|</p:r>",
+         call(&QVTextView::qvInsertTemplateElement), "<p:r xmlns:p='u'><p:\u00ABelement\u00BB></p:element></p:r>"},
         {"renaming keeps namespaces and xml attributes, drops the others",
          "<r><a| b='1' xml:lang='en' xmlns:p='u' c='2'>t</a></r>", rename,
          "<r><\u00ABnew\u00BB xmlns:p=\"u\" xml:lang=\"en\">t</a></r>"},
         {"renaming in the closing tag replaces the name after </", "<r><a>t</a|></r>", rename,
          "<r><a>t</\u00ABnew\u00BB></r>"},
-        {"an empty element becomes self-closing", "<r><a| x='1'></a></r>", call(&QVTextView::qvInsertSelfClosingElement),
-         "<r><a| x='1'/></r>"},
+        {"an empty element becomes self-closing", "<r><a| x='1'></a></r>",
+         call(&QVTextView::qvInsertSelfClosingElement), "<r><a| x='1'/></r>"},
         {"a self-closing element gets a closing tag", "<r><a| x='1'/></r>", call(&QVTextView::qvInsertElement),
          "<r><a| x='1'></a></r>"},
         {"not self-closing with a child", "<r><a|>t</a></r>", call(&QVTextView::qvInsertSelfClosingElement),
@@ -72,8 +73,8 @@ TEST_F(InsertionTest, RefusalsShowTheirMessage)
 TEST_F(InsertionTest, AttributesAndNamespaces)
 {
     run({
-        {"a taken name gets 1, then 2", "<r attribute='' attribute1=''|/>", call(&QVTextView::qvInsertTemplateAttribute),
-         "<r attribute='' attribute1='' attribute2=\"|\"/>"},
+        {"a taken name gets 1, then 2", "<r attribute='' attribute1=''|/>",
+         call(&QVTextView::qvInsertTemplateAttribute), "<r attribute='' attribute1='' attribute2=\"|\"/>"},
         {"after a space no second space", "<r |/>", call(&QVTextView::qvInsertTemplateAttribute),
          "<r \u00ABattribute\u00BB=\"\"/>"},
         {"from the closing tag, into the opening tag", "<r a='1'>t</|r>", call(&QVTextView::qvInsertAttribute),
@@ -110,7 +111,8 @@ TEST_F(InsertionTest, NamesOfferedByTheDocumentOpenThePopUp)
 
 TEST_F(InsertionTest, TheOneNameAGrammarOffersIsInserted)
 {
-    const QString DTD = QStringLiteral("<!DOCTYPE r [<!ELEMENT r (a)*><!ELEMENT a EMPTY><!ATTLIST a k CDATA #IMPLIED>]>");
+    const QString DTD =
+        QStringLiteral("<!DOCTYPE r [<!ELEMENT r (a)*><!ELEMENT a EMPTY><!ATTLIST a k CDATA #IMPLIED>]>");
     run({
         {"element", DTD + "<r>|</r>", call(&QVTextView::qvInsertElement), DTD + "<r><a>|</a></r>"},
         {"attribute", DTD + "<r><a|/></r>", call(&QVTextView::qvInsertAttribute), DTD + "<r><a k=\"|\"/></r>"},
@@ -166,8 +168,7 @@ TEST_F(CommentingTest, EachLine)
 {
     run({
         {"three lines, the middle one empty", "<r>\n\u00ABa\n\nb\u00BB\n</r>",
-         call(&QVTextView::qvCommentEachLineInSelection),
-         "<r>\n\u00AB<!-- a -->\n<!--  -->\n<!-- b -->\u00BB\n</r>"},
+         call(&QVTextView::qvCommentEachLineInSelection), "<r>\n\u00AB<!-- a -->\n<!--  -->\n<!-- b -->\u00BB\n</r>"},
         {"CR LF lines", "<r>\r\n\u00ABa\r\n\r\nb\u00BB\r\n</r>", call(&QVTextView::qvCommentEachLineInSelection),
          "<r>\r\n\u00AB<!-- a -->\r\n<!--  -->\r\n<!-- b -->\u00BB\r\n</r>"},
         {"a selection ending at a line's start takes that line", "<r>\n\u00ABa\n\u00BBb\n</r>",
@@ -186,12 +187,11 @@ TEST_F(CommentingTest, LineOperations)
          "<r>a|  b</r>"},
         {"join: one space between words", "<r>a|\nb</r>", call(&QVTextView::qvJoinLine), "<r>a| b</r>"},
         {"join CR LF", "<r>|a\r\nb\r\n</r>", call(&QVTextView::qvJoinLine), "<r>a| b\r\n</r>"},
-        {"join removing whitespace", "<r>a|\r\n  b</r>", call(&QVTextView::qvJoinLineRemovingWhitespace),
-         "<r>a|b</r>"},
-        {"join at the last line beeps", "<r>\u00ABa\u00BB</r>", call(&QVTextView::qvJoinLine),
-         "<r>\u00ABa\u00BB</r>", 1},
-        {"join removing whitespace at the end beeps", "<r>a</r>|",
-         call(&QVTextView::qvJoinLineRemovingWhitespace), "<r>a</r>|", 1},
+        {"join removing whitespace", "<r>a|\r\n  b</r>", call(&QVTextView::qvJoinLineRemovingWhitespace), "<r>a|b</r>"},
+        {"join at the last line beeps", "<r>\u00ABa\u00BB</r>", call(&QVTextView::qvJoinLine), "<r>\u00ABa\u00BB</r>",
+         1},
+        {"join removing whitespace at the end beeps", "<r>a</r>|", call(&QVTextView::qvJoinLineRemovingWhitespace),
+         "<r>a</r>|", 1},
         {"split copies the attributes", "<r><p x='1'>ab|cd</p></r>", call(&QVTextView::qvSplitCurrentElement),
          "<r><p x='1'>ab</p><p x='1'>|cd</p></r>"},
         {"split around a selection", "<r><p>a\u00ABb\u00BBc</p></r>", call(&QVTextView::qvSplitCurrentElement),

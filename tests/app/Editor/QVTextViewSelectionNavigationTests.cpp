@@ -43,8 +43,8 @@ TEST_F(NodeNavigationTest, SelectCommands)
          times(2, &QVTextView::selectCurrentAttributeOrNamespaceName), "<r xmlns:p='u' \u00ABp:ab\u00BB='1'/>"},
         {"namespace name", "<r xmlns:p|q='u'/>", times(1, &QVTextView::selectCurrentAttributeOrNamespaceName),
          "<r xmlns:\u00ABpq\u00BB='u'/>"},
-        {"namespace name with xmlns", "<r xmlns:p|q='u'/>", times(2, &QVTextView::selectCurrentAttributeOrNamespaceName),
-         "<r \u00ABxmlns:pq\u00BB='u'/>"},
+        {"namespace name with xmlns", "<r xmlns:p|q='u'/>",
+         times(2, &QVTextView::selectCurrentAttributeOrNamespaceName), "<r \u00ABxmlns:pq\u00BB='u'/>"},
         {"value in apostrophes", "<r a='x|y' b=\"z\"/>", times(1, &QVTextView::selectCurrentAttributeOrNamespaceValue),
          "<r a='\u00ABxy\u00BB' b=\"z\"/>"},
         {"value in double quotes", "<r a='x' b=\"|z\"/>", times(1, &QVTextView::selectCurrentAttributeOrNamespaceValue),
@@ -73,8 +73,8 @@ TEST_F(NodeNavigationTest, GotoCommands)
          "<r><|a x=\"1\"/></r>"},
         {"start, exclusive", "<r><a x=\"|1\"/></r>", times(1, &QVTextView::gotoStartOfCurrentNodeExclusive),
          "<r>|<a x=\"1\"/></r>"},
-        {"end of an element: before its last >", "<r><a |x=\"1\">t</a></r>", times(1, &QVTextView::gotoEndOfCurrentNode),
-         "<r><a x=\"1\">t</a|></r>"},
+        {"end of an element: before its last >", "<r><a |x=\"1\">t</a></r>",
+         times(1, &QVTextView::gotoEndOfCurrentNode), "<r><a x=\"1\">t</a|></r>"},
         {"end, exclusive", "<r><a |x=\"1\">t</a></r>", times(1, &QVTextView::gotoEndOfCurrentNodeExclusive),
          "<r><a x=\"1\">t</a>|</r>"},
         {"end of a text", "<r>a|bc</r>", times(1, &QVTextView::gotoEndOfCurrentNode), "<r>abc|</r>"},
@@ -130,7 +130,8 @@ TEST_F(NodeNavigationTest, LocationsForNewNodes)
         QString text;
         quint64 (QVTextView::*location)() const;
     } cases[] = {
-        {"node: inside an opening tag with attributes", "<r><a x|='1'>^t</a></r>", &QVTextView::nextPotentialNodeLocation},
+        {"node: inside an opening tag with attributes", "<r><a x|='1'>^t</a></r>",
+         &QVTextView::nextPotentialNodeLocation},
         {"node: inside a closing tag", "<r><a>t</|a>^</r>", &QVTextView::nextPotentialNodeLocation},
         {"node: in text", "<r>a|^b</r>", &QVTextView::nextPotentialNodeLocation},
         {"node: after a complete root", "<r/>\n|", &QVTextView::nextPotentialNodeLocation},
@@ -138,14 +139,16 @@ TEST_F(NodeNavigationTest, LocationsForNewNodes)
         {"comment: in a comment, after it", "<r><!-- |c -->^</r>", &QVTextView::nextPotentialCommentLocation},
         {"attribute: in the closing tag, before the opening >", "<r a='1'^>t</|r>",
          &QVTextView::nextPotentialAttributeLocation},
-        {"attribute: on a self-closing element's name, after it", "<a|b^/>", &QVTextView::nextPotentialAttributeLocation},
+        {"attribute: on a self-closing element's name, after it", "<a|b^/>",
+         &QVTextView::nextPotentialAttributeLocation},
         {"attribute: at a self-closing tag's >", "<ab ^/|>", &QVTextView::nextPotentialAttributeLocation},
         {"attribute: in a processing instruction", "<r><?p d|^?></r>", &QVTextView::nextPotentialAttributeLocation},
         {"attribute: in text", "<r>t|</r>", &QVTextView::nextPotentialAttributeLocation},
         {"DTD: after the XML declaration", "<?xml version='1.0'?>^\n<r>|</r>", &QVTextView::nextPotentialDTDLocation},
         {"DTD: none in front of a DTD", "<!DOCTYPE r []>\n<r>|</r>", &QVTextView::nextPotentialDTDLocation},
         {"DTD: at 0 without a declaration", "^<r>|</r>", &QVTextView::nextPotentialDTDLocation},
-        {"DTD node: after a declaration", "<!DOCTYPE r [<!ELEMENT r |ANY>^]><r/>", &QVTextView::nextPotentialDTDNodeLocation},
+        {"DTD node: after a declaration", "<!DOCTYPE r [<!ELEMENT r |ANY>^]><r/>",
+         &QVTextView::nextPotentialDTDNodeLocation},
         {"DTD node: in the internal subset", "<!DOCTYPE r [\n|^]><r/>", &QVTextView::nextPotentialDTDNodeLocation},
         {"DTD node: in the document", "<r>|</r>", &QVTextView::nextPotentialDTDNodeLocation},
     };
@@ -190,7 +193,8 @@ protected:
 TEST_F(ValueNavigationTest, AttributeValuesAcrossElements)
 {
     steps("next", "<r><a x=\"1\"|/><b/><c y=\"2\" z='3'/></r>", &QVTextView::selectNextAttributeOrNamespaceValue,
-          {"<r><a x=\"1\"/><b/><c y=\"\u00AB2\u00BB\" z='3'/></r>", "<r><a x=\"1\"/><b/><c y=\"2\" z='\u00AB3\u00BB'/></r>",
+          {"<r><a x=\"1\"/><b/><c y=\"\u00AB2\u00BB\" z='3'/></r>",
+           "<r><a x=\"1\"/><b/><c y=\"2\" z='\u00AB3\u00BB'/></r>",
            "<r><a x=\"1\"/><b/><c y=\"2\" z='\u00AB3\u00BB'/></r>"});
     steps("previous", "<r xmlns:p='u'><a x=\"1\"/><b>|</b></r>", &QVTextView::selectPreviousAttributeOrNamespaceValue,
           {"<r xmlns:p='u'><a x=\"\u00AB1\u00BB\"/><b></b></r>", "<r xmlns:p='\u00ABu\u00BB'><a x=\"1\"/><b></b></r>"});
@@ -208,14 +212,14 @@ TEST_F(ValueNavigationTest, NextValueStops)
            "<r><!-- c --><e a='\u00AB1\u00BB'></e></r>", "<r><!-- c --><e a='1'>|</e></r>"});
     steps("from the XML declaration", "<?xml ver|sion='1.0'?>\n<r/>", &QVTextView::selectNextValue,
           {"<?xml version='1.0'?>\n\u00AB<r/>\u00BB"});
-    steps("a text is selected whole", "<r><a/>|text</r>", &QVTextView::selectNextValue, {"<r><a/>\u00ABtext\u00BB</r>"});
+    steps("a text is selected whole", "<r><a/>|text</r>", &QVTextView::selectNextValue,
+          {"<r><a/>\u00ABtext\u00BB</r>"});
 }
 
 TEST_F(ValueNavigationTest, PreviousValueStops)
 {
     steps("from the second value: that attribute, then the first value", "<r a=\"1\" b=\"\u00AB2\u00BB\"/>",
-          &QVTextView::selectPreviousValue,
-          {"<r a=\"1\" \u00ABb=\"2\"\u00BB/>", "<r a=\"\u00AB1\u00BB\" b=\"2\"/>"});
+          &QVTextView::selectPreviousValue, {"<r a=\"1\" \u00ABb=\"2\"\u00BB/>", "<r a=\"\u00AB1\u00BB\" b=\"2\"/>"});
     steps("at 0: nothing", "|<r/>", &QVTextView::selectPreviousValue, {"|<r/>"});
     steps("after an element with only text: that text", "<r><a>text</a>|</r>", &QVTextView::selectPreviousValue,
           {"<r><a>\u00ABtext\u00BB</a></r>"});
