@@ -12,6 +12,7 @@
 
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVServices/QVSLog.h"
+#include "QVXML/Model/QVXMLTextNode.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/QVXMLConstants.h"
 #include "QVXML/Model/QVXMLDocument.h"
@@ -158,6 +159,9 @@ void QVEdit::updateNodeWithNode(QVXMLNode& X, const QVXMLNode& M)
         X.setName(M.name());
     if (X.stringValue() != M.stringValue())
         X.setStringValue(M.stringValue());
+    // A text that gains or loses its CDATA markers keeps its value: the flag says which it is.
+    if (QVXMLTextNode* text = QVXMLNodeAs<QVXMLTextNode>(&X); text && M.kind() == QVXMLNodeKind::Text)
+        text->setIsCDATA(M.isCDATA());
     X.setRange(M.range());
 }
 

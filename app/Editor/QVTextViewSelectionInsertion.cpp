@@ -203,10 +203,15 @@ Range QVTextView::insertElementNamedAttributesInsertClosingTagSelfClosingAtRange
             changeTextInRangeReplacementString(Range{answer.end() + 1, 0}, QStringLiteral("</%1>").arg(name));
     } else if (element && element->locationIsInClosingTag(range.location)) {
         const Range closing = element->closingTagRange();
+        const quint64 lengthBefore = m_textStorage->length();
         if (closing.length < 3
             || !changeTextInRangeReplacementString(Range{closing.location + 2, closing.length - 3}, name))
             return insertion::NoRange;
-        answer = Range{closing.location + 2, quint64(name.size())};
+        // The edit engine renames the opening tag too, before this one: the name moved by
+        // what that change added.
+        const qint64 shift =
+            qint64(m_textStorage->length()) - qint64(lengthBefore) - (qint64(name.size()) - qint64(closing.length - 3));
+        answer = Range{quint64(qint64(closing.location) + shift) + 2, quint64(name.size())};
         nameStart = answer.location;
     } else if (!range.isNotFound() && !selfClosing && node) {
         // Wrap the range: both tags in one change (one text for an empty range, whose two

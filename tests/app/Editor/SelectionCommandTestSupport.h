@@ -86,7 +86,9 @@ protected:
     QVDocumentWindowController& windowWith(const QString& markedText)
     {
         std::vector<Range> ranges;
-        QVDocumentWindowController& controller = openWindow(unmarked(markedText, &ranges));
+        // With the markup thread, as the editor runs: only then does the edit engine take
+        // each change.
+        QVDocumentWindowController& controller = openWindow(unmarked(markedText, &ranges), true);
         controller.markupDocumentSynchronously();
         if (!ranges.empty())
             controller.textView()->setSelectedRanges(ranges);
