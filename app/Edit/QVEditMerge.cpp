@@ -12,13 +12,13 @@
 
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVServices/QVSLog.h"
-#include "QVXML/Model/QVXMLTextNode.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/QVXMLConstants.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLNode.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
+#include "QVXML/Model/QVXMLTextNode.h"
 #include "app/Edit/QVEditDelegate.h"
 #include "app/Editor/QVTextView.h"
 
