@@ -5,6 +5,7 @@
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLTextNode.h"
 #include "QVXML/QVXMLConstants.h"
+#include "platform/Format.h"
 
 #include <gtest/gtest.h>
 
@@ -221,3 +222,15 @@ TEST(CompletionItem, ReleasingAnItemReleasesItsAlternative)
 }
 
 }  // namespace
+
+// The log prints completions with "%@": the description must not recurse into itself.
+TEST(CompletionDescription, NamesTheItemAndItsTexts)
+{
+    QVXMLCompletion item;
+    item.setName(QStringLiteral("para"));
+    item.setAttributedString(std::make_shared<platform::AttributedString>(QStringLiteral("<para>")));
+    const QString text = platform::format("%@", item);
+    EXPECT_TRUE(text.startsWith(QStringLiteral("<QVXMLCompletion: 0x"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("name: para"))) << text.toStdString();
+    EXPECT_TRUE(text.contains(QStringLiteral("\"<para>\""))) << text.toStdString();
+}
