@@ -112,8 +112,12 @@ std::vector<QVDocumentWindowController*> QVDocumentWindowController::qvDeriveXML
                 CouldNotCreate, QStringLiteral("Quorvel was unable to derive a schema for %1.").arg(title), nullptr);
             continue;
         }
+        const bool isMain = NSURLExtensions::isEquivalentTo(specification->schemaURL(), url);
+        const QString windowTitle =
+            decodedTitle(isMain ? QStringLiteral("[Schema derived for %1]").arg(title)
+                                : QStringLiteral("[Sub-schema derived for %1 - %2]").arg(title, url.lastPathComponent()));
         platform::Error error;
-        QVDocumentWindowController* window = QVWindowDocumentOpener::openUntitled(&error);
+        QVDocumentWindowController* window = QVWindowDocumentOpener::openUntitled(windowTitle, &error);
         if (!window) {
             alertSheetWithMessageTitleDetailsError(
                 CouldNotCreate,
@@ -121,12 +125,6 @@ std::vector<QVDocumentWindowController*> QVDocumentWindowController::qvDeriveXML
                 &error);
             continue;
         }
-        const bool isMain = NSURLExtensions::isEquivalentTo(specification->schemaURL(), url);
-        const QString windowTitle =
-            decodedTitle(isMain ? QStringLiteral("[Schema derived for %1]").arg(title)
-                                : QStringLiteral("[Sub-schema derived for %1 - %2]").arg(title, url.lastPathComponent()));
-        window->setDisplayName(windowTitle);
-        window->window()->setWindowTitle(windowTitle + QStringLiteral("[*]"));
         window->setXMLText(schemaText);
         window->setDocumentEdited(true);
         window->showWindow();
@@ -152,7 +150,10 @@ void QVDocumentWindowController::qvDeriveAndSaveXMLSchema()
     else
         fileName = windowTitleForMessages();
     fileName += QStringLiteral(".xsd");
-    const URL schemaURL = XMLDocument()->schemaURL();
+    // A relative schema location names a file beside the document.
+    URL schemaURL = XMLDocument()->schemaURL();
+    if (!schemaURL.isNull() && schemaURL.scheme().isEmpty() && !fileURL.isNull())
+        schemaURL = NSURLExtensions::absoluteURLForURLRelativeToURL(schemaURL, fileURL);
     const QString schemaFileName = schemaURL.isNull() ? QString() : decodedTitle(schemaURL.lastPathComponent());
     if (!schemaFileName.isEmpty())
         fileName = schemaFileName;

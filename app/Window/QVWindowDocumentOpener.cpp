@@ -51,16 +51,24 @@ QVDocumentWindowController* QVWindowDocumentOpener::openURL(const platform::URL&
     return controllerOf(document);
 }
 
-QVDocumentWindowController* QVWindowDocumentOpener::openUntitled(platform::Error* error)
+QVDocumentWindowController* QVWindowDocumentOpener::openUntitled(const QString& title, platform::Error* error)
 {
     if (installedUntitledOpener())
-        return installedUntitledOpener()(error);
+        return installedUntitledOpener()(title, error);
     QVDocumentController* controller = QVDocumentController::sharedDocumentController();
     if (!controller) {
         platform::setError(error, noController());
         return nullptr;
     }
-    return controllerOf(controller->newDocument());
+    const auto document = controller->newDocument();
+    if (!document) {
+        platform::setError(error, platform::Error(platform::CocoaErrorDomain, 256,
+                                                  {{platform::LocalizedDescriptionKey,
+                                                    QStringLiteral("No document could be created.")}}));
+        return nullptr;
+    }
+    document->setWindowTitle(title);
+    return controllerOf(document);
 }
 
 void QVWindowDocumentOpener::setURLOpener(URLOpener opener)

@@ -19,12 +19,12 @@ public:
     // `opened` (may be null) tells whether the document was opened by this call.
     using URLOpener =
         std::function<QVDocumentWindowController*(const platform::URL& url, bool* opened, platform::Error* error)>;
-    // A new untitled document's window controller (window loaded, not necessarily shown), or
-    // null with the reason.
-    using UntitledOpener = std::function<QVDocumentWindowController*(platform::Error* error)>;
+    // A new untitled document titled `title` (its display name and its window's title): its
+    // window controller (window loaded, not necessarily shown), or null with the reason.
+    using UntitledOpener = std::function<QVDocumentWindowController*(const QString& title, platform::Error* error)>;
 
     static QVDocumentWindowController* openURL(const platform::URL& url, bool* opened, platform::Error* error);
-    static QVDocumentWindowController* openUntitled(platform::Error* error);
+    static QVDocumentWindowController* openUntitled(const QString& title, platform::Error* error);
 
     // Null restores the shell's document controller.
     static void setURLOpener(URLOpener opener);
