@@ -85,6 +85,15 @@ QVDeriveAndSaveSchemas::~QVDeriveAndSaveSchemas() = default;
 
 bool QVDeriveAndSaveSchemas::derive()
 {
+    // The converter reads past what does not parse: such a text is a failed derivation.
+    platform::Error parseError;
+    if (!QVXMLDocument::documentWithXMLStringOptionsError(m_XML, 0, &parseError)) {
+        QVLog(QVLogLevelInformation, "error creating schema");
+        QVAlert::alertSheetForWindowMessageTitleDetailsError(
+            m_window, QStringLiteral("Could Not Derive Schema"),
+            QStringLiteral("Quorvel was unable to derive a schema for %1.").arg(m_windowTitle), &parseError);
+        return false;
+    }
     const TRErrorReporterPtr reporter = TRErrorReporter::errorReporter();
     std::optional<TRDerivedSchemas> schemas;
     try {
@@ -238,20 +247,27 @@ bool QVDeriveAndSaveSchemas::saveCurrentSchema()
     const QString text = std::exchange(m_currentSchemaText, QString());
     m_currentSchemaURL = platform::URL();
     QString reason;
-    QByteArray bytes;
-    if (!platform::encodeStrictly(text, m_currentSchemaEncoding, &bytes)) {
-        reason = QStringLiteral("The schema cannot be written in %1.")
-                     .arg(platform::IANACharSetNameForStringEncoding(m_currentSchemaEncoding));
-    } else {
-        QSaveFile file(path);
-        if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit())
-            reason = QStringLiteral("%1: %2").arg(path, file.errorString());
-    }
-    if (reason.isEmpty())
+    if (writeTextAtomically(text, path, m_currentSchemaEncoding, &reason))
         return true;
     const platform::Error error(platform::CocoaErrorDomain, 512, {{platform::LocalizedDescriptionKey, reason}});
     QVAlert::alertSheetForWindowMessageTitleDetailsError(
         m_window, CouldNotSave, QStringLiteral("Quorvel was unable to save the schema derived for %1.").arg(m_windowTitle),
         &error);
     return false;
+}
+
+bool QVDeriveAndSaveSchemas::writeTextAtomically(const QString& text, const QString& path,
+                                                 platform::StringEncoding encoding, QString* reason)
+{
+    QByteArray bytes;
+    if (!platform::encodeStrictly(text, encoding, &bytes)) {
+        *reason = QStringLiteral("The schema cannot be written in %1.").arg(platform::IANACharSetNameForStringEncoding(encoding));
+        return false;
+    }
+    QSaveFile file(path);
+    if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
+        *reason = QStringLiteral("%1: %2").arg(path, file.errorString());
+        return false;
+    }
+    return true;
 }

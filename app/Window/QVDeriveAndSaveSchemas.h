@@ -62,6 +62,11 @@ public:
     bool saveCurrentSchema();
     void confirmReplaceDerivedSchemaAlertDidEnd(int returnCode);
 
+    // Writes `text` to `path` in `encoding` through a temporary file renamed over the old one:
+    // a character the encoding cannot hold, or a failed write, leaves the old file as it was
+    // (false, with the reason).
+    static bool writeTextAtomically(const QString& text, const QString& path, platform::StringEncoding encoding,
+                                    QString* reason);
     // Whether a derived file name may be written into a folder (see the banner).
     static bool isSafeSchemaFileName(const QString& fileName);
 

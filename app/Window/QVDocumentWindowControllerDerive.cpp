@@ -89,13 +89,17 @@ std::vector<QVDocumentWindowController*> QVDocumentWindowController::qvDeriveXML
 {
     const QString title = windowTitleForMessages();
     const QString text = XMLText();
-    const auto source = QVXMLDocument::documentWithXMLStringOptionsError(text, 0, nullptr);
-    const auto specification = QVXMLSpecification::XMLSpecificationDerivedForXMLStringSourceDocument(text, source.get());
+    // The converter reads past what does not parse and would derive a schema of the rest: a
+    // text that does not parse is a failed derivation, told with the parser's reason.
+    platform::Error parseError;
+    const auto source = QVXMLDocument::documentWithXMLStringOptionsError(text, 0, &parseError);
+    const auto specification =
+        source ? QVXMLSpecification::XMLSpecificationDerivedForXMLStringSourceDocument(text, source.get()) : nullptr;
     if (!specification) {
         QVLog(QVLogLevelInformation, "error creating schema");
         alertSheetWithMessageTitleDetailsError(
             CouldNotCreate, QStringLiteral("Quorvel was unable to create a new document with the schema derived for %1.").arg(title),
-            nullptr);
+            source ? nullptr : &parseError);
         return {};
     }
     std::vector<QVDocumentWindowController*> opened;

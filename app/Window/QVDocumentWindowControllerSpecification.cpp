@@ -22,6 +22,7 @@
 #include "app/Window/QVWindowDocumentOpener.h"
 
 #include <QAction>
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QMenu>
 #include <QMenuBar>
@@ -81,6 +82,21 @@ public:
 private:
     QVDocumentWindowController& m_window;
 };
+
+// The documentation queue's thread hands a result over; the cache belongs to the main thread.
+// Whether the window is still there is asked only there, and the node (of the window's tree)
+// is let go there too.
+void handOverDocumentation(QPointer<QVDocumentWindowController> window,
+                           const std::optional<platform::AttributedString>& documentation, const NodePtr& node)
+{
+    QMetaObject::invokeMethod(
+        QCoreApplication::instance(),
+        [window, documentation, node] {
+            if (window)
+                window->setDocumentationForNode(documentation, node);
+        },
+        Qt::QueuedConnection);
+}
 
 bool isKind(const NodePtr& node, QVXMLNodeKind kind)
 {
@@ -361,13 +377,7 @@ void QVDocumentWindowController::setDocumentationForNode(const std::optional<pla
 void QVDocumentWindowController::deliverDocumentationForNode(
     const std::optional<platform::AttributedString>& documentation, const NodePtr& node)
 {
-    // The queue's thread hands over; the cache belongs to the main thread. The node and the
-    // window stay alive (or are found gone) until the hand-over runs.
-    QPointer<QVDocumentWindowController> self(this);
-    QMetaObject::invokeMethod(this, [self, documentation, node] {
-        if (self)
-            self->setDocumentationForNode(documentation, node);
-    }, Qt::QueuedConnection);
+    handOverDocumentation(QPointer<QVDocumentWindowController>(this), documentation, node);
 }
 
 std::optional<platform::AttributedString> QVDocumentWindowController::documentationForNodeWait(const NodePtr& asked,
@@ -398,10 +408,7 @@ std::optional<platform::AttributedString> QVDocumentWindowController::documentat
     auto answer = QVXMLSpecification::documentationForNodeWaitCompletion(
         node, wait,
         [self](const std::optional<platform::AttributedString>& documentation, const QVXMLNodePtr& delivered,
-               const QVXMLNodePtr&, const URL&) {
-            if (self)
-                self->deliverDocumentationForNode(documentation, delivered);
-        });
+               const QVXMLNodePtr&, const URL&) { handOverDocumentation(self, documentation, delivered); });
     if (answer) {
         setDocumentationForNode(answer, node);
         return answer;

@@ -14,6 +14,7 @@
 #include <QProcess>
 #include <QPushButton>
 #include <QStringDecoder>
+#include <QTemporaryDir>
 
 using namespace QuorvelTest;
 
@@ -250,4 +251,58 @@ TEST(DerivedSchemaFileName, OnlyPlainNamesAreWritten)
     for (const QString& name : {QString(), QString("."), QString(".."), QString("../x.xsd"), QString("a/b.xsd"),
                                 QString("/etc/x.xsd"), QString("a\\b.xsd"), QString("a") + QChar(0) + "b.xsd"})
         EXPECT_FALSE(QVDeriveAndSaveSchemas::isSafeSchemaFileName(name)) << name.toStdString();
+}
+
+TEST_F(SchemaDerivation, AFailedWriteIsToldAndStopsTheRun)
+{
+    auto* window = openWindow(file("doc.xml", TwoNamespaces));
+    ASSERT_TRUE(window);
+    QDir(folder.path()).mkpath("out/b.xsd");  // a folder where a file should go
+    answers = {QVAlert::DefaultReturn, QVAlert::DefaultReturn};  // Replace; OK
+    deriveAndSave(window);
+    processEventsUntil([&] { return shown.size() == 2; }, std::chrono::seconds(2));
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Could Not Save Derived Schema");
+    EXPECT_TRUE(shown[1].details.startsWith("Quorvel was unable to save the schema derived for doc.xml.\n\n"))
+        << shown[1].details.toStdString();
+    EXPECT_TRUE(QFileInfo(folder.filePath("out/b.xsd")).isDir());
+    EXPECT_TRUE(out("doc.xsd").isEmpty());  // the run stopped: no later file, no offer
+}
+
+TEST(DerivedSchemaWrite, TheDeclaredEncodingOrNothing)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath("s.xsd");
+    const QString text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><xs:schema n=\"caf\u00e9\"/>");
+    QString reason;
+    ASSERT_TRUE(QVDeriveAndSaveSchemas::writeTextAtomically(text, path, platform::ISOLatin1StringEncoding, &reason));
+    QFile written(path);
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().endsWith("caf\xe9\"/>"));
+    written.close();
+
+    // A character Latin-1 cannot hold: the old file stays as it was.
+    EXPECT_FALSE(QVDeriveAndSaveSchemas::writeTextAtomically(QString::fromUtf8("\u4e2d"), path,
+                                                            platform::ISOLatin1StringEncoding, &reason));
+    EXPECT_EQ(reason, "The schema cannot be written in ISO-8859-1.");
+    ASSERT_TRUE(written.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(written.readAll().endsWith("caf\xe9\"/>"));
+}
+
+TEST_F(SchemaDerivation, TextsThatDoNotParseDeriveNothing)
+{
+    auto* window = openWindow(file("bad.xml", "<r><a></r>"));
+    ASSERT_TRUE(window);
+    EXPECT_TRUE(window->qvDeriveXMLSchema().empty());
+    EXPECT_TRUE(processEventsUntil([&] { return shown.size() == 1; }));
+    EXPECT_EQ(shown[0].title, "Could Not Create New Document");
+    EXPECT_EQ(shown[0].details, "Quorvel was unable to create a new document with the schema derived for bad.xml.");
+    EXPECT_EQ(controller->documentList().documents().size(), 1u);
+
+    deriveAndSave(window, "bad.xsd");
+    ASSERT_EQ(shown.size(), 2u);
+    EXPECT_EQ(shown[1].title, "Could Not Derive Schema");
+    EXPECT_TRUE(shown[1].details.startsWith("Quorvel was unable to derive a schema for bad.xml.\n\n"));
+    EXPECT_TRUE(panelFileName.isEmpty());  // no panel
+    EXPECT_TRUE(out("bad.xsd").isEmpty());
 }

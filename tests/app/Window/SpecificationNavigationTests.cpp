@@ -104,7 +104,7 @@ TEST_F(SpecificationNavigation, GlobalAndLocalSchemaDeclarationsOpenTheSchemaOnc
     EXPECT_EQ(QVBeep::count(), 1u);
 }
 
-TEST_F(SpecificationNavigation, SchemaDocumentationReplacesItsPlaceholder)
+TEST_F(SpecificationNavigation, SchemaDocumentationFromTheQueueThreadReplacesItsPlaceholder)
 {
     file("s.xsd", Schema);
     auto* window = openWindow(file("doc.xml", "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
