@@ -72,13 +72,17 @@ QVDeriveAndSaveSchemas* QVDeriveAndSaveSchemas::deriveAndSaveXMLSchemasForXMLSug
 QVDeriveAndSaveSchemas::QVDeriveAndSaveSchemas(const QString& XML, const platform::URL& suggestedMainSchemaURL,
                                                QWidget* window, QVDeriveAndSaveSchemasDelegate* delegate,
                                                const QString& windowTitle)
-    : m_XML(XML), m_mainSchemaFilename(suggestedMainSchemaURL.lastPathComponent()),
-      m_suggestedMainSchemaURL(suggestedMainSchemaURL), m_window(window), m_windowTitle(windowTitle),
+    : m_XML(XML),
+      m_mainSchemaFilename(suggestedMainSchemaURL.lastPathComponent()),
+      m_suggestedMainSchemaURL(suggestedMainSchemaURL),
+      m_window(window),
+      m_windowTitle(windowTitle),
       m_delegate(delegate)
 {
     if (m_mainSchemaFilename.isEmpty())
-        QVReportInternalError("%@", QStringLiteral("suggestedMainSchemaURL must include a filename to be used for "
-                                                   "the main schema"));
+        QVReportInternalError("%@",
+                              QStringLiteral("suggestedMainSchemaURL must include a filename to be used for "
+                                             "the main schema"));
 }
 
 QVDeriveAndSaveSchemas::~QVDeriveAndSaveSchemas() = default;
@@ -179,9 +183,9 @@ void QVDeriveAndSaveSchemas::nextSchema()
     const QString fileName = m_pendingFilenames.takeFirst();
     platform::Error error;
     const auto document = QVXMLSpecification::documentForSchemaWithFilenameInSchemasError(fileName, m_schemas, &error);
-    const QString text = document ? document->XMLStringWithOptions(platform::XMLNodeOptions::PreserveAll
-                                                                  | platform::XMLNodeOptions::PrettyPrint)
-                                  : QString();
+    const QString text = document
+        ? document->XMLStringWithOptions(platform::XMLNodeOptions::PreserveAll | platform::XMLNodeOptions::PrettyPrint)
+        : QString();
     if (text.isEmpty()) {
         QVAlert::alertSheetForWindowMessageTitleDetailsError(
             m_window, CouldNotCreate,
@@ -192,35 +196,38 @@ void QVDeriveAndSaveSchemas::nextSchema()
         return;
     }
     // The name comes from the document's namespace prefixes: it must stay inside the folder.
-    const QString decoded = platform::URL::percentDecode(fileName).isNull() ? fileName
-                                                                          : platform::URL::percentDecode(fileName);
+    const QString decoded =
+        platform::URL::percentDecode(fileName).isNull() ? fileName : platform::URL::percentDecode(fileName);
     const QDir folder = QFileInfo(m_mainSchemaURL.path()).absoluteDir();
     const QString target = folder.absoluteFilePath(decoded);
     if (!isSafeSchemaFileName(decoded) || QFileInfo(target).absolutePath() != folder.absolutePath()) {
         QVAlert::alertSheetForWindowMessageTitleDetailsError(
             m_window, CouldNotSave,
-            QStringLiteral("Quorvel was unable to determine a suitable URL to save derived schema %1 to.").arg(fileName),
+            QStringLiteral("Quorvel was unable to determine a suitable URL to save derived schema %1 to.")
+                .arg(fileName),
             nullptr);
         finish();
         return;
     }
     m_currentSchemaText = text;
     m_currentSchemaURL = platform::URL::fileURLWithPath(target);
-    const platform::StringEncoding encoding = QVSEncodingUtils::stringEncodingForCharSetName(document->characterEncoding());
+    const platform::StringEncoding encoding =
+        QVSEncodingUtils::stringEncodingForCharSetName(document->characterEncoding());
     m_currentSchemaEncoding = encoding == platform::InvalidStringEncoding ? platform::UTF8StringEncoding : encoding;
 
     if (decoded != m_mainSchemaFilename && QFileInfo::exists(target)) {
         QPointer<QVDeriveAndSaveSchemas> self(this);
-        QVAlert::alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
-            m_window, QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(decoded),
-            QStringLiteral("A file or folder with the same name already exists in the folder %1. Replacing it will "
-                           "overwrite its current contents.")
-                .arg(folder.dirName()),
-            QStringLiteral("Replace"), QStringLiteral("Cancel"), QString(), true, nullptr, nullptr,
-            [self](QVAlert&, int returnCode) {
-                if (self)
-                    self->confirmReplaceDerivedSchemaAlertDidEnd(returnCode);
-            });
+        QVAlert::
+            alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
+                m_window, QStringLiteral("\"%1\" already exists. Do you want to replace it?").arg(decoded),
+                QStringLiteral("A file or folder with the same name already exists in the folder %1. Replacing it will "
+                               "overwrite its current contents.")
+                    .arg(folder.dirName()),
+                QStringLiteral("Replace"), QStringLiteral("Cancel"), QString(), true, nullptr, nullptr,
+                [self](QVAlert&, int returnCode) {
+                    if (self)
+                        self->confirmReplaceDerivedSchemaAlertDidEnd(returnCode);
+                });
         return;
     }
     confirmReplaceDerivedSchemaAlertDidEnd(QVAlert::DefaultReturn);
@@ -251,8 +258,8 @@ bool QVDeriveAndSaveSchemas::saveCurrentSchema()
         return true;
     const platform::Error error(platform::CocoaErrorDomain, 512, {{platform::LocalizedDescriptionKey, reason}});
     QVAlert::alertSheetForWindowMessageTitleDetailsError(
-        m_window, CouldNotSave, QStringLiteral("Quorvel was unable to save the schema derived for %1.").arg(m_windowTitle),
-        &error);
+        m_window, CouldNotSave,
+        QStringLiteral("Quorvel was unable to save the schema derived for %1.").arg(m_windowTitle), &error);
     return false;
 }
 
@@ -261,7 +268,8 @@ bool QVDeriveAndSaveSchemas::writeTextAtomically(const QString& text, const QStr
 {
     QByteArray bytes;
     if (!platform::encodeStrictly(text, encoding, &bytes)) {
-        *reason = QStringLiteral("The schema cannot be written in %1.").arg(platform::IANACharSetNameForStringEncoding(encoding));
+        *reason = QStringLiteral("The schema cannot be written in %1.")
+                      .arg(platform::IANACharSetNameForStringEncoding(encoding));
         return false;
     }
     QSaveFile file(path);

@@ -369,7 +369,6 @@ public:
     void showMessages();
     void qvGotoParseError();
 
-
     // --- Declarations, documentation, schema derivation (…Specification.cpp, …Derive.cpp) ----
     // Selects the node's range and scrolls it into view; nothing without a range.
     void selectNode(const std::shared_ptr<QVXMLNode>& node);
@@ -414,7 +413,10 @@ public:
     platform::URL specificationDocumentURL() const;
     std::optional<platform::URL> primarySpecificationURL() const;
     std::vector<platform::URL> specificationURLs() const;
-    QVGotoSpecificationMenuController* gotoSpecificationMenuController() const { return m_gotoSpecificationMenuController; }
+    QVGotoSpecificationMenuController* gotoSpecificationMenuController() const
+    {
+        return m_gotoSpecificationMenuController;
+    }
     // Derive commands: new unsaved windows (answered), or saved files and the offer to point
     // the document at them.
     std::vector<QVDocumentWindowController*> qvDeriveXMLSchema();
@@ -536,7 +538,6 @@ private:
     QLineEdit* m_tabSizeField = nullptr;
     qint64 m_documentIndentSize = 0;
     bool m_documentSoftTabs = true;
-
 
     // Declarations, documentation and derivation (…Specification.cpp, …Derive.cpp).
     void buildSpecificationMenus();

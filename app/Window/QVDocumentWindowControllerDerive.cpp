@@ -98,18 +98,20 @@ std::vector<QVDocumentWindowController*> QVDocumentWindowController::qvDeriveXML
     if (!specification) {
         QVLog(QVLogLevelInformation, "error creating schema");
         alertSheetWithMessageTitleDetailsError(
-            CouldNotCreate, QStringLiteral("Quorvel was unable to create a new document with the schema derived for %1.").arg(title),
+            CouldNotCreate,
+            QStringLiteral("Quorvel was unable to create a new document with the schema derived for %1.").arg(title),
             source ? nullptr : &parseError);
         return {};
     }
     std::vector<QVDocumentWindowController*> opened;
     QVDocumentWindowController* mainWindow = nullptr;
     auto urls = specification->schemaURLs().values();
-    std::sort(urls.begin(), urls.end(), [](const URL& a, const URL& b) { return a.absoluteString() < b.absoluteString(); });
+    std::sort(urls.begin(), urls.end(),
+              [](const URL& a, const URL& b) { return a.absoluteString() < b.absoluteString(); });
     for (const URL& url : urls) {
         const auto schema = specification->schemaDocumentAtURL(url);
         const QString schemaText = schema ? schema->XMLStringWithOptions(platform::XMLNodeOptions::PreserveAll
-                                                                        | platform::XMLNodeOptions::PrettyPrint)
+                                                                         | platform::XMLNodeOptions::PrettyPrint)
                                           : QString();
         if (schemaText.isEmpty()) {
             alertSheetWithMessageTitleDetailsError(
@@ -117,15 +119,16 @@ std::vector<QVDocumentWindowController*> QVDocumentWindowController::qvDeriveXML
             continue;
         }
         const bool isMain = NSURLExtensions::isEquivalentTo(specification->schemaURL(), url);
-        const QString windowTitle =
-            decodedTitle(isMain ? QStringLiteral("[Schema derived for %1]").arg(title)
-                                : QStringLiteral("[Sub-schema derived for %1 - %2]").arg(title, url.lastPathComponent()));
+        const QString windowTitle = decodedTitle(
+            isMain ? QStringLiteral("[Schema derived for %1]").arg(title)
+                   : QStringLiteral("[Sub-schema derived for %1 - %2]").arg(title, url.lastPathComponent()));
         platform::Error error;
         QVDocumentWindowController* window = QVWindowDocumentOpener::openUntitled(windowTitle, &error);
         if (!window) {
             alertSheetWithMessageTitleDetailsError(
                 CouldNotCreate,
-                QStringLiteral("Quorvel was unable to create a new document with the schema derived for %1.").arg(title),
+                QStringLiteral("Quorvel was unable to create a new document with the schema derived for %1.")
+                    .arg(title),
                 &error);
             continue;
         }
@@ -166,8 +169,9 @@ void QVDocumentWindowController::qvDeriveAndSaveXMLSchema()
         : URL::fileURLWithPath(QDir(QDir::homePath()).absoluteFilePath(fileName));
     // The run tells this window at its end through a delegate that goes with the run.
     auto* delegate = new SaveRunDelegate(this, nullptr);
-    QVDeriveAndSaveSchemas* run = QVDeriveAndSaveSchemas::deriveAndSaveXMLSchemasForXMLSuggestedMainSchemaURLWindowDelegate(
-        XMLText(), suggested.absoluteURL(), window(), delegate, windowTitleForMessages());
+    QVDeriveAndSaveSchemas* run =
+        QVDeriveAndSaveSchemas::deriveAndSaveXMLSchemasForXMLSuggestedMainSchemaURLWindowDelegate(
+            XMLText(), suggested.absoluteURL(), window(), delegate, windowTitleForMessages());
     delegate->setParent(run);
 }
 
@@ -183,13 +187,15 @@ void QVDocumentWindowController::didSaveDerivedSchemasWithMainSchemaURL(const UR
         : QStringLiteral("This document already uses a schema. Should Quorvel update the document to use the derived "
                          "schema?");
     QPointer<QVDocumentWindowController> self(this);
-    QVAlert::alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
-        window(), QStringLiteral("Update document to use derived schema?"), details, QStringLiteral("Update Document"),
-        QStringLiteral("Skip"), QString(), false, nullptr, nullptr, [self, url](QVAlert& alert, int returnCode) {
-            alert.hide();
-            if (self)
-                self->updateDocumentWithDerivedSchemaAlertDidEnd(returnCode, url);
-        });
+    QVAlert::
+        alertSheetForWindowMessageTitleDetailsDefaultButtonAlternateButtonOtherButtonMakeAlternateButtonDefaultAccessoryViewErrorDidEnd(
+            window(), QStringLiteral("Update document to use derived schema?"), details,
+            QStringLiteral("Update Document"), QStringLiteral("Skip"), QString(), false, nullptr, nullptr,
+            [self, url](QVAlert& alert, int returnCode) {
+                alert.hide();
+                if (self)
+                    self->updateDocumentWithDerivedSchemaAlertDidEnd(returnCode, url);
+            });
 }
 
 QString QVDocumentWindowController::schemaLocationValueWithLocationForNamespace(const QString& value,
@@ -231,7 +237,8 @@ void QVDocumentWindowController::updateDocumentWithDerivedSchemaAlertDidEnd(int 
         const auto declaration = root->namespaceForPrefix(root->prefix());
         return declaration ? declaration->stringValue() : QString();
     }();
-    const auto schemaLocation = root->attributeForLocalNameURI(QStringLiteral("schemaLocation"), SchemaInstanceNamespace);
+    const auto schemaLocation =
+        root->attributeForLocalNameURI(QStringLiteral("schemaLocation"), SchemaInstanceNamespace);
     const auto noNamespaceLocation =
         root->attributeForLocalNameURI(QStringLiteral("noNamespaceSchemaLocation"), SchemaInstanceNamespace);
     // A schemaLocation pairs namespaces with locations: it can name the location of a root in a
@@ -272,7 +279,8 @@ void QVDocumentWindowController::updateDocumentWithDerivedSchemaAlertDidEnd(int 
         insertion += QStringLiteral(" xmlns:xsi=\"%1\"").arg(SchemaInstanceNamespace);
     }
     if (rootNamespace.isEmpty())
-        insertion += QStringLiteral(" %1:noNamespaceSchemaLocation=\"%2\"").arg(prefix, escapedAttributeValue(location));
+        insertion +=
+            QStringLiteral(" %1:noNamespaceSchemaLocation=\"%2\"").arg(prefix, escapedAttributeValue(location));
     else
         insertion += QStringLiteral(" %1:schemaLocation=\"%2\"")
                          .arg(prefix, escapedAttributeValue(rootNamespace + QLatin1Char(' ') + location));

@@ -70,7 +70,7 @@ public:
         // stands for its "element://" link.
         const NodePtr node = view->nodeAt(index);
         const QString tip = node ? m_window.textViewWillDisplayToolTipForCharacterAtIndex(
-                                       QStringLiteral("element://") + node->XPath(), index)
+                                QStringLiteral("element://") + node->XPath(), index)
                                  : QString();
         if (tip.isEmpty())
             QToolTip::hideText();
@@ -141,9 +141,9 @@ QVDocumentWindowController* QVDocumentWindowController::documentForDTDNode(const
         return this;
     const NodePtr parent = declaration->parent();
     QVXMLDTD* DTD = parent ? parent->asDTD() : nullptr;
-    const URL url = URLForSystemID(DTD ? DTD->systemID() : QString(), XMLDocument()->originalURL().isNull()
-                                                                      ? documentFileURL()
-                                                                      : XMLDocument()->originalURL());
+    const URL url =
+        URLForSystemID(DTD ? DTD->systemID() : QString(),
+                       XMLDocument()->originalURL().isNull() ? documentFileURL() : XMLDocument()->originalURL());
     if (url.isNull())
         return nullptr;
     bool opened = false;
@@ -160,7 +160,7 @@ QVDocumentWindowController* QVDocumentWindowController::documentForDTDNode(const
 }
 
 QVDocumentWindowController* QVDocumentWindowController::documentForSchemaNodeForNode(const NodePtr& declaration,
-                                                                                    const NodePtr&)
+                                                                                     const NodePtr&)
 {
     if (!declaration)
         return nullptr;
@@ -264,16 +264,15 @@ QVDocumentWindowController* QVDocumentWindowController::gotoSpecificationForAttr
         NodePtr shown = declaration;
         if (window != this) {
             const auto otherDTD = window->XMLDocument()->DTD();
-            shown = otherDTD ? otherDTD->attributeDeclarationForNameElementName(attribute->name(), elementName)
-                             : nullptr;
+            shown =
+                otherDTD ? otherDTD->attributeDeclarationForNameElementName(attribute->name(), elementName) : nullptr;
         }
         showDeclaration(*window, shown);
         return window;
     }
     if (!m_specification)
         return nullptr;
-    const QString failure =
-        QStringLiteral("Couldn't determine specification for attribute %1").arg(attribute->name());
+    const QString failure = QStringLiteral("Couldn't determine specification for attribute %1").arg(attribute->name());
     platform::Error error;
     const NodePtr declaration = QVXMLCompletionsW3XMLSchema::specificationForNodeError(attribute, &error);
     QVDocumentWindowController* window = declaration ? documentForSchemaNodeForNode(declaration, attribute) : nullptr;
@@ -381,7 +380,7 @@ void QVDocumentWindowController::deliverDocumentationForNode(
 }
 
 std::optional<platform::AttributedString> QVDocumentWindowController::documentationForNodeWait(const NodePtr& asked,
-                                                                                             bool wait)
+                                                                                               bool wait)
 {
     if (!asked)
         return std::nullopt;
@@ -394,10 +393,8 @@ std::optional<platform::AttributedString> QVDocumentWindowController::documentat
     case QVXMLNodeKind::EntityDeclaration:
     case QVXMLNodeKind::AttributeDeclaration:
     case QVXMLNodeKind::ElementDeclaration:
-    case QVXMLNodeKind::NotationDeclaration:
-        break;
-    default:
-        return std::nullopt;
+    case QVXMLNodeKind::NotationDeclaration: break;
+    default: return std::nullopt;
     }
     const NodePtr node = asked->kind() == QVXMLNodeKind::Text ? asked->parent() : asked;
     if (!node)
@@ -444,8 +441,7 @@ void QVDocumentWindowController::emptyDocumentationCache()
     emit didChangeValueForKey(QStringLiteral("documentationForSelectedNode"));
 }
 
-QString QVDocumentWindowController::textViewWillDisplayToolTipForCharacterAtIndex(const QString& toolTip,
-                                                                                   quint64 index)
+QString QVDocumentWindowController::textViewWillDisplayToolTipForCharacterAtIndex(const QString& toolTip, quint64 index)
 {
     if (!toolTip.startsWith(QLatin1String("element://")) || URL::URLWithString(toolTip).isNull() || !m_text)
         return toolTip;

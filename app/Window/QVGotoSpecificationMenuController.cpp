@@ -30,8 +30,12 @@ QVGotoSpecificationMenuController::QVGotoSpecificationMenuController(QMenu* menu
                                                                      bool addKeyEquivalents,
                                                                      int firstMenuItemIndexToRemove,
                                                                      QVGotoSpecificationMenuDelegate* delegate)
-    : QObject(menu), m_menu(menu), m_controlSize(controlSize), m_addKeyEquivalents(addKeyEquivalents),
-      m_firstMenuItemIndexToRemove(firstMenuItemIndexToRemove), m_delegate(delegate)
+    : QObject(menu),
+      m_menu(menu),
+      m_controlSize(controlSize),
+      m_addKeyEquivalents(addKeyEquivalents),
+      m_firstMenuItemIndexToRemove(firstMenuItemIndexToRemove),
+      m_delegate(delegate)
 {
     connect(menu, &QMenu::aboutToShow, this, &QVGotoSpecificationMenuController::menuNeedsUpdate);
 }
@@ -42,12 +46,9 @@ QVGotoSpecificationMenuController::~QVGotoSpecificationMenuController() = defaul
 double QVGotoSpecificationMenuController::fontSizeForControlSize(ControlSize controlSize)
 {
     switch (controlSize) {
-    case SmallControlSize:
-        return 11;
-    case MiniControlSize:
-        return 9;
-    default:
-        return 13;
+    case SmallControlSize: return 11;
+    case MiniControlSize: return 9;
+    default: return 13;
     }
 }
 
@@ -60,8 +61,7 @@ QString QVGotoSpecificationMenuController::menuTitle(const QString& title)
     return slash < 0 ? title : title.mid(slash + 1);
 }
 
-QAction* QVGotoSpecificationMenuController::addItem(const QString& title, const platform::URL& url,
-                                                    bool keyEquivalent)
+QAction* QVGotoSpecificationMenuController::addItem(const QString& title, const platform::URL& url, bool keyEquivalent)
 {
     QAction* item = m_menu->addAction(menuTitle(title));
     QFont font = item->font();

@@ -62,9 +62,10 @@ QVDocumentWindowController* QVWindowDocumentOpener::openUntitled(const QString& 
     }
     const auto document = controller->newDocument();
     if (!document) {
-        platform::setError(error, platform::Error(platform::CocoaErrorDomain, 256,
-                                                  {{platform::LocalizedDescriptionKey,
-                                                    QStringLiteral("No document could be created.")}}));
+        platform::setError(
+            error,
+            platform::Error(platform::CocoaErrorDomain, 256,
+                            {{platform::LocalizedDescriptionKey, QStringLiteral("No document could be created.")}}));
         return nullptr;
     }
     document->setWindowTitle(title);

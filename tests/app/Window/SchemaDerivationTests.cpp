@@ -155,8 +155,9 @@ TEST_F(SchemaDerivation, AnExistingSubSchemaIsReplacedOnlyWhenTheUserSaysSo)
     deriveAndSave(window);
     ASSERT_EQ(shown.size(), 1u);  // the main file is not asked about
     EXPECT_EQ(shown[0].title, "\"b.xsd\" already exists. Do you want to replace it?");
-    EXPECT_EQ(shown[0].details, "A file or folder with the same name already exists in the folder out. Replacing it "
-                                "will overwrite its current contents.");
+    EXPECT_EQ(shown[0].details,
+              "A file or folder with the same name already exists in the folder out. Replacing it "
+              "will overwrite its current contents.");
     EXPECT_TRUE(shown[0].returnAnswersAlternate);
     EXPECT_EQ(out("b.xsd"), "old");
     QCoreApplication::processEvents();
@@ -181,8 +182,9 @@ TEST_F(SchemaDerivation, SuggestedNameAndFolder)
     EXPECT_EQ(panelFileName, "plain.xsd");
     EXPECT_EQ(panelDirectory, QDir::homePath());
 
-    auto* named = openWindow(file("named.xml", "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                               "xsi:noNamespaceSchemaLocation=\"given.xsd\"/>"));
+    auto* named = openWindow(file("named.xml",
+                                  "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                  "xsi:noNamespaceSchemaLocation=\"given.xsd\"/>"));
     named->qvDeriveAndSaveXMLSchema();
     EXPECT_EQ(panelFileName, "given.xsd");
     EXPECT_EQ(QDir(panelDirectory).canonicalPath(), QDir(folder.path()).canonicalPath());
@@ -273,7 +275,8 @@ TEST(DerivedSchemaWrite, TheDeclaredEncodingOrNothing)
 {
     QTemporaryDir folder;
     const QString path = folder.filePath("s.xsd");
-    const QString text = QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><xs:schema n=\"caf\u00e9\"/>");
+    const QString text =
+        QString::fromUtf8("<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><xs:schema n=\"caf\u00e9\"/>");
     QString reason;
     ASSERT_TRUE(QVDeriveAndSaveSchemas::writeTextAtomically(text, path, platform::ISOLatin1StringEncoding, &reason));
     QFile written(path);
@@ -283,7 +286,7 @@ TEST(DerivedSchemaWrite, TheDeclaredEncodingOrNothing)
 
     // A character Latin-1 cannot hold: the old file stays as it was.
     EXPECT_FALSE(QVDeriveAndSaveSchemas::writeTextAtomically(QString::fromUtf8("\u4e2d"), path,
-                                                            platform::ISOLatin1StringEncoding, &reason));
+                                                             platform::ISOLatin1StringEncoding, &reason));
     EXPECT_EQ(reason, "The schema cannot be written in ISO-8859-1.");
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().endsWith("caf\xe9\"/>"));

@@ -41,8 +41,9 @@ class SpecificationNavigation : public SpecificationTest {};
 
 TEST_F(SpecificationNavigation, InternalSubsetDeclarationIsSelectedInTheSameWindow)
 {
-    auto* window = openWindow(file("doc.xml", "<!DOCTYPE r [\n<!ELEMENT r (x)>\n<!ELEMENT x EMPTY>\n"
-                                              "<!ATTLIST x a CDATA #IMPLIED>\n]>\n<r><x a=\"1\"/></r>\n"));
+    auto* window = openWindow(file("doc.xml",
+                                   "<!DOCTYPE r [\n<!ELEMENT r (x)>\n<!ELEMENT x EMPTY>\n"
+                                   "<!ATTLIST x a CDATA #IMPLIED>\n]>\n<r><x a=\"1\"/></r>\n"));
     ASSERT_TRUE(window);
     EXPECT_EQ(window->gotoSpecificationForNode(node(window, "/r/x")), window);
     EXPECT_EQ(selection(window), "<!ELEMENT x EMPTY>");
@@ -80,8 +81,9 @@ TEST_F(SpecificationNavigation, ExternalDTDOpensOnceAndIsReused)
 TEST_F(SpecificationNavigation, GlobalAndLocalSchemaDeclarationsOpenTheSchemaOnce)
 {
     file("s.xsd", Schema);
-    auto* window = openWindow(file("doc.xml", "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                              "xsi:noNamespaceSchemaLocation=\"s.xsd\"><c k=\"1\"/><q/></r>"));
+    auto* window = openWindow(file("doc.xml",
+                                   "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                   "xsi:noNamespaceSchemaLocation=\"s.xsd\"><c k=\"1\"/><q/></r>"));
     ASSERT_TRUE(window);
 
     QVDocumentWindowController* schema = window->gotoSpecificationForNode(node(window, "/r"));
@@ -98,8 +100,8 @@ TEST_F(SpecificationNavigation, GlobalAndLocalSchemaDeclarationsOpenTheSchemaOnc
 
     // Not declared: the reason follows the message.
     EXPECT_EQ(window->gotoSpecificationForNode(node(window, "/r/q")), nullptr);
-    EXPECT_TRUE(window->documentHeaderDocumentPath()->text().startsWith(
-        "Couldn't determine specification for element q: "))
+    EXPECT_TRUE(
+        window->documentHeaderDocumentPath()->text().startsWith("Couldn't determine specification for element q: "))
         << window->documentHeaderDocumentPath()->text().toStdString();
     EXPECT_EQ(QVBeep::count(), 1u);
 }
@@ -107,14 +109,14 @@ TEST_F(SpecificationNavigation, GlobalAndLocalSchemaDeclarationsOpenTheSchemaOnc
 TEST_F(SpecificationNavigation, SchemaDocumentationFromTheQueueThreadReplacesItsPlaceholder)
 {
     file("s.xsd", Schema);
-    auto* window = openWindow(file("doc.xml", "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
-                                              "xsi:noNamespaceSchemaLocation=\"s.xsd\"><!--n--><c k=\"1\">t</c></r>"));
+    auto* window = openWindow(file("doc.xml",
+                                   "<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                   "xsi:noNamespaceSchemaLocation=\"s.xsd\"><!--n--><c k=\"1\">t</c></r>"));
     ASSERT_TRUE(window);
     int told = 0;
     QObject scope;
-    QObject::connect(window, &QVDocumentWindowController::didChangeValueForKey, &scope, [&](const QString& key) {
-        told += key == "documentationForSelectedNode";
-    });
+    QObject::connect(window, &QVDocumentWindowController::didChangeValueForKey, &scope,
+                     [&](const QString& key) { told += key == "documentationForSelectedNode"; });
 
     // Validation on the markup thread would have read the schema by now.
     const auto schema = std::dynamic_pointer_cast<QVXMLSpecificationW3XMLSchema>(window->XMLSpecification());
@@ -159,7 +161,8 @@ TEST_F(SpecificationNavigation, ToolTipsShowTheDocumentationOfTheNodeUnderThePoi
 
     // Any other tooltip passes unchanged; a node link becomes the documentation.
     EXPECT_EQ(window->textViewWillDisplayToolTipForCharacterAtIndex("plain", quint64(at)), "plain");
-    EXPECT_EQ(window->textViewWillDisplayToolTipForCharacterAtIndex("element:///r[1]", quint64(at)), expected->string());
+    EXPECT_EQ(window->textViewWillDisplayToolTipForCharacterAtIndex("element:///r[1]", quint64(at)),
+              expected->string());
     QToolTip::hideText();
 }
 
@@ -174,7 +177,8 @@ TEST_F(SpecificationNavigation, MenuListsTheGrammarFiles)
     const std::vector<Case> cases = {
         {"dtd.xml", "<!DOCTYPE r SYSTEM \"e.dtd\">\n<r/>", {"e.dtd"}},
         {"internal.xml", "<!DOCTYPE r [<!ELEMENT r EMPTY>]>\n<r/>", {"[Internal DTD Subset]"}},
-        {"derived.xml", "<r xmlns=\"urn:a\" xmlns:b=\"urn:b\"><b:c/></r>",
+        {"derived.xml",
+         "<r xmlns=\"urn:a\" xmlns:b=\"urn:b\"><b:c/></r>",
          {"[Derived Schema - Primary]", "[Derived Schema - b.xsd]"}},
     };
     for (const Case& c : cases) {
