@@ -67,6 +67,14 @@ platform::Range valueRangeOfAttribute(const QString& text, const std::shared_ptr
     return {range.location + quint64(open + 1), quint64(close - open - 1)};
 }
 
+// A relative schema location names a file beside the document.
+URL absoluteSchemaURL(const URL& schemaURL, const URL& documentURL)
+{
+    return !schemaURL.isNull() && schemaURL.scheme().isEmpty() && !documentURL.isNull()
+        ? NSURLExtensions::absoluteURLForURLRelativeToURL(schemaURL, documentURL)
+        : schemaURL;
+}
+
 QString escapedAttributeValue(QString value)
 {
     return value.replace(QLatin1Char('&'), QLatin1String("&amp;"))
@@ -157,10 +165,7 @@ void QVDocumentWindowController::qvDeriveAndSaveXMLSchema()
     else
         fileName = windowTitleForMessages();
     fileName += QStringLiteral(".xsd");
-    // A relative schema location names a file beside the document.
-    URL schemaURL = XMLDocument()->schemaURL();
-    if (!schemaURL.isNull() && schemaURL.scheme().isEmpty() && !fileURL.isNull())
-        schemaURL = NSURLExtensions::absoluteURLForURLRelativeToURL(schemaURL, fileURL);
+    const URL schemaURL = absoluteSchemaURL(XMLDocument()->schemaURL(), fileURL);
     const QString schemaFileName = schemaURL.isNull() ? QString() : decodedTitle(schemaURL.lastPathComponent());
     if (!schemaFileName.isEmpty())
         fileName = schemaFileName;
@@ -179,7 +184,7 @@ void QVDocumentWindowController::qvDeriveAndSaveXMLSchema()
 
 void QVDocumentWindowController::didSaveDerivedSchemasWithMainSchemaURL(const URL& url)
 {
-    const URL current = XMLDocument()->schemaURL();
+    const URL current = absoluteSchemaURL(XMLDocument()->schemaURL(), documentFileURL());
     if (!current.isNull() && NSURLExtensions::isEquivalentTo(current, url))
         return;
     const QString details = current.isNull()

@@ -173,6 +173,41 @@ TEST_F(SchemaDerivation, AnExistingSubSchemaIsReplacedOnlyWhenTheUserSaysSo)
     EXPECT_TRUE(out("doc.xsd").contains("<xs:schema"));
 }
 
+TEST_F(SchemaDerivation, TheOfferNamesTheSchemaTheDocumentUsesAndSkipsTheSameOne)
+{
+    struct Case {
+        const char* location;
+        std::vector<QString> titles;
+        const char* details;
+    };
+    const std::vector<Case> cases = {
+        {"out/doc.xsd", {}, ""},
+        {"other.xsd",
+         {"Update document to use derived schema?"},
+         "This document already uses a schema. Should Quorvel update the document to use the derived schema?"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.location);
+        auto* window = openWindow(file(QStringLiteral("uses-%1.xml").arg(c.titles.size()),
+                                       QStringLiteral("<r xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\" "
+                                                      "xsi:noNamespaceSchemaLocation=\"%1\"/>")
+                                           .arg(c.location)
+                                           .toUtf8()));
+        ASSERT_TRUE(window);
+        shown.clear();
+        answers = {QVAlert::AlternateReturn};
+        deriveAndSave(window);
+        EXPECT_TRUE(out("doc.xsd").contains("<xs:schema"));
+        std::vector<QString> titles;
+        for (const Shown& s : shown)
+            titles.push_back(s.title);
+        EXPECT_EQ(titles, c.titles);
+        if (!shown.empty()) {
+            EXPECT_EQ(shown[0].details, c.details);
+        }
+    }
+}
+
 TEST_F(SchemaDerivation, SuggestedNameAndFolder)
 {
     file("given.xsd", "<xs:schema xmlns:xs=\"http://www.w3.org/2001/XMLSchema\"/>");
