@@ -272,6 +272,11 @@ bool QVDeriveAndSaveSchemas::writeTextAtomically(const QString& text, const QStr
                       .arg(platform::IANACharSetNameForStringEncoding(encoding));
         return false;
     }
+    // A link in the file's place is replaced, never followed out of the folder.
+    if (QFileInfo(path).isSymLink() && !QFile::remove(path)) {
+        *reason = QStringLiteral("%1: the link in its place cannot be replaced.").arg(path);
+        return false;
+    }
     QSaveFile file(path);
     if (!file.open(QIODevice::WriteOnly) || file.write(bytes) != bytes.size() || !file.commit()) {
         *reason = QStringLiteral("%1: %2").arg(path, file.errorString());

@@ -10,7 +10,8 @@
 //
 // Derived file names come from the converter (namespace prefixes): a name with a path
 // separator, NUL or a "." or ".." component, or one whose path leaves the chosen folder, is
-// refused with the "no suitable URL" alert instead of being written.
+// refused with the "no suitable URL" alert instead of being written; a symbolic link in a
+// file's place is replaced, never followed.
 //
 // Main thread only; the converter runs synchronously.
 #pragma once
@@ -64,7 +65,7 @@ public:
 
     // Writes `text` to `path` in `encoding` through a temporary file renamed over the old one:
     // a character the encoding cannot hold, or a failed write, leaves the old file as it was
-    // (false, with the reason).
+    // (false, with the reason). A symbolic link at `path` is replaced by the file, not followed.
     static bool writeTextAtomically(const QString& text, const QString& path, platform::StringEncoding encoding,
                                     QString* reason);
     // Whether a derived file name may be written into a folder (see the banner).

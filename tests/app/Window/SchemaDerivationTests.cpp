@@ -325,6 +325,20 @@ TEST(DerivedSchemaWrite, TheDeclaredEncodingOrNothing)
     EXPECT_EQ(reason, "The schema cannot be written in ISO-8859-1.");
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_TRUE(written.readAll().endsWith("caf\xe9\"/>"));
+    written.close();
+
+    // A link in the file's place: replaced, the file it points to untouched.
+    const QString elsewhere = folder.filePath("elsewhere.txt");
+    QFile outside(elsewhere);
+    ASSERT_TRUE(outside.open(QIODevice::WriteOnly));
+    outside.write("keep");
+    outside.close();
+    const QString link = folder.filePath("link.xsd");
+    ASSERT_TRUE(QFile::link(elsewhere, link));
+    ASSERT_TRUE(QVDeriveAndSaveSchemas::writeTextAtomically("<s/>", link, platform::UTF8StringEncoding, &reason));
+    EXPECT_FALSE(QFileInfo(link).isSymLink());
+    ASSERT_TRUE(outside.open(QIODevice::ReadOnly));
+    EXPECT_EQ(outside.readAll(), "keep");
 }
 
 TEST_F(SchemaDerivation, TextsThatDoNotParseDeriveNothing)
