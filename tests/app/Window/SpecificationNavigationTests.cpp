@@ -78,6 +78,24 @@ TEST_F(SpecificationNavigation, ExternalDTDOpensOnceAndIsReused)
     EXPECT_EQ(QVBeep::count(), 1u);
 }
 
+TEST_F(SpecificationNavigation, ADTDThatCannotBeOpenedIsToldForElementsOnly)
+{
+    const platform::URL dtd = file("e.dtd", ExternalDTD);
+    auto* window = openWindow(file("doc.xml", "<!DOCTYPE r SYSTEM \"e.dtd\">\n<r><x a=\"1\"/></r>\n"));
+    ASSERT_TRUE(window);
+    ASSERT_TRUE(QFile::remove(dtd.path()));
+    const QString header = window->documentHeaderDocumentPath()->text();
+
+    EXPECT_EQ(window->gotoSpecificationForNode(node(window, "/r/x/@a")), nullptr);
+    EXPECT_EQ(window->documentHeaderDocumentPath()->text(), header);
+    EXPECT_EQ(QVBeep::count(), 0u);
+
+    EXPECT_EQ(window->gotoSpecificationForNode(node(window, "/r/x")), nullptr);
+    EXPECT_EQ(window->documentHeaderDocumentPath()->text(), "Couldn't determine specification for element x");
+    EXPECT_EQ(QVBeep::count(), 1u);
+    EXPECT_EQ(controller->documentList().documents().size(), 1u);
+}
+
 TEST_F(SpecificationNavigation, GlobalAndLocalSchemaDeclarationsOpenTheSchemaOnce)
 {
     file("s.xsd", Schema);
@@ -173,6 +191,7 @@ TEST_F(SpecificationNavigation, MenuListsTheGrammarFiles)
         const char* name;
         QByteArray text;
         QStringList titles;  // of the variable part
+        bool deriving = false;  // a schema specification without its URL yet
     };
     const std::vector<Case> cases = {
         {"dtd.xml", "<!DOCTYPE r SYSTEM \"e.dtd\">\n<r/>", {"e.dtd"}},
@@ -180,11 +199,14 @@ TEST_F(SpecificationNavigation, MenuListsTheGrammarFiles)
         {"derived.xml",
          "<r xmlns=\"urn:a\" xmlns:b=\"urn:b\"><b:c/></r>",
          {"[Derived Schema - Primary]", "[Derived Schema - b.xsd]"}},
+        {"deriving.xml", "<r/>", {"[Deriving Schema...]"}, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         auto* window = openWindow(file(c.name, c.text));
         ASSERT_TRUE(window);
+        if (c.deriving)
+            window->setXMLSpecification(std::make_shared<QVXMLSpecificationW3XMLSchema>());
         QVGotoSpecificationMenuController* menu = window->gotoSpecificationMenuController();
         ASSERT_TRUE(menu);
         menu->updateMenu();
@@ -196,5 +218,10 @@ TEST_F(SpecificationNavigation, MenuListsTheGrammarFiles)
             EXPECT_TRUE(titles.front().endsWith("e.dtd")) << titles.join('|').toStdString();
         else
             EXPECT_EQ(titles, c.titles);
+        // The first grammar item has the key equivalent; a schema still being derived is a
+        // disabled item of no action.
+        QAction* first = actions[actions.size() - c.titles.size()];
+        EXPECT_EQ(first->shortcut(), c.deriving ? QKeySequence() : QKeySequence(Qt::CTRL | Qt::ALT | Qt::Key_Up));
+        EXPECT_EQ(first->isEnabled(), !c.deriving);
     }
 }
