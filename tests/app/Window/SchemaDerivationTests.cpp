@@ -5,6 +5,7 @@
 // root's xsi attribute.
 #include "SpecificationTestSupport.h"
 
+#include "app/Editor/QVTextViewUndoManager.h"
 #include "app/Window/QVAlert.h"
 #include "app/Window/QVDeriveAndSaveSchemas.h"
 #include "app/Window/QVDocumentWindow.h"
@@ -257,6 +258,9 @@ TEST_F(SchemaDerivation, UpdatingTheRootElement)
         window->updateDocumentWithDerivedSchemaAlertDidEnd(QVAlert::DefaultReturn, platform::URL::URLWithString(U));
         EXPECT_EQ(window->XMLText(), cases[i].expected);
         EXPECT_TRUE(window->isDocumentEdited());
+        // One ordinary edit: one undo takes it back.
+        window->textView()->textViewUndoManager()->undo();
+        EXPECT_EQ(window->XMLText(), cases[i].text);
     }
 }
 
