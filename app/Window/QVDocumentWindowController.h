@@ -43,13 +43,16 @@
 #include "app/Editor/QVTextViewWindowController.h"
 #include "app/Markup/QVMarkupExchangeDelegate.h"
 #include "app/Window/QVCommandTarget.h"
+#include "app/Window/QVGotoSpecificationMenuController.h"
 #include "app/Window/QVNotificationObservers.h"
+#include "platform/AttributedString.h"
 #include "platform/Colour.h"
 #include "platform/Error.h"
 #include "platform/Rect.h"
 #include "platform/URL.h"
 #include "platform/text/TextStorageObserver.h"
 
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QTimer>
@@ -69,6 +72,7 @@ class QTableView;
 class QToolButton;
 class QTreeView;
 class QVDocumentEditHook;
+class QAction;
 class QVDocumentWindow;
 class QVGutterView;
 class QVHeaderView;
@@ -365,6 +369,67 @@ public:
     void showMessages();
     void qvGotoParseError();
 
+    // --- Declarations, documentation, schema derivation (…Specification.cpp, …Derive.cpp) ----
+    // Selects the node's range and scrolls it into view; nothing without a range.
+    void selectNode(const std::shared_ptr<QVXMLNode>& node);
+    // The window of the document holding a DTD or schema declaration (this one for a declaration
+    // with a range in this text), opened and marked up when it was not open; null for none.
+    QVDocumentWindowController* documentForDTDNode(const std::shared_ptr<QVXMLNode>& declaration);
+    QVDocumentWindowController* documentForSchemaNodeForNode(const std::shared_ptr<QVXMLNode>& declaration,
+                                                             const std::shared_ptr<QVXMLNode>& node);
+    // Go to the declaration; answer the window shown (null for none). Failures are told with a
+    // temporary message and a beep (not for a DTD attribute without a window).
+    QVDocumentWindowController* gotoSpecificationForElement(const std::shared_ptr<QVXMLNode>& element);
+    QVDocumentWindowController* gotoSpecificationForAttribute(const std::shared_ptr<QVXMLNode>& attribute);
+    QVDocumentWindowController* gotoSpecificationForNode(const std::shared_ptr<QVXMLNode>& node);
+    QVDocumentWindowController* gotoSpecificationForNodeAtXPath(const QString& xpath);
+    // The declaration's text; none when it cannot be found.
+    std::optional<platform::AttributedString> specificationForElement(const std::shared_ptr<QVXMLNode>& element);
+    std::optional<platform::AttributedString> specificationForAttribute(const std::shared_ptr<QVXMLNode>& attribute);
+    std::optional<platform::AttributedString> specificationForNode(const std::shared_ptr<QVXMLNode>& node);
+    // The documentation cache, by the node's XPath. A schema's documentation is computed on the
+    // documentation queue: a placeholder stands in until it is delivered (any thread) to
+    // deliverDocumentationForNode, which stores it on the main thread.
+    std::optional<platform::AttributedString> cachedDocumentationForNode(const std::shared_ptr<QVXMLNode>& node) const;
+    void setDocumentationForNode(const std::optional<platform::AttributedString>& documentation,
+                                 const std::shared_ptr<QVXMLNode>& node);
+    void deliverDocumentationForNode(const std::optional<platform::AttributedString>& documentation,
+                                     const std::shared_ptr<QVXMLNode>& node);
+    std::optional<platform::AttributedString> documentationForNodeWait(const std::shared_ptr<QVXMLNode>& node,
+                                                                       bool wait);
+    std::optional<platform::AttributedString> documentationForNode(const std::shared_ptr<QVXMLNode>& node)
+    {
+        return documentationForNodeWait(node, false);
+    }
+    std::optional<platform::AttributedString> documentationForSelectedNode();
+    // Empties the cache (a new specification, a changed resource) and rebuilds the menu.
+    void emptyDocumentationCache();
+    // The tooltip shown for the character at `index`: "element://" tooltips over a node become
+    // the node's documentation, any other is shown as it is.
+    QString textViewWillDisplayToolTipForCharacterAtIndex(const QString& toolTip, quint64 index);
+    // "URL", "Element Specification" or "Attribute Specification" after the link at the caret.
+    void updateGotoSpecificationOrURLMenuItem(QAction* item);
+    // The grammar URLs of the go-to-specification menu.
+    platform::URL specificationDocumentURL() const;
+    std::optional<platform::URL> primarySpecificationURL() const;
+    std::vector<platform::URL> specificationURLs() const;
+    QVGotoSpecificationMenuController* gotoSpecificationMenuController() const
+    {
+        return m_gotoSpecificationMenuController;
+    }
+    // Derive commands: new unsaved windows (answered), or saved files and the offer to point
+    // the document at them.
+    std::vector<QVDocumentWindowController*> qvDeriveXMLSchema();
+    void qvDeriveAndSaveXMLSchema();
+    void didSaveDerivedSchemasWithMainSchemaURL(const platform::URL& url);
+    void updateDocumentWithDerivedSchemaAlertDidEnd(int returnCode, const platform::URL& url);
+    // The window's title without the edited mark.
+    QString windowTitleForMessages() const;
+    // The value of xsi:schemaLocation with the location of `namespaceURI` replaced by
+    // `location` (or the pair appended); layout between the pairs kept.
+    static QString schemaLocationValueWithLocationForNamespace(const QString& value, const QString& namespaceURI,
+                                                               const QString& location);
+
 signals:
     void windowWillClose();
     // An observable value changed: "errors", "messagesHeader", "selectedErrors", "selectedNode",
@@ -473,6 +538,14 @@ private:
     QLineEdit* m_tabSizeField = nullptr;
     qint64 m_documentIndentSize = 0;
     bool m_documentSoftTabs = true;
+
+    // Declarations, documentation and derivation (…Specification.cpp, …Derive.cpp).
+    void buildSpecificationMenus();
+    bool respondsToSpecificationCommand(const QString& command) const;
+    bool performSpecificationCommand(const QString& command);
+    QHash<QString, platform::AttributedString> m_documentationByXPath;
+    QVGotoSpecificationMenuController* m_gotoSpecificationMenuController = nullptr;  // child of its menu
+    std::unique_ptr<QVGotoSpecificationMenuDelegate> m_gotoSpecificationMenuDelegate;
 
     // Last: it goes first, while the text view it is the storage delegate of still exists.
     std::unique_ptr<QVDocumentEditHook> m_editHook;

@@ -106,7 +106,7 @@ void QVDocumentWindowController::setXMLSpecification(const std::shared_ptr<QVXML
     if (m_xml && m_xml->document())
         m_xml->document()->setXMLSpecification(specification);
     // The documentation shown was the old grammar's.
-    emit didChangeValueForKey(QStringLiteral("documentationForSelectedNode"));
+    emptyDocumentationCache();
 }
 
 void QVDocumentWindowController::setDocumentValidationErrors(const platform::Error& errors)
