@@ -24,7 +24,7 @@ using platform::URL;
 namespace {
 
 const QString SchemaInstanceNamespace = QStringLiteral("http://www.w3.org/2001/XMLSchema-instance");
-const QString CouldNotCreate = QStringLiteral("Could Not Create New Document");
+const QString CouldNotCreateDocumentTitle = QStringLiteral("Could Not Create New Document");
 
 // Tells the window when a save run has written every file; goes with the run.
 class SaveRunDelegate : public QObject, public QVDeriveAndSaveSchemasDelegate {
@@ -44,27 +44,6 @@ QString decodedTitle(const QString& title)
 {
     const QString decoded = URL::percentDecode(title);
     return decoded.isNull() ? title : decoded;
-}
-
-// The range of an attribute's value between its quotes, found in the text of its range.
-platform::Range valueRangeOfAttribute(const QString& text, const std::shared_ptr<QVXMLNode>& attribute)
-{
-    const platform::Range range = attribute ? attribute->range() : platform::Range{platform::NotFound, 0};
-    if (range.isNotFound() || range.location + range.length > quint64(text.size()))
-        return {platform::NotFound, 0};
-    const QStringView source = QStringView(text).mid(qsizetype(range.location), qsizetype(range.length));
-    const qsizetype equals = source.indexOf(QLatin1Char('='));
-    if (equals < 0)
-        return {platform::NotFound, 0};
-    qsizetype open = equals + 1;
-    while (open < source.size() && source[open] != QLatin1Char('"') && source[open] != QLatin1Char('\''))
-        ++open;
-    if (open >= source.size())
-        return {platform::NotFound, 0};
-    const qsizetype close = source.indexOf(source[open], open + 1);
-    if (close < 0)
-        return {platform::NotFound, 0};
-    return {range.location + quint64(open + 1), quint64(close - open - 1)};
 }
 
 // A relative schema location names a file beside the document.
@@ -106,7 +85,7 @@ std::vector<QVDocumentWindowController*> QVDocumentWindowController::qvDeriveXML
     if (!specification) {
         QVLog(QVLogLevelInformation, "error creating schema");
         alertSheetWithMessageTitleDetailsError(
-            CouldNotCreate,
+            CouldNotCreateDocumentTitle,
             QStringLiteral("Quorvel was unable to create a new document with the schema derived for %1.").arg(title),
             source ? nullptr : &parseError);
         return {};
@@ -123,7 +102,7 @@ std::vector<QVDocumentWindowController*> QVDocumentWindowController::qvDeriveXML
                                           : QString();
         if (schemaText.isEmpty()) {
             alertSheetWithMessageTitleDetailsError(
-                CouldNotCreate, QStringLiteral("Quorvel was unable to derive a schema for %1.").arg(title), nullptr);
+                CouldNotCreateDocumentTitle, QStringLiteral("Quorvel was unable to derive a schema for %1.").arg(title), nullptr);
             continue;
         }
         const bool isMain = NSURLExtensions::isEquivalentTo(specification->schemaURL(), url);
@@ -134,7 +113,7 @@ std::vector<QVDocumentWindowController*> QVDocumentWindowController::qvDeriveXML
         QVDocumentWindowController* window = QVWindowDocumentOpener::openUntitled(windowTitle, &error);
         if (!window) {
             alertSheetWithMessageTitleDetailsError(
-                CouldNotCreate,
+                CouldNotCreateDocumentTitle,
                 QStringLiteral("Quorvel was unable to create a new document with the schema derived for %1.")
                     .arg(title),
                 &error);
@@ -249,7 +228,7 @@ void QVDocumentWindowController::updateDocumentWithDerivedSchemaAlertDidEnd(int 
     // A schemaLocation pairs namespaces with locations: it can name the location of a root in a
     // namespace only; a root in none takes noNamespaceSchemaLocation below.
     if (schemaLocation && !rootNamespace.isEmpty()) {
-        const platform::Range range = valueRangeOfAttribute(text, schemaLocation);
+        const platform::Range range = m_text->rangeForAttributeValue(schemaLocation.get());
         if (range.isNotFound())
             return;
         const QString value = text.mid(qsizetype(range.location), qsizetype(range.length));
@@ -258,7 +237,7 @@ void QVDocumentWindowController::updateDocumentWithDerivedSchemaAlertDidEnd(int 
         return;
     }
     if (noNamespaceLocation) {
-        const platform::Range range = valueRangeOfAttribute(text, noNamespaceLocation);
+        const platform::Range range = m_text->rangeForAttributeValue(noNamespaceLocation.get());
         if (!range.isNotFound())
             m_text->changeTextInRangeReplacementString(range, escapedAttributeValue(location));
         return;
