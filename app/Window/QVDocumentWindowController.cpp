@@ -124,6 +124,8 @@ void QVDocumentWindowController::windowDidLoad()
     m_text->setWordWrapMode(wrap == QVSPreferences::LineBreakByWordWrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                                             : QTextOption::WrapAnywhere);
     m_text->setHighlightCurrentLine(true);
+    m_text->setLineHighlightColourWhenFirstResponder(QVXMLConstants::lineHighlightColour());
+    m_text->setLineHighlightColourWhenNotFirstResponder(QVXMLConstants::lineHighlightColour());
     m_text->setQVDocumentWindowController(this);
     setErrors(platform::Error());
 
