@@ -251,6 +251,8 @@ public:
     void disableAutomaticMarkup() override;
     void enableAutomaticMarkup(bool markupNow) override;
     void scheduleDocumentValidationOrSchemaDerivation() override;
+    // The text view's clipboard (QVDocumentWindowControllerClipboard.cpp).
+    bool markupRangeRestoreSelection(platform::Range range, bool restore) override;
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }
