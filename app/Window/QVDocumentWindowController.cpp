@@ -120,6 +120,7 @@ void QVDocumentWindowController::windowDidLoad()
 {
     applyColoursAndFonts();
     buildResultViews();
+    installTableCopyKeys();
     const auto wrap = QVPreferences::sharedPreferences()->lineBreakMode();
     m_text->setWordWrapMode(wrap == QVSPreferences::LineBreakByWordWrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                                             : QTextOption::WrapAnywhere);

@@ -253,6 +253,7 @@ public:
     void scheduleDocumentValidationOrSchemaDerivation() override;
     // The text view's clipboard (QVDocumentWindowControllerClipboard.cpp).
     bool markupRangeRestoreSelection(platform::Range range, bool restore) override;
+    void installTableCopyKeys();
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }

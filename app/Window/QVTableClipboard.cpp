@@ -7,6 +7,7 @@
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QMimeData>
 #include <QTableView>
 #include <QTreeView>
@@ -49,6 +50,26 @@ std::vector<int> tableColumnsInOrder(const QAbstractItemView& view)
     }
     return columns;
 }
+
+// Takes the copy key before the view's own handling (which copies one cell's text).
+class TableCopyKeyFilter : public QObject {
+public:
+    using QObject::QObject;
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override
+    {
+        const bool shortcut = event->type() == QEvent::ShortcutOverride;
+        if (!shortcut && event->type() != QEvent::KeyPress)
+            return false;
+        if (static_cast<QKeyEvent*>(event) != QKeySequence::Copy)
+            return false;
+        event->accept();
+        if (!shortcut)
+            QVTableClipboard::copySelectedRows(*static_cast<QAbstractItemView*>(watched), true);
+        return !shortcut;
+    }
+};
 
 int tableRowDepth(const QModelIndex& index, const QModelIndex& root)
 {
@@ -118,6 +139,11 @@ QMimeData* QVTableClipboard::mimeDataForSelectedRows(const QAbstractItemView& vi
     data->setData(QStringLiteral("text/tab-separated-values"), tab.toUtf8());
     data->setText(plain);
     return data;
+}
+
+void QVTableClipboard::installCopyKey(QAbstractItemView* view)
+{
+    view->installEventFilter(new TableCopyKeyFilter(view));
 }
 
 void QVTableClipboard::copySelectedRows(const QAbstractItemView& view, bool titlePrefix)

@@ -23,6 +23,9 @@ public:
     // before each cell of the plain text when the table has two or more columns.
     static QMimeData* mimeDataForSelectedRows(const QAbstractItemView& view, bool titlePrefix);
     static void copySelectedRows(const QAbstractItemView& view, bool titlePrefix);
+    // Makes the copy key of `view` (while it has the focus) copy its selected rows with the
+    // title prefix, as the window's Copy does for its tables.
+    static void installCopyKey(QAbstractItemView* view);
 
     // "&" "<" ">" "'" and "\"" as entity references ("&" first).
     static QString escapeHTMLEntities(const QString& string);

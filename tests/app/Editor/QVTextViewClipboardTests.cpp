@@ -218,6 +218,13 @@ TEST(QVTableClipboard, SelectedRowsAsHTMLTabsAndPlainText)
                                            "</table></body></html>"));
     EXPECT_FALSE(data->hasFormat(QStringLiteral("text/rtf")));
 
+    // The copy key of a table copies its rows (with the title prefix).
+    QVTableClipboard::installCopyKey(&table);
+    QGuiApplication::clipboard()->clear();
+    QTest::keySequence(&table, QKeySequence::Copy);
+    EXPECT_TRUE(QGuiApplication::clipboard()->text().startsWith(QStringLiteral("Line: \tr0c0\n")));
+    EXPECT_TRUE(QGuiApplication::clipboard()->mimeData()->hasFormat(QStringLiteral("text/tab-separated-values")));
+
     // A column moved by the user is copied where it is shown.
     table.horizontalHeader()->moveSection(2, 0);
     data.reset(QVTableClipboard::mimeDataForSelectedRows(table, false));
