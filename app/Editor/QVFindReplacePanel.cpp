@@ -323,28 +323,27 @@ void QVFindReplacePanel::replaceAll(bool inSelection)
         qvBeep();
         return;
     }
-    // One change over the span from the first match to the last: one undo step, and the
-    // text between the matches is copied once rather than edited 100,000 times.
+    // One change and one undo step over the span from the first match to the last; only the
+    // matches themselves are edited.
     const Range span{matches.front().range.location, matches.back().range.end() - matches.front().range.location};
-    QString replaced;
-    qsizetype size = qsizetype(span.length);
-    for (const Match& match : matches)
-        size += match.replacement.size() - qsizetype(match.range.length);
-    replaced.reserve(std::max<qsizetype>(size, 0));
-    quint64 at = span.location;
+    std::vector<Range> ranges;
+    QStringList strings;
+    ranges.reserve(matches.size());
+    strings.reserve(qsizetype(matches.size()));
+    qint64 growth = 0;
     for (const Match& match : matches) {
-        replaced += QStringView(text).mid(qsizetype(at), qsizetype(match.range.location - at));
-        replaced += match.replacement;
-        at = match.range.end();
+        ranges.push_back(match.range);
+        strings.append(match.replacement);
+        growth += match.replacement.size() - qint64(match.range.length);
     }
     m_view->breakUndoCoalescing();
-    if (!m_view->changeTextInRangeReplacementString(span, replaced)) {
+    if (!m_view->replaceRangesWithStringsInSpan(ranges, strings, span)) {
         qvBeep();
         return;
     }
     m_view->breakUndoCoalescing();
     if (inSelection)
-        m_view->setSelectedRange(Range{selection.location, quint64(qint64(selection.length) + replaced.size() - qint64(span.length))});
+        m_view->setSelectedRange(Range{selection.location, quint64(qint64(selection.length) + growth)});
     else
         m_view->setSelectedRange(Range{span.location, 0});
     setStatus(QStringLiteral("%1 replaced").arg(matches.size()));

@@ -433,6 +433,12 @@ public:
     // and find, 7 use selection for find, 8 replace all in selection. Replacing all is one
     // undo step, made with automatic markup off and a "Replacing..." progress.
     void performFindPanelAction(int tag);
+    // Replaces each range (ascending, not overlapping) by its string as one change whose undo
+    // is one step over `span` (the smallest range holding them all): the characters between
+    // the ranges are left in place, so that Qt's document edits a few characters per range
+    // rather than the whole span. False when refused.
+    bool replaceRangesWithStringsInSpan(const std::vector<platform::Range>& ranges, const QStringList& strings,
+                                        platform::Range span);
     QVFindReplacePanel* findPanel();
 
     // Drawing and menu validation: the caret's line rectangle (viewport coordinates), empty

@@ -176,6 +176,32 @@ bool QVTextView::performMovementKey(QKeyEvent* event)
     return true;
 }
 
+bool QVTextView::replaceRangesWithStringsInSpan(const std::vector<Range>& ranges, const QStringList& strings,
+                                                Range span)
+{
+    if (ranges.empty() || span.isNotFound() || span.end() > m_textStorage->length())
+        return false;
+    // The span's new text, for the undo step the gate registers.
+    const platform::TextBuffer& text = m_textStorage->string();
+    QString replaced;
+    quint64 at = span.location;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        replaced += text.substring(Range{at, ranges[i].location - at});
+        replaced += strings[qsizetype(i)];
+        at = ranges[i].end();
+    }
+    replaced += text.substring(Range{at, span.end() - at});
+    if (!shouldChangeTextInRangeReplacementString(span, replaced))
+        return false;
+    m_changePoint->flushPendingViewEdits();
+    m_textStorage->beginEditing();
+    for (size_t i = ranges.size(); i-- > 0;)
+        m_textStorage->replaceCharacters(ranges[i], strings[qsizetype(i)]);
+    m_textStorage->endEditing();
+    didChangeText();
+    return true;
+}
+
 // --- Find panel -----------------------------------------------------------------------------
 
 QVFindReplacePanel* QVTextView::findPanel()
