@@ -8,7 +8,7 @@
 // (not timed). Then, from the middle of the text, each step is a wheel event sent to the
 // text, the queued work it causes and a repaint of the text and the gutter; the first step
 // (text never shown before) and the median and slowest of the rest are printed, next to the
-// same step of an uncoloured 1 MB document as the reference.
+// same steps of a 1 MB document as the reference.
 #include "BenchSupport.h"
 
 #include "QVXML/Parser/QVParser.h"
@@ -16,6 +16,7 @@
 #include "app/Editor/QVTextView.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/QVPreferences.h"
+#include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 #include "app/Window/QVGutterView.h"
 
@@ -108,7 +109,7 @@ int main(int argc, char** argv)
         std::fprintf(stderr, "the window could not be opened or scrolled\n");
         return 1;
     }
-    std::printf("1 MB, not coloured (reference): first step %.2f ms, median %.2f ms, slowest %.2f ms\n",
+    std::printf("1 MB (reference): first step %.2f ms, median %.2f ms, slowest %.2f ms\n",
                 reference.firstMs, reference.medianMs, reference.slowestMs);
     std::printf("%lld MB, coloured: %s, opened and marked up in %.1f s, peak %.0f MB\n", megabytes,
                 ours.coloured ? "yes" : "no", ours.openSeconds, ours.peakMB);
