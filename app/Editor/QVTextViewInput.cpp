@@ -2,9 +2,8 @@
 // the change point before Qt's document sees them, with Qt's own rules for what each editing
 // key removes. Keys that change no text (moving, selecting, copying) stay with Qt.
 //
-// Undo groups: typing and the forward-deleting keys join the open group; Backspace, a caret
-// move (a key that changes no text, a click) end it, and a paste, cut or drop is an undo step
-// of its own.
+// Undo groups: typing and the deleting keys join the open group; a caret move (a key that
+// changes no text, a click) ends it, and a paste, cut or drop is an undo step of its own.
 #include "app/Editor/QVTextView.h"
 
 #include <QDropEvent>

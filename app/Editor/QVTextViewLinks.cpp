@@ -378,6 +378,7 @@ bool QVTextView::mouseDownOnNodeOrLink(QMouseEvent* event)
     if (isOptionHeld(modifiers)) {
         cancelPreviouslySelectedRanges();
         m_highlightingRangesWithMouse = false;
+        // The node's range directly; the node-selection command would do the same.
         const std::shared_ptr<QVXMLNode> node = nodeAtPoint(point);
         if (node && !node->range().isNotFound())
             setSelectedRange(node->range());

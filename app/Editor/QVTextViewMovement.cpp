@@ -1,7 +1,7 @@
 // QVTextView: caret movement and deleting backwards. Every move ends the open undo group, so
 // that typing after a move is an undo step of its own. Moving over a bracket flashes its
 // partner; Home and End go to the ends of the logical line (never of a wrapped row);
-// Backspace between the two characters of an empty pair removes both.
+// Backspace between the two characters of an empty pair removes both, in the open group.
 #include "app/Editor/QVTextView.h"
 
 #include "app/Editor/QVFindReplacePanel.h"
@@ -131,7 +131,8 @@ void QVTextView::selectLine()
 
 void QVTextView::deleteBackward()
 {
-    breakUndoCoalescing();
+    // Deleting joins the open undo group, as typing does (a break here would make each
+    // Backspace a step of its own).
     const Range selection = selectedRange();
     if (selection.isNotFound())
         return;
@@ -144,12 +145,17 @@ void QVTextView::deleteBackward()
         return;
     const platform::TextBuffer& text = m_textStorage->string();
     Range removed{caret - 1, 1};
-    if (caret < text.length() && isEmptyPair(text.at(qsizetype(caret - 1)), text.at(qsizetype(caret))))
-        removed = Range{caret - 1, 2};
-    else if (caret >= 2 && text.at(qsizetype(caret - 1)).isLowSurrogate() && text.at(qsizetype(caret - 2)).isHighSurrogate())
+    if (caret < text.length() && isEmptyPair(text.at(qsizetype(caret - 1)), text.at(qsizetype(caret)))) {
+        // The closing character first, then the opening one: two changes of one undo step,
+        // each of one character, as the edit engine meets any typed deletion.
+        if (!changeTextInRangeReplacementString(Range{caret, 1}, QString()))
+            return;
+    } else if (caret >= 2 && text.at(qsizetype(caret - 1)).isLowSurrogate()
+               && text.at(qsizetype(caret - 2)).isHighSurrogate()) {
         removed = Range{caret - 2, 2};
-    else if (caret >= 2 && text.at(qsizetype(caret - 1)) == u'\n' && text.at(qsizetype(caret - 2)) == u'\r')
+    } else if (caret >= 2 && text.at(qsizetype(caret - 1)) == u'\n' && text.at(qsizetype(caret - 2)) == u'\r') {
         removed = Range{caret - 2, 2};  // a CR LF is one line end
+    }
     if (changeTextInRangeReplacementString(removed, QString()))
         setSelectedRange(Range{removed.location, 0});
 }
@@ -181,16 +187,12 @@ bool QVTextView::replaceRangesWithStringsInSpan(const std::vector<Range>& ranges
 {
     if (ranges.empty() || span.isNotFound() || span.end() > m_textStorage->length())
         return false;
-    // The span's new text, for the undo step the gate registers.
-    const platform::TextBuffer& text = m_textStorage->string();
-    QString replaced;
-    quint64 at = span.location;
-    for (size_t i = 0; i < ranges.size(); ++i) {
-        replaced += text.substring(Range{at, ranges[i].location - at});
-        replaced += strings[qsizetype(i)];
-        at = ranges[i].end();
-    }
-    replaced += text.substring(Range{at, span.end() - at});
+    // The gate registers the undo of the whole span and reads only the length of its new
+    // text: a filler of that length stands in for it (the text itself is never built).
+    qint64 length = qint64(span.length);
+    for (size_t i = 0; i < ranges.size(); ++i)
+        length += strings[qsizetype(i)].size() - qint64(ranges[i].length);
+    const QString replaced(qsizetype(std::max<qint64>(length, 0)), u' ');
     if (!shouldChangeTextInRangeReplacementString(span, replaced))
         return false;
     m_changePoint->flushPendingViewEdits();

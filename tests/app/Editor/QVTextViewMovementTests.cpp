@@ -108,6 +108,7 @@ TEST_F(MovementTest, HomeAndEndKeepToTheLogicalLine)
 }
 
 // Backspace inside an empty pair removes both characters in one undo step; elsewhere one.
+// Deleting joins the typing before it.
 TEST_F(MovementTest, BackspaceRemovesEmptyPairs)
 {
     struct Case {
@@ -124,11 +125,18 @@ TEST_F(MovementTest, BackspaceRemovesEmptyPairs)
         SCOPED_TRACE(c.before);
         show(QString::fromUtf8(c.before));
         const QString text = view->string();
+        view->breakUndoCoalescing();
         QTest::keyClick(view.get(), Qt::Key_Backspace);
         EXPECT_EQ(withCaret(*view), QString::fromUtf8(c.after));
         view->textViewUndoManager()->undo();
         EXPECT_EQ(view->string(), text);
     }
+    show(QStringLiteral("<a>|</a>"));
+    QTest::keyClicks(view.get(), QStringLiteral("(x"));
+    QTest::keyClick(view.get(), Qt::Key_Backspace);
+    QTest::keyClick(view.get(), Qt::Key_Backspace);  // "(" and its automatic ")"
+    EXPECT_EQ(withCaret(*view), QStringLiteral("<a>|</a>"));
+    EXPECT_EQ(undoSteps(), 1u);
 }
 
 // Replace All is one change and one undo step, made with automatic markup off and a

@@ -101,8 +101,8 @@ public:
             m_model.text.insert(qsizetype(range.location), u'\n');
             break;
         }
-        case 3: {  // Backspace: a step of its own; a CR LF pair or a surrogate pair goes whole, and
-                   // so does an empty pair of brackets or quotes around the caret
+        case 3: {  // Backspace: a CR LF pair or a surrogate pair goes whole, and so does an empty
+                   // pair of brackets or quotes around the caret
             const Range range = safeRange(0);
             if (range.location == 0)
                 return;
@@ -113,7 +113,7 @@ public:
             static const QStringList emptyPairs{QStringLiteral("()"), QStringLiteral("<>"), QStringLiteral("[]"),
                                                 QStringLiteral("{}"), QStringLiteral("''"), QStringLiteral("\"\"")};
             const bool emptyPair = p < m_model.text.size() && emptyPairs.contains(m_model.text.mid(p - 1, 2));
-            m_model.beginEdit(m_view, false);
+            m_model.beginEdit(m_view, join);
             m_view.setSelectedRange(range);
             QTest::keyClick(&m_view, Qt::Key_Backspace);
             if (emptyPair)
