@@ -39,6 +39,10 @@ QVTextView::QVTextView(QWidget* parent, const QString& text) : QPlainTextEdit(pa
     };
     connect(this, &QPlainTextEdit::selectionChanged, this, dropExtraRanges);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, dropExtraRanges);
+    // The line highlight follows the caret; links and Alt-hover follow the pointer.
+    connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { updateSelectedLine(); });
+    connect(this, &QPlainTextEdit::selectionChanged, this, [this] { updateSelectedLine(); });
+    viewport()->setMouseTracking(true);
 }
 
 QVTextView::~QVTextView()

@@ -39,7 +39,9 @@
 #include "platform/text/TextStorageObserver.h"
 
 #include <QPlainTextEdit>
+#include <QCursor>
 #include <QPointer>
+#include <QUrl>
 #include <QRectF>
 #include <QTextOption>
 
@@ -49,7 +51,10 @@
 #include <optional>
 #include <vector>
 
+class QMenu;
+class QMimeData;
 class QVCompletionsController;
+class QVFindReplacePanel;
 class QVCompletionsWindowController;
 class QVTextViewWindowController;
 struct QVHighlight;
@@ -489,6 +494,103 @@ public:
     // The characters that end a line (the pair CR LF ends one line).
     static constexpr QStringView LineBreakCharacters = platform::LineEndCharacters;
 
+    // --- Clipboard, links, movement, find and drawing (QVTextViewClipboard.cpp,
+    //     QVTextViewLinks.cpp, QVTextViewMovement.cpp, QVTextViewDrawing.cpp) ----------------
+    // Copy and cut: rich (plain text and RTF in the document's colours) or plain. With an
+    // empty selection the caret's whole line is copied (and cut). These hide QPlainTextEdit's
+    // slots of the same names; the view's keys and context menu reach these.
+    void copy();
+    void cut();
+    void copyPlainText();
+    void cutPlainText();
+    void copyRange(platform::Range range);
+    void copyRanges(const std::vector<platform::Range>& ranges);
+    // The ranges' texts with their attributes, one after the other.
+    platform::AttributedString attributedSubstringFromRanges(const std::vector<platform::Range>& ranges) const;
+    void copyAttributedString(const platform::AttributedString& text);
+    void copyPlainTextRange(platform::Range range);
+    void copyPlainTextRanges(const std::vector<platform::Range>& ranges);
+    void copyPlainTextString(const QString& string);
+    // The XPath of the node at the cursor as plain text; nothing without a node.
+    void copyCurrentXPath();
+    // What copyAttributedString puts on the clipboard: text/plain, text/rtf and
+    // application/rtf (RTF in `font` where a run names none).
+    static QMimeData* mimeDataForAttributedString(const platform::AttributedString& text, const QFont& font);
+
+    // Links: Ctrl (Command) held turns element and attribute names into links to their
+    // documentation ("element://name[/attribute]"), a DOCTYPE into its DTD, and http, https,
+    // file and ftp addresses in text, comments and values into themselves.
+    platform::Range identifierRangeForNode(const std::shared_ptr<QVXMLNode>& node) const;
+    std::optional<QString> linkWithNodeRange(const std::shared_ptr<QVXMLNode>& node, platform::Range* range) const;
+    // The URL with `scheme` that covers `location` of `text`, searched in `searchRange`.
+    static std::optional<QString> linkWithSchemeAtInStringSearchRangeRange(const QString& scheme, quint64 location,
+                                                                       const QString& text,
+                                                                       platform::Range searchRange,
+                                                                       platform::Range* range);
+    std::optional<QString> linkAtRange(quint64 location, platform::Range* range) const;
+    std::optional<QString> highlightLinkAt(quint64 location);
+    void restoreHighlightedLink();
+    // The highlighted link's range, {NotFound, 0} for none.
+    platform::Range highlightedLinkRange() const;
+    // Follows a link: an "element" link to the node's documentation, anything else through
+    // QVLinkOpener (the window first, then only web addresses to the browser).
+    void clickedOnLinkAtIndex(const QString& link, quint64 index);
+    // The context menu's go-to item: its data is the link, its property "index" the location.
+    void openURL(QObject* sender);
+    void qvGotoURL();
+    void saveCurrentlySelectedRanges();
+    void restorePreviouslySelectedRanges();
+    void cancelPreviouslySelectedRanges();
+    bool hasPreviouslySelectedRanges() const { return !m_previousSelectedRanges.empty(); }
+    void clearHighlighting();
+    // Modifier keys pressed or released: Alt released ends the Alt-hover selection, Ctrl alone
+    // shows the caret's link.
+    void flagsChanged(Qt::KeyboardModifiers modifiers);
+    // The pointer over the text: the white I-beam on dark backgrounds.
+    static const QCursor& whiteIBeamCursor();
+    QCursor textCursorShape() const;
+    // The context menu at a view point; at the caret for `point` null.
+    QMenu* menuForEventAt(const std::optional<QPoint>& point, Qt::KeyboardModifiers modifiers);
+
+    // Movement: every caret move ends the undo group; passing a bracket flashes its partner;
+    // Home/End act on logical lines; Backspace inside an empty pair removes both characters.
+    void moveLeft();
+    void moveRight();
+    void moveToBeginningOfLine();
+    void moveToEndOfLine();
+    void moveToBeginningOfLineAndModifySelection();
+    void moveToEndOfLineAndModifySelection();
+    void selectLine();
+    void deleteBackward();
+    // The find panel's actions: 1 show, 2 next, 3 previous, 4 replace all, 5 replace, 6 replace
+    // and find, 7 use selection for find, 8 replace all in selection. Replacing all is one
+    // undo step, made with automatic markup off and a "Replacing..." progress.
+    void performFindPanelAction(int tag);
+    // Replaces each range (ascending, not overlapping) by its string as one change whose undo
+    // is one step over `span` (the smallest range holding them all): the characters between
+    // the ranges are left in place, so that Qt's document edits a few characters per range
+    // rather than the whole span. False when refused.
+    bool replaceRangesWithStringsInSpan(const std::vector<platform::Range>& ranges, const QStringList& strings,
+                                        platform::Range span);
+    QVFindReplacePanel* findPanel();
+
+    // Drawing and menu validation: the caret's line rectangle (viewport coordinates), empty
+    // for none or when the selection runs past its first line.
+    QRectF currentLineRect() const { return m_currentLineRect; }
+    void updateSelectedLine();
+    platform::Colour lineHighlightColourWhenFirstResponder() const { return m_lineHighlightColourWhenFirstResponder; }
+    void setLineHighlightColourWhenFirstResponder(const platform::Colour& c) { m_lineHighlightColourWhenFirstResponder = c; }
+    platform::Colour lineHighlightColourWhenNotFirstResponder() const
+    {
+        return m_lineHighlightColourWhenNotFirstResponder;
+    }
+    void setLineHighlightColourWhenNotFirstResponder(const platform::Colour& c)
+    {
+        m_lineHighlightColourWhenNotFirstResponder = c;
+    }
+    // Whether the command (named after its action, "copyCurrentXPath") is enabled now.
+    bool validateUserInterfaceItem(const QString& action) const;
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The platform's own handling of a key (editing keys through the change point, the rest
@@ -499,6 +601,20 @@ protected:
     void dropEvent(QDropEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void paintEvent(QPaintEvent* event) override;
+    // Clipboard, links, movement, drawing (see the parts above).
+    QMimeData* createMimeDataFromSelection() const override;
+    void mouseMoveEvent(QMouseEvent* event) override;
+    void keyReleaseEvent(QKeyEvent* event) override;
+    // Alt- and Ctrl-clicks (node selection, links); true when the click was taken.
+    bool mouseDownOnNodeOrLink(QMouseEvent* event);
+    void contextMenuEvent(QContextMenuEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
+    bool performMovementKey(QKeyEvent* event);
+    bool performClipboardKey(QKeyEvent* event);
+    void drawBackgroundAndCurrentLine(QPaintEvent* event);
+    // The modifiers that were last seen (Ctrl alone shows links).
+    Qt::KeyboardModifiers m_lastModifiers = Qt::NoModifier;
+    QVFindReplacePanel* m_findPanel = nullptr;  // a child of the view, made on first use
 
 private:
     using LineNumberCache = std::map<quint64, quint64>;
@@ -582,8 +698,9 @@ private:
     QRectF m_currentLineRect;
     QRectF m_previousVisibleRect;
     bool m_highlightCurrentLine = true;
-    platform::Colour m_lineHighlightColourWhenFirstResponder;
-    platform::Colour m_lineHighlightColourWhenNotFirstResponder;
+    // Clear until the window sets its colours: a bare view draws no line highlight.
+    platform::Colour m_lineHighlightColourWhenFirstResponder{0, 0, 0, 0};
+    platform::Colour m_lineHighlightColourWhenNotFirstResponder{0, 0, 0, 0};
     std::vector<platform::Range> m_previousSelectedRanges;
     bool m_highlightingRangesWithMouse = false;
     std::unique_ptr<platform::Range> m_highlightedLinkRange;

@@ -135,5 +135,6 @@ void QVTextView::paintEvent(QPaintEvent* event)
     // Formats go to the blocks about to be drawn; a block that changed is laid out again and
     // drawn on the next pass.
     highlightVisibleBlocks();
+    drawBackgroundAndCurrentLine(event);  // under the text (QVTextViewDrawing.cpp)
     QPlainTextEdit::paintEvent(event);
 }

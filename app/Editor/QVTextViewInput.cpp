@@ -66,15 +66,6 @@ bool QVTextView::handleEditingKey(QKeyEvent* event)
         textViewUndoManager()->redo();
         return true;
     }
-    if (event == QKeySequence::Cut) {
-        if (selection) {
-            copy();
-            breakUndoCoalescing();
-            deleteViewRange(cursor.selectionStart(), cursor.selectionEnd());
-            breakUndoCoalescing();
-        }
-        return true;
-    }
     if (event == QKeySequence::InsertParagraphSeparator || event == QKeySequence::InsertLineSeparator) {
         // A new line is an LF, whatever the document's other lines end with.
         replaceViewRange(cursor.selectionStart(), cursor.selectionEnd(), QStringLiteral("\n"));
@@ -129,11 +120,29 @@ bool QVTextView::handleEditingKey(QKeyEvent* event)
 void QVTextView::keyPressEvent(QKeyEvent* event)
 {
     m_changePoint->flushPendingViewEdits();
+    // Modifier keys show and hide links and end an Alt-hover selection; a command key first
+    // clears those highlights (QVTextViewLinks.cpp).
+    if (isModifierKey(event->key())) {
+        const Qt::KeyboardModifiers held = event->modifiers();
+        flagsChanged(event->key() == Qt::Key_Control ? held | Qt::ControlModifier
+                     : event->key() == Qt::Key_Alt   ? held | Qt::AltModifier
+                     : event->key() == Qt::Key_Shift ? held | Qt::ShiftModifier
+                     : event->key() == Qt::Key_Meta  ? held | Qt::MetaModifier
+                                                     : held);
+    } else if (event->text().isEmpty() || !event->text().at(0).isPrint() || (event->modifiers() & Qt::ControlModifier)) {
+        clearHighlighting();
+    }
     keyDown(event);  // the typing aids around interpretKeyEvent (QVTextViewTyping.cpp)
 }
 
 void QVTextView::interpretKeyEvent(QKeyEvent* event)
 {
+    // Copy, cut and the moves with their own rules (QVTextViewClipboard.cpp,
+    // QVTextViewMovement.cpp) come before Qt's handling.
+    if (performClipboardKey(event) || performMovementKey(event)) {
+        event->accept();
+        return;
+    }
     if (!isReadOnly() && handleEditingKey(event)) {
         event->accept();
         return;
@@ -166,6 +175,8 @@ bool QVTextView::isModifierKey(int key)
 void QVTextView::mousePressEvent(QMouseEvent* event)
 {
     breakUndoCoalescing();
+    if (mouseDownOnNodeOrLink(event))  // Alt- and Ctrl-clicks (QVTextViewLinks.cpp)
+        return;
     QPlainTextEdit::mousePressEvent(event);
 }
 

@@ -17,6 +17,7 @@ enum class Enabled {
     WithSelectedNode,  // there is a node at the cursor
     OnAttributeOrNamespace,  // the node at the cursor is an attribute or a namespace
     OnLineWithLineEnd,  // the selection's line ends with a line break (the join commands)
+    AsTheViewSays,  // the view's own validation (clipboard and links)
 };
 
 struct Command {
@@ -88,6 +89,13 @@ constexpr Command Commands[] = {
     QV_COMMAND("qvInsertDoubleNewline", "Insert Double Line Break", Always, qvInsertDoubleNewline()),
     QV_COMMAND("qvInsertNewlineAtEndOfCurrentLine", "Insert Line Break at End of Line", Always,
                qvInsertNewlineAtEndOfCurrentLine()),
+    // Clipboard and links.
+    QV_COMMAND("copy", "Copy", AsTheViewSays, copy()),
+    QV_COMMAND("cut", "Cut", AsTheViewSays, cut()),
+    QV_COMMAND("copyPlainText", "Copy as Plain Text", AsTheViewSays, copyPlainText()),
+    QV_COMMAND("cutPlainText", "Cut as Plain Text", AsTheViewSays, cutPlainText()),
+    QV_COMMAND("copyCurrentXPath", "Copy XPath", AsTheViewSays, copyCurrentXPath()),
+    QV_COMMAND("qvGotoURL", "Goto URL", AsTheViewSays, qvGotoURL()),
 };
 
 #undef QV_COMMAND
@@ -139,6 +147,7 @@ bool QVTextViewSelectionCommands::validateCommand(const QString& command, QActio
         return false;
     switch (c->enabled) {
     case commandtable::Enabled::Always: return true;
+    case commandtable::Enabled::AsTheViewSays: return m_view.validateUserInterfaceItem(command);
     case commandtable::Enabled::WithSelectedNode: return m_view.selectedNode();
     case commandtable::Enabled::OnAttributeOrNamespace:
         return m_view.selectedNodeIsAttribute() || m_view.selectedNodeIsNamespace();

@@ -5,7 +5,10 @@
 // Threads: the main thread.
 #pragma once
 
+#include "platform/Range.h"
+
 #include <QString>
+#include <QUrl>
 #include <QtGlobal>
 
 #include <memory>
@@ -41,4 +44,27 @@ public:
     virtual void scheduleDocumentValidationOrSchemaDerivation() {}
     // The insertion commands: a short message over the window (why a command did nothing).
     virtual void displayTemporaryMessage(const QString& message) { (void)message; }
+
+    // --- Clipboard, links and drawing of the view ------------------------------------------
+    // Colours `range` from the markup result now (before it is copied); true when it changed
+    // anything.
+    virtual bool markupRangeRestoreSelection(platform::Range range, bool restore)
+    {
+        (void)range, (void)restore;
+        return false;
+    }
+    // The documentation of the node (an "element" link was followed).
+    // Returns the window that shows the declaration, or null.
+    virtual QVTextViewWindowController* gotoSpecificationForNode(const std::shared_ptr<QVXMLNode>& node)
+    {
+        (void)node;
+        return nullptr;
+    }
+    // A link the view does not follow itself; true when the window took it (a document of
+    // the editor's types opened as a document).
+    virtual bool textViewClickedOnLink(const QUrl& link)
+    {
+        (void)link;
+        return false;
+    }
 };

@@ -12,6 +12,7 @@
 #include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/QVXMLConstants.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
+#include "app/Editor/QVLinkOpener.h"
 #include "app/Shell/QVShellAlert.h"
 #include "app/QVPreferences.h"
 #include "app/QVProcessStartup.h"
@@ -57,12 +58,22 @@ QVDocumentController::QVDocumentController(std::shared_ptr<QVDocumentFactory> fa
         std::erase(m_pendingTexts, document);
         emit documentClosed();
     });
+    // A link followed in a document opens a file of the editor's types as a document; any
+    // other file is only shown in its folder (QVLinkOpener).
+    QVLinkOpener::setDocumentOpener([this](const QUrl& link) {
+        const platform::URL url = platform::URL::fileURLWithPath(link.toLocalFile());
+        if (typeForContentsOfURLErrorOpenAnyURL(url, nullptr, false).isEmpty())
+            return false;
+        platform::Error error;
+        return openDocumentWithContentsOfURLDisplayError(url, true, &error) != nullptr;
+    });
 }
 
 QVDocumentController::~QVDocumentController()
 {
     if (sharedController == this)
         sharedController = nullptr;
+    QVLinkOpener::setDocumentOpener(nullptr);
     m_documents.setDocumentRemovedHandler(nullptr);
     QVSURLCache* cache = QVSURLCache::sharedURLCache();
     if (cache->delegate() == m_snapshots)

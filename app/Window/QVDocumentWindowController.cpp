@@ -120,10 +120,13 @@ void QVDocumentWindowController::windowDidLoad()
 {
     applyColoursAndFonts();
     buildResultViews();
+    installTableCopyKeys();
     const auto wrap = QVPreferences::sharedPreferences()->lineBreakMode();
     m_text->setWordWrapMode(wrap == QVSPreferences::LineBreakByWordWrapping ? QTextOption::WrapAtWordBoundaryOrAnywhere
                                                                             : QTextOption::WrapAnywhere);
     m_text->setHighlightCurrentLine(true);
+    m_text->setLineHighlightColourWhenFirstResponder(QVXMLConstants::lineHighlightColour());
+    m_text->setLineHighlightColourWhenNotFirstResponder(QVXMLConstants::lineHighlightColour());
     m_text->setQVDocumentWindowController(this);
     setErrors(platform::Error());
 

@@ -255,6 +255,9 @@ public:
     void disableAutomaticMarkup() override;
     void enableAutomaticMarkup(bool markupNow) override;
     void scheduleDocumentValidationOrSchemaDerivation() override;
+    // The text view's clipboard (QVDocumentWindowControllerClipboard.cpp).
+    bool markupRangeRestoreSelection(platform::Range range, bool restore) override;
+    void installTableCopyKeys();
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }
@@ -381,7 +384,7 @@ public:
     // temporary message and a beep (not for a DTD attribute without a window).
     QVDocumentWindowController* gotoSpecificationForElement(const std::shared_ptr<QVXMLNode>& element);
     QVDocumentWindowController* gotoSpecificationForAttribute(const std::shared_ptr<QVXMLNode>& attribute);
-    QVDocumentWindowController* gotoSpecificationForNode(const std::shared_ptr<QVXMLNode>& node);
+    QVDocumentWindowController* gotoSpecificationForNode(const std::shared_ptr<QVXMLNode>& node) override;
     QVDocumentWindowController* gotoSpecificationForNodeAtXPath(const QString& xpath);
     // The declaration's text; none when it cannot be found.
     std::optional<platform::AttributedString> specificationForElement(const std::shared_ptr<QVXMLNode>& element);

@@ -165,7 +165,7 @@ TEST(QVTextViewEditing, ChangesMadeByQtItselfAreCaught)
 {
     Editor e(QStringLiteral("x\r\ny\r\nz"));
     e.view.setSelectedRange(Range{1, 3});  // CR LF y
-    e.view.cut();
+    e.view.QPlainTextEdit::cut();
     endEvent();
     e.expectText(QStringLiteral("x\r\nz"));
     EXPECT_EQ(e.view.changePoint().capturedViewChanges(), 1u);

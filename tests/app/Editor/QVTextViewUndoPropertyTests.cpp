@@ -101,7 +101,8 @@ public:
             m_model.text.insert(qsizetype(range.location), u'\n');
             break;
         }
-        case 3: {  // Backspace: a CR LF pair or a surrogate pair goes whole
+        case 3: {  // Backspace: a CR LF pair or a surrogate pair goes whole, and so does an empty
+                   // pair of brackets or quotes around the caret
             const Range range = safeRange(0);
             if (range.location == 0)
                 return;
@@ -109,10 +110,16 @@ public:
             const bool pair = p >= 2
                               && ((m_model.text[p - 2] == u'\r' && m_model.text[p - 1] == u'\n')
                                   || (m_model.text[p - 2].isHighSurrogate() && m_model.text[p - 1].isLowSurrogate()));
+            static const QStringList emptyPairs{QStringLiteral("()"), QStringLiteral("<>"), QStringLiteral("[]"),
+                                                QStringLiteral("{}"), QStringLiteral("''"), QStringLiteral("\"\"")};
+            const bool emptyPair = p < m_model.text.size() && emptyPairs.contains(m_model.text.mid(p - 1, 2));
             m_model.beginEdit(m_view, join);
             m_view.setSelectedRange(range);
             QTest::keyClick(&m_view, Qt::Key_Backspace);
-            m_model.text.remove(p - (pair ? 2 : 1), pair ? 2 : 1);
+            if (emptyPair)
+                m_model.text.remove(p - 1, 2);
+            else
+                m_model.text.remove(p - (pair ? 2 : 1), pair ? 2 : 1);
             break;
         }
         case 4: {  // Delete over a selection
