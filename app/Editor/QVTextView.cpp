@@ -39,6 +39,7 @@ QVTextView::QVTextView(QWidget* parent, const QString& text) : QPlainTextEdit(pa
     };
     connect(this, &QPlainTextEdit::selectionChanged, this, dropExtraRanges);
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, dropExtraRanges);
+    installLoadingGuard();
 }
 
 QVTextView::~QVTextView()
@@ -101,6 +102,7 @@ void QVTextView::setSelectedRange(Range range)
     range.location = std::min(range.location, length);
     range.length = std::min(range.length, length - range.location);
     const Range view = m_textStorage->positionMap().viewRangeForModelRange(range);
+    finishLoadingTextForViewEnd(view.end());
     QTextCursor cursor = textCursor();
     cursor.setPosition(int(view.location));
     cursor.setPosition(int(view.end()), QTextCursor::KeepAnchor);
@@ -142,6 +144,7 @@ void QVTextView::showExtraSelectedRanges()
     QList<QTextEdit::ExtraSelection> selections;
     for (const Range& range : m_extraSelectedRanges) {
         const Range view = m_textStorage->positionMap().viewRangeForModelRange(range);
+        finishLoadingTextForViewEnd(view.end());
         QTextEdit::ExtraSelection selection;
         selection.cursor = QTextCursor(document());
         selection.cursor.setPosition(int(view.location));

@@ -259,6 +259,14 @@ public:
     // Whether an input method holds composing (preedit) text.
     bool hasMarkedText() const { return m_hasMarkedText; }
 
+    // --- Loading (QVTextViewLoading.cpp) ------------------------------------------------------
+    // A large text set at once is shown from its head: the rest reaches the view's document in
+    // idle slices (platform::TextChangePoint). The storage holds the whole text throughout;
+    // input, drops, context menus and selections that reach past the loaded part complete the
+    // document first.
+    bool isTextLoaded() const { return m_changePoint->isViewComplete(); }
+    void finishLoadingText() { m_changePoint->completeView(); }
+
     // The open completion pop-up's filter ("<" typed with automatic completion on).
     virtual void applyCompletionFilter(const QString& filter);
 
@@ -411,6 +419,11 @@ private:
     void unflash(const std::shared_ptr<QVHighlight>& highlight);
     void showFlashes();
     void applyTextOption(const QTextOption& option);
+
+    // Loading (QVTextViewLoading.cpp): completes the document before Qt edits it.
+    void installLoadingGuard();
+    // Completes it when the view range reaches past what it holds.
+    void finishLoadingTextForViewEnd(quint64 viewEnd);
 
     // Completion (QVTextViewCompletion.cpp).
     void insertCompletionElement(const platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node);
