@@ -95,6 +95,19 @@ QString QVEditorDocument::windowTitle() const
     return w ? QString(w->windowTitle()).remove(QStringLiteral("[*]")) : m_document->displayName();
 }
 
+bool QVEditorDocument::setTextBeforeWindows(const QString& text)
+{
+    if (windowController())
+        return false;
+    m_document->setFileContents(text);
+    return true;
+}
+
+void QVEditorDocument::markEdited()
+{
+    m_document->updateChangeCount(QVDocument::ChangeDone);
+}
+
 void QVEditorDocument::setWindowTitle(const QString& title)
 {
     m_document->setDisplayName(title);

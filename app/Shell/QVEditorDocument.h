@@ -48,6 +48,8 @@ public:
 
     bool saveForClose() override;
     void close() override;
+    bool setTextBeforeWindows(const QString& text) override;
+    void markEdited() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,7 @@
 #include "app/Shell/QVApplication.h"
 #include "app/Shell/QVApplicationObject.h"
 #include "app/Shell/QVDocumentController.h"
+#include "app/Shell/QVShellWindows.h"
 #include "app/Shell/QVSingleInstance.h"
 #include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
@@ -160,7 +161,11 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
     auto controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
     QVApplicationObject applicationObject(controller.get());
     ShellMenu shellMenu(controller.get(), &applicationObject);
-    controller->setWindowDecorator([&shellMenu](QWidget* window) { shellMenu.addToWindow(window); });
+    QVShellWindows shellWindows(controller.get());
+    controller->setWindowDecorator([&shellMenu, &shellWindows](QWidget* window) {
+        shellMenu.addToWindow(window);
+        shellWindows.addToWindow(window);
+    });
     if (noRedirect)
         applicationObject.setRelaunchArguments({QStringLiteral("--no-redirect")});
     FirstPaintWatcher firstPaint(controller.get());
