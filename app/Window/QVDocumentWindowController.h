@@ -69,6 +69,7 @@ class QTableView;
 class QToolButton;
 class QTreeView;
 class QVDocumentEditHook;
+class QVSPreferences;
 class QVDocumentWindow;
 class QVGutterView;
 class QVHeaderView;
@@ -473,6 +474,14 @@ private:
     QLineEdit* m_tabSizeField = nullptr;
     qint64 m_documentIndentSize = 0;
     bool m_documentSoftTabs = true;
+
+    // Preferences the window shows (QVDocumentWindowControllerPreferences.cpp): fonts and the
+    // scheme's colours applied again, and colours marked up again, when one changes.
+    void observePreferences();
+    void stopObservingPreferences();
+    void preferenceDidChange(const QString& key);
+    QVSPreferences* m_observedPreferences = nullptr;  // not owned; preferences outlive windows
+    std::vector<quint64> m_preferenceTokens;
 
     // Last: it goes first, while the text view it is the storage delegate of still exists.
     std::unique_ptr<QVDocumentEditHook> m_editHook;
