@@ -107,9 +107,8 @@ void measure(const QString& self, const QString& path, const QString& label, int
                 QuorvelBench::medianOf(ours, &ProcessMeasure::peakMB) / mb,
                 QuorvelBench::medianOf(reference, &ProcessMeasure::peakMB));
     const double loadedSeconds = QuorvelBench::medianOf(loaded, &ProcessMeasure::seconds);
-    std::printf("%s: whole text in the view %.3f s, ratio %.2f; peak memory %.0f MB (%.1f x file)\n",
-                qPrintable(label), loadedSeconds, loadedSeconds / xmllintSeconds,
-                QuorvelBench::medianOf(loaded, &ProcessMeasure::peakMB),
+    std::printf("%s: whole text in the view %.3f s, ratio %.2f; peak memory %.0f MB (%.1f x file)\n", qPrintable(label),
+                loadedSeconds, loadedSeconds / xmllintSeconds, QuorvelBench::medianOf(loaded, &ProcessMeasure::peakMB),
                 QuorvelBench::medianOf(loaded, &ProcessMeasure::peakMB) / mb);
 }
 

@@ -266,6 +266,9 @@ public:
     // document first.
     bool isTextLoaded() const { return m_changePoint->isViewComplete(); }
     void finishLoadingText() { m_changePoint->completeView(); }
+    // The number of lines: the document's blocks, extrapolated over the part not yet loaded
+    // (so the gutter takes its width once, not digit by digit as the text arrives).
+    quint64 lineCountEstimate() const;
 
     // The open completion pop-up's filter ("<" typed with automatic completion on).
     virtual void applyCompletionFilter(const QString& filter);

@@ -7,7 +7,10 @@
 #include "app/Editor/QVTextView.h"
 
 #include <QEvent>
+#include <QTextDocument>
 #include <QTimer>
+
+#include <algorithm>
 
 namespace {
 
@@ -24,11 +27,8 @@ protected:
         case QEvent::InputMethod:
         case QEvent::DragEnter:
         case QEvent::Drop:
-        case QEvent::ContextMenu:
-            m_view->finishLoadingText();
-            break;
-        default:
-            break;
+        case QEvent::ContextMenu: m_view->finishLoadingText(); break;
+        default: break;
         }
         return QObject::eventFilter(watched, event);
     }
@@ -58,4 +58,13 @@ void QVTextView::finishLoadingTextForViewEnd(quint64 viewEnd)
 {
     if (!isTextLoaded() && viewEnd > m_changePoint->heldViewLength())
         finishLoadingText();
+}
+
+quint64 QVTextView::lineCountEstimate() const
+{
+    const quint64 blocks = quint64(std::max(document()->blockCount(), 1));
+    const quint64 held = m_changePoint->heldViewLength();
+    if (isTextLoaded() || held == 0)
+        return blocks;
+    return quint64(double(blocks) * double(m_textStorage->viewLength()) / double(held));
 }

@@ -292,9 +292,10 @@ QVDocumentController::openUntitledDocumentWithTextTitleError(const QString& text
     if (!document)
         return nullptr;
     if (!document->setTextBeforeWindows(text)) {
-        platform::setError(error, platform::Error(platform::CocoaErrorDomain, 256,
-                                                  {{platform::LocalizedDescriptionKey,
-                                                    QStringLiteral("The document could not take the text.")}}));
+        platform::setError(error,
+                           platform::Error(platform::CocoaErrorDomain, 256,
+                                           {{platform::LocalizedDescriptionKey,
+                                             QStringLiteral("The document could not take the text.")}}));
         return nullptr;
     }
     adoptDocument(document);

@@ -27,8 +27,8 @@ void QVDocumentWindowController::observePreferences()
     for (int i = 0; i < QVSchemeColourCount; ++i)
         keys << QVSPreferences::colourProperty(static_cast<QVSchemeColour>(i));
     for (const QString& key : keys)
-        m_preferenceTokens.push_back(m_observedPreferences->addObserverForKey(
-            key, [self = QPointer(this)](const QString& changed, bool prior) {
+        m_preferenceTokens.push_back(
+            m_observedPreferences->addObserverForKey(key, [self = QPointer(this)](const QString& changed, bool prior) {
                 if (!prior && self)
                     self->preferenceDidChange(changed);
             }));

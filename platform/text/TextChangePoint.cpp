@@ -278,8 +278,8 @@ void TextChangePoint::viewContentsChanged(int from, int removed, int added)
         return;
     // The document counts a final paragraph separator that the view text does not hold. A
     // lagging document held the length it had before Qt's change.
-    const quint64 oldLength = m_viewComplete ? m_storage.viewLength()
-                                             : m_storage.positionMap().viewPositionForModelPosition(m_heldModel);
+    const quint64 oldLength =
+        m_viewComplete ? m_storage.viewLength() : m_storage.positionMap().viewPositionForModelPosition(m_heldModel);
     const quint64 newLength = quint64(std::max(m_view.characterCount() - 1, 0));
     const quint64 start = std::min(quint64(std::max(from, 0)), oldLength);
     const quint64 oldEnd = std::clamp(quint64(std::max(from + removed, 0)), start, oldLength);

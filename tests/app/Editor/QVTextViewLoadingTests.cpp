@@ -55,10 +55,16 @@ TEST_F(TextViewLoadingTest, InputAndSelectionsPastTheHeadCompleteTheView)
         platform::Range selection;
     } cases[] = {
         {"a typed key", [](QVTextView& v) { QTest::keyClick(&v, Qt::Key_X); }, QStringLiteral("x") + text, {1, 0}},
-        {"a selection near the end", [&](QVTextView& v) { v.setSelectedRange({length - 12, 4}); }, text,
+        {"a selection near the end",
+         [&](QVTextView& v) {
+             v.setSelectedRange({length - 12, 4});
+         },
+         text,
          {length - 12, 4}},
         {"Select All", [](QVTextView& v) { v.selectAll(); }, text, {0, length}},
-        {"the whole gutter text", [](QVTextView& v) { EXPECT_TRUE(v.lineNumberDocument().startsWith("1\n2\n")); }, text,
+        {"the whole gutter text",
+         [](QVTextView& v) { EXPECT_TRUE(v.lineNumberDocument().startsWith("1\n2\n")); },
+         text,
          {0, 0}},
     };
     for (const auto& c : cases) {
@@ -108,6 +114,8 @@ TEST_F(TextViewLoadingTest, TheRestArrivesInSlicesWithoutInput)
     QVTextView view;
     view.setString(largeDocument());
     ASSERT_FALSE(view.isTextLoaded());
+    // The gutter's line count is extrapolated meanwhile: it has the final count's digits.
+    const quint64 estimate = view.lineCountEstimate();
     int turns = 0;
     ASSERT_TRUE(QuorvelTest::processEventsUntil([&] {
         ++turns;
@@ -115,4 +123,6 @@ TEST_F(TextViewLoadingTest, TheRestArrivesInSlicesWithoutInput)
     }));
     EXPECT_GT(turns, 1);
     expectWholeTextInView(view);
+    EXPECT_EQ(QString::number(estimate).size(), QString::number(view.document()->blockCount()).size());
+    EXPECT_EQ(view.lineCountEstimate(), quint64(view.document()->blockCount()));
 }
