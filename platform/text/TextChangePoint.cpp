@@ -114,8 +114,6 @@ void TextChangePoint::appendSlice()
     --m_mirroring;
     if (!m_viewComplete)
         scheduleSlice();
-    else if (m_viewCompleted)
-        m_viewCompleted();
 }
 
 quint64 TextChangePoint::heldViewLength() const
@@ -134,8 +132,6 @@ void TextChangePoint::completeView()
     appendToView(m_storage.length());
     block.endEditBlock();
     --m_mirroring;
-    if (m_viewCompleted)
-        m_viewCompleted();
 }
 
 void TextChangePoint::completeViewAround(const TextStorageReplacement& replacement)
@@ -152,8 +148,6 @@ void TextChangePoint::completeViewAround(const TextStorageReplacement& replaceme
     m_heldModel = m_storage.positionMap().modelPositionForViewPosition(cut);
     appendToView(m_storage.length());
     --m_mirroring;
-    if (m_viewCompleted)
-        m_viewCompleted();
 }
 
 TextChangePoint::~TextChangePoint()

@@ -43,8 +43,6 @@
 #include <QStringList>
 #include <QTextCursor>
 
-#include <functional>
-
 #include <vector>
 
 class QTextDocument;
@@ -82,8 +80,6 @@ public:
     quint64 heldViewLength() const;
     // Appends the rest of the text to the document now (nothing when it is complete).
     void completeView();
-    // Called each time the document becomes complete after a lazy load (for the window).
-    void setViewCompletedHandler(std::function<void()> handler) { m_viewCompleted = std::move(handler); }
     // Changes that reached the document past the view's input handling (for diagnostics).
     quint64 capturedViewChanges() const { return m_capturedViewChanges; }
 
@@ -118,7 +114,6 @@ private:
     bool m_viewComplete = true;
     quint64 m_heldModel = 0;  // model code units the document holds while it lags
     bool m_sliceScheduled = false;
-    std::function<void()> m_viewCompleted;
 };
 
 }  // namespace platform
