@@ -11,6 +11,10 @@
 // its peak memory are compared with xmllint's, one run of each per pair, medians printed
 // (goal: at most 1.5 times xmllint for 50 MB).
 //
+// A second figure runs the child until the text view holds the whole text (the rest of the
+// text goes into the view in idle slices after the first paint): the time and peak memory a
+// user waits for before every line can be scrolled to.
+//
 // Every run gets HOME, XDG folders and a runtime folder of its own, so no run finds another
 // running instance or an earlier run's workspace. The large-file question is answered "Open".
 #include "BenchSupport.h"
@@ -19,6 +23,10 @@
 #include "app/Shell/QVShellAlert.h"
 #include "app/QVProcessStartup.h"
 #include "app/Shell/QVLaunch.h"
+#include "app/Editor/QVTextView.h"
+
+#include <QApplication>
+#include <QTimer>
 
 #include <QFileInfo>
 #include <QTemporaryDir>
@@ -30,37 +38,61 @@ namespace {
 
 using QuorvelBench::ProcessMeasure;
 
-// The child: what main() does, with the first paint ending the process.
-int runChild(int argc, char** argv)
+bool everyTextViewLoaded()
+{
+    for (QWidget* widget : QApplication::allWidgets())
+        if (auto* view = qobject_cast<QVTextView*>(widget); view && !view->isTextLoaded())
+            return false;
+    return true;
+}
+
+// The child: what main() does, with the first paint (or, `untilLoaded`, the whole text in
+// the view after it) ending the process.
+int runChild(int argc, char** argv, bool untilLoaded)
 {
     QVLogCommandLine(argc, argv, quorvel_log_client);
     QVShellAlert::setHandler([](const QString&, const QString&, const QString&, const QString&, const QString&) {
         return 1;  // "Open" at the large-file question
     });
-    QVSetFirstWindowPaintHandler([] {
+    QVSetFirstWindowPaintHandler([untilLoaded] {
+        if (untilLoaded) {
+            auto* poll = new QTimer(qApp);
+            QObject::connect(poll, &QTimer::timeout, [] {
+                if (!everyTextViewLoaded())
+                    return;
+                std::fflush(nullptr);
+                std::_Exit(0);
+            });
+            poll->start(5);
+            return;
+        }
         std::fflush(nullptr);
         std::_Exit(0);
     });
     return QVRunApplication(argc, argv, true);
 }
 
-ProcessMeasure runEditor(const QString& self, const QString& path)
+ProcessMeasure runEditor(const QString& self, const QString& path, bool untilLoaded)
 {
     // xmllint ignores these folders, so the parent may keep them between runs.
     QTemporaryDir home;
     QuorvelBench::useTemporaryHome(home.path());
     std::fflush(stdout);
-    return QuorvelBench::command(self, {QStringLiteral("--child"), path});
+    QStringList arguments{QStringLiteral("--child"), path};
+    if (untilLoaded)
+        arguments << QStringLiteral("--until-loaded");  // an option: the editor opens no document of it
+    return QuorvelBench::command(self, arguments);
 }
 
 void measure(const QString& self, const QString& path, const QString& label, int pairs)
 {
-    std::vector<ProcessMeasure> reference, ours;
+    std::vector<ProcessMeasure> reference, ours, loaded;
     for (int i = 0; i < pairs; ++i) {
         reference.push_back(QuorvelBench::xmllintNoout(path));
-        ours.push_back(runEditor(self, path));
+        ours.push_back(runEditor(self, path, false));
+        loaded.push_back(runEditor(self, path, true));
     }
-    if (!QuorvelBench::allOK(ours) || !QuorvelBench::allOK(reference)) {
+    if (!QuorvelBench::allOK(ours) || !QuorvelBench::allOK(loaded) || !QuorvelBench::allOK(reference)) {
         std::printf("%s: a run failed (editor %s, xmllint %s)\n", qPrintable(label),
                     QuorvelBench::allOK(ours) ? "ok" : "failed", QuorvelBench::allOK(reference) ? "ok" : "failed");
         return;
@@ -74,14 +106,18 @@ void measure(const QString& self, const QString& path, const QString& label, int
                 QuorvelBench::medianOf(ours, &ProcessMeasure::peakMB),
                 QuorvelBench::medianOf(ours, &ProcessMeasure::peakMB) / mb,
                 QuorvelBench::medianOf(reference, &ProcessMeasure::peakMB));
+    const double loadedSeconds = QuorvelBench::medianOf(loaded, &ProcessMeasure::seconds);
+    std::printf("%s: whole text in the view %.3f s, ratio %.2f; peak memory %.0f MB (%.1f x file)\n", qPrintable(label),
+                loadedSeconds, loadedSeconds / xmllintSeconds, QuorvelBench::medianOf(loaded, &ProcessMeasure::peakMB),
+                QuorvelBench::medianOf(loaded, &ProcessMeasure::peakMB) / mb);
 }
 
 }  // namespace
 
 int main(int argc, char** argv)
 {
-    if (argc == 3 && std::string(argv[1]) == "--child")
-        return runChild(argc, argv);
+    if ((argc == 3 || argc == 4) && std::string(argv[1]) == "--child")
+        return runChild(argc, argv, argc == 4 && std::string(argv[3]) == "--until-loaded");
 
     QStringList arguments;
     for (int i = 1; i < argc; ++i)

@@ -43,6 +43,8 @@ QVTextView::QVTextView(QWidget* parent, const QString& text) : QPlainTextEdit(pa
     connect(this, &QPlainTextEdit::cursorPositionChanged, this, [this] { updateSelectedLine(); });
     connect(this, &QPlainTextEdit::selectionChanged, this, [this] { updateSelectedLine(); });
     viewport()->setMouseTracking(true);
+
+    installLoadingGuard();
 }
 
 QVTextView::~QVTextView()
@@ -105,6 +107,7 @@ void QVTextView::setSelectedRange(Range range)
     range.location = std::min(range.location, length);
     range.length = std::min(range.length, length - range.location);
     const Range view = m_textStorage->positionMap().viewRangeForModelRange(range);
+    finishLoadingTextForViewEnd(view.end());
     QTextCursor cursor = textCursor();
     cursor.setPosition(int(view.location));
     cursor.setPosition(int(view.end()), QTextCursor::KeepAnchor);
@@ -146,6 +149,7 @@ void QVTextView::showExtraSelectedRanges()
     QList<QTextEdit::ExtraSelection> selections;
     for (const Range& range : m_extraSelectedRanges) {
         const Range view = m_textStorage->positionMap().viewRangeForModelRange(range);
+        finishLoadingTextForViewEnd(view.end());
         QTextEdit::ExtraSelection selection;
         selection.cursor = QTextCursor(document());
         selection.cursor.setPosition(int(view.location));

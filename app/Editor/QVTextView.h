@@ -264,6 +264,17 @@ public:
     // Whether an input method holds composing (preedit) text.
     bool hasMarkedText() const { return m_hasMarkedText; }
 
+    // --- Loading (QVTextViewLoading.cpp) ------------------------------------------------------
+    // A large text set at once is shown from its head: the rest reaches the view's document in
+    // idle slices (platform::TextChangePoint). The storage holds the whole text throughout;
+    // input, drops, context menus and selections that reach past the loaded part complete the
+    // document first.
+    bool isTextLoaded() const { return m_changePoint->isViewComplete(); }
+    void finishLoadingText() { m_changePoint->completeView(); }
+    // The number of lines: the document's blocks, extrapolated over the part not yet loaded
+    // (so the gutter takes its width once, not digit by digit as the text arrives).
+    quint64 lineCountEstimate() const;
+
     // The open completion pop-up's filter ("<" typed with automatic completion on).
     virtual void applyCompletionFilter(const QString& filter);
 
@@ -671,6 +682,11 @@ private:
     bool insertOfferedCompletions(const std::vector<std::shared_ptr<QVXMLCompletion>>& completions,
                                   const std::optional<QString>& filter, const std::optional<QString>& carryOver);
     qint64 forEachLineInSelectionBackwards(const std::function<quint64(platform::Range line)>& change);
+
+    // Loading (QVTextViewLoading.cpp): completes the document before Qt edits it.
+    void installLoadingGuard();
+    // Completes it when the view range reaches past what it holds.
+    void finishLoadingTextForViewEnd(quint64 viewEnd);
 
     // Completion (QVTextViewCompletion.cpp).
     void insertCompletionElement(const platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node);

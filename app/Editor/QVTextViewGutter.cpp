@@ -74,6 +74,7 @@ QString QVTextView::lineNumberDocumentForBoundingRectYOffset(const QRectF& rect,
 
 QString QVTextView::lineNumberDocument()
 {
+    finishLoadingText();
     QString gutter;
     const platform::TextBuffer& text = m_textStorage->string();
     const platform::PositionMap& map = m_textStorage->positionMap();

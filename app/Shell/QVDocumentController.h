@@ -144,6 +144,10 @@ public:
                                                                      const QString& title) const;
     DocumentPointer documentForGeneratedContentWithTitleError(const QString& title, platform::Error* error);
     DocumentPointer newDocument();
+    // An untitled document whose window opens with `text`, titled `title`, edited (closing
+    // asks to save) and shown: the derive window's schemas. None, with the reason, on failure.
+    DocumentPointer openUntitledDocumentWithTextTitleError(const QString& text, const QString& title,
+                                                           platform::Error* error);
 
     // File ▸ Open: the open panel, then each chosen file.
     void openDocument();

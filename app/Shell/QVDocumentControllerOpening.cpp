@@ -283,6 +283,30 @@ QVDocumentController::DocumentPointer QVDocumentController::newDocument()
     return document;
 }
 
+QVDocumentController::DocumentPointer
+QVDocumentController::openUntitledDocumentWithTextTitleError(const QString& text, const QString& title,
+                                                             platform::Error* error)
+{
+    DocumentPointer document =
+        m_factory->makeUntitledDocument(QVDocumentTypeXML, m_documents.nextUntitledDisplayName(), error);
+    if (!document)
+        return nullptr;
+    if (!document->setTextBeforeWindows(text)) {
+        platform::setError(error,
+                           platform::Error(platform::CocoaErrorDomain, 256,
+                                           {{platform::LocalizedDescriptionKey,
+                                             QStringLiteral("The document could not take the text.")}}));
+        return nullptr;
+    }
+    adoptDocument(document);
+    document->makeWindowControllers();
+    adoptWindow(document);
+    document->setWindowTitle(title);
+    document->markEdited();
+    showDocument(document);
+    return document;
+}
+
 // ---- Panels -----------------------------------------------------------------------------
 
 void QVDocumentController::openDocument()

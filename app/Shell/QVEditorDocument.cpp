@@ -75,10 +75,29 @@ void QVEditorDocument::makeWindowControllers()
         return;
     QWidget* window = controller->window();
     window->installEventFilter(this);
-    connect(controller->textView()->document(), &QTextDocument::contentsChanged, this, [this] {
+    // The text's own changes, not the view document's: a large text reaches that in slices.
+    m_textChanges = std::make_unique<TextChangeRelay>(controller->textView(), [this] {
         if (QVDocumentController* shell = QVDocumentController::sharedDocumentController())
             shell->documentTextDidChange(this);
     });
+}
+
+QVEditorDocument::TextChangeRelay::TextChangeRelay(QVTextView* view, std::function<void()> changed)
+    : m_view(view), m_changed(std::move(changed))
+{
+    m_view->textStorage().addObserver(this);
+}
+
+QVEditorDocument::TextChangeRelay::~TextChangeRelay()
+{
+    if (m_view)
+        m_view->textStorage().removeObserver(this);
+}
+
+void QVEditorDocument::TextChangeRelay::textStorageDidReplaceCharacters(platform::TextStorage&,
+                                                                        const platform::TextStorageReplacement&)
+{
+    m_changed();
 }
 
 void QVEditorDocument::showWindows()
@@ -93,6 +112,19 @@ QString QVEditorDocument::windowTitle() const
 {
     const QWidget* w = window();
     return w ? QString(w->windowTitle()).remove(QStringLiteral("[*]")) : m_document->displayName();
+}
+
+bool QVEditorDocument::setTextBeforeWindows(const QString& text)
+{
+    if (windowController())
+        return false;
+    m_document->setFileContents(text);
+    return true;
+}
+
+void QVEditorDocument::markEdited()
+{
+    m_document->updateChangeCount(QVDocument::ChangeDone);
 }
 
 void QVEditorDocument::setWindowTitle(const QString& title)

@@ -11,7 +11,13 @@
 
 #include "app/Shell/QVDocumentFactory.h"
 
+#include "app/Editor/QVTextView.h"
+#include "platform/text/TextStorageObserver.h"
+
 #include <QObject>
+#include <QPointer>
+
+#include <functional>
 
 #include <memory>
 
@@ -48,13 +54,28 @@ public:
 
     bool saveForClose() override;
     void close() override;
+    bool setTextBeforeWindows(const QString& text) override;
+    void markEdited() override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
+    // Hears the text storage of the window's view (while the view lives).
+    class TextChangeRelay : public platform::TextStorageObserver {
+    public:
+        TextChangeRelay(QVTextView* view, std::function<void()> changed);
+        ~TextChangeRelay() override;
+        void textStorageDidReplaceCharacters(platform::TextStorage&, const platform::TextStorageReplacement&) override;
+
+    private:
+        QPointer<QVTextView> m_view;
+        std::function<void()> m_changed;
+    };
+
     std::shared_ptr<QVDocument> m_document;
     bool m_closing = false;
+    std::unique_ptr<TextChangeRelay> m_textChanges;
 };
 
 class QVEditorDocumentFactory : public QVDocumentFactory {

@@ -6,9 +6,11 @@
 #include "app/Shell/QVApplication.h"
 #include "app/Shell/QVApplicationObject.h"
 #include "app/Shell/QVDocumentController.h"
+#include "app/Shell/QVShellWindows.h"
 #include "app/Shell/QVSingleInstance.h"
 #include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
+#include "app/Editor/QVTextView.h"
 
 #include <QAction>
 #include <QDir>
@@ -26,7 +28,8 @@ std::function<void()>& firstPaintHandler()
     return handler;
 }
 
-// Reports the first paint of a document window once, then removes itself.
+// Reports once the first paint of a document window's text: the paint of a text view's
+// viewport while its document holds text, then removes itself.
 class FirstPaintWatcher : public QObject {
 public:
     explicit FirstPaintWatcher(QVDocumentController* controller) : m_controller(controller)
@@ -37,9 +40,9 @@ public:
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override
     {
-        if (event->type() == QEvent::Paint && !m_done) {
-            auto* widget = qobject_cast<QWidget*>(watched);
-            if (widget && m_controller->documentList().documentForWindow(widget->window())) {
+        if (event->type() == QEvent::Paint && !m_done && isTextViewport(watched)) {
+            auto* widget = static_cast<QWidget*>(watched);
+            if (m_controller->documentList().documentForWindow(widget->window())) {
                 m_done = true;
                 qApp->removeEventFilter(this);
                 // After this paint is done.
@@ -53,9 +56,18 @@ protected:
     }
 
 private:
+    static bool isTextViewport(QObject* watched);
+
     QVDocumentController* m_controller;
     bool m_done = false;
 };
+
+bool FirstPaintWatcher::isTextViewport(QObject* watched)
+{
+    auto* widget = qobject_cast<QWidget*>(watched);
+    auto* view = widget ? qobject_cast<QVTextView*>(widget->parentWidget()) : nullptr;
+    return view && view->viewport() == widget && !view->document()->isEmpty();
+}
 
 // The shell's commands in every document window's menu bar: one action each, shared.
 class ShellMenu : public QObject {
@@ -149,7 +161,11 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
     auto controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
     QVApplicationObject applicationObject(controller.get());
     ShellMenu shellMenu(controller.get(), &applicationObject);
-    controller->setWindowDecorator([&shellMenu](QWidget* window) { shellMenu.addToWindow(window); });
+    QVShellWindows shellWindows(controller.get());
+    controller->setWindowDecorator([&shellMenu, &shellWindows](QWidget* window) {
+        shellMenu.addToWindow(window);
+        shellWindows.addToWindow(window);
+    });
     if (noRedirect)
         applicationObject.setRelaunchArguments({QStringLiteral("--no-redirect")});
     FirstPaintWatcher firstPaint(controller.get());

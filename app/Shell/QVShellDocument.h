@@ -55,4 +55,14 @@ public:
     virtual bool saveForClose() = 0;
     // Closes the windows and lets the document go; no question.
     virtual void close() = 0;
+
+    // A new untitled document's text, given before its windows are made (the derive window's
+    // schemas); false when the document cannot take one.
+    virtual bool setTextBeforeWindows(const QString& text)
+    {
+        (void)text;
+        return false;
+    }
+    // Counts one change, so the document is edited and closing asks to save.
+    virtual void markEdited() {}
 };

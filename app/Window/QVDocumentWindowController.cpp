@@ -72,6 +72,7 @@ QVDocumentWindowController::~QVDocumentWindowController()
 {
     std::erase_if(windowOrder(), [this](const auto& c) { return c.isNull() || c == this; });
     m_observers.removeAll();
+    stopObservingPreferences();
     if (m_markup)
         m_markup->shutdown();
     if (m_text)
@@ -188,6 +189,8 @@ void QVDocumentWindowController::windowDidLoad()
         if (m_editHook && m_textChange == 0)
             m_editHook->markupAroundCaret();
     }, Qt::QueuedConnection);
+
+    observePreferences();
 
     // The first markup follows when the thread checks in (at once without a thread).
     m_markup = std::make_unique<QVMarkupExchange>(this, m_asynchronousMarkup);
@@ -348,6 +351,7 @@ void QVDocumentWindowController::handleWindowWillClose()
     saveFrameUsingName(FrameName, QVCoordinates::frameOfWindow(m_window.get()));
     m_temporaryMessage->stop();
     m_observers.removeAll();
+    stopObservingPreferences();
     if (m_markup)
         m_markup->shutdown();
     std::erase_if(windowOrder(), [this](const auto& c) { return c.isNull() || c == this; });

@@ -73,6 +73,8 @@ class QToolButton;
 class QTreeView;
 class QVDocumentEditHook;
 class QAction;
+
+class QVSPreferences;
 class QVDocumentWindow;
 class QVGutterView;
 class QVHeaderView;
@@ -549,6 +551,14 @@ private:
     QHash<QString, platform::AttributedString> m_documentationByXPath;
     QVGotoSpecificationMenuController* m_gotoSpecificationMenuController = nullptr;  // child of its menu
     std::unique_ptr<QVGotoSpecificationMenuDelegate> m_gotoSpecificationMenuDelegate;
+
+    // Preferences the window shows (QVDocumentWindowControllerPreferences.cpp): fonts and the
+    // scheme's colours applied again, and colours marked up again, when one changes.
+    void observePreferences();
+    void stopObservingPreferences();
+    void preferenceDidChange(const QString& key);
+    QVSPreferences* m_observedPreferences = nullptr;  // not owned; preferences outlive windows
+    std::vector<quint64> m_preferenceTokens;
 
     // Last: it goes first, while the text view it is the storage delegate of still exists.
     std::unique_ptr<QVDocumentEditHook> m_editHook;

@@ -57,9 +57,9 @@ void QVGutterView::updateLineNumbers()
         return;
     const QRect viewport = m_textView->viewport()->rect();
     const QString text = m_textView->lineNumberDocumentForBoundingRectYOffset(QRectF(viewport), &m_yOffset);
-    // Lines of the folded view stand for the text's lines: one block per line. Two digits at least.
-    const int digits =
-        std::max(2, int(QString::number(std::max(m_textView->document()->blockCount(), 1)).size()));
+    // Lines of the folded view stand for the text's lines: one block per line (extrapolated while a
+    // large text is still arriving). Two digits at least.
+    const int digits = std::max(2, int(QString::number(m_textView->lineCountEstimate()).size()));
     if (digits != m_digits) {
         m_digits = digits;
         setFixedWidth(widthForDigits(digits));

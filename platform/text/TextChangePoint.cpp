@@ -6,6 +6,7 @@
 #include "platform/text/ViewText.h"
 
 #include <QTextDocument>
+#include <QElapsedTimer>
 #include <QTimer>
 
 #include <algorithm>
@@ -25,25 +26,127 @@ TextChangePoint::TextChangePoint(TextStorage& storage, QTextDocument& view)
                      [this](int from, int removed, int added) { viewContentsChanged(from, removed, added); });
 }
 
+namespace {
+
+// A text longer than this, set at once, goes into the document lazily, starting with a head
+// of HeadLength code units: more than a screen of ordinary lines, and a few hundred wrapped
+// lines of one long line.
+constexpr quint64 LazyLength = 256 * 1024;
+constexpr quint64 HeadLength = 64 * 1024;
+// Each slice appends pieces of this size until its time is up.
+constexpr quint64 PieceLength = 256 * 1024;
+constexpr qint64 SliceMilliseconds = 8;
+
+// `at` moved on so that the text is not cut inside a CR LF pair (the view text of a piece
+// must not split one) or a surrogate pair (the head is drawn on its own).
+quint64 cutAfter(const TextBuffer& text, quint64 at)
+{
+    const quint64 length = text.length();
+    if (at == 0 || at >= length)
+        return std::min(at, length);
+    const QChar before = text.at(qsizetype(at) - 1);
+    const QChar after = text.at(qsizetype(at));
+    if ((before == u'\r' && after == u'\n') || (before.isHighSurrogate() && after.isLowSurrogate()))
+        ++at;
+    return at;
+}
+
+}  // namespace
+
 void TextChangePoint::loadView()
 {
-    // Slice by slice, so that no folded copy of a whole large text is made; one edit block,
-    // so the document signals and lays out once.
-    constexpr quint64 Slice = 1 << 20;
-    const TextBuffer& text = m_storage.string();
+    // One edit block, so the document signals and lays out once.
     ++m_mirroring;
     QTextCursor cursor(&m_view);
     cursor.beginEditBlock();
     cursor.select(QTextCursor::Document);
     cursor.removeSelectedText();
-    for (quint64 from = 0; from < text.length();) {
-        quint64 to = std::min(from + Slice, text.length());
-        if (to < text.length() && text.at(qsizetype(to) - 1) == u'\r' && text.at(qsizetype(to)) == u'\n')
-            ++to;  // a pair stays in one slice
-        cursor.insertText(viewTextForModelText(text, Range{from, to - from}), QTextCharFormat());
-        from = to;
-    }
+    m_heldModel = 0;
+    m_viewComplete = false;
+    const quint64 length = m_storage.length();
+    appendToView(length > LazyLength ? cutAfter(m_storage.string(), HeadLength) : length);
     cursor.endEditBlock();
+    --m_mirroring;
+    if (!m_viewComplete)
+        scheduleSlice();
+}
+
+void TextChangePoint::appendToView(quint64 to)
+{
+    // Piece by piece, so that no folded copy of a whole large text is made.
+    const TextBuffer& text = m_storage.string();
+    ++m_mirroring;
+    QTextCursor cursor(&m_view);
+    cursor.movePosition(QTextCursor::End);
+    while (m_heldModel < to) {
+        const quint64 end = cutAfter(text, std::min(m_heldModel + PieceLength, to));
+        cursor.insertText(viewTextForModelText(text, Range{m_heldModel, end - m_heldModel}), QTextCharFormat());
+        m_heldModel = end;
+    }
+    --m_mirroring;
+    m_viewComplete = m_heldModel >= text.length();
+}
+
+void TextChangePoint::scheduleSlice()
+{
+    if (m_sliceScheduled)
+        return;
+    m_sliceScheduled = true;
+    QTimer::singleShot(0, &m_context, [this] {
+        m_sliceScheduled = false;
+        appendSlice();
+    });
+}
+
+void TextChangePoint::appendSlice()
+{
+    if (m_viewComplete)
+        return;
+    QElapsedTimer clock;
+    clock.start();
+    ++m_mirroring;
+    QTextCursor block(&m_view);
+    block.beginEditBlock();
+    const quint64 length = m_storage.length();
+    while (m_heldModel < length && clock.elapsed() < SliceMilliseconds)
+        appendToView(cutAfter(m_storage.string(), std::min(m_heldModel + PieceLength, length)));
+    block.endEditBlock();
+    --m_mirroring;
+    if (!m_viewComplete)
+        scheduleSlice();
+}
+
+quint64 TextChangePoint::heldViewLength() const
+{
+    // The document counts a final paragraph separator that the view text does not hold.
+    return quint64(std::max(m_view.characterCount() - 1, 0));
+}
+
+void TextChangePoint::completeView()
+{
+    if (m_viewComplete)
+        return;
+    ++m_mirroring;
+    QTextCursor block(&m_view);
+    block.beginEditBlock();
+    appendToView(m_storage.length());
+    block.endEditBlock();
+    --m_mirroring;
+}
+
+void TextChangePoint::completeViewAround(const TextStorageReplacement& replacement)
+{
+    // The document's text before the start of the replacement's view edit is unchanged (the
+    // storage widens that edit over any line end the change touches), and so is the map there.
+    const quint64 held = heldViewLength();
+    const quint64 cut = std::min(replacement.viewRange.location, held);
+    ++m_mirroring;
+    QTextCursor cursor(&m_view);
+    cursor.setPosition(int(cut));
+    cursor.setPosition(int(held), QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_heldModel = m_storage.positionMap().modelPositionForViewPosition(cut);
+    appendToView(m_storage.length());
     --m_mirroring;
 }
 
@@ -92,9 +195,12 @@ void TextChangePoint::textStorageDidReplaceCharacters(TextStorage&, const TextSt
 {
     if (m_viewHoldsNextReplacement) {
         m_viewHoldsNextReplacement = false;
+        if (!m_viewComplete)
+            m_heldModel = m_heldModel + replacement.insertedLength - replacement.range.length;
         return;
     }
-    if (replacement.viewRange.length == 0 && replacement.viewText.isEmpty())
+    // A lagging document is completed even then: its end may have become the CR of a pair.
+    if (replacement.viewRange.length == 0 && replacement.viewText.isEmpty() && m_viewComplete)
         return;
     if (m_inViewChange) {
         putOff(replacement);
@@ -105,6 +211,12 @@ void TextChangePoint::textStorageDidReplaceCharacters(TextStorage&, const TextSt
         m_blockOpen = true;
     }
     flushPendingViewEdits();
+    // A large text set at once is shown from its head first.
+    if (replacement.range.location == 0 && replacement.insertedLength == m_storage.length()
+        && m_storage.length() > LazyLength) {
+        loadView();
+        return;
+    }
     applyToView(replacement);
 }
 
@@ -121,6 +233,10 @@ void TextChangePoint::textStorageDidEndProcessing(TextStorage&)
 
 void TextChangePoint::applyToView(const TextStorageReplacement& replacement)
 {
+    if (!m_viewComplete) {
+        completeViewAround(replacement);
+        return;
+    }
     ++m_mirroring;
     QTextCursor cursor(&m_view);
     cursor.setPosition(int(replacement.viewRange.location));
@@ -154,8 +270,10 @@ void TextChangePoint::viewContentsChanged(int from, int removed, int added)
 {
     if (m_mirroring > 0 || m_inViewChange)
         return;
-    // The document counts a final paragraph separator that the view text does not hold.
-    const quint64 oldLength = m_storage.viewLength();
+    // The document counts a final paragraph separator that the view text does not hold. A
+    // lagging document held the length it had before Qt's change.
+    const quint64 oldLength =
+        m_viewComplete ? m_storage.viewLength() : m_storage.positionMap().viewPositionForModelPosition(m_heldModel);
     const quint64 newLength = quint64(std::max(m_view.characterCount() - 1, 0));
     const quint64 start = std::min(quint64(std::max(from, 0)), oldLength);
     const quint64 oldEnd = std::clamp(quint64(std::max(from + removed, 0)), start, oldLength);

@@ -21,6 +21,14 @@
 // Replacements that the storage makes while Qt is still inside its own edit are applied to
 // the view just after it (flushPendingViewEdits runs before any new input).
 //
+// A large text set at once (the storage's whole text replaced, or given at construction) is
+// shown by its head first: the document gets about a screen's worth, and the rest is appended
+// in slices on later turns of the event loop, a few milliseconds each, so a window paints its
+// first screen before the whole text is in the document. The storage always holds the whole
+// text; only the document lags behind. Any other change of the characters while the document
+// is behind completes it first, and completeView does so on demand (input, selections past
+// the loaded part, printing).
+//
 // The document must be used only through this object: undo and redo off (the text view keeps
 // its own undo), no character formats (colours are the highlighter's layout formats).
 //
@@ -66,6 +74,12 @@ public:
 
     // Applies view edits that were put off while Qt was changing the document.
     void flushPendingViewEdits();
+
+    // Whether the document holds the whole text, and the view length it holds.
+    bool isViewComplete() const { return m_viewComplete; }
+    quint64 heldViewLength() const;
+    // Appends the rest of the text to the document now (nothing when it is complete).
+    void completeView();
     // Changes that reached the document past the view's input handling (for diagnostics).
     quint64 capturedViewChanges() const { return m_capturedViewChanges; }
 
@@ -73,8 +87,15 @@ private:
     void textStorageDidReplaceCharacters(TextStorage& storage, const TextStorageReplacement& replacement) override;
     void textStorageDidEndProcessing(TextStorage& storage) override;
 
-    // Makes the document hold the folded text of the whole storage.
+    // Makes the document hold the folded text of the storage: all of it, or its head with the
+    // rest put off when it is large.
     void loadView();
+    // Appends model text [m_heldModel, `to`) to the document.
+    void appendToView(quint64 to);
+    void scheduleSlice();
+    void appendSlice();
+    // A replacement while the document lags: cut it where the change begins and complete it.
+    void completeViewAround(const TextStorageReplacement& replacement);
     void applyToView(const TextStorageReplacement& replacement);
     void viewContentsChanged(int from, int removed, int added);
     void putOff(const TextStorageReplacement& replacement);
@@ -90,6 +111,9 @@ private:
     bool m_viewHoldsNextReplacement = false;
     std::vector<TextStorageReplacement> m_pending;
     quint64 m_capturedViewChanges = 0;
+    bool m_viewComplete = true;
+    quint64 m_heldModel = 0;  // model code units the document holds while it lags
+    bool m_sliceScheduled = false;
 };
 
 }  // namespace platform

@@ -84,6 +84,7 @@ TEST(TextChangePoint, LoadsTheFoldedText)
     // A large text goes in by slices; a pair on a slice's edge stays one line end.
     const QString large = QString((1 << 20) - 1, u'a') + QStringLiteral("\r\nb\r");
     Fixture big(large);
+    big.point.completeView();
     big.expectInStep(large);
     EXPECT_EQ(big.view.blockCount(), 3);
 }
@@ -216,4 +217,97 @@ TEST(TextChangePoint, SplicesDuringACaughtChangeReachTheView)
     EXPECT_EQ(f.storage.string().toString(), QStringLiteral("<a>X</a>"));
     f.point.flushPendingViewEdits();
     f.expectInStep(QStringLiteral("<a>X</a>"));
+}
+
+// --- Large texts: the head first, the rest in idle slices ------------------------------------
+
+namespace {
+
+// About 600 K code units: `edge` at 65,535 (where the head is cut), then lines with every line
+// end and an astral character.
+QString largeText(const QString& edge)
+{
+    QString text = QString(65535, u'a') + edge;
+    for (int line = 0; text.size() < 600 * 1024; ++line)
+        text += QStringLiteral("<l n='%1'>\U0001F600</l>").arg(line) + QStringList{"\r\n", "\n", "\r"}[line % 3];
+    return text;
+}
+
+bool completes(Fixture& f)
+{
+    return QuorvelTest::processEventsUntil([&] { return f.point.isViewComplete(); });
+}
+
+}  // namespace
+
+TEST(TextChangePoint, LargeTextShowsItsHeadFirstThenTheRestInSlices)
+{
+    // The head never ends inside a CR LF pair or a surrogate pair.
+    const struct {
+        const char* name;
+        QString edge;
+        quint64 heldView;
+    } cases[] = {
+        {"pair", QStringLiteral("\r\n"), 65536},
+        {"surrogates", QStringLiteral("\U0001F600"), 65537},
+        {"lone CR", QStringLiteral("\rb"), 65536},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString text = largeText(c.edge);
+        Fixture f(text);
+        ASSERT_FALSE(f.point.isViewComplete());
+        EXPECT_EQ(f.point.heldViewLength(), c.heldView);
+        EXPECT_EQ(TextTestSupport::documentText(f.view), TextTestSupport::folded(text).left(qsizetype(c.heldView)));
+        ASSERT_TRUE(completes(f));
+        f.expectInStep(text);
+
+        // Setting the whole text again starts over from its head.
+        const QString other = largeText(QStringLiteral("xy"));
+        ASSERT_TRUE(f.point.changeTextInRangeReplacementString(Range{0, f.storage.length()}, other));
+        EXPECT_FALSE(f.point.isViewComplete());
+        ASSERT_TRUE(completes(f));
+        f.expectInStep(other);
+        EXPECT_EQ(f.point.capturedViewChanges(), 0u);
+    }
+}
+
+// Any change while the document lags completes it with the changed text; one of the whole
+// text starts over.
+TEST(TextChangePoint, ChangesWhileTheViewLagsKeepItInStep)
+{
+    const QString text = largeText(QStringLiteral("\rb"));  // the head ends after a lone CR
+    const struct {
+        const char* name;
+        Range range;
+        QString string;
+    } cases[] = {
+        {"inside the head", {10, 3}, QStringLiteral("x\r\ny")},
+        {"past the head", {400000, 5}, QStringLiteral("yy")},
+        {"an LF joining the head's last CR", {65536, 0}, QStringLiteral("\n")},
+        {"across the head's end", {65530, 20}, QString()},
+        {"at the very end", {quint64(text.size()), 0}, QStringLiteral("\r")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        Fixture f(text);
+        ASSERT_FALSE(f.point.isViewComplete());
+        ASSERT_TRUE(f.point.changeTextInRangeReplacementString(c.range, c.string));
+        QString expected = text;
+        expected.replace(qsizetype(c.range.location), qsizetype(c.range.length), c.string);
+        EXPECT_TRUE(f.point.isViewComplete());
+        f.expectInStep(expected);
+        EXPECT_EQ(f.reports.range, (Range{c.range.location, quint64(c.string.size())}));
+    }
+
+    // Qt changing the lagging document itself (a drag moving text out of the view).
+    Fixture f(text);
+    QTextCursor cursor(&f.view);
+    cursor.setPosition(100);
+    cursor.insertText(QStringLiteral("zz"));
+    QString expected = text;
+    expected.insert(100, QStringLiteral("zz"));
+    EXPECT_EQ(f.storage.string().toString(), expected);
+    ASSERT_TRUE(completes(f));
+    f.expectInStep(expected);
 }
