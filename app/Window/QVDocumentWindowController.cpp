@@ -370,7 +370,8 @@ void QVDocumentWindowController::qvPerformVerticalZoom()
 bool QVDocumentWindowController::respondsToCommand(const QString& command) const
 {
     return std::any_of(std::begin(WindowCommands), std::end(WindowCommands),
-                       [&](const WindowCommand& c) { return command == QLatin1String(c.command); });
+                       [&](const WindowCommand& c) { return command == QLatin1String(c.command); })
+        || respondsToSearchCommand(command);
 }
 
 bool QVDocumentWindowController::validateCommand(const QString& command, QAction* item)
@@ -382,8 +383,10 @@ bool QVDocumentWindowController::validateCommand(const QString& command, QAction
     return true;
 }
 
-void QVDocumentWindowController::performCommand(const QString& command, QObject*)
+void QVDocumentWindowController::performCommand(const QString& command, QObject* sender)
 {
+    if (performSearchCommand(command, sender))
+        return;
     if (command == QLatin1String("qvToggleTree"))
         setTreeIsVisible(!treeIsVisible());
     else if (command == QLatin1String("qvToggleMessages"))
@@ -431,4 +434,5 @@ void QVDocumentWindowController::buildWindow()
     router.actionForCommand(QStringLiteral("performClose"))->setShortcut(QKeySequence::Close);
     router.watchMenu(file);
     router.watchMenu(view);
+    buildSearchViews();
 }
