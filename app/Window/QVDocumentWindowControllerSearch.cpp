@@ -376,9 +376,9 @@ void QVDocumentWindowController::search(bool backwards)
             showSearchMessage(QStringLiteral("Invalid regular expression."));
             return;
         }
-        m_searchField->setTextColour(ValidPatternColour);
         updateSearchFilterMessage(true);
     }
+    m_searchField->setTextColour(ValidPatternColour);
     if (string != m_previousSearchString) {
         m_previousSearchRange = {NotFound, 0};
         start = m_initialSearchRange.location;
