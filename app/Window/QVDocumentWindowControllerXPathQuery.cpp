@@ -184,7 +184,8 @@ void QVDocumentWindowController::qvXPathQuery()
         }
         panel->message()->setText(QStringLiteral("Marking up results..."));
         panel->progress()->setValue(panel->progress()->maximum());
-        panel->redrawProgressNow();
+        if (panel->isVisible())
+            panel->repaint();
         panel->setResultsText(collected);
         panel->message()->setText(resultsFound(count));
         succeeded = true;
