@@ -76,7 +76,9 @@ void windowText(const platform::TextBuffer& text, quint64 start, quint64 end, bo
     foldUnits(raw.constData(), raw.size(), out.data());
 }
 
-// How much of the text one pass reads and folds.
+// How much of the text one pass reads and folds: small at first (a match is often near, and
+// a filtered search makes many short steps), doubling up to the largest.
+constexpr quint64 FirstWindowSize = 2 * 1024;
 constexpr quint64 WindowSize = 64 * 1024;
 
 // --- A UText over the buffer's text ---------------------------------------------------------
@@ -224,11 +226,12 @@ Range QVTextSearch::rangeOfString(const QString& string, const platform::TextBuf
     if (m == 0)
         return {NotFound, 0};
     const QString pattern = caseInsensitive ? foldedString(string) : string;
-    const quint64 window = std::max(WindowSize, 4 * m);
+    const quint64 largest = std::max(WindowSize, 4 * m);
+    quint64 window = std::max(FirstWindowSize, 4 * m);
     QString part;
     if (!backwards) {
         // Windows over [from, length) overlapping by m - 1, so no match falls between two.
-        for (quint64 start = from; start + m <= length;) {
+        for (quint64 start = from; start + m <= length; window = std::min(largest, window * 2)) {
             quint64 end = std::min(length, start + window);
             if (splitsPair(text, end))
                 ++end;
@@ -242,7 +245,7 @@ Range QVTextSearch::rangeOfString(const QString& string, const platform::TextBuf
         }
         return {NotFound, 0};
     }
-    for (quint64 end = from; end >= m;) {
+    for (quint64 end = from; end >= m; window = std::min(largest, window * 2)) {
         quint64 start = end > window ? end - window : 0;
         if (splitsPair(text, start))
             --start;

@@ -52,7 +52,8 @@ TEST(TextSearchTest, PlainStringsFoldCaseInBothDirections)
 TEST(TextSearchTest, MatchesAcrossChunksAndWindowsInALongText)
 {
     const qsizetype window = 64 * 1024;
-    for (const qsizetype at : {qsizetype(TextBuffer::ChunkSize - 2), window - 3, 3 * window - 1}) {
+    // Reading windows grow from 2 Ki units (ends at 2048, 6139, ...) to 64 Ki.
+    for (const qsizetype at : {qsizetype(TextBuffer::ChunkSize - 2), qsizetype(2045), qsizetype(6136), 3 * window - 1}) {
         SCOPED_TRACE(at);
         QString text(4 * window, QLatin1Char('a'));
         text.replace(at, 6, QStringLiteral("NEEDLE"));
