@@ -18,6 +18,8 @@
 #include "app/QVPreferences.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
+#include "app/Window/QVTextSearch.h"
+#include "platform/text/TextBuffer.h"
 
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Catalog/QVCatalog.h"
@@ -35,7 +37,9 @@ namespace {
 
 using QuorvelBench::now;
 
+// Forward steps look for the first, which lies 90 % in; backward steps for the second, 10 % in.
 const QString Needle = QStringLiteral("QuorvelNeedleWord");
+const QString BackNeedle = QStringLiteral("QuorvelBackNeedleWord");
 const QString Filtered = QStringLiteral("zqxword");
 
 // `megabytes` of elements; the needle 10 % and 90 % in, `Filtered` in 10,000 texts and one
@@ -45,11 +49,13 @@ QString benchDocument(qint64 megabytes)
     const qint64 units = megabytes * 1024 * 1024;
     QString text = QStringLiteral("<root>\n");
     text.reserve(units + 1024);
-    const qint64 lines = units / 64;
+    const qint64 lines = units / 58;  // about 58 units a line
     const qint64 filteredEvery = std::max<qint64>(1, lines / 10000);
     int filtered = 0;
     for (qint64 i = 0; i < lines; ++i) {
-        if (i == lines / 10 || i == lines * 9 / 10)
+        if (i == lines / 10)
+            text += QStringLiteral("<p>") + BackNeedle + QStringLiteral("</p>\n");
+        if (i == lines * 9 / 10)
             text += QStringLiteral("<p>") + Needle + QStringLiteral("</p>\n");
         const bool withWord = i % filteredEvery == 0 && filtered < 10000;
         filtered += withWord;
@@ -65,11 +71,14 @@ enum class Step { PlainForwards, PlainBackwards, RegexForwards, RegexBackwards, 
 
 struct Measure : QuorvelBench::ProcessMeasure {
     double stepMs = 0;
+    double coreMs = 0;  // the same search alone, after the step (no selection, no messages)
     qint64 found = -1;
 };
 
 void measureStep(const QString& text, Step step, Measure& m)
 {
+    // QUORVEL_BENCH_NO_OUTLINE=1: the outline hidden (its share of showing a match).
+    QVPreferences::setShowDocumentTree(!qEnvironmentVariableIsSet("QUORVEL_BENCH_NO_OUTLINE"));
     QVDocumentWindowController controller(nullptr, false);
     controller.setFileContents(text);
     controller.window()->resize(1200, 800);
@@ -85,9 +94,11 @@ void measureStep(const QString& text, Step step, Measure& m)
     controller.searchField()->setFocus();
     controller.resetSearch(false);
     // The caret is on no match: keys would start a new search, as Return does.
-    controller.searchField()->setText(step == Step::Filtered ? Filtered
-                                      : regex               ? QStringLiteral("QuorvelNeedle[W]ord")
-                                                            : Needle.toLower());
+    const QString& word = backwards ? BackNeedle : Needle;
+    const QString string = step == Step::Filtered ? Filtered
+        : regex                                   ? QString(word).replace(QStringLiteral("Word"), QStringLiteral("[W]ord"))
+                                                  : word.toLower();
+    controller.searchField()->setText(string);
     QCoreApplication::processEvents();
     const double start = now();
     // Return, or Shift+Return (a key of the field asking for a step backwards).
@@ -97,6 +108,30 @@ void measureStep(const QString& text, Step step, Measure& m)
     const platform::Range found = controller.textView()->selectedRange();
     m.found = found.isNotFound() ? -1 : qint64(found.location);
     m.ok = found.length > 0;
+    const platform::TextBuffer& buffer = controller.textView()->textStorage().string();
+    const double core = now();
+    if (step == Step::Filtered)
+        controller.searchForStringInStringBackwardsCaseInsensitiveRegexWrapSearchFromUsingFilter(
+            string, buffer, false, true, false, true, 0, controller.searchFilter());
+    else if (regex)
+        QVTextSearch::rangeOfRegularExpression(string, buffer, backwards ? length : 0, backwards, true);
+    else
+        QVTextSearch::rangeOfString(string, buffer, backwards ? length : 0, backwards, true);
+    m.coreMs = (now() - core) * 1000;
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES")) {
+        // The parts of showing a match, again: selection, scrolling, painting.
+        controller.textView()->setSelectedRange(platform::Range{length / 2, 0});
+        const double t0 = now();
+        controller.textView()->setSelectedRange(found);
+        const double t1 = now();
+        controller.textView()->ensureCursorVisible();
+        const double t2 = now();
+        controller.textView()->viewport()->repaint();
+        const double t3 = now();
+        std::printf("  select %.1f ms, scroll %.1f ms, paint %.1f ms\n", (t1 - t0) * 1000, (t2 - t1) * 1000,
+                    (t3 - t2) * 1000);
+        std::fflush(stdout);
+    }
     controller.window()->hide();
 }
 
@@ -117,6 +152,8 @@ int main(int argc, char** argv)
     QStringList arguments = application.arguments().mid(1);
     const qint64 megabytes = QuorvelBench::takeNumberOption(arguments, QStringLiteral("--megabytes"), 25);
     const int pairs = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--pairs"), 3));
+    // --only K: the K-th step alone (1 to 5), for a profiler.
+    const int only = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--only"), 0));
 
     const QString text = benchDocument(megabytes);
     const QString path = QuorvelBench::writeTemporaryFile(QStringLiteral("search_bench.xml"), text.toUtf8());
@@ -128,17 +165,21 @@ int main(int argc, char** argv)
     };
     const Case cases[] = {
         {"plain forwards", Step::PlainForwards, {"-c", "-i", "-F", Needle.toLower(), path}, 20},
-        {"plain backwards", Step::PlainBackwards, {"-c", "-i", "-F", Needle.toLower(), path}, 20},
+        {"plain backwards", Step::PlainBackwards, {"-c", "-i", "-F", BackNeedle.toLower(), path}, 20},
         {"regex forwards", Step::RegexForwards, {"-c", "-i", "-E", "QuorvelNeedle[W]ord", path}, 0},
-        {"regex backwards", Step::RegexBackwards, {"-c", "-i", "-E", "QuorvelNeedle[W]ord", path}, 0},
+        {"regex backwards", Step::RegexBackwards, {"-c", "-i", "-E", "QuorvelBackNeedle[W]ord", path}, 0},
         {"filtered, 10,000 rejected", Step::Filtered, {"-c", "-i", "-F", Filtered, path}, 0},
     };
     std::printf("document %.1f MB (%lld UTF-16 units); medians of %d fresh runs\n",
                 double(text.toUtf8().size()) / 1048576.0, qint64(text.size()), pairs);
-    std::printf("%-27s %9s %9s %8s %9s %s\n", "step", "ours ms", "grep ms", "ratio", "found at", "goal");
+    std::printf("%-27s %9s %9s %9s %8s %9s %s\n", "step", "ours ms", "core ms", "grep ms", "ratio", "found at",
+                "goal (step)");
     bool met = true;
     for (const Case& c : cases) {
+        if (only > 0 && &c != &cases[only - 1])
+            continue;
         std::vector<double> ours;
+        std::vector<double> cores;
         std::vector<double> reference;
         qint64 found = -1;
         bool ok = true;
@@ -149,10 +190,12 @@ int main(int argc, char** argv)
             ok = ok && m.ok;
             found = m.found;
             ours.push_back(m.stepMs);
+            cores.push_back(m.coreMs);
         }
         const double oursMs = QuorvelBench::median(ours);
         const double grepMs = QuorvelBench::median(reference);
-        std::printf("%-27s %9.2f %9.2f %8.2f %9lld ", c.name, oursMs, grepMs, oursMs / grepMs, found);
+        std::printf("%-27s %9.2f %9.2f %9.2f %8.2f %9lld ", c.name, oursMs, QuorvelBench::median(cores), grepMs,
+                    oursMs / grepMs, found);
         if (c.goalMs > 0) {
             std::printf("%.2f of %.0f ms\n", oursMs / c.goalMs, c.goalMs);
             met = met && oursMs <= c.goalMs;

@@ -566,6 +566,9 @@ private:
     QAction* m_searchAttributes = nullptr;
     QAction* m_searchText = nullptr;
     QAction* m_searchOther = nullptr;
+    // While a filtered search runs, its many core searches leave only their last message.
+    int m_searchMessagesDeferred = 0;
+    std::function<void()> m_deferredSearchMessage;
     QVXPathQueryPanel* m_xpathQueryWindow = nullptr;  // child of the window (a tool window)
     std::shared_ptr<QVXMLDocument> m_xpathQueryResultsDocument;
     std::optional<QVXMLNodeArray> m_xpathQueryResults;

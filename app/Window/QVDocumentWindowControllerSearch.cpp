@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QMenu>
 #include <QMenuBar>
+#include <QScopeGuard>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -220,6 +221,10 @@ void QVDocumentWindowController::updateSearchFilterForToStateDisplayTemporaryMes
 
 void QVDocumentWindowController::updateSearchFilterMessage(bool display)
 {
+    if (m_searchMessagesDeferred > 0) {
+        m_deferredSearchMessage = [this, display] { updateSearchFilterMessage(display); };
+        return;
+    }
     const QString regex = searchUsesRegex() ? QStringLiteral("Regex ") : QString();
     QString placeholder;
     QString message;
@@ -248,6 +253,10 @@ void QVDocumentWindowController::updateSearchFilterMessage(bool display)
 
 void QVDocumentWindowController::showSearchMessage(const QString& message)
 {
+    if (m_searchMessagesDeferred > 0) {
+        m_deferredSearchMessage = [this, message] { showSearchMessage(message); };
+        return;
+    }
     m_searchToolbarItem->setText(message);
     displayTemporaryMessage(message);
 }
@@ -461,6 +470,12 @@ Range QVDocumentWindowController::searchForStringInStringBackwardsCaseInsensitiv
 {
     const quint64 length = text.length();
     const quint64 origin = searchFrom;
+    // Nothing is drawn before the search returns: only the last message can be seen.
+    ++m_searchMessagesDeferred;
+    const auto flush = qScopeGuard([this] {
+        if (--m_searchMessagesDeferred == 0 && m_deferredSearchMessage)
+            std::exchange(m_deferredSearchMessage, nullptr)();
+    });
     Range match = searchForStringInStringBackwardsCaseInsensitiveRegexWrapSearchFrom(string, text, backwards,
                                                                                      caseInsensitive, regex, wrap, origin);
     // A filter of every kind takes any match, also before the first markup has tagged the text.

@@ -37,6 +37,10 @@ TEST(TextSearchTest, PlainStringsFoldCaseInBothDirections)
         {"Kelvin sign folds to k", u"o\u212A"_qs, "ok", 0, false, {0, 2}},
         {"capital sharp s folds to sharp s", u"Stra\u1E9Ee"_qs, u"stra\u00DFe"_qs, 0, false, {0, 6}},
         {"astral case pair", u"x\U00010400y"_qs, u"\U00010428Y"_qs, 0, false, {1, 3}},
+        {"astral case pair inside", u"xa\U00010400b"_qs, u"A\U00010428B"_qs, 0, false, {1, 4}},
+        {"astral case pair inside, backwards", u"a\U00010400b a"_qs, u"A\U00010428B"_qs, 6, true, {0, 4}},
+        {"Kelvin sign starts a match", u"\u212Aelvin"_qs, "kelvin", 0, false, {0, 6}},
+        {"four forms of theta", u"\u03F4\u03D1"_qs, u"\u03B8\u03B8"_qs, 2, true, {0, 2}},
         {"dotted capital I has no simple fold", u"\u0130"_qs, "i", 0, false, None},
     };
     for (const Case& c : cases) {
