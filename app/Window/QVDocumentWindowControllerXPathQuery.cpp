@@ -3,6 +3,10 @@
 // repainted every S results (S = count / 100 above 100 results), so a large result set costs
 // about 100 repaints.
 //
+// A result's line is its own text in the window's coloured text (the markup result the query
+// ran on), so listing 10,000 results marks nothing up again; a node without a range there is
+// serialised and marked up on its own.
+//
 // XQuery has no engine here: an expression whose node evaluation gives neither nodes nor an
 // error (a number, string or boolean) is handed to the model's XQuery entry, which evaluates
 // it as XPath 1.0 and answers the scalar.
@@ -13,6 +17,7 @@
 #include "app/Window/QVXPathQueryPanel.h"
 
 #include "QVServices/QVErrorRecoveryAttempter.h"
+#include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/QVXMLConstants.h"
@@ -60,6 +65,37 @@ QString descriptionOfResult(const QVXMLResult& value)
         return *boolean ? QStringLiteral("1") : QStringLiteral("0");
     const QVXMLNodePtr& node = std::get<QVXMLNodePtr>(value);
     return node ? node->XMLString() : QString();
+}
+
+// Appends `node`'s text in its markup colours: its own characters in the window's coloured
+// text when the node has a range there (the colours are already made), else its
+// serialisation marked up on its own. False when there is none.
+bool appendMarkedUpNodeText(const QVXMLNode& node, const QVMarkedUpText* coloured, QVXPathQueryPanel* panel)
+{
+    const Range range = node.range();
+    if (coloured && !range.isNotFound() && range.length > 0 && range.location + range.length <= coloured->length()) {
+        const QStringView text(coloured->string());
+        for (quint64 at = range.location; at < range.location + range.length;) {
+            Range run;
+            const platform::Colour colour = coloured->foregroundColourAtIndex(at, &run);
+            const quint64 end = std::min(run.isNotFound() ? at + 1 : run.location + run.length,
+                                         range.location + range.length);
+            panel->appendResultsText(text.mid(qsizetype(at), qsizetype(end - at)), colour);
+            at = std::max(end, at + 1);
+        }
+        return true;
+    }
+    const std::optional<platform::AttributedString> text = QVXML::markedUpXMLStringForNode(node);
+    if (!text)
+        return false;
+    text->enumerateAttributesInRange(
+        Range{0, text->length()}, [&](Range run, const platform::TextAttributes& attributes) {
+            const QVariant colour = attributes.value(platform::ForegroundColourAttributeName);
+            panel->appendResultsText(QStringView(text->string()).mid(qsizetype(run.location), qsizetype(run.length)),
+                                     colour.canConvert<platform::Colour>() ? colour.value<platform::Colour>()
+                                                                           : QVXMLConstants::validXMLColour());
+        });
+    return true;
 }
 
 }  // namespace
@@ -153,12 +189,15 @@ void QVDocumentWindowController::qvXPathQuery()
         }
     } else {
         const quint64 count = nodes->size();
-        platform::AttributedString collected;
+        // The results are collected as one text (a line per result) and shown at the end.
+        panel->beginResultsText(editorFont(false));
         panel->progress()->setRange(0, int(std::min<quint64>(count, INT_MAX)));
         if (panel->isVisible())
             panel->repaint();
         const quint64 step = count > 100 ? count / 100 : 1;
         static const QString operation = QStringLiteral("-[QVDocumentWindowController qvXPathQuery:]");
+        const std::shared_ptr<QVMarkedUpText> coloured = m_xml->attributedString();
+        const platform::Colour lineEndColour = QVXMLConstants::validXMLColour();
         for (quint64 i = 1; i <= count; ++i) {
             panel->message()->setText(QStringLiteral("Processing result %1 of %2...").arg(i).arg(count));
             panel->progress()->setValue(int(i - 1));
@@ -173,11 +212,10 @@ void QVDocumentWindowController::qvXPathQuery()
             }
             // One node's failure is reported and the others still appear.
             try {
-                if (const QVXMLNodePtr& node = (*nodes)[i - 1])
-                    if (std::optional<platform::AttributedString> text = QVXML::markedUpXMLStringForNode(*node)) {
-                        collected.append(*text);
-                        collected.append(platform::AttributedString(QStringLiteral("\n")));
-                    }
+                if (const QVXMLNodePtr& node = (*nodes)[i - 1]) {
+                    if (appendMarkedUpNodeText(*node, coloured.get(), panel))
+                        panel->appendResultsText(u"\n", lineEndColour);
+                }
             } catch (...) {
                 QVErrorRecoveryAttempter::reportCaughtException(operation, __LINE__, this, std::current_exception());
             }
@@ -186,7 +224,7 @@ void QVDocumentWindowController::qvXPathQuery()
         panel->progress()->setValue(panel->progress()->maximum());
         if (panel->isVisible())
             panel->repaint();
-        panel->setResultsText(collected);
+        panel->endResultsText();
         panel->message()->setText(resultsFound(count));
         succeeded = true;
     }

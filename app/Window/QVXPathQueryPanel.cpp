@@ -11,9 +11,43 @@
 #include <QPlainTextEdit>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QSyntaxHighlighter>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QVBoxLayout>
+
+#include <algorithm>
+
+// Lays the runs of one format over each block as it is laid out.
+class QVXPathQueryResultsHighlighter : public QSyntaxHighlighter {
+public:
+    struct Run {
+        qsizetype start;
+        qsizetype length;
+        QTextCharFormat format;
+    };
+    explicit QVXPathQueryResultsHighlighter(QTextDocument* document) : QSyntaxHighlighter(document) {}
+    // Runs sorted by start, not overlapping; set before the text they colour.
+    void setRuns(std::vector<Run> runs) { m_runs = std::move(runs); }
+
+protected:
+    void highlightBlock(const QString& text) override
+    {
+        const qsizetype blockStart = currentBlock().position();
+        const qsizetype blockEnd = blockStart + text.size();
+        auto it = std::upper_bound(m_runs.begin(), m_runs.end(), blockStart,
+                                   [](qsizetype at, const Run& run) { return at < run.start + run.length; });
+        for (; it != m_runs.end() && it->start < blockEnd; ++it) {
+            const qsizetype from = std::max(it->start, blockStart);
+            const qsizetype to = std::min(it->start + it->length, blockEnd);
+            if (to > from)
+                setFormat(int(from - blockStart), int(to - from), it->format);
+        }
+    }
+
+private:
+    std::vector<Run> m_runs;
+};
 
 QVXPathQueryPanel::QVXPathQueryPanel(QWidget* parent) : QWidget(parent, Qt::Tool)
 {
@@ -31,6 +65,7 @@ QVXPathQueryPanel::QVXPathQueryPanel(QWidget* parent) : QWidget(parent, Qt::Tool
     m_results->setReadOnly(true);
     m_results->setLineWrapMode(QPlainTextEdit::NoWrap);
     m_results->setUndoRedoEnabled(false);
+    m_highlighter = new QVXPathQueryResultsHighlighter(m_results->document());
 
     m_message = new QLabel(this);
     m_message->setObjectName(QStringLiteral("_xpathQueryMessage"));
@@ -73,42 +108,81 @@ void QVXPathQueryPanel::addExpressionToHistory(const QString& expression)
     m_comboBox->setEditText(shown);
 }
 
-void QVXPathQueryPanel::clearResults() { m_results->clear(); }
+void QVXPathQueryPanel::clearResults()
+{
+    m_highlighter->setRuns({});
+    m_results->clear();
+}
+
+void QVXPathQueryPanel::beginResultsText(const QFont& font)
+{
+    m_pendingText.clear();
+    m_pendingRuns.clear();
+    m_pendingFormats.clear();
+    m_pendingFont = font;
+}
+
+void QVXPathQueryPanel::appendResultsText(QStringView text, const platform::Colour& colour)
+{
+    appendRun(text, colour.toQColor());
+}
+
+void QVXPathQueryPanel::appendRun(QStringView text, const QColor& qColour)
+{
+    if (text.isEmpty())
+        return;
+    auto format = std::find_if(m_pendingFormats.begin(), m_pendingFormats.end(),
+                               [&](const QTextCharFormat& f) { return f.foreground().color() == qColour; });
+    if (format == m_pendingFormats.end()) {
+        QTextCharFormat f;
+        f.setFont(m_pendingFont);
+        f.setForeground(qColour);
+        m_pendingFormats.push_back(f);
+        format = m_pendingFormats.end() - 1;
+    }
+    const int index = int(format - m_pendingFormats.begin());
+    if (!m_pendingRuns.empty() && m_pendingRuns.back().format == index
+        && m_pendingRuns.back().start + m_pendingRuns.back().length == m_pendingText.size())
+        m_pendingRuns.back().length += text.size();
+    else
+        m_pendingRuns.push_back({m_pendingText.size(), text.size(), index});
+    m_pendingText.append(text);
+}
+
+void QVXPathQueryPanel::endResultsText()
+{
+    std::vector<QVXPathQueryResultsHighlighter::Run> runs;
+    runs.reserve(m_pendingRuns.size());
+    for (const Run& run : m_pendingRuns)
+        runs.push_back({run.start, run.length, m_pendingFormats[size_t(run.format)]});
+    m_highlighter->setRuns(std::move(runs));
+    m_results->document()->setDefaultFont(m_pendingFont);
+    m_results->setPlainText(m_pendingText);
+    m_pendingText.clear();
+    m_pendingRuns.clear();
+}
 
 void QVXPathQueryPanel::setResultsText(const platform::AttributedString& text)
 {
-    QTextDocument* document = m_results->document();
-    m_results->setUpdatesEnabled(false);
-    document->clear();
-    QTextCursor cursor(document);
-    cursor.beginEditBlock();
+    beginResultsText(m_results->font());
     text.enumerateAttributesInRange(
         platform::Range{0, text.length()}, [&](platform::Range range, const platform::TextAttributes& attributes) {
-            QTextCharFormat format;
             const QVariant font = attributes.value(platform::FontAttributeName);
-            if (font.canConvert<platform::Font>())
-                format.setFont(font.value<platform::Font>().toQFont());
+            if (font.canConvert<platform::Font>() && m_pendingText.isEmpty())
+                m_pendingFont = font.value<platform::Font>().toQFont();
             const QVariant colour = attributes.value(platform::ForegroundColourAttributeName);
-            if (colour.canConvert<platform::Colour>())
-                format.setForeground(colour.value<platform::Colour>().toQColor());
-            // Line ends become the view's own paragraphs.
-            const QString part = text.string().mid(qsizetype(range.location), qsizetype(range.length));
-            cursor.insertText(part, format);
+            appendResultsText(QStringView(text.string()).mid(qsizetype(range.location), qsizetype(range.length)),
+                              colour.canConvert<platform::Colour>() ? colour.value<platform::Colour>()
+                                                                    : platform::Colour::rgba(0, 0, 0));
         });
-    cursor.endEditBlock();
-    m_results->moveCursor(QTextCursor::Start);
-    m_results->setUpdatesEnabled(true);
+    endResultsText();
 }
 
 void QVXPathQueryPanel::setResultsPlainText(const QString& text, const QFont& font, const QColor& colour)
 {
-    m_results->clear();
-    QTextCharFormat format;
-    format.setFont(font);
-    format.setForeground(colour);
-    QTextCursor cursor(m_results->document());
-    cursor.insertText(text, format);
-    m_results->moveCursor(QTextCursor::Start);
+    beginResultsText(font);
+    appendRun(text, colour);
+    endResultsText();
 }
 
 void QVXPathQueryPanel::redrawProgressNow()

@@ -7,14 +7,20 @@
 #pragma once
 
 #include "platform/AttributedString.h"
+#include "platform/Colour.h"
 
+#include <QTextCharFormat>
 #include <QWidget>
+
+#include <memory>
+#include <vector>
 
 class QComboBox;
 class QLabel;
 class QPlainTextEdit;
 class QProgressBar;
 class QPushButton;
+class QVXPathQueryResultsHighlighter;
 
 class QVXPathQueryPanel : public QWidget {
     Q_OBJECT
@@ -35,6 +41,12 @@ public:
     void addExpressionToHistory(const QString& expression);
     // The results text: `text`'s characters with its colours and fonts (all at once).
     void setResultsText(const platform::AttributedString& text);
+    // The same, collected piece by piece: begin, append runs, end (which shows them). The
+    // colours are laid over the lines as they are drawn, so 10,000 lines cost one plain
+    // text and a table of runs.
+    void beginResultsText(const QFont& font);
+    void appendResultsText(QStringView text, const platform::Colour& colour);
+    void endResultsText();
     // The results text: `text` in one font and colour (messages and scalar results).
     void setResultsPlainText(const QString& text, const QFont& font, const QColor& colour);
     void clearResults();
@@ -55,5 +67,17 @@ private:
     QProgressBar* m_progress;
     QPushButton* m_selectFirst;
     QPushButton* m_selectAll;
+    QVXPathQueryResultsHighlighter* m_highlighter;  // child of the results' document
     int m_progressRedraws = 0;
+    void appendRun(QStringView text, const QColor& colour);
+    // The text being collected and its runs of one format each.
+    struct Run {
+        qsizetype start;
+        qsizetype length;
+        int format;
+    };
+    QString m_pendingText;
+    std::vector<Run> m_pendingRuns;
+    std::vector<QTextCharFormat> m_pendingFormats;
+    QFont m_pendingFont;
 };

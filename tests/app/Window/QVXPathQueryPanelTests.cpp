@@ -56,7 +56,7 @@ protected:
     // The formats of the results text's first line.
     static QList<QTextLayout::FormatRange> firstLineFormats(QVXPathQueryPanel& panel)
     {
-        return panel.resultsTextView()->document()->firstBlock().textFormats();
+        return panel.resultsTextView()->document()->firstBlock().layout()->formats();
     }
 };
 
