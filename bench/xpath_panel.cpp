@@ -38,7 +38,7 @@ const QString Expression = QStringLiteral("//e[@hit]");
 // `results` elements with a hit attribute among plain ones, about `megabytes` in all.
 QString benchDocument(qint64 megabytes, int results)
 {
-    const qint64 lines = std::max<qint64>(results, megabytes * 1024 * 1024 / 64);
+    const qint64 lines = std::max<qint64>(results, megabytes * 1024 * 1024 / 44);  // about 44 bytes a line
     const qint64 every = std::max<qint64>(1, lines / results);
     QString text = QStringLiteral("<root>\n");
     text.reserve(lines * 64 + 64);
