@@ -378,7 +378,7 @@ bool QVDocumentWindowController::respondsToCommand(const QString& command) const
 {
     return std::any_of(std::begin(WindowCommands), std::end(WindowCommands),
                        [&](const WindowCommand& c) { return command == QLatin1String(c.command); })
-        || respondsToSpecificationCommand(command);
+        || respondsToSpecificationCommand(command) || respondsToSearchCommand(command);
 }
 
 bool QVDocumentWindowController::validateCommand(const QString& command, QAction* item)
@@ -390,9 +390,9 @@ bool QVDocumentWindowController::validateCommand(const QString& command, QAction
     return true;
 }
 
-void QVDocumentWindowController::performCommand(const QString& command, QObject*)
+void QVDocumentWindowController::performCommand(const QString& command, QObject* sender)
 {
-    if (performSpecificationCommand(command))
+    if (performSpecificationCommand(command) || performSearchCommand(command, sender))
         return;
     if (command == QLatin1String("qvToggleTree"))
         setTreeIsVisible(!treeIsVisible());
@@ -442,4 +442,5 @@ void QVDocumentWindowController::buildWindow()
     router.watchMenu(file);
     router.watchMenu(view);
     buildSpecificationMenus();
+    buildSearchViews();
 }

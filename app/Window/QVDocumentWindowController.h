@@ -33,6 +33,8 @@
 //   QVDocumentWindowControllerMessages.cpp  the messages table: rows, heights, going to an error
 //   QVDocumentWindowControllerIndent.cpp    indent and wrap settings, their pop-up, inference
 //   QVDocumentEditHook.cpp                  the edit hook and lazy colouring (its own class)
+//   QVDocumentWindowControllerSearch.cpp    the search field, its menu and messages, search steps
+//   QVDocumentWindowControllerXPathQuery.cpp  the XPath query panel
 //
 // Main thread only, except displayTemporaryMessage (any thread).
 #pragma once
@@ -46,6 +48,9 @@
 #include "app/Window/QVGotoSpecificationMenuController.h"
 #include "app/Window/QVNotificationObservers.h"
 #include "platform/AttributedString.h"
+
+#include "app/Window/QVSearchField.h"
+#include "app/Window/QVSearchFilter.h"
 #include "platform/Colour.h"
 #include "platform/Error.h"
 #include "platform/Rect.h"
@@ -88,12 +93,17 @@ class QVTemporaryMessage;
 class QVTextView;
 class QVXML;
 class QVXMLElement;
+class QVXPathQueryPanel;
 class QWidget;
+namespace platform {
+class TextBuffer;
+}
 
 class QVDocumentWindowController : public QObject,
                                    public QVTextViewWindowController,
                                    public QVCommandTarget,
                                    public QVMarkupExchangeDelegate,
+                                   public QVSearchFieldDelegate,
                                    private platform::TextStorageObserver {
     Q_OBJECT
 
@@ -435,6 +445,66 @@ public:
     static QString schemaLocationValueWithLocationForNamespace(const QString& value, const QString& namespaceURI,
                                                                const QString& location);
 
+    // --- Document search (…Search.cpp) -----------------------------------------------------
+    // The window searches its text with the toolbar's field: plain (case folded) or ICU regex,
+    // wrapping, backwards, stopping only in the node kinds the filter allows. The toolbar
+    // label and the header's temporary message carry the messages.
+    QVSearchField* searchField() const { return m_searchField; }
+    QLabel* searchToolbarItem() const { return m_searchToolbarItem; }
+    QMenu* searchPopupMenu() const { return m_searchPopupMenu; }
+    // The menu's items by role: "regex", "elements", "attributes", "text", "other".
+    QAction* searchMenuItem(const QString& role) const;
+    QVSearchFilter& searchFilter() { return m_searchFilter; }
+    qint32 searchFilterMask() const { return m_searchFilter.searchFilterMask(); }
+    void setSearchFilterMask(qint32 mask);
+    bool searchUsesRegex() const;
+    void setSearchUsesRegex(bool regex);
+    int setStateForSearchMenuItem(int state, QAction* item);
+    int toggleSearchMenuItem(QAction* item);
+    void qvSetRegexSearch();
+    void qvSetSearchAttributes();
+    void qvSetSearchElements();
+    void qvSetSearchText();
+    void qvSetSearchOther();
+    void updateSearchFilterForToStateDisplayTemporaryMessage(qint32 mask, int state, bool display);
+    void updateSearchFilterMessage(bool display);
+    void resetSearch(bool display);
+    void setSearchStringFromFindPasteboard();
+    // The search action: from the field (Return), a menu item (focuses the field only), a key
+    // in the field (a QVSearchKeyEvent: "S" backwards, "s" forwards) or another sender.
+    void qvSearch(QObject* sender);
+    void search(bool backwards);
+    void qvCancelSearch(QObject* sender);
+    // One search with optional wrap (which reports "Search wrapped."); {NotFound, 0} for none.
+    platform::Range searchForStringInStringBackwardsCaseInsensitiveRegexWrapSearchFrom(
+        const QString& string, const platform::TextBuffer& text, bool backwards, bool caseInsensitive, bool regex,
+        bool wrap, quint64 searchFrom);
+    // The same, passing over matches whose first character's node the filter rejects.
+    platform::Range searchForStringInStringBackwardsCaseInsensitiveRegexWrapSearchFromUsingFilter(
+        const QString& string, const platform::TextBuffer& text, bool backwards, bool caseInsensitive, bool regex,
+        bool wrap, quint64 searchFrom, const QVSearchFilter& filter);
+    bool searchEnabled() const { return m_searchEnabled; }
+    platform::Range initialSearchRange() const { return m_initialSearchRange; }
+    platform::Range previousSearchRange() const { return m_previousSearchRange; }
+    platform::Range previousMatchRange() const { return m_previousMatchRange; }
+    // QVSearchFieldDelegate
+    void searchFieldDidBecomeFirstResponder(QVSearchField* field) override;
+    bool searchFieldTryToPerformWith(const QString& command, QObject* sender) override;
+
+    // --- The XPath query panel (…XPathQuery.cpp) --------------------------------------------
+    // Made on first use, hidden.
+    QVXPathQueryPanel* xpathQueryWindow();
+    void qvShowHideXPathQuery();
+    // Runs the panel's expression on the current markup result's tree, on this thread.
+    void qvXPathQuery();
+    void qvSelectFirstXPathQueryResult();
+    void qvSelectAllXPathQueryResults();
+    // Nullopt without node results (none found, scalar results, errors, after an edit).
+    const std::optional<QVXMLNodeArray>& xpathQueryResults() const { return m_xpathQueryResults; }
+    std::shared_ptr<QVXMLDocument> xpathQueryResultsDocument() const { return m_xpathQueryResultsDocument; }
+    // An edit drops the results and disables the select buttons.
+    void xpathQueryDocumentDidChange();
+
 signals:
     void windowWillClose();
     // An observable value changed: "errors", "messagesHeader", "selectedErrors", "selectedNode",
@@ -559,6 +629,36 @@ private:
     void preferenceDidChange(const QString& key);
     QVSPreferences* m_observedPreferences = nullptr;  // not owned; preferences outlive windows
     std::vector<quint64> m_preferenceTokens;
+
+    // Search and XPath panel (…Search.cpp, …XPathQuery.cpp).
+    void buildSearchViews();
+    bool respondsToSearchCommand(const QString& command) const;
+    bool performSearchCommand(const QString& command, QObject* sender);
+    bool searchFieldIsFirstResponder() const;
+    void makeSearchFieldFirstResponder();
+    void showSearchMessage(const QString& message);
+    void showFoundRange(platform::Range range);
+    void selectXPathResultRanges(const std::vector<platform::Range>& ranges);
+    bool m_searchEnabled = true;
+    platform::Range m_initialSearchRange{0, 0};
+    platform::Range m_previousSearchRange{platform::NotFound, 0};
+    platform::Range m_previousMatchRange{platform::NotFound, 0};
+    QString m_previousSearchString;
+    QVSearchFilter m_searchFilter{true};
+    QVSearchField* m_searchField = nullptr;  // child of the window's toolbar
+    QLabel* m_searchToolbarItem = nullptr;
+    QMenu* m_searchPopupMenu = nullptr;  // child of the window
+    QAction* m_searchRegex = nullptr;
+    QAction* m_searchElements = nullptr;
+    QAction* m_searchAttributes = nullptr;
+    QAction* m_searchText = nullptr;
+    QAction* m_searchOther = nullptr;
+    // While a filtered search runs, its many core searches leave only their last message.
+    int m_searchMessagesDeferred = 0;
+    std::function<void()> m_deferredSearchMessage;
+    QVXPathQueryPanel* m_xpathQueryWindow = nullptr;  // child of the window (a tool window)
+    std::shared_ptr<QVXMLDocument> m_xpathQueryResultsDocument;
+    std::optional<QVXMLNodeArray> m_xpathQueryResults;
 
     // Last: it goes first, while the text view it is the storage delegate of still exists.
     std::unique_ptr<QVDocumentEditHook> m_editHook;

@@ -17,6 +17,8 @@
 void QVDocumentWindowController::textStorageDidReplaceCharacters(platform::TextStorage&,
                                                                  const platform::TextStorageReplacement&)
 {
+    // Query results name the text before any change.
+    xpathQueryDocumentDidChange();
     // The edit hook raises the version and chooses the request (QVDocumentEditHook).
     if (m_textChange > 0)
         return;

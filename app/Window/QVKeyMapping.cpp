@@ -36,12 +36,12 @@ struct SubstituteRow {
 const SubstituteRow Substitutes[] = {
     // Control-Tab: the desktop switches windows with it.
     {"qvIndent", {QKeyCombination(Qt::ControlModifier, Qt::Key_I), QKeyCombination()}},
-    // Control-S / Control-G in the search field: Ctrl+S stays Save.
+    // Control-S / Control-G in the search field (search, back to the text): Ctrl+S stays Save.
     {"qvSearchNext", {QKeyCombination(Qt::MetaModifier, Qt::Key_S), QKeyCombination(Qt::Key_Return)}},
     {"qvSearchPrevious",
      {QKeyCombination(Qt::MetaModifier | Qt::ShiftModifier, Qt::Key_S),
       QKeyCombination(Qt::ShiftModifier, Qt::Key_Return)}},
-    {"qvSearchAgain", {QKeyCombination(Qt::MetaModifier, Qt::Key_G), QKeyCombination(Qt::Key_F3)}},
+    {"qvCancelSearch", {QKeyCombination(Qt::MetaModifier, Qt::Key_G), QKeyCombination(Qt::Key_F3)}},
 };
 
 }  // namespace

@@ -101,7 +101,7 @@ TEST(KeyMappingTest, CommandIsCtrlControlIsMetaOptionIsAlt)
     EXPECT_EQ(modifiersForMask(0x180000), Qt::ControlModifier | Qt::AltModifier);
     EXPECT_EQ(substituteShortcutsForCommand(QStringLiteral("qvIndent")),
               QList<QKeySequence>{QKeySequence(Qt::CTRL | Qt::Key_I)});
-    EXPECT_EQ(substituteShortcutsForCommand(QStringLiteral("qvSearchAgain")),
+    EXPECT_EQ(substituteShortcutsForCommand(QStringLiteral("qvCancelSearch")),
               (QList<QKeySequence>{QKeySequence(Qt::META | Qt::Key_G), QKeySequence(Qt::Key_F3)}));
     EXPECT_TRUE(substituteShortcutsForCommand(QStringLiteral("qvSave")).isEmpty());
 }

@@ -1,0 +1,212 @@
+// One document search step in a window on a 25 MB document, as a user waits for it: the
+// field's Return (or Shift+Return) to the match selected, once, in a fresh process.
+//
+//   search [--megabytes 25] [--pairs 3]
+//
+// The document is one root with elements of text and attributes. A unique needle lies 90 %
+// of the way in (forward steps start at 0, backward steps at the end and find one 10 % in),
+// so each step reads most of the text. The filtered step looks for a word that 10,000 text
+// nodes hold, with only attributes allowed; the one attribute holding it comes last.
+//
+// Each step runs in a child process of its own, after the window has opened and marked the
+// text up (not timed). The reference is grep on the same file (one fresh process, -c -i, -F
+// for plain strings, -E for the pattern), run alternately with ours; medians of `pairs` runs.
+// Goal: a plain step ≤ 20 ms both ways (the ratio to it printed); the others are reported.
+#include "BenchSupport.h"
+
+#include "app/Editor/QVTextView.h"
+#include "app/QVPreferences.h"
+#include "app/Window/QVDocumentWindow.h"
+#include "app/Window/QVDocumentWindowController.h"
+#include "app/Window/QVTextSearch.h"
+#include "platform/text/TextBuffer.h"
+
+#include "QVServices/QVSURLCache.h"
+#include "QVXML/Catalog/QVCatalog.h"
+#include "QVXML/Parser/QVExternalEntityLoader.h"
+#include "QVXML/Parser/QVParser.h"
+#include "QVXML/QVXMLConstants.h"
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <cstdio>
+#include <vector>
+
+namespace {
+
+using QuorvelBench::now;
+
+// Forward steps look for the first, which lies 90 % in; backward steps for the second, 10 % in.
+const QString Needle = QStringLiteral("QuorvelNeedleWord");
+const QString BackNeedle = QStringLiteral("QuorvelBackNeedleWord");
+const QString Filtered = QStringLiteral("zqxword");
+
+// `megabytes` of elements; the needle 10 % and 90 % in, `Filtered` in 10,000 texts and one
+// attribute after them.
+QString benchDocument(qint64 megabytes)
+{
+    const qint64 units = megabytes * 1024 * 1024;
+    QString text = QStringLiteral("<root>\n");
+    text.reserve(units + 1024);
+    const qint64 lines = units / 58;  // about 58 units a line
+    const qint64 filteredEvery = std::max<qint64>(1, lines / 10000);
+    int filtered = 0;
+    for (qint64 i = 0; i < lines; ++i) {
+        if (i == lines / 10)
+            text += QStringLiteral("<p>") + BackNeedle + QStringLiteral("</p>\n");
+        if (i == lines * 9 / 10)
+            text += QStringLiteral("<p>") + Needle + QStringLiteral("</p>\n");
+        const bool withWord = i % filteredEvery == 0 && filtered < 10000;
+        filtered += withWord;
+        text += QStringLiteral("<e n=\"%1\" kind=\"Plain\">Some text of line %1%2</e>\n")
+                    .arg(i)
+                    .arg(withWord ? QStringLiteral(" ") + Filtered : QString());
+    }
+    text += QStringLiteral("<last at=\"") + Filtered + QStringLiteral("\"/>\n</root>\n");
+    return text;
+}
+
+enum class Step { PlainForwards, PlainBackwards, RegexForwards, RegexBackwards, Filtered };
+
+struct Measure : QuorvelBench::ProcessMeasure {
+    double stepMs = 0;
+    double coreMs = 0;  // the same search alone, after the step (no selection, no messages)
+    qint64 found = -1;
+};
+
+void measureStep(const QString& text, Step step, Measure& m)
+{
+    // QUORVEL_BENCH_NO_OUTLINE=1: the outline hidden (its share of showing a match).
+    QVPreferences::setShowDocumentTree(!qEnvironmentVariableIsSet("QUORVEL_BENCH_NO_OUTLINE"));
+    QVDocumentWindowController controller(nullptr, false);
+    controller.setFileContents(text);
+    controller.window()->resize(1200, 800);
+    controller.window()->show();
+    QCoreApplication::processEvents();
+    controller.markupDocumentSynchronously();
+    const bool regex = step == Step::RegexForwards || step == Step::RegexBackwards;
+    const bool backwards = step == Step::PlainBackwards || step == Step::RegexBackwards;
+    controller.setSearchUsesRegex(regex);
+    controller.setSearchFilterMask(step == Step::Filtered ? QVSearchFilter::Attributes : QVSearchFilter::All);
+    const quint64 length = controller.textView()->textStorage().length();
+    controller.textView()->setSelectedRange(platform::Range{backwards ? length : 0, 0});
+    controller.searchField()->setFocus();
+    controller.resetSearch(false);
+    // The caret is on no match: keys would start a new search, as Return does.
+    const QString& word = backwards ? BackNeedle : Needle;
+    const QString string = step == Step::Filtered ? Filtered
+        : regex                                   ? QString(word).replace(QStringLiteral("Word"), QStringLiteral("[W]ord"))
+                                                  : word.toLower();
+    controller.searchField()->setText(string);
+    QCoreApplication::processEvents();
+    const double start = now();
+    // Return, or Shift+Return (a key of the field asking for a step backwards).
+    QVSearchKeyEvent shiftReturn(QStringLiteral("S"));
+    controller.qvSearch(backwards ? static_cast<QObject*>(&shiftReturn) : controller.searchField());
+    m.stepMs = (now() - start) * 1000;
+    const platform::Range found = controller.textView()->selectedRange();
+    m.found = found.isNotFound() ? -1 : qint64(found.location);
+    m.ok = found.length > 0;
+    const platform::TextBuffer& buffer = controller.textView()->textStorage().string();
+    const double core = now();
+    if (step == Step::Filtered)
+        controller.searchForStringInStringBackwardsCaseInsensitiveRegexWrapSearchFromUsingFilter(
+            string, buffer, false, true, false, true, 0, controller.searchFilter());
+    else if (regex)
+        QVTextSearch::rangeOfRegularExpression(string, buffer, backwards ? length : 0, backwards, true);
+    else
+        QVTextSearch::rangeOfString(string, buffer, backwards ? length : 0, backwards, true);
+    m.coreMs = (now() - core) * 1000;
+    if (qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES")) {
+        // The parts of showing a match, again: selection, scrolling, painting.
+        controller.textView()->setSelectedRange(platform::Range{length / 2, 0});
+        const double t0 = now();
+        controller.textView()->setSelectedRange(found);
+        const double t1 = now();
+        controller.textView()->ensureCursorVisible();
+        const double t2 = now();
+        controller.textView()->viewport()->repaint();
+        const double t3 = now();
+        std::printf("  select %.1f ms, scroll %.1f ms, paint %.1f ms\n", (t1 - t0) * 1000, (t2 - t1) * 1000,
+                    (t3 - t2) * 1000);
+        std::fflush(stdout);
+    }
+    controller.window()->hide();
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QTemporaryDir home;
+    QuorvelBench::useTemporaryHome(home.path());
+    QApplication application(argc, argv);
+    QVPreferences::sharedPreferences();
+    QVXMLConstants::initializeConstants();
+    QVParser::initialize();
+    QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
+    QVExternalEntityLoader::install();
+    QStringList arguments = application.arguments().mid(1);
+    const qint64 megabytes = QuorvelBench::takeNumberOption(arguments, QStringLiteral("--megabytes"), 25);
+    const int pairs = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--pairs"), 3));
+    // --only K: the K-th step alone (1 to 5), for a profiler.
+    const int only = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--only"), 0));
+
+    const QString text = benchDocument(megabytes);
+    const QString path = QuorvelBench::writeTemporaryFile(QStringLiteral("search_bench.xml"), text.toUtf8());
+    struct Case {
+        const char* name;
+        Step step;
+        QStringList grep;
+        double goalMs;  // 0: reported only
+    };
+    const Case cases[] = {
+        {"plain forwards", Step::PlainForwards, {"-c", "-i", "-F", Needle.toLower(), path}, 20},
+        {"plain backwards", Step::PlainBackwards, {"-c", "-i", "-F", BackNeedle.toLower(), path}, 20},
+        {"regex forwards", Step::RegexForwards, {"-c", "-i", "-E", "QuorvelNeedle[W]ord", path}, 0},
+        {"regex backwards", Step::RegexBackwards, {"-c", "-i", "-E", "QuorvelBackNeedle[W]ord", path}, 0},
+        {"filtered, 10,000 rejected", Step::Filtered, {"-c", "-i", "-F", Filtered, path}, 0},
+    };
+    std::printf("document %.1f MB (%lld UTF-16 units); medians of %d fresh runs\n",
+                double(text.toUtf8().size()) / 1048576.0, qint64(text.size()), pairs);
+    std::printf("%-27s %9s %9s %9s %8s %9s %s\n", "step", "ours ms", "core ms", "grep ms", "ratio", "found at",
+                "goal (step)");
+    bool met = true;
+    for (const Case& c : cases) {
+        if (only > 0 && &c != &cases[only - 1])
+            continue;
+        std::vector<double> ours;
+        std::vector<double> cores;
+        std::vector<double> reference;
+        qint64 found = -1;
+        bool ok = true;
+        for (int i = 0; i < pairs; ++i) {
+            reference.push_back(QuorvelBench::command(QStringLiteral("grep"), c.grep).seconds * 1000);
+            const Measure m =
+                QuorvelBench::isolated<Measure>([&](Measure& out) { measureStep(text, c.step, out); });
+            ok = ok && m.ok;
+            found = m.found;
+            ours.push_back(m.stepMs);
+            cores.push_back(m.coreMs);
+        }
+        const double oursMs = QuorvelBench::median(ours);
+        const double grepMs = QuorvelBench::median(reference);
+        std::printf("%-27s %9.2f %9.2f %9.2f %8.2f %9lld ", c.name, oursMs, QuorvelBench::median(cores), grepMs,
+                    oursMs / grepMs, found);
+        if (c.goalMs > 0) {
+            std::printf("%.2f of %.0f ms\n", oursMs / c.goalMs, c.goalMs);
+            met = met && oursMs <= c.goalMs;
+        } else {
+            std::printf("-\n");
+        }
+        if (!ok) {
+            std::printf("  (no match selected)\n");
+            met = false;
+        }
+    }
+    std::printf(met ? "goals met\n" : "some goals missed\n");
+    return 0;
+}

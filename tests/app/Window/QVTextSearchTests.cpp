@@ -1,0 +1,113 @@
+// One search step over a text buffer: plain strings under simple case folding, ICU regular
+// expressions with the multi-line flag, in both directions, matches wholly inside the range.
+#include "app/Window/QVTextSearch.h"
+
+#include "platform/text/TextBuffer.h"
+
+#include <gtest/gtest.h>
+
+using platform::NotFound;
+using platform::Range;
+using platform::TextBuffer;
+
+namespace {
+
+constexpr Range None{NotFound, 0};
+
+TEST(TextSearchTest, PlainStringsFoldCaseInBothDirections)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString pattern;
+        quint64 from;
+        bool backwards;
+        Range expected;
+    };
+    const Case cases[] = {
+        {"forwards from 0", "an Item and item", "item", 0, false, {3, 4}},
+        {"forwards past the first", "an Item and item", "item", 4, false, {12, 4}},
+        {"forwards: the match must end inside", "item", "item", 1, false, None},
+        {"backwards: last before from", "an Item and item", "ITEM", 16, true, {12, 4}},
+        {"backwards: match must end before from", "an Item and item", "item", 15, true, {3, 4}},
+        {"backwards from 0 finds nothing", "item", "item", 0, true, None},
+        {"from beyond the end is the end", "item", "item", 99, true, {0, 4}},
+        {"empty pattern", "item", "", 0, false, None},
+        {"accented letters", u"caf\u00C9 caf\u00E9"_qs, u"CAF\u00E9"_qs, 1, false, {5, 4}},
+        {"Kelvin sign folds to k", u"o\u212A"_qs, "ok", 0, false, {0, 2}},
+        {"capital sharp s folds to sharp s", u"Stra\u1E9Ee"_qs, u"stra\u00DFe"_qs, 0, false, {0, 6}},
+        {"astral case pair", u"x\U00010400y"_qs, u"\U00010428Y"_qs, 0, false, {1, 3}},
+        {"astral case pair inside", u"xa\U00010400b"_qs, u"A\U00010428B"_qs, 0, false, {1, 4}},
+        {"astral case pair inside, backwards", u"a\U00010400b a"_qs, u"A\U00010428B"_qs, 6, true, {0, 4}},
+        {"Kelvin sign starts a match", u"\u212Aelvin"_qs, "kelvin", 0, false, {0, 6}},
+        {"four forms of theta", u"\u03F4\u03D1"_qs, u"\u03B8\u03B8"_qs, 2, true, {0, 2}},
+        {"dotted capital I has no simple fold", u"\u0130"_qs, "i", 0, false, None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QVTextSearch::rangeOfString(c.pattern, TextBuffer(c.text), c.from, c.backwards, true), c.expected);
+    }
+    EXPECT_EQ(QVTextSearch::rangeOfString("item", TextBuffer(QString("an Item and item")), 0, false, false),
+              (Range{12, 4}));
+}
+
+// Matches that straddle the buffer's chunks and the search's reading windows are found once,
+// at their place, in both directions.
+TEST(TextSearchTest, MatchesAcrossChunksAndWindowsInALongText)
+{
+    const qsizetype window = 64 * 1024;
+    // Reading windows grow from 2 Ki units (ends at 2048, 6139, ...) to 64 Ki.
+    for (const qsizetype at : {qsizetype(TextBuffer::ChunkSize - 2), qsizetype(2045), qsizetype(6136), 3 * window - 1}) {
+        SCOPED_TRACE(at);
+        QString text(4 * window, QLatin1Char('a'));
+        text.replace(at, 6, QStringLiteral("NEEDLE"));
+        TextBuffer buffer;
+        // Edited in pieces, so the chunks are the buffer's own.
+        for (qsizetype i = 0; i < text.size(); i += 1000)
+            buffer.replace(Range{quint64(i), 0}, QStringView(text).mid(i, 1000));
+        ASSERT_GT(buffer.chunkCount(), 1);
+        EXPECT_EQ(QVTextSearch::rangeOfString("needle", buffer, 0, false, true), (Range{quint64(at), 6}));
+        EXPECT_EQ(QVTextSearch::rangeOfString("needle", buffer, buffer.length(), true, true), (Range{quint64(at), 6}));
+        EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("n[e]+dle", buffer, 0, false, true), (Range{quint64(at), 6}));
+        EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("needle", buffer, buffer.length(), true, true),
+                  (Range{quint64(at), 6}));
+        EXPECT_EQ(QVTextSearch::rangeOfString("needle", buffer, quint64(at) + 1, false, true), None);
+    }
+}
+
+TEST(TextSearchTest, RegularExpressions)
+{
+    struct Case {
+        const char* name;
+        QString text;
+        QString pattern;
+        quint64 from;
+        bool backwards;
+        Range expected;
+    };
+    const QString lines = "<a>\n  <b/>\n<c/>";
+    const Case cases[] = {
+        {"multi-line caret finds a later line", lines, "^\\s*<", 1, false, {4, 3}},
+        {"caret only at line starts", lines, "^<", 1, false, {11, 1}},
+        {"the range's start counts as a line start", lines, "^ ", 5, false, {5, 1}},
+        {"case-insensitive", "xABCx", "abc", 0, false, {1, 3}},
+        {"backwards takes the last match", "ab ab ab", "a.", 8, true, {6, 2}},
+        {"backwards: matches end before from", "ab ab ab", "a.", 7, true, {3, 2}},
+        {"zero-length first match is no match", "abc", "x*", 0, false, None},
+        {"zero-length last match is no match", "xx-", "x*", 3, true, None},
+        {"no match", "abc", "d", 0, false, None},
+        {"invalid pattern", "(", "(", 0, false, None},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(QVTextSearch::rangeOfRegularExpression(c.pattern, TextBuffer(c.text), c.from, c.backwards, true),
+                  c.expected);
+    }
+    EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("abc", TextBuffer(QString("xABCabc")), 0, false, false),
+              (Range{4, 3}));
+    EXPECT_FALSE(QVTextSearch::isValidRegularExpression("("));
+    EXPECT_FALSE(QVTextSearch::isValidRegularExpression("a{2,1}"));
+    EXPECT_TRUE(QVTextSearch::isValidRegularExpression("^\\s*<"));
+}
+
+}  // namespace
