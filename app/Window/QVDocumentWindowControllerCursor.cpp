@@ -70,15 +70,19 @@ void QVDocumentWindowController::updateLineNumberDocument()
 
 Range QVDocumentWindowController::gutterHighlightRange(const QString& gutter, quint64 line, quint64 last)
 {
-    // The last numbered row bounds the search: lines below it are not shown.
-    const QStringList rows = gutter.split(QLatin1Char('\n'));
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+    // The last numbered row bounds the search: lines below it are not shown. Rows are read
+    // from the end in place (the gutter is redone on every scroll).
+    for (qsizetype end = gutter.size(); end >= 0;) {
+        const qsizetype start = end > 0 ? gutter.lastIndexOf(QLatin1Char('\n'), end - 1) + 1 : 0;
         bool ok = false;
-        const quint64 shown = it->toULongLong(&ok);
+        const quint64 shown = QStringView(gutter).sliced(start, end - start).toULongLong(&ok);
         if (ok) {
             last = std::min(last, shown);
             break;
         }
+        if (start == 0)
+            break;
+        end = start - 1;
     }
     qsizetype start = -1;
     qsizetype end = -1;
@@ -105,9 +109,15 @@ void QVDocumentWindowController::setCursorLocationForIndexLineColumn(quint64 ind
 {
     if (!m_cursorLocation || !m_text)
         return;
-    m_cursorLocation->setItemText(0, QStringLiteral("%1:%2").arg(line).arg(column));
-    m_cursorLocation->setItemText(1, QString::number(index + 1));
-    qvLineColumnCharacterSelectionChanged();
+    // One caret move reports its place more than once (a scroll renews the gutter first), and
+    // each new item text resizes the pop-up: items change only when their text does.
+    const QString place = QStringLiteral("%1:%2").arg(line).arg(column);
+    const QString character = QString::number(index + 1);
+    if (m_cursorLocation->itemText(0) != place || m_cursorLocation->itemText(1) != character) {
+        m_cursorLocation->setItemText(0, place);
+        m_cursorLocation->setItemText(1, character);
+        qvLineColumnCharacterSelectionChanged();
+    }
 
     // The rows of the selected lines that the gutter shows.
     const Range selection = m_text->selectedRange();
@@ -116,10 +126,16 @@ void QVDocumentWindowController::setCursorLocationForIndexLineColumn(quint64 ind
         quint64 lastColumn = 0;
         last = m_text->lineNumberForLocationColumn(selection.location + selection.length - 1, &lastColumn);
     }
-    const Range found = gutterHighlightRange(m_lineNumbers->gutterText(), line, last);
+    // The rows are searched again only for other lines or another gutter text.
+    const QString& gutter = m_lineNumbers->gutterText();
+    if (!m_gutterHighlightShown || m_gutterHighlightShown->line != line || m_gutterHighlightShown->last != last
+        || m_gutterHighlightShown->gutter != gutter)
+        m_gutterHighlightShown = GutterHighlightShown{gutter, line, last, gutterHighlightRange(gutter, line, last)};
+    const Range found = m_gutterHighlightShown->range;
     m_previousLineNumberRange = found;
     m_lineNumbers->setHighlightRange(found, gutterTextHighlightColour().toQColor());
-    m_lineNumbers->setToolTip(QString());
+    if (!m_lineNumbers->toolTip().isEmpty())
+        m_lineNumbers->setToolTip(QString());
 }
 
 void QVDocumentWindowController::qvLineColumnCharacterSelectionChanged()
@@ -131,8 +147,11 @@ void QVDocumentWindowController::qvLineColumnCharacterSelectionChanged()
 void QVDocumentWindowController::textViewDidChangeSelection()
 {
     if (m_cursorLocation && m_text) {
-        m_cursorLocation->setItemText(2, platform::stringFromRange(m_text->selectedRange()));
-        m_cursorLocation->setItemData(2, QStringLiteral("Range"), Qt::ToolTipRole);
+        const QString range = platform::stringFromRange(m_text->selectedRange());
+        if (m_cursorLocation->itemText(2) != range)
+            m_cursorLocation->setItemText(2, range);
+        if (m_cursorLocation->itemData(2, Qt::ToolTipRole).toString() != QLatin1String("Range"))
+            m_cursorLocation->setItemData(2, QStringLiteral("Range"), Qt::ToolTipRole);
     }
     if (m_textChange > 0 || m_textSelectionChange > 0 || !m_text)
         return;
@@ -169,7 +188,8 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
         cells[i].title = cells[i].XPath.mid(cells[i].XPath.lastIndexOf(QLatin1Char('/')) + 1);
     }
     m_xpathControl->setCells(std::move(cells));
-    m_xpathControl->setToolTip(path);
+    if (m_xpathControl->toolTip() != path)
+        m_xpathControl->setToolTip(path);
     m_xpathControl->show();
 }
 

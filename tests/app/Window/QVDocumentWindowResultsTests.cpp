@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -360,6 +361,33 @@ TEST(WindowGutterHighlight, RowsOfTheSelectedLinesThatAreShown)
     for (int line = 1; line <= 20; ++line)
         first << QString::number(line);
     EXPECT_EQ(QVDocumentWindowController::gutterHighlightRange(first.join(QLatin1Char('\n')), 1, 1), (Range{0, 2}));
+
+    // The last numbered row bounds the lines even when bullet rows follow it.
+    const QString wrappedLast = QStringLiteral("6\n7\n\u2022\n\u2022");
+    EXPECT_EQ(QVDocumentWindowController::gutterHighlightRange(wrappedLast, 7, 9), (Range{2, 5}));
+    EXPECT_EQ(QVDocumentWindowController::gutterHighlightRange(QString(), 1, 1), (Range{NotFound, 0}));
+}
+
+TEST_F(WindowResultsTest, GutterNumbersTheFirstVisibleLineAfterScrollingOverEveryLineEnd)
+{
+    // Every kind of line end, so that the gutter's number agrees with the text's own count.
+    const QString ends[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r"),
+                            QStringLiteral("\u0085"), QStringLiteral("\u2028"), QStringLiteral("\u2029")};
+    QString text = QStringLiteral("<r>");
+    for (int i = 0; i < 600; ++i)
+        text += ends[i % 6] + QStringLiteral("<e/>");
+    text += QStringLiteral("</r>");
+    QVDocumentWindowController& controller = shownWindow(text);
+    QVTextView* view = controller.textView();
+    for (const int fraction : {3, 2, 1}) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / fraction);
+        controller.gutter()->updateLineNumbers();
+        const QTextBlock first = view->cursorForPosition(QPoint(0, 1)).block();
+        const quint64 location = view->textStorage().positionMap().modelPositionForViewPosition(quint64(first.position()));
+        const quint64 line = view->lineNumberForLocationColumn(location, nullptr);
+        ASSERT_GT(line, 100u);
+        EXPECT_EQ(controller.gutter()->gutterText().section(QLatin1Char('\n'), 0, 0), QString::number(line));
+    }
 }
 
 TEST_F(WindowResultsTest, GutterShowsBulletsForWrappedLinesAndWidensForThreeDigits)
@@ -442,6 +470,35 @@ TEST_F(WindowResultsTest, PathCellsKeepTheirXPathAndAClickSelectsTheirNode)
     EXPECT_EQ(controller.textView()->selectedRange().location, quint64(text.indexOf(QStringLiteral("<b>"))));
     controller.qvXPathControlClicked(QStringLiteral("/r/nothing"));
     EXPECT_EQ(controller.textView()->selectedRange().location, quint64(text.indexOf(QStringLiteral("<b>"))));
+}
+
+TEST(WindowPathControl, CellsKeepMeasuredWidthsOnlyWhileTheirTitlesStay)
+{
+    const auto cells = [](std::initializer_list<const char*> titles) {
+        std::vector<QVPathControl::Cell> list;
+        for (const char* title : titles)
+            list.push_back({QString::fromLatin1(title), QColor(), QString()});
+        return list;
+    };
+    // A control that kept widths from earlier cells lays out like one given the cells afresh.
+    QVPathControl moved;
+    moved.resize(600, 24);
+    moved.setCells(cells({"r[1]", "e[1]", "text()[1]"}));
+    moved.setCells(cells({"r[1]", "element-with-a-long-name[12345]"}));
+    QVPathControl fresh;
+    fresh.resize(600, 24);
+    fresh.setCells(cells({"r[1]", "element-with-a-long-name[12345]"}));
+    for (qsizetype i = 0; i < 2; ++i)
+        EXPECT_EQ(moved.frameOfCell(i), fresh.frameOfCell(i)) << i;
+    EXPECT_EQ(moved.frameOfCell(2), QRectF());
+
+    // A new font measures every title again.
+    const double before = moved.frameOfCell(1).width();
+    QFont larger = moved.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    moved.setFont(larger);
+    EXPECT_GT(moved.frameOfCell(1).width(), before * 1.5);
+    EXPECT_EQ(moved.frameOfCell(1).x(), moved.frameOfCell(0).right());
 }
 
 TEST_F(WindowResultsTest, ResizingTheWindowChangesOnlyTheText)
