@@ -371,7 +371,7 @@ TEST(WindowGutterHighlight, RowsOfTheSelectedLinesThatAreShown)
 TEST_F(WindowResultsTest, GutterNumbersTheFirstVisibleLineAfterScrollingOverEveryLineEnd)
 {
     // Every kind of line end, so that the gutter's number agrees with the text's own count.
-    const QString ends[] = {QStringLiteral("\r\n"), QStringLiteral("\n"), QStringLiteral("\r"),
+    const QString ends[] = {QStringLiteral("\r\n"),   QStringLiteral("\n"),     QStringLiteral("\r"),
                             QStringLiteral("\u0085"), QStringLiteral("\u2028"), QStringLiteral("\u2029")};
     QString text = QStringLiteral("<r>");
     for (int i = 0; i < 600; ++i)
@@ -383,7 +383,8 @@ TEST_F(WindowResultsTest, GutterNumbersTheFirstVisibleLineAfterScrollingOverEver
         view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / fraction);
         controller.gutter()->updateLineNumbers();
         const QTextBlock first = view->cursorForPosition(QPoint(0, 1)).block();
-        const quint64 location = view->textStorage().positionMap().modelPositionForViewPosition(quint64(first.position()));
+        const quint64 location =
+            view->textStorage().positionMap().modelPositionForViewPosition(quint64(first.position()));
         const quint64 line = view->lineNumberForLocationColumn(location, nullptr);
         ASSERT_GT(line, 100u);
         EXPECT_EQ(controller.gutter()->gutterText().section(QLatin1Char('\n'), 0, 0), QString::number(line));
