@@ -56,6 +56,8 @@ struct Measure : QuorvelBench::ProcessMeasure {
     double openSeconds = 0;       // window, first markup and first paint
     double caretMedianMs = 0;
     double caretMaxMs = 0;
+    double stepMedianMs = 0;  // the caret moved to the next element, one line or level on
+    double stepMaxMs = 0;
     double installMs = 0;         // a new tree with the tracked paths expanded again
     int trackedPaths = 0;
     double messagesOpenMs = 0;    // 10,000 entries listed and painted
@@ -65,6 +67,7 @@ struct Measure : QuorvelBench::ProcessMeasure {
 struct Document {
     QString text;
     std::vector<quint64> carets;  // caret places spread over the document
+    std::vector<quint64> steps;  // consecutive elements from the middle on
     std::vector<QVXMLIndexPath> tracked;
 };
 
@@ -77,6 +80,8 @@ Document wideDocument(int siblings, int moves)
     for (int i = 0; i < siblings; ++i) {
         if (i % every == 0)
             d.carets.push_back(quint64(d.text.size() + 5));
+        if (i > siblings / 2 && i <= siblings / 2 + moves)
+            d.steps.push_back(quint64(d.text.size() + 5));
         d.text += QStringLiteral("<e n=\"%1\">t%1</e>\n").arg(i);
     }
     d.text += QStringLiteral("</r>\n");
@@ -110,6 +115,9 @@ Document deepDocument(int depth, int moves)
         d.carets.push_back(quint64(from + 3));
         from += std::max<qsizetype>(1, d.text.size() / (moves * 40));
     }
+    for (qsizetype at = d.text.indexOf(QLatin1String("<a>x"), d.text.size() / 3);
+         at >= 0 && d.steps.size() < size_t(moves); at = d.text.indexOf(QLatin1String("<a>x"), at + 1))
+        d.steps.push_back(quint64(at + 3));
     while (d.tracked.size() < 50)
         d.tracked.push_back(d.tracked.back());
     return d;
@@ -164,6 +172,17 @@ void measureDocument(const Document& document, Measure& m)
     // edit engine's look at the caret's characters) runs before the next frame, so it counts.
     // The frame's painting does not.
     settle(controller);
+    // Step by step, as the arrow keys move it (first: the jumps below leave the caret where
+    // the outline expansions that follow expect it).
+    std::vector<double> steps;
+    for (const quint64 caret : document.steps) {
+        const double t = now();
+        controller.textView()->setSelectedRange(platform::Range{caret, 0});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        steps.push_back((now() - t) * 1000);
+    }
+    m.stepMedianMs = steps.empty() ? 0 : QuorvelBench::median(steps);
+    m.stepMaxMs = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end());
     std::vector<double> moves;
     for (const quint64 caret : document.carets) {
         const double t = now();
@@ -288,10 +307,15 @@ int main(int argc, char** argv)
         std::printf("%-5s %9.2f %10.3f %9.2f %9.3f %8.2f %9.1f %9.1f %9.2f %10.1f\n", c.name,
                     double(c.document.text.toUtf8().size()) / 1048576.0, reference.seconds, m.openSeconds,
                     m.caretMedianMs, m.caretMaxMs, m.installMs, m.messagesOpenMs, m.messagesFrameMaxMs, m.peakMB);
-        std::printf("      ratios to the goals: caret median %.2f (1 ms), tree with %d tracked paths %.2f (50 ms), "
-                    "messages slowest frame (opening included) %.2f (16 ms)\n",
-                    m.caretMedianMs / 1.0, m.trackedPaths, m.installMs / 50.0, m.messagesFrameMaxMs / 16.0);
-        met = met && m.caretMedianMs <= 1.0 && m.installMs <= 50.0 && m.messagesFrameMaxMs <= 16.0;
+        std::printf("      caret stepping to the next element: median %.3f ms, max %.2f ms\n", m.stepMedianMs,
+                    m.stepMaxMs);
+        std::printf(
+            "      ratios to the goals: caret median %.2f, stepping %.2f (1 ms), tree with %d tracked paths %.2f (50 ms), "
+            "messages slowest frame (opening included) %.2f (16 ms)\n",
+            m.caretMedianMs / 1.0, m.stepMedianMs / 1.0, m.trackedPaths, m.installMs / 50.0,
+            m.messagesFrameMaxMs / 16.0);
+        met = met && m.caretMedianMs <= 1.0 && m.stepMedianMs <= 1.0 && m.installMs <= 50.0
+            && m.messagesFrameMaxMs <= 16.0;
     }
     std::printf(met ? "all goals met\n" : "some goals missed\n");
     return 0;

@@ -473,6 +473,7 @@ private:
         platform::Range range;
     };
     std::optional<GutterHighlightShown> m_gutterHighlightShown;
+    QString m_xpathShown;  // the path the shown path cells were cut from ("" when not cut)
 
     // Indent settings.
     QToolButton* m_indentPopup = nullptr;  // child of the header

@@ -12,6 +12,9 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 using platform::NotFound;
@@ -169,10 +172,17 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
     QVNodeXPathCache& positions = m_XMLDocumentDataSource->positions();
     const QString path = node ? positions.XPathForNode(node.get()) : QString();
     std::vector<QVPathControl::Cell> cells;
-    // A path without steps (the XML declaration, the DTD) makes no cells.
+    // A path without steps (the XML declaration, the DTD) makes no cells. Built from the node
+    // up, then turned round (a deep node has hundreds of ancestors); one colour per kind.
+    std::map<QVXMLNodeKind, QColor> colours;
     for (const QVXMLNode* n = path.isEmpty() ? nullptr : node.get(); n && n->kind() != QVXMLNodeKind::Document;
-         n = n->parentNode())
-        cells.insert(cells.begin(), QVPathControl::Cell{QString(), colourOfXPathName(*n), QString()});
+         n = n->parentNode()) {
+        auto colour = colours.find(n->kind());
+        if (colour == colours.end())
+            colour = colours.emplace(n->kind(), colourOfXPathName(*n)).first;
+        cells.push_back(QVPathControl::Cell{QString(), colour->second, QString()});
+    }
+    std::reverse(cells.begin(), cells.end());
     // Each ancestor's path is a leading part of the node's: one step per cell. Names and
     // positions hold no "/", so the steps split there. A cell's title is its step, as the
     // node's XPath name is (computed from the cached path: no scan of the siblings).
@@ -182,10 +192,28 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
             ends.push_back(i);
     ends.push_back(path.size());
     const bool prefixes = path.startsWith(QLatin1Char('/')) && ends.size() == cells.size();
-    const QVXMLNode* n = node.get();
-    for (size_t i = cells.size(); i-- > 0; n = n ? n->parentNode() : nullptr) {
-        cells[i].XPath = prefixes ? path.left(ends[i]) : positions.XPathForNode(n);
-        cells[i].title = cells[i].XPath.mid(cells[i].XPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (prefixes) {
+        // Cells cut from the part the last path shares with this one are kept as they are (no
+        // new strings: a deep node's path has hundreds of steps).
+        const std::vector<QVPathControl::Cell>& shown = m_xpathControl->cells();
+        qsizetype common = 0;
+        while (common < path.size() && common < m_xpathShown.size() && path.at(common) == m_xpathShown.at(common))
+            ++common;
+        qsizetype from = 1;  // after the leading "/"
+        for (size_t i = 0; i < cells.size(); from = ends[i] + 1, ++i) {
+            const bool same = i < shown.size() && ends[i] <= common
+                && (ends[i] == m_xpathShown.size() || m_xpathShown.at(ends[i]) == QLatin1Char('/'));
+            cells[i].title = same ? shown[i].title : path.mid(from, ends[i] - from);
+            cells[i].XPath = same ? shown[i].XPath : path.left(ends[i]);
+        }
+        m_xpathShown = path;
+    } else {
+        m_xpathShown.clear();
+        const QVXMLNode* n = node.get();
+        for (size_t i = cells.size(); i-- > 0; n = n ? n->parentNode() : nullptr) {
+            cells[i].XPath = positions.XPathForNode(n);
+            cells[i].title = cells[i].XPath.mid(cells[i].XPath.lastIndexOf(QLatin1Char('/')) + 1);
+        }
     }
     m_xpathControl->setCells(std::move(cells));
     if (m_xpathControl->toolTip() != path)

@@ -148,6 +148,29 @@ TEST_F(WindowResultsTest, CaretMovesExpandAndCollapseWhereThePathsBranch)
     EXPECT_EQ(controller.outline()->selectedObjects(), rowsBefore);
 }
 
+TEST_F(WindowResultsTest, TheCaretsRowIsScrolledIntoViewAfterTheRowsItOpened)
+{
+    // The rows a caret move opens at the bottom lengthen the outline: its scroll bar must know
+    // them before it scrolls there (the expansions lay the scroll bars out once, at the end).
+    QString text = QStringLiteral("<r>");
+    for (int i = 0; i < 80; ++i)
+        text += QStringLiteral("<e><f><g>t%1</g></f></e>\n").arg(i);
+    text += QStringLiteral("</r>");
+    QVDocumentWindowController& controller = shownWindow(text);
+    QVOutlineView* outline = controller.outline();
+    for (const char* marker : {"t79<", "t0<", "t78<"}) {
+        caretAt(controller, text, QString::fromLatin1(marker));
+        const QModelIndex selected = outline->selectionModel()->selectedRows().value(0);
+        ASSERT_TRUE(selected.isValid()) << marker;
+        const QRect row = outline->visualRect(selected);
+        EXPECT_TRUE(row.top() >= 0 && row.bottom() <= outline->viewport()->height())
+            << marker << " " << row.top() << " " << outline->viewport()->height();
+    }
+    EXPECT_TRUE(expanded(controller, {0, 78, 0, 0}));
+    EXPECT_FALSE(expanded(controller, {0, 79, 0}));
+    EXPECT_FALSE(expanded(controller, {0, 0}));
+}
+
 TEST_F(WindowResultsTest, OutlineRowsSelectTheirTextLeavingOutNestedRows)
 {
     const QString text = QStringLiteral("<r><a><b/></a><c/></r>");
@@ -471,6 +494,28 @@ TEST_F(WindowResultsTest, PathCellsKeepTheirXPathAndAClickSelectsTheirNode)
     EXPECT_EQ(controller.textView()->selectedRange().location, quint64(text.indexOf(QStringLiteral("<b>"))));
     controller.qvXPathControlClicked(QStringLiteral("/r/nothing"));
     EXPECT_EQ(controller.textView()->selectedRange().location, quint64(text.indexOf(QStringLiteral("<b>"))));
+}
+
+TEST_F(WindowResultsTest, PathCellsStayTheLeadingPartsOfThePathAsTheCaretMoves)
+{
+    // Steps of the same length in another branch, a shorter path, and back: cells the last path
+    // shared are kept, every other one is cut afresh.
+    const QString text = QStringLiteral("<r><a><b>x</b><c>z</c></a><a><b>y</b></a><aa><b>w</b></aa><!--k--></r>");
+    QVDocumentWindowController& controller = shownWindow(text);
+    const char* const markers[] = {"x<", "y<", "z<", "w<", "k-", "<r>", "y<", "x<"};
+    for (const char* marker : markers) {
+        caretAt(controller, text, QString::fromLatin1(marker));
+        const QString path = controller.xpathControl()->toolTip();
+        const auto& cells = controller.xpathControl()->cells();
+        const QStringList steps = path.mid(1).split(QLatin1Char('/'), Qt::SkipEmptyParts);  // "/": none
+        ASSERT_EQ(cells.size(), size_t(steps.size())) << marker << " " << qPrintable(path);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].title, steps[qsizetype(i)]) << marker;
+            EXPECT_EQ(cells[i].XPath, QLatin1Char('/') + steps.mid(0, qsizetype(i) + 1).join(QLatin1Char('/')))
+                << marker;
+        }
+    }
+    EXPECT_EQ(controller.xpathControl()->toolTip(), "/r[1]/a[1]/b[1]/text()[1]");
 }
 
 TEST(WindowPathControl, CellsKeepMeasuredWidthsOnlyWhileTheirTitlesStay)
