@@ -6,7 +6,12 @@
 //
 // --repeat walks the caret places that many times (for a profiler; the figures are the first
 // walk's). QUORVEL_BENCH_STAGES=1 prints the parts of the messages table's opening
-// and the caret walk with the outline hidden (the outline's share of a move).
+// and the walk again with the outline hidden (the text is laid out by then: compare it with
+// a --repeat walk, not with the first).
+//
+// A caret move is timed from setting the selection until the work it queued (the edit
+// engine's look at the caret's characters) is done: everything before the next frame but its
+// painting. The messages table's opening is the list, the layout and the first paint.
 //
 // Two generated documents: one root with N sibling elements, and one nested `depth` levels
 // (libxml2's default nesting limit is 256) with a few siblings on every level. Each document is
@@ -51,6 +56,8 @@ struct Measure : QuorvelBench::ProcessMeasure {
     double openSeconds = 0;       // window, first markup and first paint
     double caretMedianMs = 0;
     double caretMaxMs = 0;
+    double stepMedianMs = 0;  // the caret moved to the next element, one line or level on
+    double stepMaxMs = 0;
     double installMs = 0;         // a new tree with the tracked paths expanded again
     int trackedPaths = 0;
     double messagesOpenMs = 0;    // 10,000 entries listed and painted
@@ -60,6 +67,7 @@ struct Measure : QuorvelBench::ProcessMeasure {
 struct Document {
     QString text;
     std::vector<quint64> carets;  // caret places spread over the document
+    std::vector<quint64> steps;  // consecutive elements from the middle on
     std::vector<QVXMLIndexPath> tracked;
 };
 
@@ -72,6 +80,8 @@ Document wideDocument(int siblings, int moves)
     for (int i = 0; i < siblings; ++i) {
         if (i % every == 0)
             d.carets.push_back(quint64(d.text.size() + 5));
+        if (i > siblings / 2 && i <= siblings / 2 + moves)
+            d.steps.push_back(quint64(d.text.size() + 5));
         d.text += QStringLiteral("<e n=\"%1\">t%1</e>\n").arg(i);
     }
     d.text += QStringLiteral("</r>\n");
@@ -105,6 +115,9 @@ Document deepDocument(int depth, int moves)
         d.carets.push_back(quint64(from + 3));
         from += std::max<qsizetype>(1, d.text.size() / (moves * 40));
     }
+    for (qsizetype at = d.text.indexOf(QLatin1String("<a>x"), d.text.size() / 3);
+         at >= 0 && d.steps.size() < size_t(moves); at = d.text.indexOf(QLatin1String("<a>x"), at + 1))
+        d.steps.push_back(quint64(at + 3));
     while (d.tracked.size() < 50)
         d.tracked.push_back(d.tracked.back());
     return d;
@@ -133,6 +146,15 @@ platform::Error manyMessages(int count)
     return platform::Error(QStringLiteral("bench"), 0, {{QVValidationErrorKeyErrors, list}});
 }
 
+// Everything the window still has to do and draw, done: a step's figure holds its own work,
+// not what an earlier step left for the next frame.
+void settle(QVDocumentWindowController& controller)
+{
+    for (int i = 0; i < 3; ++i)
+        QCoreApplication::processEvents();
+    controller.window()->repaint();
+}
+
 void measureDocument(const Document& document, Measure& m)
 {
     QVPreferences::setShowDocumentTree(true);
@@ -146,17 +168,32 @@ void measureDocument(const Document& document, Measure& m)
     controller.window()->repaint();
     m.openSeconds = now() - start;
 
-    // Caret moves: the handler runs in the view's own cursor signal.
+    // Caret moves: the handlers run in the view's own cursor signals; the work they queue (the
+    // edit engine's look at the caret's characters) runs before the next frame, so it counts.
+    // The frame's painting does not.
+    settle(controller);
+    // Step by step, as the arrow keys move it (first: the jumps below leave the caret where
+    // the outline expansions that follow expect it).
+    std::vector<double> steps;
+    for (const quint64 caret : document.steps) {
+        const double t = now();
+        controller.textView()->setSelectedRange(platform::Range{caret, 0});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
+        steps.push_back((now() - t) * 1000);
+    }
+    m.stepMedianMs = steps.empty() ? 0 : QuorvelBench::median(steps);
+    m.stepMaxMs = steps.empty() ? 0 : *std::max_element(steps.begin(), steps.end());
     std::vector<double> moves;
     for (const quint64 caret : document.carets) {
         const double t = now();
         controller.textView()->setSelectedRange(platform::Range{caret, 0});
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::MetaCall);
         moves.push_back((now() - t) * 1000);
     }
     m.caretMedianMs = QuorvelBench::median(moves);
     m.caretMaxMs = *std::max_element(moves.begin(), moves.end());
     if (qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES")) {
-        // The same walk with the outline hidden: what the outline's share is.
+        // The same walk with the outline hidden (over text already laid out).
         controller.setTreeIsVisible(false);
         std::vector<double> hidden;
         for (const quint64 caret : document.carets) {
@@ -193,7 +230,7 @@ void measureDocument(const Document& document, Measure& m)
     // tree is freed: a separate step for the user, so its worker does not share the timing).
     QVDocumentCloser::waitUntilClosed();
     controller.setMessagesHeight(300);
-    QCoreApplication::processEvents();
+    settle(controller);
     const platform::Error messages = manyMessages(10000);
     QVTableView* table = controller.messagesTable();
     const double open = now();
@@ -205,13 +242,20 @@ void measureDocument(const Document& document, Measure& m)
     if (qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES"))
         std::printf("messages: list %.1f ms, layout %.1f ms, paint %.1f ms\n", (t1 - open) * 1000, (t2 - t1) * 1000,
                     (now() - t2) * 1000), std::fflush(stdout);
+    // The opening is a frame of its own: its time counts against the frame goal too.
     m.messagesOpenMs = (now() - open) * 1000;
+    m.messagesFrameMaxMs = m.messagesOpenMs;
     QScrollBar* bar = table->verticalScrollBar();
     for (int step = 0; step < 200 && bar->value() < bar->maximum(); ++step) {
         const double frame = now();
         bar->setValue(bar->value() + bar->pageStep());
+        const double scrolled = now();
         table->viewport()->repaint();
-        m.messagesFrameMaxMs = std::max(m.messagesFrameMaxMs, (now() - frame) * 1000);
+        const double ms = (now() - frame) * 1000;
+        if (ms > 8 && qEnvironmentVariableIsSet("QUORVEL_BENCH_STAGES"))
+            std::printf("messages: frame %d took %.1f ms (scroll %.1f ms)\n", step, ms, (scrolled - frame) * 1000),
+                std::fflush(stdout);
+        m.messagesFrameMaxMs = std::max(m.messagesFrameMaxMs, ms);
     }
     m.ok = true;
     controller.window()->hide();
@@ -263,10 +307,15 @@ int main(int argc, char** argv)
         std::printf("%-5s %9.2f %10.3f %9.2f %9.3f %8.2f %9.1f %9.1f %9.2f %10.1f\n", c.name,
                     double(c.document.text.toUtf8().size()) / 1048576.0, reference.seconds, m.openSeconds,
                     m.caretMedianMs, m.caretMaxMs, m.installMs, m.messagesOpenMs, m.messagesFrameMaxMs, m.peakMB);
-        std::printf("      ratios to the goals: caret %.2f (1 ms), tree with %d tracked paths %.2f (50 ms), "
-                    "messages frame %.2f (16 ms)\n",
-                    m.caretMedianMs / 1.0, m.trackedPaths, m.installMs / 50.0, m.messagesFrameMaxMs / 16.0);
-        met = met && m.caretMedianMs <= 1.0 && m.installMs <= 50.0 && m.messagesFrameMaxMs <= 16.0;
+        std::printf("      caret stepping to the next element: median %.3f ms, max %.2f ms\n", m.stepMedianMs,
+                    m.stepMaxMs);
+        std::printf(
+            "      ratios to the goals: caret median %.2f, stepping %.2f (1 ms), tree with %d tracked paths %.2f (50 ms), "
+            "messages slowest frame (opening included) %.2f (16 ms)\n",
+            m.caretMedianMs / 1.0, m.stepMedianMs / 1.0, m.trackedPaths, m.installMs / 50.0,
+            m.messagesFrameMaxMs / 16.0);
+        met = met && m.caretMedianMs <= 1.0 && m.stepMedianMs <= 1.0 && m.installMs <= 50.0
+            && m.messagesFrameMaxMs <= 16.0;
     }
     std::printf(met ? "all goals met\n" : "some goals missed\n");
     return 0;

@@ -53,7 +53,9 @@ QString QVTextView::lineNumberDocumentForBoundingRectYOffset(const QRectF& rect,
                 break;
             const quint64 p = map.modelPositionForViewPosition(quint64(starts[i]));
             if (first) {
-                number = lineNumberForLocationColumn(p, nullptr);
+                // One block per line: the block's number is the line's, without a scan of the
+                // text (and without disturbing the caret's line cache, which a scroll would).
+                number = quint64(block.blockNumber()) + 1;
                 if (yOffset)
                     *yOffset = float(int(rect.top() - lineRect.top()));
             }

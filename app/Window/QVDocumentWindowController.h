@@ -605,6 +605,15 @@ private:
     double m_outlineWidth = 0;  // the widest row asked for
     bool m_messagesRowHeightsPending = false;
     std::vector<bool> m_measuredMessagesRows;  // rows measured at the current column widths
+    // The gutter rows last found for the caret's lines (found again only when these change).
+    struct GutterHighlightShown {
+        QString gutter;
+        quint64 line = 0;
+        quint64 last = 0;
+        platform::Range range;
+    };
+    std::optional<GutterHighlightShown> m_gutterHighlightShown;
+    QString m_xpathShown;  // the path the shown path cells were cut from ("" when not cut)
 
     // Indent settings.
     QToolButton* m_indentPopup = nullptr;  // child of the header

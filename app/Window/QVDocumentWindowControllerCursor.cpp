@@ -12,6 +12,9 @@
 
 #include <QComboBox>
 
+#include <algorithm>
+#include <map>
+
 namespace {
 
 using platform::NotFound;
@@ -70,15 +73,19 @@ void QVDocumentWindowController::updateLineNumberDocument()
 
 Range QVDocumentWindowController::gutterHighlightRange(const QString& gutter, quint64 line, quint64 last)
 {
-    // The last numbered row bounds the search: lines below it are not shown.
-    const QStringList rows = gutter.split(QLatin1Char('\n'));
-    for (auto it = rows.crbegin(); it != rows.crend(); ++it) {
+    // The last numbered row bounds the search: lines below it are not shown. Rows are read
+    // from the end in place (the gutter is redone on every scroll).
+    for (qsizetype end = gutter.size(); end >= 0;) {
+        const qsizetype start = end > 0 ? gutter.lastIndexOf(QLatin1Char('\n'), end - 1) + 1 : 0;
         bool ok = false;
-        const quint64 shown = it->toULongLong(&ok);
+        const quint64 shown = QStringView(gutter).sliced(start, end - start).toULongLong(&ok);
         if (ok) {
             last = std::min(last, shown);
             break;
         }
+        if (start == 0)
+            break;
+        end = start - 1;
     }
     qsizetype start = -1;
     qsizetype end = -1;
@@ -105,9 +112,15 @@ void QVDocumentWindowController::setCursorLocationForIndexLineColumn(quint64 ind
 {
     if (!m_cursorLocation || !m_text)
         return;
-    m_cursorLocation->setItemText(0, QStringLiteral("%1:%2").arg(line).arg(column));
-    m_cursorLocation->setItemText(1, QString::number(index + 1));
-    qvLineColumnCharacterSelectionChanged();
+    // One caret move reports its place more than once (a scroll renews the gutter first), and
+    // each new item text resizes the pop-up: items change only when their text does.
+    const QString place = QStringLiteral("%1:%2").arg(line).arg(column);
+    const QString character = QString::number(index + 1);
+    if (m_cursorLocation->itemText(0) != place || m_cursorLocation->itemText(1) != character) {
+        m_cursorLocation->setItemText(0, place);
+        m_cursorLocation->setItemText(1, character);
+        qvLineColumnCharacterSelectionChanged();
+    }
 
     // The rows of the selected lines that the gutter shows.
     const Range selection = m_text->selectedRange();
@@ -116,10 +129,16 @@ void QVDocumentWindowController::setCursorLocationForIndexLineColumn(quint64 ind
         quint64 lastColumn = 0;
         last = m_text->lineNumberForLocationColumn(selection.location + selection.length - 1, &lastColumn);
     }
-    const Range found = gutterHighlightRange(m_lineNumbers->gutterText(), line, last);
+    // The rows are searched again only for other lines or another gutter text.
+    const QString& gutter = m_lineNumbers->gutterText();
+    if (!m_gutterHighlightShown || m_gutterHighlightShown->line != line || m_gutterHighlightShown->last != last
+        || m_gutterHighlightShown->gutter != gutter)
+        m_gutterHighlightShown = GutterHighlightShown{gutter, line, last, gutterHighlightRange(gutter, line, last)};
+    const Range found = m_gutterHighlightShown->range;
     m_previousLineNumberRange = found;
     m_lineNumbers->setHighlightRange(found, gutterTextHighlightColour().toQColor());
-    m_lineNumbers->setToolTip(QString());
+    if (!m_lineNumbers->toolTip().isEmpty())
+        m_lineNumbers->setToolTip(QString());
 }
 
 void QVDocumentWindowController::qvLineColumnCharacterSelectionChanged()
@@ -131,8 +150,11 @@ void QVDocumentWindowController::qvLineColumnCharacterSelectionChanged()
 void QVDocumentWindowController::textViewDidChangeSelection()
 {
     if (m_cursorLocation && m_text) {
-        m_cursorLocation->setItemText(2, platform::stringFromRange(m_text->selectedRange()));
-        m_cursorLocation->setItemData(2, QStringLiteral("Range"), Qt::ToolTipRole);
+        const QString range = platform::stringFromRange(m_text->selectedRange());
+        if (m_cursorLocation->itemText(2) != range)
+            m_cursorLocation->setItemText(2, range);
+        if (m_cursorLocation->itemData(2, Qt::ToolTipRole).toString() != QLatin1String("Range"))
+            m_cursorLocation->setItemData(2, QStringLiteral("Range"), Qt::ToolTipRole);
     }
     if (m_textChange > 0 || m_textSelectionChange > 0 || !m_text)
         return;
@@ -150,10 +172,17 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
     QVNodeXPathCache& positions = m_XMLDocumentDataSource->positions();
     const QString path = node ? positions.XPathForNode(node.get()) : QString();
     std::vector<QVPathControl::Cell> cells;
-    // A path without steps (the XML declaration, the DTD) makes no cells.
+    // A path without steps (the XML declaration, the DTD) makes no cells. Built from the node
+    // up, then turned round (a deep node has hundreds of ancestors); one colour per kind.
+    std::map<QVXMLNodeKind, QColor> colours;
     for (const QVXMLNode* n = path.isEmpty() ? nullptr : node.get(); n && n->kind() != QVXMLNodeKind::Document;
-         n = n->parentNode())
-        cells.insert(cells.begin(), QVPathControl::Cell{QString(), colourOfXPathName(*n), QString()});
+         n = n->parentNode()) {
+        auto colour = colours.find(n->kind());
+        if (colour == colours.end())
+            colour = colours.emplace(n->kind(), colourOfXPathName(*n)).first;
+        cells.push_back(QVPathControl::Cell{QString(), colour->second, QString()});
+    }
+    std::reverse(cells.begin(), cells.end());
     // Each ancestor's path is a leading part of the node's: one step per cell. Names and
     // positions hold no "/", so the steps split there. A cell's title is its step, as the
     // node's XPath name is (computed from the cached path: no scan of the siblings).
@@ -163,13 +192,32 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
             ends.push_back(i);
     ends.push_back(path.size());
     const bool prefixes = path.startsWith(QLatin1Char('/')) && ends.size() == cells.size();
-    const QVXMLNode* n = node.get();
-    for (size_t i = cells.size(); i-- > 0; n = n ? n->parentNode() : nullptr) {
-        cells[i].XPath = prefixes ? path.left(ends[i]) : positions.XPathForNode(n);
-        cells[i].title = cells[i].XPath.mid(cells[i].XPath.lastIndexOf(QLatin1Char('/')) + 1);
+    if (prefixes) {
+        // Cells cut from the part the last path shares with this one are kept as they are (no
+        // new strings: a deep node's path has hundreds of steps).
+        const std::vector<QVPathControl::Cell>& shown = m_xpathControl->cells();
+        qsizetype common = 0;
+        while (common < path.size() && common < m_xpathShown.size() && path.at(common) == m_xpathShown.at(common))
+            ++common;
+        qsizetype from = 1;  // after the leading "/"
+        for (size_t i = 0; i < cells.size(); from = ends[i] + 1, ++i) {
+            const bool same = i < shown.size() && ends[i] <= common
+                && (ends[i] == m_xpathShown.size() || m_xpathShown.at(ends[i]) == QLatin1Char('/'));
+            cells[i].title = same ? shown[i].title : path.mid(from, ends[i] - from);
+            cells[i].XPath = same ? shown[i].XPath : path.left(ends[i]);
+        }
+        m_xpathShown = path;
+    } else {
+        m_xpathShown.clear();
+        const QVXMLNode* n = node.get();
+        for (size_t i = cells.size(); i-- > 0; n = n ? n->parentNode() : nullptr) {
+            cells[i].XPath = positions.XPathForNode(n);
+            cells[i].title = cells[i].XPath.mid(cells[i].XPath.lastIndexOf(QLatin1Char('/')) + 1);
+        }
     }
     m_xpathControl->setCells(std::move(cells));
-    m_xpathControl->setToolTip(path);
+    if (m_xpathControl->toolTip() != path)
+        m_xpathControl->setToolTip(path);
     m_xpathControl->show();
 }
 

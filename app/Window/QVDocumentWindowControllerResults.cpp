@@ -217,6 +217,8 @@ void QVDocumentWindowController::updateOutlineSelection()
         QVNodeXPathCache& positions = m_XMLDocumentDataSource->positions();
         for (const QVXMLNode* n = node.get(); n && n != m_XMLDocument.get(); n = QVNodeXPathCache::outlineParent(n))
             path.insert(path.begin(), positions.rowOfNode(n));
+        // The collapses and the expansions lay the outline's scroll bars out once.
+        const QVOutlineView::RowChanges changes(m_outline);
         if (m_autoExpandedNodeIndexPath) {
             collapseOutlineIndexPathWhereItBranchesFrom(*m_autoExpandedNodeIndexPath, path);
             m_autoExpandedNodeIndexPath.reset();

@@ -7,6 +7,7 @@
 #include <QScrollBar>
 
 #include <algorithm>
+#include <utility>
 
 QVOutlineView::QVOutlineView(QWidget* parent) : QTreeView(parent), m_cell(new QVTextFieldCell(0, true, {}, this))
 {
@@ -28,6 +29,33 @@ void QVOutlineView::resizeEvent(QResizeEvent* event)
         header()->resizeSection(0, viewport()->width());
 }
 
+void QVOutlineView::beginRowChanges()
+{
+    ++m_rowChanges;
+}
+
+void QVOutlineView::endRowChanges()
+{
+    if (m_rowChanges > 0 && --m_rowChanges == 0)
+        layOutPendingGeometries();
+}
+
+void QVOutlineView::layOutPendingGeometries()
+{
+    if (std::exchange(m_geometriesPending, false))
+        QTreeView::updateGeometries();
+}
+
+void QVOutlineView::updateGeometries()
+{
+    // Each expansion and collapse asks for this; a caret move makes several.
+    if (m_rowChanges > 0) {
+        m_geometriesPending = true;
+        return;
+    }
+    QTreeView::updateGeometries();
+}
+
 QVXMLNodeDataSource* QVOutlineView::dataSource() const
 {
     return qobject_cast<QVXMLNodeDataSource*>(model());
@@ -46,13 +74,17 @@ void QVOutlineView::selectIndexPathByExtendingSelectionScrollToVisible(const QVX
         return;
     }
     QModelIndex index;
-    for (const quint64 step : path) {
-        const QModelIndex child = source->index(int(step), 0, index);
-        if (!child.isValid())
-            break;
-        index = child;
-        expand(index);
+    {
+        const RowChanges changes(this);
+        for (const quint64 step : path) {
+            const QModelIndex child = source->index(int(step), 0, index);
+            if (!child.isValid())
+                break;
+            index = child;
+            expand(index);
+        }
     }
+    layOutPendingGeometries();  // the scrolling below reads them
     if (!index.isValid())
         return;
     const auto flags = (extend ? QItemSelectionModel::Select : QItemSelectionModel::ClearAndSelect)

@@ -29,6 +29,22 @@ public:
     void selectIndexPathByExtendingSelectionScrollToVisible(const QVXMLIndexPath& path, bool extend, bool scroll);
     // The nodes of the selected rows, in ascending row order.
     std::vector<QVXMLNode*> selectedObjects() const;
+    // Between begin and end, expanding and collapsing rows does not lay out the scroll bars and
+    // the header each time: once, at the last end (nests), or when a selection made inside
+    // needs them to scroll.
+    void beginRowChanges();
+    void endRowChanges();
+    // begin/end for a scope.
+    class RowChanges {
+    public:
+        explicit RowChanges(QVOutlineView* view) : m_view(view) { m_view->beginRowChanges(); }
+        ~RowChanges() { m_view->endRowChanges(); }
+        RowChanges(const RowChanges&) = delete;
+        RowChanges& operator=(const RowChanges&) = delete;
+
+    private:
+        QVOutlineView* m_view;
+    };
     // The row height becomes the font's line height; the cell takes the font too.
     void setOutlineFont(const QFont& font);
     // The selection's colour while unfocused; the text keeps `text`.
@@ -38,7 +54,11 @@ public:
 protected:
     // The column is at least as wide as the view; long rows widen it further.
     void resizeEvent(QResizeEvent* event) override;
+    void updateGeometries() override;
+    void layOutPendingGeometries();
 
 private:
     QVTextFieldCell* m_cell;
+    int m_rowChanges = 0;
+    bool m_geometriesPending = false;
 };

@@ -24,6 +24,15 @@ QVPathControl::QVPathControl(QWidget* parent) : QLabel(parent)
 
 void QVPathControl::setCells(std::vector<Cell> cells)
 {
+    // The caret moves within one node far more often than between nodes.
+    if (cells == m_cells && m_highlighted < 0)
+        return;
+    // The leading cells a move keeps keep their measured widths.
+    size_t kept = 0;
+    while (kept < cells.size() && kept < m_cells.size() && kept < m_widths.size()
+           && cells[kept].title == m_cells[kept].title)
+        ++kept;
+    m_widths.resize(kept);
     m_cells = std::move(cells);
     m_highlighted = -1;
     QStringList titles;
@@ -40,10 +49,23 @@ void QVPathControl::layoutCells()
     const QFontMetricsF metrics(font());
     double x = contentsMargins().left();
     const double height = std::max(1.0, double(this->height()) - 2 * Inset);
-    for (const Cell& cell : m_cells) {
-        const double width = metrics.horizontalAdvance(cell.title) + 2 * TitlePadding + ArrowDepth;
+    if (m_widths.size() > m_cells.size())
+        m_widths.resize(m_cells.size());
+    for (size_t i = m_widths.size(); i < m_cells.size(); ++i)
+        m_widths.push_back(metrics.horizontalAdvance(m_cells[i].title));
+    for (size_t i = 0; i < m_cells.size(); ++i) {
+        const double width = m_widths[i] + 2 * TitlePadding + ArrowDepth;
         m_frames.emplace_back(x, Inset, width, height);
         x += width;
+    }
+}
+
+void QVPathControl::changeEvent(QEvent* event)
+{
+    QLabel::changeEvent(event);
+    if (event->type() == QEvent::FontChange) {
+        m_widths.clear();
+        layoutCells();
     }
 }
 

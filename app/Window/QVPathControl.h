@@ -23,6 +23,7 @@ public:
         QString title;
         QColor colour;
         QString XPath;
+        bool operator==(const Cell&) const = default;
     };
     // Points of the arrow's tip.
     static constexpr double ArrowDepth = 7;
@@ -49,6 +50,7 @@ signals:
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void changeEvent(QEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
 
@@ -57,5 +59,6 @@ private:
 
     std::vector<Cell> m_cells;
     std::vector<QRectF> m_frames;
+    std::vector<double> m_widths;  // of each cell's title, measured once per title
     qsizetype m_highlighted = -1;
 };

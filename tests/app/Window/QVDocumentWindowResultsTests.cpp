@@ -21,6 +21,7 @@
 
 #include <QComboBox>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QSignalSpy>
 #include <QSplitter>
 #include <QTemporaryDir>
@@ -145,6 +146,29 @@ TEST_F(WindowResultsTest, CaretMovesExpandAndCollapseWhereThePathsBranch)
     controller.setTreeIsVisible(false);
     caretAt(controller, withAttribute, QStringLiteral("<r>"));
     EXPECT_EQ(controller.outline()->selectedObjects(), rowsBefore);
+}
+
+TEST_F(WindowResultsTest, TheCaretsRowIsScrolledIntoViewAfterTheRowsItOpened)
+{
+    // The rows a caret move opens at the bottom lengthen the outline: its scroll bar must know
+    // them before it scrolls there (the expansions lay the scroll bars out once, at the end).
+    QString text = QStringLiteral("<r>");
+    for (int i = 0; i < 80; ++i)
+        text += QStringLiteral("<e><f><g>t%1</g></f></e>\n").arg(i);
+    text += QStringLiteral("</r>");
+    QVDocumentWindowController& controller = shownWindow(text);
+    QVOutlineView* outline = controller.outline();
+    for (const char* marker : {"t79<", "t0<", "t78<"}) {
+        caretAt(controller, text, QString::fromLatin1(marker));
+        const QModelIndex selected = outline->selectionModel()->selectedRows().value(0);
+        ASSERT_TRUE(selected.isValid()) << marker;
+        const QRect row = outline->visualRect(selected);
+        EXPECT_TRUE(row.top() >= 0 && row.bottom() <= outline->viewport()->height())
+            << marker << " " << row.top() << " " << outline->viewport()->height();
+    }
+    EXPECT_TRUE(expanded(controller, {0, 78, 0, 0}));
+    EXPECT_FALSE(expanded(controller, {0, 79, 0}));
+    EXPECT_FALSE(expanded(controller, {0, 0}));
 }
 
 TEST_F(WindowResultsTest, OutlineRowsSelectTheirTextLeavingOutNestedRows)
@@ -360,6 +384,34 @@ TEST(WindowGutterHighlight, RowsOfTheSelectedLinesThatAreShown)
     for (int line = 1; line <= 20; ++line)
         first << QString::number(line);
     EXPECT_EQ(QVDocumentWindowController::gutterHighlightRange(first.join(QLatin1Char('\n')), 1, 1), (Range{0, 2}));
+
+    // The last numbered row bounds the lines even when bullet rows follow it.
+    const QString wrappedLast = QStringLiteral("6\n7\n\u2022\n\u2022");
+    EXPECT_EQ(QVDocumentWindowController::gutterHighlightRange(wrappedLast, 7, 9), (Range{2, 5}));
+    EXPECT_EQ(QVDocumentWindowController::gutterHighlightRange(QString(), 1, 1), (Range{NotFound, 0}));
+}
+
+TEST_F(WindowResultsTest, GutterNumbersTheFirstVisibleLineAfterScrollingOverEveryLineEnd)
+{
+    // Every kind of line end, so that the gutter's number agrees with the text's own count.
+    const QString ends[] = {QStringLiteral("\r\n"),   QStringLiteral("\n"),     QStringLiteral("\r"),
+                            QStringLiteral("\u0085"), QStringLiteral("\u2028"), QStringLiteral("\u2029")};
+    QString text = QStringLiteral("<r>");
+    for (int i = 0; i < 600; ++i)
+        text += ends[i % 6] + QStringLiteral("<e/>");
+    text += QStringLiteral("</r>");
+    QVDocumentWindowController& controller = shownWindow(text);
+    QVTextView* view = controller.textView();
+    for (const int fraction : {3, 2, 1}) {
+        view->verticalScrollBar()->setValue(view->verticalScrollBar()->maximum() / fraction);
+        controller.gutter()->updateLineNumbers();
+        const QTextBlock first = view->cursorForPosition(QPoint(0, 1)).block();
+        const quint64 location =
+            view->textStorage().positionMap().modelPositionForViewPosition(quint64(first.position()));
+        const quint64 line = view->lineNumberForLocationColumn(location, nullptr);
+        ASSERT_GT(line, 100u);
+        EXPECT_EQ(controller.gutter()->gutterText().section(QLatin1Char('\n'), 0, 0), QString::number(line));
+    }
 }
 
 TEST_F(WindowResultsTest, GutterShowsBulletsForWrappedLinesAndWidensForThreeDigits)
@@ -442,6 +494,57 @@ TEST_F(WindowResultsTest, PathCellsKeepTheirXPathAndAClickSelectsTheirNode)
     EXPECT_EQ(controller.textView()->selectedRange().location, quint64(text.indexOf(QStringLiteral("<b>"))));
     controller.qvXPathControlClicked(QStringLiteral("/r/nothing"));
     EXPECT_EQ(controller.textView()->selectedRange().location, quint64(text.indexOf(QStringLiteral("<b>"))));
+}
+
+TEST_F(WindowResultsTest, PathCellsStayTheLeadingPartsOfThePathAsTheCaretMoves)
+{
+    // Steps of the same length in another branch, a shorter path, and back: cells the last path
+    // shared are kept, every other one is cut afresh.
+    const QString text = QStringLiteral("<r><a><b>x</b><c>z</c></a><a><b>y</b></a><aa><b>w</b></aa><!--k--></r>");
+    QVDocumentWindowController& controller = shownWindow(text);
+    const char* const markers[] = {"x<", "y<", "z<", "w<", "k-", "<r>", "y<", "x<"};
+    for (const char* marker : markers) {
+        caretAt(controller, text, QString::fromLatin1(marker));
+        const QString path = controller.xpathControl()->toolTip();
+        const auto& cells = controller.xpathControl()->cells();
+        const QStringList steps = path.mid(1).split(QLatin1Char('/'), Qt::SkipEmptyParts);  // "/": none
+        ASSERT_EQ(cells.size(), size_t(steps.size())) << marker << " " << qPrintable(path);
+        for (size_t i = 0; i < cells.size(); ++i) {
+            EXPECT_EQ(cells[i].title, steps[qsizetype(i)]) << marker;
+            EXPECT_EQ(cells[i].XPath, QLatin1Char('/') + steps.mid(0, qsizetype(i) + 1).join(QLatin1Char('/')))
+                << marker;
+        }
+    }
+    EXPECT_EQ(controller.xpathControl()->toolTip(), "/r[1]/a[1]/b[1]/text()[1]");
+}
+
+TEST(WindowPathControl, CellsKeepMeasuredWidthsOnlyWhileTheirTitlesStay)
+{
+    const auto cells = [](std::initializer_list<const char*> titles) {
+        std::vector<QVPathControl::Cell> list;
+        for (const char* title : titles)
+            list.push_back({QString::fromLatin1(title), QColor(), QString()});
+        return list;
+    };
+    // A control that kept widths from earlier cells lays out like one given the cells afresh.
+    QVPathControl moved;
+    moved.resize(600, 24);
+    moved.setCells(cells({"r[1]", "e[1]", "text()[1]"}));
+    moved.setCells(cells({"r[1]", "element-with-a-long-name[12345]"}));
+    QVPathControl fresh;
+    fresh.resize(600, 24);
+    fresh.setCells(cells({"r[1]", "element-with-a-long-name[12345]"}));
+    for (qsizetype i = 0; i < 2; ++i)
+        EXPECT_EQ(moved.frameOfCell(i), fresh.frameOfCell(i)) << i;
+    EXPECT_EQ(moved.frameOfCell(2), QRectF());
+
+    // A new font measures every title again.
+    const double before = moved.frameOfCell(1).width();
+    QFont larger = moved.font();
+    larger.setPointSizeF(larger.pointSizeF() * 2);
+    moved.setFont(larger);
+    EXPECT_GT(moved.frameOfCell(1).width(), before * 1.5);
+    EXPECT_EQ(moved.frameOfCell(1).x(), moved.frameOfCell(0).right());
 }
 
 TEST_F(WindowResultsTest, ResizingTheWindowChangesOnlyTheText)
