@@ -23,8 +23,9 @@ struct ValiditySink {
     // Problems recorded so far (file, line, message): libxml2 reports some twice, once while
     // reading and once while validating (a duplicate ID); the record keeps the first.
     QSet<QString> reported;
-    // The tree being validated (null while it is read): its problems' file (DTDValidator).
-    xmlDocPtr validated = nullptr;
+    // The URL of the tree being validated (null while it is read): its problems' file
+    // (DTDValidator lifts the URL from the tree while it validates).
+    QByteArray validatedURL;
 };
 
 // libxml2 formats the message and hands it over with "%s"; the problem's file, line and
@@ -41,7 +42,8 @@ void recordValidityProblem(void* context, const char* kind, const char* format, 
     if (!sink)
         return;
     const xmlError* last = xmlGetLastError();
-    const char* file = platform::libxml::DTDValidator::fileOfProblem(last, sink->validated);
+    const char* file = platform::libxml::DTDValidator::fileOfProblem(
+        last, sink->validatedURL.isNull() ? nullptr : sink->validatedURL.constData());
     const int line = last ? last->line : -1;
     const QString key = QString::fromUtf8(file) + u'\n' + QString::number(line) + u'\n' + QString::fromUtf8(message);
     if (sink->reported.contains(key))
@@ -127,11 +129,12 @@ bool QVXMLSpecificationDTD::isValidDocumentError(QVXMLDocument& document, platfo
     platform::libxml::Library::ensureInitialized();
     // No thread-wide handler may take the problems away from the validity callbacks.
     platform::libxml::StructuredErrorScope scope(nullptr, nullptr);
-    ValiditySink sink{error, {}, nullptr};
+    ValiditySink sink{error, {}, QByteArray()};
     const platform::libxml::OwnedTree parsed = readWithDTD(bytes, URL, &sink);
     if (!parsed)
         return false;
-    sink.validated = parsed.get();
+    if (parsed->URL)
+        sink.validatedURL = QByteArray(reinterpret_cast<const char*>(parsed->URL));
     const bool valid = platform::libxml::DTDValidator::validate(parsed.get(), &sink, dtd_validation_error_callback,
                                                                 dtd_validation_warning_callback);
     return valid;

@@ -55,14 +55,12 @@ bool DTDValidator::validate(xmlDocPtr document, void* userData, xmlValidityError
     return xmlValidateDocument(context.get(), document) == 1;
 }
 
-const char* DTDValidator::fileOfProblem(const xmlError* problem, xmlDocPtr document)
+const char* DTDValidator::fileOfProblem(const xmlError* problem, const char* documentURL)
 {
     if (!problem)
         return nullptr;
-    if (problem->file || !problem->node || !document)
-        return problem->file;
     // A problem at a node of the validated document: libxml2 names the document's URL.
-    return reinterpret_cast<const char*>(document->URL);
+    return problem->file || !problem->node ? problem->file : documentURL;
 }
 
 }  // namespace platform::libxml

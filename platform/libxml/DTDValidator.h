@@ -17,8 +17,8 @@ public:
     static bool validate(xmlDocPtr document, void* userData, xmlValidityErrorFunc error,
                          xmlValidityWarningFunc warning);
     // The file of `problem` (this thread's last error, read in a problem callback) as libxml2
-    // would name it with the document's URL in place.
-    static const char* fileOfProblem(const xmlError* problem, xmlDocPtr document);
+    // would name it with the document's URL (read before the validation) in place.
+    static const char* fileOfProblem(const xmlError* problem, const char* documentURL);
 };
 
 }  // namespace platform::libxml
