@@ -23,6 +23,9 @@ struct ValiditySink {
     // Problems recorded so far (file, line, message): libxml2 reports some twice, once while
     // reading and once while validating (a duplicate ID); the record keeps the first.
     QSet<QString> reported;
+    // The URL of the tree being validated (null while it is read): its problems' file
+    // (DTDValidator lifts the URL from the tree while it validates).
+    QByteArray validatedURL;
 };
 
 // libxml2 formats the message and hands it over with "%s"; the problem's file, line and
@@ -35,12 +38,13 @@ void recordValidityProblem(void* context, const char* kind, const char* format, 
         return;
     const QByteArray message =
         QVXMLValidationReport::UTF8PrefixOfLengthAtMost(buffer, length, sizeof buffer - 1);
-    const xmlError* last = xmlGetLastError();
-    const char* file = last ? last->file : nullptr;
-    const int line = last ? last->line : -1;
     auto* sink = static_cast<ValiditySink*>(context);
     if (!sink)
         return;
+    const xmlError* last = xmlGetLastError();
+    const char* file = platform::libxml::DTDValidator::fileOfProblem(
+        last, sink->validatedURL.isNull() ? nullptr : sink->validatedURL.constData());
+    const int line = last ? last->line : -1;
     const QString key = QString::fromUtf8(file) + u'\n' + QString::number(line) + u'\n' + QString::fromUtf8(message);
     if (sink->reported.contains(key))
         return;
@@ -125,10 +129,12 @@ bool QVXMLSpecificationDTD::isValidDocumentError(QVXMLDocument& document, platfo
     platform::libxml::Library::ensureInitialized();
     // No thread-wide handler may take the problems away from the validity callbacks.
     platform::libxml::StructuredErrorScope scope(nullptr, nullptr);
-    ValiditySink sink{error, {}};
+    ValiditySink sink{error, {}, QByteArray()};
     const platform::libxml::OwnedTree parsed = readWithDTD(bytes, URL, &sink);
     if (!parsed)
         return false;
+    if (parsed->URL)
+        sink.validatedURL = QByteArray(reinterpret_cast<const char*>(parsed->URL));
     const bool valid = platform::libxml::DTDValidator::validate(parsed.get(), &sink, dtd_validation_error_callback,
                                                                 dtd_validation_warning_callback);
     return valid;

@@ -4,6 +4,7 @@
 #include "QVXML/Markup/QVAttributedStringExtensions.h"
 #include "QVXML/Markup/QVMutableAttributedStringExtensions.h"
 #include "QVXML/Markup/QVXML.h"
+#include "QVXML/Model/QVXMLDTD.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
@@ -261,6 +262,37 @@ void QVDocumentEditHook::resetAndMarkupRestoreSelection(bool visibleOnly, bool r
         view->setSelectedRange(selection);
 }
 
+// --- Retired trees ----------------------------------------------------------------------------
+
+void QVDocumentEditHook::retireNodeTagsOf(QVXML& xml)
+{
+    const std::shared_ptr<QVXMLDocument> document = xml.document();
+    if (!document)
+        return;
+    // The links are shared with every tag of the tree: one store each, however large the text.
+    QVXMLStringAttributeLink link = document->attributeLink();
+    link.setReferencedObjectIsLive(false);
+    if (const auto DTD = document->DTD()) {
+        QVXMLStringAttributeLink DTDLink = DTD->attributeLink();
+        DTDLink.setReferencedObjectIsLive(false);
+    }
+}
+
+bool QVDocumentEditHook::rangeHoldsRetiredNodeTag(const platform::TextStorage& storage, Range range)
+{
+    const quint64 length = storage.length();
+    if (range.location == NotFound || range.location >= length)
+        return false;
+    range.length = std::min(range.length, length - range.location);
+    bool retired = false;
+    storage.enumerateAttributesInRange(range, [&retired](Range, const platform::TextAttributes& attributes) {
+        const auto value = attributes.value(QVXMLNodeAttributeName).value<std::shared_ptr<QVXMLStringAttribute>>();
+        if (value && !value->link().isNull() && !value->link().referencedObjectIsLive())
+            retired = true;
+    });
+    return retired;
+}
+
 // --- The edit hook ----------------------------------------------------------------------------
 
 void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& storage)
@@ -276,10 +308,22 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
 
     std::unique_ptr<QVEdit> edit;
     std::optional<platform::AttributedString> fragment;
+    // Text not coloured since the last markup result may still hold tags of the tree it
+    // replaced (they answer no node): what the engine reads there is not the live tree, so
+    // such an edit is left to a full markup. The engine reads the edited characters, their
+    // neighbours and the fragment it chooses.
+    const Range around{editedRange.location ? editedRange.location - 1 : 0,
+                       editedRange.length + (editedRange.location ? 2 : 1)};
+    bool retiredTags = rangeHoldsRetiredNodeTag(storage, around);
     try {
         edit = QVEdit::editForEditSourceDelegate(this, this);
-        if (edit)
+        if (edit) {
+            const Range chosen = edit->range();
+            if (!retiredTags && chosen.location != NotFound)
+                retiredTags = rangeHoldsRetiredNodeTag(
+                    storage, Range{chosen.location ? chosen.location - 1 : 0, chosen.length + (chosen.location ? 2 : 1)});
             fragment = edit->process();
+        }
     } catch (const std::exception& exception) {
         QVLog(QVLogLevelError, "caught exception \"%s\" thrown when processing edit: %s / %@", typeid(exception).name(),
               exception.what(), QString());
@@ -291,7 +335,9 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
         edit.reset();
     }
     m_lastEditClass = edit ? edit->className() : "";
-    m_lastEditHandled = edit && edit->handledEdit() && fragment.has_value();
+    m_lastEditHandled = !retiredTags && edit && edit->handledEdit() && fragment.has_value();
+    if (retiredTags)
+        markup->setFullMarkupRequired(true);
     if (m_controller.hasDocumentParseErrors())
         markup->setFullMarkupRequired(true);
 
@@ -319,7 +365,7 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
         m_completionQueued = true;
         QMetaObject::invokeMethod(&m_context, [this] { textStorageProcessingDidComplete(); }, Qt::QueuedConnection);
     }
-    if (markup->fullMarkupEnabled() && (!edit || edit->shouldMarkupDocument()))
+    if (markup->fullMarkupEnabled() && (!edit || retiredTags || edit->shouldMarkupDocument()))
         markup->setFullMarkupRequired(true);
     if (m_lastEditHandled)
         ++m_statistics.handled;

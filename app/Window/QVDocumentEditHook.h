@@ -61,6 +61,11 @@ public:
     bool markupRestoreSelection(bool visibleOnly, bool restore);
     // After a new markup result: the cache and the mirror start afresh, then the visible part.
     void resetAndMarkupRestoreSelection(bool visibleOnly, bool restore);
+    // The node tags of `xml`'s tree (document and DTD) answer no node from now on: called
+    // on the main thread before the result is handed to the closing worker.
+    static void retireNodeTagsOf(QVXML& xml);
+    // Whether a node tag over `range` of the text belongs to a retired tree.
+    static bool rangeHoldsRetiredNodeTag(const platform::TextStorage& storage, platform::Range range);
 
     // --- platform::TextStorageDelegate ---------------------------------------------------------
     void textStorageWillProcessEditing(platform::TextStorage& storage) override;

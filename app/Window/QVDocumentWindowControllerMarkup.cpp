@@ -86,16 +86,22 @@ void QVDocumentWindowController::installMarkupResult(const std::shared_ptr<QVXML
     // A result with parse errors keeps the specification the window had.
     if (!xml->documentParseError().isNull() && xml->document() && m_specification)
         xml->document()->setXMLSpecification(m_specification);
+    // The node tags of the result being replaced answer no node from now on, before the
+    // closing worker frees its tree: text not yet coloured anew still holds them, and the edit
+    // engine treats an edit there as one it cannot handle (QVDocumentEditHook).
+    if (m_xml && m_xml != xml)
+        QVDocumentEditHook::retireNodeTagsOf(*m_xml);
     // The outline lets go of the old tree before the closing worker frees it.
     setXML(xml);
-    // The whole text takes the new result's colours and node tags at once: the result just
-    // replaced goes to the closing worker, and a node tag of its tree left anywhere in the text
-    // would hand the edit engine a node whose document is gone. A part whose characters are not
-    // the text shown is not copied, and asks for a new markup (QVDocumentEditHook).
+    // Colours and tags are copied as text comes into view (the visible part and the caret's
+    // neighbourhood now); a part whose characters are not the text shown is not copied, and
+    // asks for a new markup (QVDocumentEditHook).
     if (m_markup && xml->version() == m_markup->documentVersion())
         m_markup->setFullMarkupRequired(false);
-    if (m_editHook)
-        m_editHook->resetAndMarkupRestoreSelection(false, true);
+    if (m_editHook) {
+        m_editHook->resetAndMarkupRestoreSelection(true, true);
+        m_editHook->markupAroundCaret();
+    }
     m_text->viewport()->update();
     m_text->updateSelectedNode();
 }
@@ -169,8 +175,10 @@ void QVDocumentWindowController::markupExchangeDidShutDown()
     // The outline and the selection let go of the tree before it is freed.
     if (m_XMLDocumentDataSource)
         setXMLDocument(m_emptyDocument);
-    if (m_xml)
+    if (m_xml) {
+        QVDocumentEditHook::retireNodeTagsOf(*m_xml);
         QVDocumentCloser::closeMarkup(std::move(m_xml));
+    }
     m_xml.reset();
     m_specification.reset();
 }

@@ -12,8 +12,13 @@ class DTDValidator {
 public:
     // Whether `document` is valid; its problems go to `error` and `warning` with `userData`.
     // False also when no context could be made.
+    // The document's URL is lifted while it runs (see the .cpp): a problem callback names
+    // the problem's file through fileOfProblem.
     static bool validate(xmlDocPtr document, void* userData, xmlValidityErrorFunc error,
                          xmlValidityWarningFunc warning);
+    // The file of `problem` (this thread's last error, read in a problem callback) as libxml2
+    // would name it with the document's URL (read before the validation) in place.
+    static const char* fileOfProblem(const xmlError* problem, const char* documentURL);
 };
 
 }  // namespace platform::libxml

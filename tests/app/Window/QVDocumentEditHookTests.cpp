@@ -291,6 +291,39 @@ TEST_F(EditHookTest, AFragmentTooLargeForTheKeystrokeGoesToTheBackground)
     EXPECT_TRUE(controller.editHook()->lastEditHandled());
 }
 
+TEST_F(EditHookTest, ANewResultColoursLazilyAndTheReplacedTreesTagsAreNeverFollowed)
+{
+    QString text = QStringLiteral("<a>");
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("<p>line of text</p>\n");
+    text += QStringLiteral("</a>");
+    QVDocumentWindowController& controller = open(text);
+    controller.editHook()->markupRestoreSelection(false, false);
+    // A second result replaces the tree; only what is in view and around the caret takes its
+    // tags at once.
+    controller.markupDocumentSynchronously();
+    const quint64 far = quint64(text.size()) - 19;  // in the last "line", out of view
+    auto tagAt = [&controller](quint64 i) {
+        return controller.textView()->textStorage().attributeAtIndex(QVXMLNodeAttributeName, i)
+            .value<std::shared_ptr<QVXMLStringAttribute>>();
+    };
+    ASSERT_TRUE(tagAt(far));
+    EXPECT_EQ(tagAt(far)->node(), nullptr);
+    ASSERT_TRUE(tagAt(5) && tagAt(5)->node());
+    // Typing where the old tags are left is no handled edit: the whole text is marked up.
+    type(controller, Range{far, 0}, QStringLiteral("x"));
+    EXPECT_FALSE(controller.editHook()->lastEditHandled());
+    EXPECT_TRUE(controller.markupExchange()->fullMarkupRequired());
+    controller.markupDocumentSynchronously();
+    EXPECT_EQ(dump(controller), freshDump(controller));
+    // Where the caret goes, the new tags follow (queued after the move): a letter is merged.
+    controller.textView()->setSelectedRange(Range{6, 0});
+    QCoreApplication::processEvents();
+    type(controller, Range{6, 0}, QStringLiteral("x"));
+    EXPECT_TRUE(controller.editHook()->lastEditHandled());
+    EXPECT_EQ(dump(controller), freshDump(controller));
+}
+
 TEST(MarkupMirror, PiecesAreThePartsOfARangeThatNoChangeTouched)
 {
     auto text = std::make_shared<QVMarkedUpText>(QStringLiteral("0123456789"), std::nullopt, platform::Colour());
