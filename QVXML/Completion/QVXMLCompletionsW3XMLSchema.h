@@ -45,10 +45,15 @@ public:
     static std::optional<QVXMLCompletionArray> completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
         const std::shared_ptr<const platform::AttributedString>& XML, quint64 location,
         const std::shared_ptr<QVXMLSpecificationW3XMLSchema>& specification, bool insertLeadingWhitespace,
-        bool elementsAreSelfClosing);
+        bool elementsAreSelfClosing, bool modelMatchesText = false);
 
     QVXMLCompletionsW3XMLSchema(std::shared_ptr<const platform::AttributedString> XML, quint64 location,
                                 std::shared_ptr<QVXMLSpecificationW3XMLSchema> specification);
+
+    // The caller vouches that the nodes of the marked-up text are the parse of that text and
+    // that it is well-formed: the queries then copy what they read from the model instead of
+    // reading the text again (QVXMLSchemaCompletionRun). Off by default.
+    void setModelMatchesText(bool matches) { m_modelMatchesText = matches; }
 
     // ---- The place (QVXMLCompletionsW3XMLSchema.cpp) ----------------------------------------
     // By the node at the location: the document or outside a start tag, element items; in a
@@ -142,4 +147,5 @@ private:
     std::shared_ptr<QVXMLSpecificationW3XMLSchema> m_schema;
     std::shared_ptr<const platform::AttributedString> m_XML;
     quint64 m_location = 0;
+    bool m_modelMatchesText = false;
 };

@@ -39,4 +39,8 @@ public:
     virtual void disableAutomaticMarkup() {}
     virtual void enableAutomaticMarkup(bool markupNow) { (void)markupNow; }
     virtual void scheduleDocumentValidationOrSchemaDerivation() {}
+
+    // Completion: whether the view's node values are the parse of its current text and that
+    // text is well-formed (schema completions then read the tree, not the text).
+    virtual bool nodeTreeMatchesText() const { return false; }
 };

@@ -251,6 +251,9 @@ public:
     void disableAutomaticMarkup() override;
     void enableAutomaticMarkup(bool markupNow) override;
     void scheduleDocumentValidationOrSchemaDerivation() override;
+    // Completion (…Completion.cpp): an installed result without parse errors, every edit since
+    // handled in place, automatic markup on.
+    bool nodeTreeMatchesText() const override;
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }
