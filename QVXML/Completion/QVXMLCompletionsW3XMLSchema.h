@@ -5,7 +5,9 @@
 //
 // The answers come from libxml2: the current text is read again (repaired when it is not
 // well-formed), the parent and the child before which the new content would go are found in
-// that tree by their XPaths, and the schema completion query (platform::libxml::
+// that tree by their XPaths (or, when the caller vouches that the model is the parse of the
+// well-formed text, the few elements the query reads are copied from the model), and the
+// schema completion query (platform::libxml::
 // SchemaCompletions) lists what the compiled schema allows there. Each entry becomes an item
 // whose text is a coloured template and whose nodeSpecification is the declaration (an
 // element of a schema document of the specification) when it can be found.
