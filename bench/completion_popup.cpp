@@ -1,11 +1,14 @@
 // The completion pop-up as the user meets it, in a fresh process per run:
 //
-//   completion_popup [--megabytes 10] [--pairs 5] [--keys 6]
+//   completion_popup [--megabytes 10] [--pairs 5] [--keys 6] [--case validated|early|entities]
 //
-// Two cases, each opened in a document window whose text is marked up first (not measured):
+// Three cases, each opened in a document window whose text is marked up first (not measured):
 // - schema: a generated DocBook 5 book of --megabytes MB (its XML Schema through the
 //   catalog), the caret between two paragraphs in the middle; the completion key (Control-
-//   Space) is sent to the text view;
+//   Space) is sent to the text view once the window's validation has answered (the document
+//   as a user meets it once it is open: the schema is compiled);
+// - the same with the key pressed as soon as the text is marked up: the request also reads
+//   and compiles the schema (what validation would otherwise have done first);
 // - entities: the DocBook 4.5 guide of the tests (its DTD through the catalog) after a "&";
 //   the view's entity completion (the DTD's general entities with the predefined ones).
 // Measured: from the key (or the entity request) to the pop-up painted (its first grab), then
@@ -21,6 +24,7 @@
 #include "QVXML/Catalog/QVCatalogPreferences.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
+#include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/QVXMLConstants.h"
 #include "app/Completion/QVCompletionsTableView.h"
 #include "app/Completion/QVCompletionsWindowController.h"
@@ -34,6 +38,7 @@
 #include <QFile>
 #include <QKeyEvent>
 #include <QTemporaryDir>
+#include <QThread>
 
 #include <cstdio>
 
@@ -66,15 +71,24 @@ void sendKey(QWidget* widget, int key, Qt::KeyboardModifiers modifiers, const QS
 
 // Opens `text` (caret before the first `marker`) in a window, marks it up, then measures.
 void run(const QString& path, const QString& text, const QString& marker, bool entities, const QString& filter,
-         Measure& m)
+         bool waitForValidation, Measure& m)
 {
-    QVDocumentWindowController controller(nullptr, false);
+    // Validation runs on the window's markup thread.
+    QVDocumentWindowController controller(nullptr, waitForValidation);
     controller.setFileContents(text);
     controller.setDocumentURL(platform::URL::fileURLWithPath(path));
     controller.window()->resize(1000, 700);
     controller.window()->show();
     controller.markupDocumentSynchronously();
     QCoreApplication::processEvents();
+    // The validation's answer hands the window the document's (compiled) specification.
+    for (const double deadline = now() + 120; waitForValidation && now() < deadline;) {
+        const std::shared_ptr<QVXMLDocument> document = controller.XMLDocument();
+        if (document && document->XMLSpecificationIfAvailable())
+            break;
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+        QThread::msleep(5);
+    }
     QVTextView* view = controller.textView();
     const qsizetype at = text.indexOf(marker, text.size() / 2);
     view->setSelectedRange(platform::Range{quint64(at < 0 ? 0 : at), 0});
@@ -106,11 +120,11 @@ void run(const QString& path, const QString& text, const QString& marker, bool e
 }
 
 void report(const char* name, const QString& path, const QString& text, const QString& marker, bool entities,
-            const QString& filter, int pairs)
+            const QString& filter, bool waitForValidation, int pairs)
 {
     const auto runs = QuorvelBench::coldPairs<Measure>(
         pairs, [&] { return QuorvelBench::xmllintNoout(path); },
-        [&](Measure& m) { run(path, text, marker, entities, filter, m); });
+        [&](Measure& m) { run(path, text, marker, entities, filter, waitForValidation, m); });
     std::vector<double> open, keys, reference, firstKey;
     int items = 0;
     for (const Measure& m : runs.ours) {
@@ -170,11 +184,21 @@ int main(int argc, char** argv)
             return 1;
         out.write(QuorvelBench::generatedDocBook(megabytes * 1024 * 1024));
     }
-    report("schema (DocBook 5 book)", book, readFile(book), QStringLiteral("<para>"), false,
-           QStringLiteral("<para>").left(keys), pairs);
+    QString only;
+    if (const qsizetype at = arguments.indexOf(QStringLiteral("--case")); at >= 0 && at + 1 < arguments.size())
+        only = arguments.at(at + 1);
+    const auto wanted = [&only](const char* name) { return only.isEmpty() || only == QLatin1String(name); };
+    const QString bookText = readFile(book);
+    if (wanted("validated"))
+        report("schema (DocBook 5 book, validated)", book, bookText, QStringLiteral("<para>"), false,
+           QStringLiteral("<para>").left(keys), true, pairs);
+    if (wanted("early"))
+        report("schema (DocBook 5 book, key before validation)", book, bookText, QStringLiteral("<para>"), false,
+           QStringLiteral("<para>").left(keys), false, pairs);
 
     const QString guide = QStringLiteral(QUORVEL_SOURCE_DIR "/tests/data/window/guide.xml");
-    report("entities (DocBook 4.5 DTD)", guide, readFile(guide), QStringLiteral("the gutter"), true,
-           QStringLiteral("eacute").left(keys), pairs);
+    if (wanted("entities"))
+        report("entities (DocBook 4.5 DTD)", guide, readFile(guide), QStringLiteral("the gutter"), true,
+               QStringLiteral("eacute").left(keys), false, pairs);
     return 0;
 }

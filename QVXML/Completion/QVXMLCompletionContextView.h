@@ -29,4 +29,7 @@ public:
     // The text as the view shows it: every character carries the "XML" attribute of its node.
     // Schema completions read it; null when the view has none (then schema items are none).
     virtual std::shared_ptr<const platform::AttributedString> attributedString() const { return nullptr; }
+    // Whether the nodes the view reports are the parse of its current text and that text is
+    // well-formed: schema completions then read the model instead of parsing the text again.
+    virtual bool nodeTreeMatchesText() const { return false; }
 };

@@ -315,7 +315,8 @@ QVXMLCompletionArray QVXMLCompletionUtilities::schemaItems(const std::shared_ptr
         return {};
     return QVXMLCompletions::
         completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
-            text, location, specification, insertLeadingWhitespace, elementsAreSelfClosing)
+            text, location, specification, insertLeadingWhitespace, elementsAreSelfClosing,
+            m_textView.nodeTreeMatchesText())
             .value_or(QVXMLCompletionArray());
 }
 

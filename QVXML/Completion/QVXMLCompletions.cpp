@@ -7,14 +7,14 @@ std::optional<QVXMLCompletionArray>
 QVXMLCompletions::completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
     const std::shared_ptr<const platform::AttributedString>& XML, quint64 location,
     const std::shared_ptr<QVXMLSpecification>& specification, bool insertLeadingWhitespace,
-    bool elementsAreSelfClosing)
+    bool elementsAreSelfClosing, bool modelMatchesText)
 {
     auto schema = std::dynamic_pointer_cast<QVXMLSpecificationW3XMLSchema>(specification);
     if (!schema)
         return std::nullopt;
     return QVXMLCompletionsW3XMLSchema::
         completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
-            XML, location, schema, insertLeadingWhitespace, elementsAreSelfClosing);
+            XML, location, schema, insertLeadingWhitespace, elementsAreSelfClosing, modelMatchesText);
 }
 
 bool QVXMLCompletions::completionsContainsString(const QVXMLCompletionArray& completions, const QString& string)

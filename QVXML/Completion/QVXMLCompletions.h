@@ -24,10 +24,11 @@ public:
     // The items at `location` (UTF-16 units) of `XML`, the document's marked-up text (every
     // character carries the "XML" value of its node); nullopt unless `specification` is of the
     // XML Schema kind, or when the place gives nothing (see QVXMLCompletionsW3XMLSchema).
+    // `modelMatchesText`: the nodes of `XML` are the parse of its text, which is well-formed.
     static std::optional<QVXMLCompletionArray> completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
         const std::shared_ptr<const platform::AttributedString>& XML, quint64 location,
         const std::shared_ptr<QVXMLSpecification>& specification, bool insertLeadingWhitespace,
-        bool elementsAreSelfClosing);
+        bool elementsAreSelfClosing, bool modelMatchesText = false);
 
     // Whether an item of `completions` shows exactly `string` (case-sensitive); the scan stops
     // at the first equal item.

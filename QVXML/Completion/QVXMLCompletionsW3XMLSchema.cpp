@@ -20,9 +20,10 @@ std::optional<QVXMLCompletionArray> QVXMLCompletionsW3XMLSchema::
     completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
         const std::shared_ptr<const AttributedString>& XML, quint64 location,
         const std::shared_ptr<QVXMLSpecificationW3XMLSchema>& specification, bool insertLeadingWhitespace,
-        bool elementsAreSelfClosing)
+        bool elementsAreSelfClosing, bool modelMatchesText)
 {
     QVXMLCompletionsW3XMLSchema request(XML, location, specification);
+    request.setModelMatchesText(modelMatchesText);
     return request.completionsElementsAreSelfClosing(insertLeadingWhitespace, elementsAreSelfClosing);
 }
 
@@ -113,7 +114,7 @@ std::optional<QVXMLCompletionArray> QVXMLCompletionsW3XMLSchema::completionsForQ
 {
     if (!query.parent)
         return std::nullopt;
-    QVXMLSchemaCompletionRun run(query);
+    QVXMLSchemaCompletionRun run(query, m_modelMatchesText);
     if (!run.prepare())
         return std::nullopt;
     SchemaElementCompletion** records = run.listEntries();

@@ -5,7 +5,9 @@
 //
 // The answers come from libxml2: the current text is read again (repaired when it is not
 // well-formed), the parent and the child before which the new content would go are found in
-// that tree by their XPaths, and the schema completion query (platform::libxml::
+// that tree by their XPaths (or, when the caller vouches that the model is the parse of the
+// well-formed text, the few elements the query reads are copied from the model), and the
+// schema completion query (platform::libxml::
 // SchemaCompletions) lists what the compiled schema allows there. Each entry becomes an item
 // whose text is a coloured template and whose nodeSpecification is the declaration (an
 // element of a schema document of the specification) when it can be found.
@@ -45,10 +47,15 @@ public:
     static std::optional<QVXMLCompletionArray> completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
         const std::shared_ptr<const platform::AttributedString>& XML, quint64 location,
         const std::shared_ptr<QVXMLSpecificationW3XMLSchema>& specification, bool insertLeadingWhitespace,
-        bool elementsAreSelfClosing);
+        bool elementsAreSelfClosing, bool modelMatchesText = false);
 
     QVXMLCompletionsW3XMLSchema(std::shared_ptr<const platform::AttributedString> XML, quint64 location,
                                 std::shared_ptr<QVXMLSpecificationW3XMLSchema> specification);
+
+    // The caller vouches that the nodes of the marked-up text are the parse of that text and
+    // that it is well-formed: the queries then copy what they read from the model instead of
+    // reading the text again (QVXMLSchemaCompletionRun). Off by default.
+    void setModelMatchesText(bool matches) { m_modelMatchesText = matches; }
 
     // ---- The place (QVXMLCompletionsW3XMLSchema.cpp) ----------------------------------------
     // By the node at the location: the document or outside a start tag, element items; in a
@@ -142,4 +149,5 @@ private:
     std::shared_ptr<QVXMLSpecificationW3XMLSchema> m_schema;
     std::shared_ptr<const platform::AttributedString> m_XML;
     quint64 m_location = 0;
+    bool m_modelMatchesText = false;
 };

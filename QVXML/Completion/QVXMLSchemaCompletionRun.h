@@ -1,7 +1,10 @@
-// One run of the schema completion query: the current text read again with libxml2 (and,
-// when it is not well-formed, the repaired tree serialised and read again), the specification
+// One run of the schema completion query: the libxml2 tree the query walks, the specification
 // the run uses, the libxml2 nodes of the parent and of the next child, and the records the
-// schema lists there.
+// schema lists there. The tree is, when the caller vouches that the model is the parse of the
+// current well-formed text, a copy of the few elements the query reads
+// (QVXMLSchemaCompletionSkeleton); otherwise the current text read again with libxml2 (and,
+// when it is not well-formed, the repaired tree serialised and read again), found there by
+// XPath. Both give the query the same elements, so the answers are the same.
 //
 // The specification's lock is taken by listEntries() and held, with the compiled schema's
 // error handlers pointed at a scratch record, until the run is destroyed; on every path the
@@ -21,7 +24,9 @@ class QVXMLDocument;
 
 class QVXMLSchemaCompletionRun {
 public:
-    explicit QVXMLSchemaCompletionRun(const QVXMLCompletionsW3XMLSchema::Query& query);
+    // `modelMatchesText`: the query's nodes belong to the parse of query.XMLString, which is
+    // well-formed (the model then stands for the text).
+    explicit QVXMLSchemaCompletionRun(const QVXMLCompletionsW3XMLSchema::Query& query, bool modelMatchesText = false);
     ~QVXMLSchemaCompletionRun();
     QVXMLSchemaCompletionRun(const QVXMLSchemaCompletionRun&) = delete;
     QVXMLSchemaCompletionRun& operator=(const QVXMLSchemaCompletionRun&) = delete;
@@ -46,8 +51,11 @@ private:
     class SchemaBorrow;
 
     bool readTree();
+    bool copyTreeFromModel(const QVXMLNodePtr& next);
+    QByteArray documentURLText() const;
 
     platform::libxml::OwnedTree m_tree;
+    bool m_modelMatchesText = false;
     QString m_repairedText;  // null unless the text had to be repaired
     xmlNodePtr m_parentNode = nullptr;
     xmlNodePtr m_nextNode = nullptr;

@@ -9,6 +9,7 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFontMetrics>
+#include <QHash>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollBar>
@@ -51,12 +52,17 @@ QFont fontOfRun(const platform::TextAttributes& attributes, const QFont& fallbac
 // Walks the runs of `text` as they are drawn: (font, colour, text piece, x) for each piece
 // between tabs; answers the width.
 template <typename Visit>
-int layOutRuns(const AttributedString& text, const QFont& fallback, const QColor& defaultColour, Visit&& visit)
+int layOutRuns(const AttributedString& text, const QFont& fallback, const QColor& defaultColour, Visit&& visit,
+               QHash<QFont, QFontMetrics>* metricsOfFonts = nullptr)
 {
     int x = 0;
     text.enumerateAttributesInRange(Range{0, text.length()}, [&](Range range, const platform::TextAttributes& a) {
         const QFont font = fontOfRun(a, fallback);
-        const QFontMetrics metrics(font);
+        // Measuring a long list asks for the same few fonts' metrics run after run.
+        auto known = metricsOfFonts ? metricsOfFonts->constFind(font) : QHash<QFont, QFontMetrics>::const_iterator();
+        if (metricsOfFonts && known == metricsOfFonts->cend())
+            known = metricsOfFonts->insert(font, QFontMetrics(font));
+        const QFontMetrics metrics = metricsOfFonts ? *known : QFontMetrics(font);
         const QVariant colourValue = a.value(platform::ForegroundColourAttributeName);
         const QColor colour =
             colourValue.canConvert<platform::Colour>() ? colourValue.value<platform::Colour>().toQColor() : defaultColour;
@@ -230,11 +236,12 @@ void QVCompletionsTableView::measure()
     if (widths.size() != m_allCompletions.size()) {
         widths.clear();
         widths.reserve(m_allCompletions.size());
+        QHash<QFont, QFontMetrics> metricsOfFonts;
         for (const auto& completion : m_allCompletions) {
             const auto text = !completion ? nullptr
                               : m_showAlternativeCompletions ? completion->alternativeAttributedStringFallingBack(true)
                                                              : completion->attributedString();
-            widths.push_back(text ? layOutRuns(*text, font(), colour, [](auto&&...) {}) : 0);
+            widths.push_back(text ? layOutRuns(*text, font(), colour, [](auto&&...) {}, &metricsOfFonts) : 0);
         }
     }
     int widest = 0;

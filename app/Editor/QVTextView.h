@@ -484,6 +484,9 @@ public:
     static platform::Range rangeOfExpressionInString(const QString& expression, const QString& string);
     QVCompletionsController* completionsController() const;
     QVCompletionsWindowController* completionsWindowController() const;
+    // Whether the node values are the parse of the current, well-formed text (the window
+    // knows; false without one).
+    bool nodeTreeMatchesText() const;
     bool autoCancelCompletionsWindow() const { return m_autoCancelCompletionsWindow; }
     void setAutoCancelCompletionsWindow(bool on) { m_autoCancelCompletionsWindow = on; }
     platform::Range completionOriginalSelectedRange() const { return m_completionOriginalSelectedRange; }

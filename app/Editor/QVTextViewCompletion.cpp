@@ -15,6 +15,7 @@
 #include "QVXML/QVXMLConstants.h"
 #include "app/Completion/QVCompletionsWindowController.h"
 #include "app/Editor/QVCompletionsController.h"
+#include "app/Editor/QVTextViewWindowController.h"
 #include "app/Window/QVBeep.h"
 #include "app/Window/QVDocumentWindow.h"
 
@@ -38,7 +39,14 @@ class TextViewCompletionContext : public QVXMLCompletionContextView {
 public:
     explicit TextViewCompletionContext(QVTextView& view) : m_view(view) {}
 
-    QString string() const override { return m_view.string(); }
+    // One copy of the text per request: the engine asks for it several times, and copying a
+    // large text costs more than the rest of the request.
+    QString string() const override
+    {
+        if (m_text.isNull() || quint64(m_text.size()) != m_view.textStorage().length())
+            m_text = m_view.string();
+        return m_text;
+    }
     Range selectedRange() const override { return m_view.selectedRange(); }
     Range rangeForAttributeOrNamespaceValue(const QVXMLNodePtr& node) const override
     {
@@ -61,7 +69,7 @@ public:
     std::shared_ptr<const AttributedString> attributedString() const override
     {
         const platform::TextStorage& storage = m_view.textStorage();
-        auto text = std::make_shared<AttributedString>(storage.string().toString());
+        auto text = std::make_shared<AttributedString>(string());
         const quint64 length = storage.length();
         const quint64 caret = std::min(m_view.selectedRange().location, length);
         for (const Range around : {Range{caret > 0 ? caret - 1 : 0, 3}, Range{length > 0 ? length - 1 : 0, 1}}) {
@@ -74,6 +82,7 @@ public:
         }
         return text;
     }
+    bool nodeTreeMatchesText() const override { return m_view.nodeTreeMatchesText(); }
 
     QVXMLNodePtr nodeAt(quint64 location) const override { return m_view.nodeAt(location); }
     std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override { return m_view.elementAt(location); }
@@ -107,6 +116,7 @@ public:
 
 private:
     QVTextView& m_view;
+    mutable QString m_text;
 };
 
 constexpr char16_t ReturnSymbol = u'\u23CE';
@@ -251,6 +261,11 @@ QVXMLCompletionArray QVTextView::completionsForEntityNames(const QStringList& na
 }
 
 // --- Opening the pop-up -----------------------------------------------------------------------
+
+bool QVTextView::nodeTreeMatchesText() const
+{
+    return m_documentWindowController && m_documentWindowController->nodeTreeMatchesText();
+}
 
 QVCompletionsController* QVTextView::completionsController() const
 {

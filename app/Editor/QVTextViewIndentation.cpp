@@ -80,6 +80,34 @@ struct IndentEdit {
     qint64 change() const { return qint64(newIndent.size()) - qint64(oldIndent.length); }
 };
 
+// The node's level (the document 0, the root element 1) counted along the model's own parent
+// links: the platform's count would first build the platform tree of the whole document, which
+// costs more than re-indenting it. A node whose links do not reach a document (a detached one)
+// is asked for its own count.
+// Whether the text of `range` is `string`, without copying it out.
+bool textInRangeIs(const platform::TextBuffer& text, Range range, const QString& string)
+{
+    if (range.length != quint64(string.size()))
+        return false;
+    bool same = true;
+    text.forEachPiece(range, [&](QStringView piece, quint64 location) {
+        same = piece == QStringView(string).mid(qsizetype(location - range.location), piece.size());
+        return same;
+    });
+    return same;
+}
+
+quint64 modelLevel(const QVXMLNode& node)
+{
+    quint64 level = 0;
+    const QVXMLNode* top = &node;
+    for (const QVXMLNode* parent = node.parentNode(); parent; parent = parent->parentNode()) {
+        ++level;
+        top = parent;
+    }
+    return top->kind() == QVXMLNodeKind::Document ? level : node.level();
+}
+
 }  // namespace
 
 // --- Settings ---------------------------------------------------------------------------------
@@ -144,7 +172,7 @@ QString QVTextView::indentForNodeInStringAtLocationDocumentOffsetIndentSpaces(co
                                                                               quint64 indentSpaces) const
 {
     const quint64 position = location + documentOffset;
-    const quint64 ownLevel = node.level();
+    const quint64 ownLevel = modelLevel(node);
     const quint64 parentLevel = ownLevel > 0 ? ownLevel - 1 : 0;
     quint64 level = 0;
     quint64 extra = 0;
@@ -336,7 +364,7 @@ bool QVTextView::indentRangesBreakUndoCoalescing(const std::vector<Range>& range
                 LineIndent line;
                 if (computeLineIndent(*this, text, lineStart, nodeAt, line)) {
                     computed = true;
-                    if (text.substring(line.oldIndent) != line.newIndent)
+                    if (!textInRangeIs(text, line.oldIndent, line.newIndent))
                         edits.push_back(IndentEdit{line.oldIndent, line.newIndent});
                 }
             } catch (...) {

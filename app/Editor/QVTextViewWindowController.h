@@ -67,4 +67,8 @@ public:
         (void)link;
         return false;
     }
+
+    // Completion: whether the view's node values are the parse of its current text and that
+    // text is well-formed (schema completions then read the tree, not the text).
+    virtual bool nodeTreeMatchesText() const { return false; }
 };

@@ -10,6 +10,10 @@ QVDocumentWindowJoin::QVDocumentWindowJoin(QVDocument& document, bool asynchrono
 {
     m_controller->setDocumentURL(document.fileURL());
     m_controller->setDisplayName(document.displayName());
+    // The settings stored with the document (a reopened file) win over inference.
+    if (document.hasIndentSettings())
+        m_controller->setDocumentIndentSettings(document.indentSize(), document.useSoftTabs());
+    m_controller->setDocumentWrapSettings(document.lineWrap(), document.wordWrap());
 }
 
 QVDocumentWindowJoin::~QVDocumentWindowJoin()

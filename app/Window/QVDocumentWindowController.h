@@ -65,6 +65,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 class QComboBox;
@@ -222,6 +223,8 @@ public:
         m_documentIndentSize = indentSize;
         m_documentSoftTabs = softTabs;
     }
+    // The document's own wrapping, kept over the preferences' when the window loads.
+    void setDocumentWrapSettings(bool lineWrap, bool wordWrap) { m_documentWrap = std::pair(lineWrap, wordWrap); }
     // The pop-up shows the text view's size, soft tabs and wrapping.
     void synchroniseIndentMenuWithCurrentIndentSettings();
     // Sizes outside 1 to 2147483646 are ignored; with `indent` and soft tabs the whole text is
@@ -270,6 +273,10 @@ public:
     // The text view's clipboard (QVDocumentWindowControllerClipboard.cpp).
     bool markupRangeRestoreSelection(platform::Range range, bool restore) override;
     void installTableCopyKeys();
+
+    // Completion (…Completion.cpp): an installed result without parse errors, every edit since
+    // handled in place, automatic markup on.
+    bool nodeTreeMatchesText() const override;
 
     // --- QVMarkupExchangeDelegate -----------------------------------------------------------
     QString markupText() const override { return XMLText(); }
@@ -621,6 +628,7 @@ private:
     QWidget* m_tabSizeWindow = nullptr;  // child of the window (a tool window)
     QLineEdit* m_tabSizeField = nullptr;
     qint64 m_documentIndentSize = 0;
+    std::optional<std::pair<bool, bool>> m_documentWrap;  // line wrap, word wrap
     bool m_documentSoftTabs = true;
 
     // Declarations, documentation and derivation (…Specification.cpp, …Derive.cpp).

@@ -226,6 +226,8 @@ void QVDocumentWindowController::applyInitialIndentSettings(bool textGiven)
     setTabSizeIndentIfDifferent(preferences->indentSize(), false);
     setSoftTabsIndentIfDifferent(preferences->useSoftTabs(), false);
     setLineWrapWrapAtWordBoundaries(preferences->lineWrap(), preferences->wordWrap());
+    if (m_documentWrap)
+        setLineWrapWrapAtWordBoundaries(m_documentWrap->first, m_documentWrap->second);
     if (!textGiven)
         return;
     if (m_documentIndentSize > 0) {

@@ -46,7 +46,7 @@ QString texts(const std::optional<QVXMLCompletionArray>& items)
     return strings.join(u'|');
 }
 
-QString completionsAt(const QString& marked, bool insertLeadingWhitespace, bool selfClosing)
+QString completionsAt(const QString& marked, bool insertLeadingWhitespace, bool selfClosing, bool modelMatchesText)
 {
     const MarkedDocument marked_ = markedDocument(marked);
     if (!marked_.document || !marked_.text)
@@ -54,7 +54,7 @@ QString completionsAt(const QString& marked, bool insertLeadingWhitespace, bool 
     return texts(QVXMLCompletions::
                      completionsForXMLStringAtLocationSpecificationInsertLeadingWhitespaceElementsAreSelfClosing(
                          marked_.text, marked_.caret, marked_.document->XMLSpecification(), insertLeadingWhitespace,
-                         selfClosing));
+                         selfClosing, modelMatchesText));
 }
 
 }  // namespace SchemaCompletionTest

@@ -30,7 +30,9 @@ platform::URL fixtureURL(const QString& name);
 // "(none)" for nullopt, else the items' texts joined by "|".
 QString texts(const std::optional<QVXMLCompletionArray>& items);
 
-// The dispatcher's answer at the caret of `marked` (no leading whitespace, not self-closing).
-QString completionsAt(const QString& marked, bool insertLeadingWhitespace = false, bool selfClosing = false);
+// The dispatcher's answer at the caret of `marked` (no leading whitespace, not self-closing);
+// with `modelMatchesText` the queries copy their tree from the model instead of reading the text.
+QString completionsAt(const QString& marked, bool insertLeadingWhitespace = false, bool selfClosing = false,
+                      bool modelMatchesText = false);
 
 }  // namespace SchemaCompletionTest

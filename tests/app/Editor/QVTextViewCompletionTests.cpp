@@ -248,6 +248,27 @@ TEST_F(TextViewCompletion, DocBook5SchemaItemsAndDocumentationThread)
     QVXMLSpecificationW3XMLSchema::waitForDocumentationQueue();
 }
 
+// While the window's tree is the parse of its well-formed text, schema items come from the
+// tree (the same answer as the text gives); an edit that breaks the text ends that.
+TEST_F(TextViewCompletion, SchemaItemsFromTheWindowsTreeWhileItMatchesTheText)
+{
+    QVTextView& view = open(QStringLiteral("<?xml version='1.0'?>\n<library xmlns:xsi='http://www.w3.org/2001/"
+                                           "XMLSchema-instance' xsi:noNamespaceSchemaLocation='books.xsd' owner='me'>"
+                                           "<title>t</title><book id='a'/>^</library>"),
+                            QStringLiteral("completion/doc.xml"));
+    EXPECT_TRUE(view.nodeTreeMatchesText());
+    view.complete();
+    ASSERT_TRUE(popUp());
+    EXPECT_EQ(listed(), (QStringList{QStringLiteral("</library>"), QStringLiteral("<note></note>"),
+                                     QStringLiteral("<book id=\"\"></book>")}));
+    popUp()->cancelOperation();
+
+    QTest::keyClicks(&view, QStringLiteral("<x"));
+    EXPECT_FALSE(view.nodeTreeMatchesText());
+    QCoreApplication::processEvents();
+    EXPECT_FALSE(view.nodeTreeMatchesText());
+}
+
 // Without grammar the schema derived from the text answers: the element already used there.
 TEST_F(TextViewCompletion, GrammarLessDocumentUsesTheDerivedSchema)
 {
