@@ -385,7 +385,17 @@ void QVTextView::updateSelectedNode()
 {
     if (!m_documentWindowController)
         return;
-    const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+    std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+    // Text is tagged with its nodes as it comes into view: a caret moved out of sight (a search
+    // match, go to line) may stand on characters not tagged yet.
+    const Range caret = selectedRange();
+    if (!node && caret.location != NotFound && !m_textStorage->isEmpty()) {
+        constexpr quint64 Reach = 256;
+        const quint64 from = caret.location > Reach ? caret.location - Reach : 0;
+        const quint64 to = std::min(m_textStorage->length(), caret.location + caret.length + Reach);
+        if (m_documentWindowController->markupRangeRestoreSelection(Range{from, to - from}, true))
+            node = nodeAtCursor();
+    }
     if (const auto document = QVXMLNodeAs<QVXMLDocument>(node); document && document->isDTD())
         m_documentWindowController->setSelectedNode(document->DTD());
     else

@@ -14,6 +14,7 @@
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/Window/QVDocumentEditHook.h"
 
+#include <QTextCursor>
 #include <QApplication>
 #include <QInputMethodEvent>
 #include <QClipboard>
@@ -310,8 +311,11 @@ TEST_F(EditHookTest, ANewResultColoursLazilyAndTheReplacedTreesTagsAreNeverFollo
     ASSERT_TRUE(tagAt(far));
     EXPECT_EQ(tagAt(far)->node(), nullptr);
     ASSERT_TRUE(tagAt(5) && tagAt(5)->node());
-    // Typing where the old tags are left is no handled edit: the whole text is marked up.
-    type(controller, Range{far, 0}, QStringLiteral("x"));
+    // An edit where the old tags are left (made without moving the caret there, which would
+    // tag the caret's neighbourhood first) is no handled edit: the whole text is marked up.
+    QTextCursor elsewhere(controller.textView()->document());
+    elsewhere.setPosition(int(far));
+    elsewhere.insertText(QStringLiteral("x"));
     EXPECT_FALSE(controller.editHook()->lastEditHandled());
     EXPECT_TRUE(controller.markupExchange()->fullMarkupRequired());
     controller.markupDocumentSynchronously();
