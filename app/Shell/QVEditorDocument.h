@@ -49,6 +49,11 @@ public:
     bool saveForClose() override;
     void close() override;
 
+    // Services of the document controller (QVEditorDocumentServices.cpp).
+    void takeTemplateText(const QString& text, const QString& displayName) override;
+    void gotoLineColumn(qint64 line, qint64 column) override;
+    void displayTemporaryMessage(const QString& message) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 
