@@ -35,6 +35,7 @@ class QAction;
 class QCheckBox;
 class QFileDialog;
 class QMenu;
+class QVDebugRangesWindow;
 class QVOpenURLWindow;
 class QWidget;
 
@@ -203,6 +204,8 @@ public:
     bool getURL(const QString& text);
     void showAcknowledgementsPanel();
     void showLicenseAgreementPanel();
+    // The range-debugging window, made on first use; its Dump logs each open document.
+    QVDebugRangesWindow* qvDebugRanges();
 
 signals:
     // A document opened and shown (after its state was applied).
@@ -232,4 +235,5 @@ private:
     std::function<void(QWidget* window)> m_windowDecorator;
     QPointer<QMenu> m_newFromTemplateMenu;    // services
     QPointer<QAction> m_lastNewFromTemplateBuiltIn;
+    QPointer<QVDebugRangesWindow> m_debugRangesWindow;
 };

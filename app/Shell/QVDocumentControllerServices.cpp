@@ -4,6 +4,7 @@
 
 #include "QVServices/QVSLog.h"
 #include "QVXML/Model/QVXMLError.h"
+#include "app/Shell/QVDebugRangesWindow.h"
 #include "app/Shell/QVInformationPanel.h"
 #include "app/Shell/QVShellAlert.h"
 #include "app/Shell/QVTemplates.h"
@@ -233,4 +234,31 @@ void QVDocumentController::showLicenseAgreementPanel()
 {
     QVInformationPanel::showInformationPanelWithTitleContentsOfResource(QStringLiteral("License Agreement"),
                                                                       QStringLiteral("LicenseAgreement"));
+}
+
+// ---- Range debugging --------------------------------------------------------------------
+
+QVDebugRangesWindow* QVDocumentController::qvDebugRanges()
+{
+    if (!m_debugRangesWindow) {
+        m_debugRangesWindow = new QVDebugRangesWindow([this](const QVDebugRangesWindow::Choice& choice) {
+            const struct {
+                bool on;
+                const char* header;
+            } kinds[] = {{choice.rangeAdjustments, "%@ range adjustments..."},
+                         {choice.elementRanges, "%@ elements.."},
+                         {choice.undoStack, "%@ undo manager..."}};
+            for (int kind = 0; kind < 3; ++kind) {
+                if (!kinds[kind].on)
+                    continue;
+                for (const DocumentPointer& document : m_documents.documents()) {
+                    QVLog(QVLogLevelInformation, kinds[kind].header, document->windowTitle());
+                    document->dumpRangesForDebugging(kind, choice.elementDescriptions);
+                }
+            }
+        });
+        connect(this, &QObject::destroyed, m_debugRangesWindow.data(), &QObject::deleteLater);
+    }
+    m_debugRangesWindow->showAndActivate();
+    return m_debugRangesWindow;
 }

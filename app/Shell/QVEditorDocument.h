@@ -53,6 +53,7 @@ public:
     void takeTemplateText(const QString& text, const QString& displayName) override;
     void gotoLineColumn(qint64 line, qint64 column) override;
     void displayTemporaryMessage(const QString& message) override;
+    void dumpRangesForDebugging(int kind, bool descriptions) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -6,6 +6,9 @@
 #include "QVXML/Model/QVXMLElement.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
+#include "app/Shell/QVDebugRangesWindow.h"
+#include "platform/UndoManager.h"
+#include "QVServices/QVSLog.h"
 #include "app/Window/QVDocumentWindowController.h"
 
 void QVEditorDocument::takeTemplateText(const QString& text, const QString& displayName)
@@ -46,4 +49,26 @@ void QVEditorDocument::displayTemporaryMessage(const QString& message)
 {
     if (QVDocumentWindowController* controller = windowController())
         controller->displayTemporaryMessage(message);
+}
+
+void QVEditorDocument::dumpRangesForDebugging(int kind, bool descriptions)
+{
+    QVDocumentWindowController* controller = windowController();
+    const std::shared_ptr<QVXMLDocument> model = controller ? controller->XMLDocument() : nullptr;
+    if (kind == 0 && model) {
+        model->dumpRangeAdjustments();
+    } else if (kind == 1 && model) {
+        for (QVXMLNodePtr node = model->nextNode(); node; node = node->nextNode()) {
+            if (dynamic_cast<const QVXMLElement*>(node.get()))
+                QVDebugRangesWindow::dumpRangeDescription(node->range(),
+                                                          descriptions ? node->description() : QString());
+        }
+    } else if (kind == 2) {
+        const platform::UndoManager* undo = m_document->undoManager();
+        QVLog(QVLogLevelInformation, "  %@",
+              undo ? QStringLiteral("<UndoManager: %1 undo groups, %2 redo groups>")
+                         .arg(undo->undoGroupCount())
+                         .arg(undo->redoGroupCount())
+                   : QStringLiteral("(null)"));
+    }
 }

@@ -3,8 +3,12 @@
 #include "ServicesTestSupport.h"
 
 #include "QVXML/Model/QVXMLError.h"
+#include "app/Shell/QVDebugRangesWindow.h"
+#include "app/Shell/QVInformationPanel.h"
 
 #include <QApplication>
+#include <QCheckBox>
+#include <QTextBrowser>
 
 using namespace QuorvelTest;
 
@@ -86,14 +90,19 @@ TEST_F(ServicesTest, TheSchemeDispatchesByExactHost)
 {
     untitled();
     ServiceDocument::calls.clear();
+    // Each panel as its title and the start of its text.
     const auto panels = [] {
-        QStringList titles;
+        QStringList shown;
         for (QWidget* widget : QApplication::topLevelWidgets()) {
-            if (widget->objectName() == "QVInformationPanel" && widget->isVisible())
-                titles << widget->windowTitle();
+            if (widget->objectName() == "QVInformationPanel" && widget->isVisible()) {
+                const auto* text = widget->findChild<QTextBrowser*>();
+                shown << widget->windowTitle() + ": " + (text ? text->toPlainText().left(40) : QString());
+                EXPECT_TRUE(text && text->isReadOnly());
+                EXPECT_NEAR(widget->windowOpacity(), 0.9, 0.01);  // stored in 8 bits
+            }
         }
-        titles.sort();
-        return titles;
+        shown.sort();
+        return shown;
     };
 
     EXPECT_TRUE(controller->getURL("quorvel://element/book/chapter%5B2%5D"));
@@ -105,7 +114,9 @@ TEST_F(ServicesTest, TheSchemeDispatchesByExactHost)
     controller->getURL("quorvel://acknowledgements");
     controller->getURL("quorvel://acknowledgements");
     controller->getURL("quorvel://license-agreement");
-    EXPECT_EQ(panels(), (QStringList{"Acknowledgements", "Acknowledgements", "License Agreement"}));
+    EXPECT_EQ(panels(), (QStringList{"Acknowledgements: Acknowledgements\nQuorvel is built on the",
+                                     "Acknowledgements: Acknowledgements\nQuorvel is built on the",
+                                     "License Agreement: License Agreement\nCopyright \u00a9 VELK. All "}));
     EXPECT_TRUE(alert->shown.isEmpty());
 
     // Hosts compare exactly; a URL without a host is unhandled too.
@@ -137,4 +148,59 @@ TEST_F(ServicesTest, OtherSchemesAndTheSchemeInCapitalsOpenAsDocuments)
     alert->shown.clear();
     EXPECT_EQ(controller->openHandedOverDocuments({"quorvel://nope"}, "/"), 1);
     EXPECT_EQ(alert->shown, QStringList{"Unhandled Quorvel Control Message | Encountered unhandled \"nope\" message |  |  | "});
+}
+
+TEST(InformationPanel, ItsSizeFollowsTheScreenWithAMinimum)
+{
+    const struct {
+        platform::Rect screen;
+        QSizeF size;
+    } cases[] = {
+        {{0, 0, 1920, 1080}, {576, 648}},
+        {{0, 0, 800, 600}, {250, 425}},
+        {{}, {250, 425}},  // no screen
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(platform::stringFromRect(c.screen).toStdString());
+        EXPECT_EQ(QVInformationPanel::contentSizeForScreen(c.screen), c.size);
+    }
+}
+
+TEST_F(ServicesTest, AnAlertShowsTheErrorsDescriptionOnlyWhenItHasText)
+{
+    controller->alertWithMessageTitleDetailsError("Title", "Details", nullptr);
+    const platform::Error blank = platform::errorWithDescription("test", 1, " \n\t ");
+    controller->alertWithMessageTitleDetailsError("Title", "Details", &blank);
+    const platform::Error text = platform::errorWithDescription("test", 1, "\n line 3: broken \n");
+    controller->alertWithMessageTitleDetailsError("Title", "", &text);
+    EXPECT_EQ(alert->shown, (QStringList{"Title | Details | OK |  | ", "Title | Details | OK |  | ",
+                                         "Title | line 3: broken | OK |  | "}));
+}
+
+TEST_F(ServicesTest, TheRangeDebuggingWindowEnablesDescriptionsWithTheirDumpAndFormatsRanges)
+{
+    QVDebugRangesWindow* window = controller->qvDebugRanges();
+    EXPECT_EQ(controller->qvDebugRanges(), window);  // one window
+    for (auto [dump, descriptions] : {std::pair{window->dumpElementRanges(), window->printElementDescriptions()},
+                                      std::pair{window->dumpNodeDictionary(),
+                                                window->printNodeDictionaryNodeDescriptions()}}) {
+        EXPECT_FALSE(descriptions->isEnabled());
+        dump->setChecked(true);
+        EXPECT_TRUE(descriptions->isEnabled());
+        descriptions->setChecked(true);
+        dump->setChecked(false);
+        EXPECT_FALSE(descriptions->isEnabled());
+        EXPECT_FALSE(descriptions->isChecked());
+    }
+
+    QVRange range = QVMakeRange(3, 12);
+    range.firstAdjustment = 4;
+    range.alwaysMergeOnOverlap = true;
+    range.adjustLength = true;
+    EXPECT_EQ(QVDebugRangesWindow::dumpQVRangeDescription(range, "<r/>"),
+              "  range: { 3, 12, 0x0, 4, AlwaysMergeOnOverlap, AdjustLength}; node: <r/>");
+    EXPECT_EQ(QVDebugRangesWindow::dumpRangeDescription({7, 2}, QString()), "  range: {7, 2}");
+    EXPECT_EQ(QVDebugRangesWindow::dumpRangeDictionaryNamedPrintNodeDescriptions(nullptr, "Parse", false),
+              QStringList{"Parse node dictionary is null"});
+    window->close();
 }

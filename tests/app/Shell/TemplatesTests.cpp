@@ -7,6 +7,7 @@
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
 #include "app/Shell/QVDocumentWindowJoin.h"
+#include "app/Shell/QVDebugRangesWindow.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Shell/QVTemplates.h"
 #include "app/Window/QVDocumentWindow.h"
@@ -14,6 +15,8 @@
 #include "platform/Paths.h"
 
 #include <QAction>
+#include <QCheckBox>
+#include <QPushButton>
 #include <QCoreApplication>
 #include <QDir>
 #include <QMenu>
@@ -272,4 +275,16 @@ TEST_F(EditorTemplates, EveryShippedTemplateOpensWithoutErrorAndIsValid)
             EXPECT_TRUE(xsltproc.readAllStandardOutput().contains("<item>one</item>"));
         }
     }
+}
+
+TEST_F(EditorTemplates, TheRangeDumpWalksAnEditorDocument)
+{
+    write(application + "/child.xml", "<r><p:child xmlns:p=\"u\"/>text</r>");
+    ASSERT_TRUE(choose("child.xml"));
+    QVDebugRangesWindow* window = controller->qvDebugRanges();
+    for (QCheckBox* box : {window->dumpRangeAdjustments(), window->dumpElementRanges(),
+                           window->printElementDescriptions(), window->dumpUndoStack()})
+        box->setChecked(true);
+    window->dumpButton()->click();  // logs; must not touch freed nodes
+    window->close();
 }
