@@ -65,9 +65,9 @@ QString QVDebugRangesWindow::dumpRangeDescription(const platform::Range& range, 
 
 QString QVDebugRangesWindow::dumpQVRangeDescription(const QVRange& range, const QString& description)
 {
-    const QString text = QString::asprintf("{%2llu, %2d, %p, %d", static_cast<unsigned long long>(range.location),
-                                           range.length, static_cast<const void*>(range.document),
-                                           range.firstAdjustment)
+    const QString text =
+        QString::asprintf("{%2llu, %2d, %p, %d", static_cast<unsigned long long>(range.location), range.length,
+                          static_cast<const void*>(range.document), range.firstAdjustment)
         + (range.neverMergeOnOverlap ? QStringLiteral(", NeverMergeOnOverlap") : QString())
         + (range.alwaysMergeOnOverlap ? QStringLiteral(", AlwaysMergeOnOverlap") : QString())
         + (range.adjustLocation ? QStringLiteral(", AdjustLocation") : QString())
@@ -78,8 +78,9 @@ QString QVDebugRangesWindow::dumpQVRangeDescription(const QVRange& range, const 
     return line;
 }
 
-QStringList QVDebugRangesWindow::dumpRangeDictionaryNamedPrintNodeDescriptions(
-    const std::map<const QVXMLNode*, QVRange>* nodes, const QString& name, bool descriptions)
+QStringList
+QVDebugRangesWindow::dumpRangeDictionaryNamedPrintNodeDescriptions(const std::map<const QVXMLNode*, QVRange>* nodes,
+                                                                   const QString& name, bool descriptions)
 {
     QStringList lines;
     if (!nodes) {
@@ -91,8 +92,8 @@ QStringList QVDebugRangesWindow::dumpRangeDictionaryNamedPrintNodeDescriptions(
     quorvel_log_function(QVLogLevelInformation, "dumpRangeDictionary", __LINE__, lines.back());
     for (const auto& [node, range] : *nodes) {
         if (const QVXMLDocument* document = node->rootDocumentPointer()) {
-            lines << QString::asprintf("  node %s has a connection to document %p...",
-                                       qPrintable(node->description()), static_cast<const void*>(document));
+            lines << QString::asprintf("  node %s has a connection to document %p...", qPrintable(node->description()),
+                                       static_cast<const void*>(document));
             quorvel_log_function(QVLogLevelInformation, "dumpRangeDictionary", __LINE__, lines.back());
         }
         lines << dumpQVRangeDescription(range, descriptions ? node->description() : QString());

@@ -233,7 +233,7 @@ private:
     OpenPanelRunner m_openPanelRunner;
     QPointer<QVOpenURLWindow> m_openURLWindow;
     std::function<void(QWidget* window)> m_windowDecorator;
-    QPointer<QMenu> m_newFromTemplateMenu;    // services
+    QPointer<QMenu> m_newFromTemplateMenu;  // services
     QPointer<QAction> m_lastNewFromTemplateBuiltIn;
     QPointer<QVDebugRangesWindow> m_debugRangesWindow;
 };

@@ -85,7 +85,8 @@ void QVDocumentController::gotoError(const platform::Error& error)
         // An untitled document, or one whose file moved, is named by its window title.
         if (!document && url.isFileURL()) {
             const DocumentPointer main = mainDocument(m_documents);
-            const QString name = QUrl::fromPercentEncoding(url.percentEncodedPath().section(QLatin1Char('/'), -1).toUtf8());
+            const QString name =
+                QUrl::fromPercentEncoding(url.percentEncodedPath().section(QLatin1Char('/'), -1).toUtf8());
             if (main && main->window() && main->windowTitle() == name) {
                 document = main;
                 openError = platform::Error();
@@ -227,13 +228,13 @@ bool QVDocumentController::getURL(const QString& text)
 void QVDocumentController::showAcknowledgementsPanel()
 {
     QVInformationPanel::showInformationPanelWithTitleContentsOfResource(QStringLiteral("Acknowledgements"),
-                                                                      QStringLiteral("Acknowledgements"));
+                                                                        QStringLiteral("Acknowledgements"));
 }
 
 void QVDocumentController::showLicenseAgreementPanel()
 {
     QVInformationPanel::showInformationPanelWithTitleContentsOfResource(QStringLiteral("License Agreement"),
-                                                                      QStringLiteral("LicenseAgreement"));
+                                                                        QStringLiteral("LicenseAgreement"));
 }
 
 // ---- Range debugging --------------------------------------------------------------------

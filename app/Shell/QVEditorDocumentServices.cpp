@@ -32,7 +32,8 @@ void QVEditorDocument::takeTemplateText(const QString& text, const QString& disp
     }
     QVTextView* view = controller->textView();
     const auto* element = dynamic_cast<const QVXMLElement*>(node.get());
-    const platform::Range name = element ? element->nameRangeIncludingPrefix(false) : platform::Range{platform::NotFound, 0};
+    const platform::Range name =
+        element ? element->nameRangeIncludingPrefix(false) : platform::Range{platform::NotFound, 0};
     if (name.location != platform::NotFound)
         view->setSelectedRange(name);
     else
@@ -42,7 +43,8 @@ void QVEditorDocument::takeTemplateText(const QString& text, const QString& disp
 void QVEditorDocument::gotoLineColumn(qint64 line, qint64 column)
 {
     if (QVDocumentWindowController* controller = windowController())
-        controller->textView()->gotoLineColumn(quint64(std::max<qint64>(line, 1)), quint64(std::max<qint64>(column, 0)));
+        controller->textView()->gotoLineColumn(quint64(std::max<qint64>(line, 1)),
+                                               quint64(std::max<qint64>(column, 0)));
 }
 
 void QVEditorDocument::displayTemporaryMessage(const QString& message)

@@ -65,10 +65,18 @@ public:
         setWindowTitle(displayName);
     }
     // 1-based line; column 0 is the start of the line.
-    virtual void gotoLineColumn(qint64 line, qint64 column) { Q_UNUSED(line); Q_UNUSED(column); }
+    virtual void gotoLineColumn(qint64 line, qint64 column)
+    {
+        Q_UNUSED(line);
+        Q_UNUSED(column);
+    }
     virtual void displayTemporaryMessage(const QString& message) { Q_UNUSED(message); }
     virtual void gotoSpecificationForNodeAtXPath(const QString& path) { Q_UNUSED(path); }
     // Developers' range dumps, one kind at a time: 0 the model's edit log, 1 the element
     // ranges (with descriptions when asked), 2 the undo stack.
-    virtual void dumpRangesForDebugging(int kind, bool descriptions) { Q_UNUSED(kind); Q_UNUSED(descriptions); }
+    virtual void dumpRangesForDebugging(int kind, bool descriptions)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(descriptions);
+    }
 };

@@ -56,14 +56,12 @@ namespace QVTemplates {
 QString templatePathForDomain(Domain domain)
 {
     switch (domain) {
-    case UserDomain:
-        return platform::Paths::applicationSupportFolder() + QStringLiteral("/Templates");
+    case UserDomain: return platform::Paths::applicationSupportFolder() + QStringLiteral("/Templates");
     case LocalDomain: {
         const QStringList local = platform::Paths::localApplicationSupportFolders();
         return local.isEmpty() ? QString() : local.front() + QStringLiteral("/Templates");
     }
-    case ApplicationDomain:
-        return platform::Paths::resourcesFolder() + QStringLiteral("/Templates");
+    case ApplicationDomain: return platform::Paths::resourcesFolder() + QStringLiteral("/Templates");
     }
     return QString();
 }
@@ -112,8 +110,7 @@ QAction* addTemplateMenuItemWithTitleToMenu(const QString& title, QMenu* menu, c
     return item;
 }
 
-std::optional<QStringList> addTemplateMenuItemsForPathToMenu(const QString& folder, QMenu* menu,
-                                                             const Trigger& trigger)
+std::optional<QStringList> addTemplateMenuItemsForPathToMenu(const QString& folder, QMenu* menu, const Trigger& trigger)
 {
     const QDir directory(folder);
     if (!directory.exists() || !directory.isReadable()) {
@@ -159,8 +156,8 @@ void buildNewFromTemplateMenu(QMenu* menu, QAction* lastBuiltIn, const Trigger& 
     const QString application = paths.size() >= 3 ? paths[2] : templatePathForDomain(ApplicationDomain);
     if (QDir(application).isEmpty(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot)) {
         if (!QDir(application).exists())
-            QVLogFunction(QVLogLevelInformation, "unable to list Quorvel's Templates directory \"%@\": %@",
-                          application, QStringLiteral("the folder does not exist"));
+            QVLogFunction(QVLogLevelInformation, "unable to list Quorvel's Templates directory \"%@\": %@", application,
+                          QStringLiteral("the folder does not exist"));
     } else {
         addTemplateMenuItemsForPathToMenu(application, menu, trigger);
     }
@@ -220,13 +217,13 @@ QString textForTemplate(const QString& name, platform::Error* error)
         }
     }
     platform::setError(
-        error, platform::Error(
-                   QVErrorDomain, 0,
-                   {{platform::LocalizedDescriptionKey,
-                     QStringLiteral("Unable to locate a template named \"%1\".").arg(name)},
-                    {platform::LocalizedRecoverySuggestionKey,
-                     QStringLiteral("This should not happen unless your copy of Quorvel has been corrupted. Please "
-                                    "reinstall Quorvel, and if this problem persists, contact Quorvel support.")}}));
+        error,
+        platform::Error(
+            QVErrorDomain, 0,
+            {{platform::LocalizedDescriptionKey, QStringLiteral("Unable to locate a template named \"%1\".").arg(name)},
+             {platform::LocalizedRecoverySuggestionKey,
+              QStringLiteral("This should not happen unless your copy of Quorvel has been corrupted. Please "
+                             "reinstall Quorvel, and if this problem persists, contact Quorvel support.")}}));
     return QString();
 }
 
@@ -234,8 +231,7 @@ QString abbreviatedPath(const QString& path)
 {
     const QString home = QDir::cleanPath(platform::Paths::home());
     const QString clean = QDir::cleanPath(path);
-    if (!home.isEmpty() && home != QLatin1String("/")
-        && (clean == home || clean.startsWith(home + QLatin1Char('/'))))
+    if (!home.isEmpty() && home != QLatin1String("/") && (clean == home || clean.startsWith(home + QLatin1Char('/'))))
         return QLatin1Char('~') + clean.mid(home.size());
     return clean;
 }

@@ -40,8 +40,8 @@ public:
     {
         QFile file(url.path());
         if (!url.isFileURL() || !file.open(QIODevice::ReadOnly)) {
-            platform::setError(error, platform::errorWithDescription(platform::CocoaErrorDomain, 260,
-                                                                     QStringLiteral("cannot read")));
+            platform::setError(
+                error, platform::errorWithDescription(platform::CocoaErrorDomain, 260, QStringLiteral("cannot read")));
             return nullptr;
         }
         auto document = std::make_shared<ServiceDocument>(url, QString::fromUtf8(file.readAll()),

@@ -43,9 +43,9 @@ TEST_F(ServicesTest, AnErrorGoesToItsDocumentOpeningItFirst)
     controller->gotoError(errorRecord(QVariant::fromValue(c), "7", 4, ""));
     // The URL as text does as well, and brings an open document to the front.
     controller->gotoError(errorRecord(a.absoluteString(), 2, 9, "again"));
-    EXPECT_EQ(ServiceDocument::calls, (QStringList{"goto 3:0 in b.xml", "message \"broken\" in b.xml",
-                                                   "goto 7:4 in c.xml", "goto 2:9 in a.xml",
-                                                   "message \"again\" in a.xml"}));
+    EXPECT_EQ(ServiceDocument::calls,
+              (QStringList{"goto 3:0 in b.xml", "message \"broken\" in b.xml", "goto 7:4 in c.xml", "goto 2:9 in a.xml",
+                           "message \"again\" in a.xml"}));
     EXPECT_EQ(order().front(), "a.xml");
     EXPECT_TRUE(alert->shown.isEmpty());
 }
@@ -107,16 +107,17 @@ TEST_F(ServicesTest, TheSchemeDispatchesByExactHost)
 
     EXPECT_TRUE(controller->getURL("quorvel://element/book/chapter%5B2%5D"));
     EXPECT_TRUE(controller->getURL("quorvel://attribute/book/@id"));
-    EXPECT_EQ(ServiceDocument::calls, (QStringList{"specification /book/chapter[2] in Untitled",
-                                                   "specification /book/@id in Untitled"}));
+    EXPECT_EQ(ServiceDocument::calls,
+              (QStringList{"specification /book/chapter[2] in Untitled", "specification /book/@id in Untitled"}));
 
     // Each command makes a new panel.
     controller->getURL("quorvel://acknowledgements");
     controller->getURL("quorvel://acknowledgements");
     controller->getURL("quorvel://license-agreement");
-    EXPECT_EQ(panels(), (QStringList{"Acknowledgements: Acknowledgements\nQuorvel is built on the",
-                                     "Acknowledgements: Acknowledgements\nQuorvel is built on the",
-                                     "License Agreement: License Agreement\nCopyright \u00a9 VELK. All "}));
+    EXPECT_EQ(panels(),
+              (QStringList{"Acknowledgements: Acknowledgements\nQuorvel is built on the",
+                           "Acknowledgements: Acknowledgements\nQuorvel is built on the",
+                           "License Agreement: License Agreement\nCopyright \u00a9 VELK. All "}));
     EXPECT_TRUE(alert->shown.isEmpty());
 
     // Hosts compare exactly; a URL without a host is unhandled too.
@@ -125,8 +126,9 @@ TEST_F(ServicesTest, TheSchemeDispatchesByExactHost)
         alert->shown.clear();
         EXPECT_TRUE(controller->getURL(url));
         const QString host = QString(url).contains("//") ? QString(url).section('/', 2, 2) : QString();
-        EXPECT_EQ(alert->shown, QStringList{"Unhandled Quorvel Control Message | Encountered unhandled \"" + host
-                                            + "\" message |  |  | "});
+        EXPECT_EQ(
+            alert->shown,
+            QStringList{"Unhandled Quorvel Control Message | Encountered unhandled \"" + host + "\" message |  |  | "});
     }
     for (QWidget* widget : QApplication::topLevelWidgets()) {
         if (widget->objectName() == "QVInformationPanel")
@@ -147,7 +149,8 @@ TEST_F(ServicesTest, OtherSchemesAndTheSchemeInCapitalsOpenAsDocuments)
 
     alert->shown.clear();
     EXPECT_EQ(controller->openHandedOverDocuments({"quorvel://nope"}, "/"), 1);
-    EXPECT_EQ(alert->shown, QStringList{"Unhandled Quorvel Control Message | Encountered unhandled \"nope\" message |  |  | "});
+    EXPECT_EQ(alert->shown,
+              QStringList{"Unhandled Quorvel Control Message | Encountered unhandled \"nope\" message |  |  | "});
 }
 
 TEST(InformationPanel, ItsSizeFollowsTheScreenWithAMinimum)
@@ -156,9 +159,7 @@ TEST(InformationPanel, ItsSizeFollowsTheScreenWithAMinimum)
         platform::Rect screen;
         QSizeF size;
     } cases[] = {
-        {{0, 0, 1920, 1080}, {576, 648}},
-        {{0, 0, 800, 600}, {250, 425}},
-        {{}, {250, 425}},  // no screen
+        {{0, 0, 1920, 1080}, {576, 648}}, {{0, 0, 800, 600}, {250, 425}}, {{}, {250, 425}},  // no screen
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(platform::stringFromRect(c.screen).toStdString());
@@ -173,17 +174,18 @@ TEST_F(ServicesTest, AnAlertShowsTheErrorsDescriptionOnlyWhenItHasText)
     controller->alertWithMessageTitleDetailsError("Title", "Details", &blank);
     const platform::Error text = platform::errorWithDescription("test", 1, "\n line 3: broken \n");
     controller->alertWithMessageTitleDetailsError("Title", "", &text);
-    EXPECT_EQ(alert->shown, (QStringList{"Title | Details | OK |  | ", "Title | Details | OK |  | ",
-                                         "Title | line 3: broken | OK |  | "}));
+    EXPECT_EQ(
+        alert->shown,
+        (QStringList{"Title | Details | OK |  | ", "Title | Details | OK |  | ", "Title | line 3: broken | OK |  | "}));
 }
 
 TEST_F(ServicesTest, TheRangeDebuggingWindowEnablesDescriptionsWithTheirDumpAndFormatsRanges)
 {
     QVDebugRangesWindow* window = controller->qvDebugRanges();
     EXPECT_EQ(controller->qvDebugRanges(), window);  // one window
-    for (auto [dump, descriptions] : {std::pair{window->dumpElementRanges(), window->printElementDescriptions()},
-                                      std::pair{window->dumpNodeDictionary(),
-                                                window->printNodeDictionaryNodeDescriptions()}}) {
+    for (auto [dump, descriptions] :
+         {std::pair{window->dumpElementRanges(), window->printElementDescriptions()},
+          std::pair{window->dumpNodeDictionary(), window->printNodeDictionaryNodeDescriptions()}}) {
         EXPECT_FALSE(descriptions->isEnabled());
         dump->setChecked(true);
         EXPECT_TRUE(descriptions->isEnabled());

@@ -40,7 +40,9 @@ QString dump(const QMenu* menu)
 {
     QStringList items;
     for (const QAction* item : menu->actions()) {
-        QString text = item->isSeparator() ? QStringLiteral("-") : item->data().isValid() ? item->data().toString() : item->text();
+        QString text = item->isSeparator() ? QStringLiteral("-")
+            : item->data().isValid()       ? item->data().toString()
+                                           : item->text();
         if (!item->isEnabled())
             text += " (off)";
         if (item->menu())
@@ -96,8 +98,9 @@ TEST_F(Templates, TheMenuListsApplicationThenUserTemplatesAndIsRebuiltEachTime)
     const QString home = platform::Paths::home() + "/.local/share/quorvel/Templates";
     QVTemplates::setTemplatePaths({home, local, application});
     controller->buildNewFromTemplateMenu();
-    EXPECT_EQ(dump(menu), "Blank Document, Web [page.html], a&b.xml, -, "
-                          "Add your custom templates to ~/.local/share/quorvel/Templates (off)");
+    EXPECT_EQ(dump(menu),
+              "Blank Document, Web [page.html], a&b.xml, -, "
+              "Add your custom templates to ~/.local/share/quorvel/Templates (off)");
 
     // The user's templates after the separator; a title already at that level is left out.
     QVTemplates::setTemplatePaths({user, local, application});
@@ -131,8 +134,9 @@ TEST_F(Templates, TextIsLookedUpUserThenLocalThenApplication)
     EXPECT_TRUE(QVTemplates::textForTemplate("none.xml", &error).isNull());
     EXPECT_EQ(error.code, 0);
     EXPECT_EQ(error.localizedDescription(), "Unable to locate a template named \"none.xml\".");
-    EXPECT_TRUE(error.userInfo.value(platform::LocalizedRecoverySuggestionKey).toString().startsWith(
-        "This should not happen unless your copy of Quorvel has been corrupted."));
+    EXPECT_TRUE(error.userInfo.value(platform::LocalizedRecoverySuggestionKey)
+                    .toString()
+                    .startsWith("This should not happen unless your copy of Quorvel has been corrupted."));
 }
 
 TEST_F(Templates, FilesAreReadByTheirMarkElseUTF8ElseWindows1252)
@@ -172,9 +176,10 @@ TEST_F(Templates, AnUntouchedUntitledWindowIsFilledElseANewOneOpens)
     QFile::remove(application + "/Web/page.html");
     findItem(menu, "page.html")->trigger();
     EXPECT_EQ(order().size(), 2);
-    EXPECT_EQ(alert->shown, QStringList{"Unable to locate a template named \"Web/page.html\". | This should not "
-                                        "happen unless your copy of Quorvel has been corrupted. Please reinstall "
-                                        "Quorvel, and if this problem persists, contact Quorvel support. | OK |  | "});
+    EXPECT_EQ(alert->shown,
+              QStringList{"Unable to locate a template named \"Web/page.html\". | This should not "
+                          "happen unless your copy of Quorvel has been corrupted. Please reinstall "
+                          "Quorvel, and if this problem persists, contact Quorvel support. | OK |  | "});
 }
 
 namespace {
@@ -209,7 +214,8 @@ protected:
         if (!item)
             return nullptr;
         item->trigger();
-        const auto document = std::static_pointer_cast<QVEditorDocument>(controller->documentList().documents().front());
+        const auto document =
+            std::static_pointer_cast<QVEditorDocument>(controller->documentList().documents().front());
         return document->windowController();
     }
 };
@@ -255,7 +261,8 @@ TEST_F(EditorTemplates, EveryShippedTemplateOpensWithoutErrorAndIsValid)
         else if (name.endsWith(".dtd"))
             arguments << "--dtdvalid" << path << (dataPath("templates/dtd-instance.xml"));
         else if (name.contains("DocBook 5"))
-            arguments << "--relaxng" << "/usr/share/xml/docbook/schema/rng/5.0/docbook.rng" << path;
+            arguments << "--relaxng"
+                      << "/usr/share/xml/docbook/schema/rng/5.0/docbook.rng" << path;
         else if (name.endsWith(".xhtml") || name.contains("DocBook 4.5"))
             arguments << "--valid" << path;
         else
