@@ -31,6 +31,7 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemView;
 class QAction;
 class QCheckBox;
 class QFileDialog;
@@ -189,6 +190,9 @@ public:
     // The error record in `sender`'s value (a QVariant holding a platform::Error); anything
     // else: nothing.
     void qvGotoError(const QVariant& sender);
+    // A messages table as sender: the entry of its selected row (none, or a row outside the
+    // entries: nothing).
+    void qvGotoErrorFromTable(const QAbstractItemView* table);
     void displayTemporaryMessageInAllDocumentWindows(const QString& text);
     void displayTemporaryMessageInCurrentDocumentWindow(const QString& text);
     // The New-from-Template menu: rebuilt from `lastBuiltIn` on every aboutToShow.

@@ -8,7 +8,9 @@
 #include "app/Shell/QVInformationPanel.h"
 #include "app/Shell/QVShellAlert.h"
 #include "app/Shell/QVTemplates.h"
+#include "app/Window/QVMessagesTableModel.h"
 
+#include <QAbstractItemView>
 #include <QAction>
 #include <QFileInfo>
 #include <QMenu>
@@ -112,6 +114,19 @@ void QVDocumentController::qvGotoError(const QVariant& sender)
 {
     if (sender.userType() == qMetaTypeId<platform::Error>())
         gotoError(sender.value<platform::Error>());
+}
+
+void QVDocumentController::qvGotoErrorFromTable(const QAbstractItemView* table)
+{
+    const auto* model = table ? qobject_cast<const QVMessagesTableModel*>(table->model()) : nullptr;
+    if (!model || !table->selectionModel())
+        return;
+    const QModelIndexList rows = table->selectionModel()->selectedRows();
+    if (rows.isEmpty() || rows.front().row() >= model->rowCount())
+        return;
+    const platform::Error entry = model->entryAtRow(rows.front().row());
+    if (!entry.isNull())
+        gotoError(entry);
 }
 
 void QVDocumentController::displayTemporaryMessageInAllDocumentWindows(const QString& text)

@@ -5,9 +5,11 @@
 #include "QVXML/Model/QVXMLError.h"
 #include "app/Shell/QVDebugRangesWindow.h"
 #include "app/Shell/QVInformationPanel.h"
+#include "app/Window/QVMessagesTableModel.h"
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QTableView>
 #include <QTextBrowser>
 
 using namespace QuorvelTest;
@@ -75,6 +77,23 @@ TEST_F(ServicesTest, GotoErrorTakesOnlyErrorRecords)
     EXPECT_TRUE(ServiceDocument::calls.isEmpty());
     controller->qvGotoError(QVariant::fromValue(errorRecord(QVariant(), 1, QVariant(), "")));
     EXPECT_EQ(ServiceDocument::calls, QStringList{"goto 1:0 in Untitled"});
+}
+
+TEST_F(ServicesTest, AMessagesTableGoesToTheEntryOfItsSelectedRow)
+{
+    open(file("a.xml"));
+    const platform::URL grammar = file("grammar.dtd", "<!ELEMENT r EMPTY>");
+    QVMessagesTableModel model;
+    model.setEntries({QVariant::fromValue(errorRecord(QVariant::fromValue(grammar), 1, 3, "in the DTD"))});
+    QTableView table;
+    table.setModel(&model);
+    ServiceDocument::calls.clear();
+    controller->qvGotoErrorFromTable(&table);  // no selection
+    EXPECT_TRUE(ServiceDocument::calls.isEmpty());
+    table.selectRow(0);
+    controller->qvGotoErrorFromTable(&table);
+    EXPECT_EQ(ServiceDocument::calls,
+              (QStringList{"goto 1:3 in grammar.dtd", "message \"in the DTD\" in grammar.dtd"}));
 }
 
 TEST_F(ServicesTest, TemporaryMessagesGoToAllWindowsOrTheCurrentOne)
