@@ -32,6 +32,7 @@
 #include <vector>
 
 class QAbstractItemView;
+class QUrl;
 class QAction;
 class QCheckBox;
 class QFileDialog;
@@ -206,6 +207,11 @@ public:
     // The quorvel: commands by host (exact, case-sensitive scheme and host); any other URL
     // opens as a document. Answers whether something was done.
     bool getURL(const QString& text);
+    // Takes quorvel: URLs opened inside the process (QDesktopServices::openUrl, links of the
+    // documentation views with external links on) straight to getURL, without a round trip
+    // through the desktop and a second start. The launch calls it once.
+    void registerURLSchemeHandler();
+    Q_INVOKABLE void openURLFromDesktopServices(const QUrl& url);
     void showAcknowledgementsPanel();
     void showLicenseAgreementPanel();
     // The range-debugging window, made on first use; its Dump logs each open document.

@@ -12,6 +12,7 @@
 
 #include <QAbstractItemView>
 #include <QAction>
+#include <QDesktopServices>
 #include <QFileInfo>
 #include <QMenu>
 #include <QRegularExpression>
@@ -238,6 +239,16 @@ bool QVDocumentController::getURL(const QString& text)
         presentError(error);
     }
     return false;
+}
+
+void QVDocumentController::registerURLSchemeHandler()
+{
+    QDesktopServices::setUrlHandler(QStringLiteral("quorvel"), this, "openURLFromDesktopServices");
+}
+
+void QVDocumentController::openURLFromDesktopServices(const QUrl& url)
+{
+    getURL(url.toString(QUrl::FullyEncoded));
 }
 
 void QVDocumentController::showAcknowledgementsPanel()

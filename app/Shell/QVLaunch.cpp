@@ -202,6 +202,7 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
                          QVSPreferences::synchronise();
                      });
 
+    controller->registerURLSchemeHandler();
     controller->applicationWillFinishLaunching();
     controller->openHandedOverDocuments(documents, workingFolder);
     controller->openUntitledDocumentIfNeeded();

@@ -9,6 +9,8 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDesktopServices>
+#include <QUrl>
 #include <QTableView>
 #include <QTextBrowser>
 
@@ -168,6 +170,19 @@ TEST_F(ServicesTest, OtherSchemesAndTheSchemeInCapitalsOpenAsDocuments)
 
     alert->shown.clear();
     EXPECT_EQ(controller->openHandedOverDocuments({"quorvel://nope"}, "/"), 1);
+    EXPECT_EQ(alert->shown,
+              QStringList{"Unhandled Quorvel Control Message | Encountered unhandled \"nope\" message |  |  | "});
+}
+
+TEST_F(ServicesTest, LinksOpenedInsideTheProcessReachTheScheme)
+{
+    untitled();
+    ServiceDocument::calls.clear();
+    controller->registerURLSchemeHandler();
+    EXPECT_TRUE(QDesktopServices::openUrl(QUrl("quorvel://element/book/chapter%5B2%5D")));
+    EXPECT_TRUE(QDesktopServices::openUrl(QUrl("quorvel://nope")));
+    QDesktopServices::unsetUrlHandler("quorvel");
+    EXPECT_EQ(ServiceDocument::calls, QStringList{"specification /book/chapter[2] in Untitled"});
     EXPECT_EQ(alert->shown,
               QStringList{"Unhandled Quorvel Control Message | Encountered unhandled \"nope\" message |  |  | "});
 }
