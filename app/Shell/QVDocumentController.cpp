@@ -168,6 +168,12 @@ int QVDocumentController::openHandedOverDocuments(const QStringList& arguments, 
 {
     int opened = 0;
     for (const QString& argument : arguments) {
+        // The application's own scheme (exact case) is a command, not a document.
+        if (argument.startsWith(QLatin1String("quorvel:"), Qt::CaseSensitive)) {
+            getURL(argument);
+            ++opened;
+            continue;
+        }
         const platform::URL url = URLForArgument(argument, workingFolder);
         if (url.isNull())
             continue;

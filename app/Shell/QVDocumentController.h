@@ -10,6 +10,7 @@
 //   QVDocumentController.cpp           set-up, launch, crash check, libxml2, key equivalents
 //   QVDocumentControllerWorkspace.cpp  workspace, run statistics, feed parameters
 //   QVDocumentControllerOpening.cpp    types, opening, new documents, panels, the cache's texts
+//   QVDocumentControllerServices.cpp   go-to-error, messages, templates, the quorvel: scheme
 //
 // Threads: main thread only, except that the resource cache reads the live texts from any
 // thread through the snapshots (QVSDocumentTextSnapshots), never through a document.
@@ -30,9 +31,13 @@
 #include <optional>
 #include <vector>
 
+class QAbstractItemView;
+class QUrl;
 class QAction;
 class QCheckBox;
 class QFileDialog;
+class QMenu;
+class QVDebugRangesWindow;
 class QVOpenURLWindow;
 class QWidget;
 
@@ -182,6 +187,40 @@ public:
     void willRevertDocumentWithURL(const platform::URL& url);
     void didRevertDocumentWithURL(const platform::URL& url);
 
+    // ---- Services, templates, the quorvel: scheme (QVDocumentControllerServices.cpp) -------
+
+    // Opens the error's document (an untitled one by its window title when its URL cannot be
+    // opened), goes to its line and column and shows its message there.
+    void gotoError(const platform::Error& error);
+    // The error record in `sender`'s value (a QVariant holding a platform::Error); anything
+    // else: nothing.
+    void qvGotoError(const QVariant& sender);
+    // A messages table as sender: the entry of its selected row (none, or a row outside the
+    // entries: nothing).
+    void qvGotoErrorFromTable(const QAbstractItemView* table);
+    void displayTemporaryMessageInAllDocumentWindows(const QString& text);
+    void displayTemporaryMessageInCurrentDocumentWindow(const QString& text);
+    // The New-from-Template menu: rebuilt from `lastBuiltIn` on every aboutToShow.
+    void setNewFromTemplateMenu(QMenu* menu, QAction* lastBuiltIn);
+    // The application's New-from-Template menu (its fixed item: "Blank Document"), made on
+    // first use; it goes when the controller goes.
+    QMenu* newFromTemplateMenu();
+    void buildNewFromTemplateMenu();
+    // Fills the replacement candidate (or a new untitled document) with the item's template.
+    void newDocumentFromTemplate(QAction* item);
+    // The quorvel: commands by host (exact, case-sensitive scheme and host); any other URL
+    // opens as a document. Answers whether something was done.
+    bool getURL(const QString& text);
+    // Takes quorvel: URLs opened inside the process (QDesktopServices::openUrl, links of the
+    // documentation views with external links on) straight to getURL, without a round trip
+    // through the desktop and a second start. The launch calls it once.
+    void registerURLSchemeHandler();
+    Q_INVOKABLE void openURLFromDesktopServices(const QUrl& url);
+    void showAcknowledgementsPanel();
+    void showLicenseAgreementPanel();
+    // The range-debugging window, made on first use; its Dump logs each open document.
+    QVDebugRangesWindow* qvDebugRanges();
+
 signals:
     // A document opened and shown (after its state was applied).
     void documentOpened(QVShellDocument* document);
@@ -208,4 +247,7 @@ private:
     OpenPanelRunner m_openPanelRunner;
     QPointer<QVOpenURLWindow> m_openURLWindow;
     std::function<void(QWidget* window)> m_windowDecorator;
+    QPointer<QMenu> m_newFromTemplateMenu;  // services
+    QPointer<QAction> m_lastNewFromTemplateBuiltIn;
+    QPointer<QVDebugRangesWindow> m_debugRangesWindow;
 };

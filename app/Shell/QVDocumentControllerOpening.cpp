@@ -448,13 +448,7 @@ void QVDocumentController::qvPerformCloseAll()
 void QVDocumentController::alertWithMessageTitleDetailsError(const QString& title, const QString& details,
                                                              const platform::Error* error)
 {
-    QString informative = details;
-    if (error && !error->isNull()) {
-        if (!informative.isEmpty())
-            informative += QLatin1Char('\n');
-        informative += error->localizedDescription();
-    }
-    QVShellAlert::inform(title, informative);
+    QVShellAlert::critical(title, details, error && !error->isNull() ? error->localizedDescription() : QString());
 }
 
 // ---- The resource cache's texts ---------------------------------------------------------

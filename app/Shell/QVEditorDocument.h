@@ -57,6 +57,13 @@ public:
     bool setTextBeforeWindows(const QString& text) override;
     void markEdited() override;
 
+    // Services of the document controller (QVEditorDocumentServices.cpp).
+    void takeTemplateText(const QString& text, const QString& displayName) override;
+    void gotoLineColumn(qint64 line, qint64 column) override;
+    void displayTemporaryMessage(const QString& message) override;
+    void gotoSpecificationForNodeAtXPath(const QString& path) override;
+    void dumpRangesForDebugging(int kind, bool descriptions) override;
+
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;
 

@@ -91,6 +91,11 @@ public:
         };
         m_about = add(QStringLiteral("&About Quorvel"), QKeySequence(),
                       [application] { application->orderFrontStandardAboutPanel(); });
+        m_templates = controller->newFromTemplateMenu();
+        m_panels = {add(QStringLiteral("Acknowledgements"), QKeySequence(),
+                        [controller] { controller->showAcknowledgementsPanel(); }),
+                    add(QStringLiteral("License Agreement"), QKeySequence(),
+                        [controller] { controller->showLicenseAgreementPanel(); })};
     }
 
     void addToWindow(QWidget* window)
@@ -107,17 +112,22 @@ public:
             file = bar->addMenu(QStringLiteral("File"));
         QAction* first = file->actions().isEmpty() ? nullptr : file->actions().first();
         file->insertActions(first, m_file.mid(0, 3));
+        file->insertMenu(first, m_templates);
         if (first)
             file->insertSeparator(first);
         file->addAction(m_file[3]);
         file->addSeparator();
         file->addAction(m_file[4]);
-        bar->addMenu(QStringLiteral("Help"))->addAction(m_about);
+        QMenu* help = bar->addMenu(QStringLiteral("Help"));
+        help->addAction(m_about);
+        help->addActions(m_panels);
     }
 
 private:
     QList<QAction*> m_file;
     QAction* m_about = nullptr;
+    QMenu* m_templates = nullptr;
+    QList<QAction*> m_panels;
 };
 
 // Until the error-report window exists: the record in a message box.
@@ -208,6 +218,7 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
                          QVSPreferences::synchronise();
                      });
 
+    controller->registerURLSchemeHandler();
     controller->applicationWillFinishLaunching();
     controller->openHandedOverDocuments(documents, workingFolder);
     controller->openUntitledDocumentIfNeeded();

@@ -42,6 +42,11 @@ void inform(const QString& message, const QString& informativeText)
     ask(message, informativeText, QStringLiteral("OK"), QString(), QString());
 }
 
+bool hasHandler()
+{
+    return bool(installedHandler());
+}
+
 void setHandler(Handler handler)
 {
     installedHandler() = std::move(handler);

@@ -17,6 +17,13 @@ int ask(const QString& message, const QString& informativeText, const QString& d
 // A message with one button.
 void inform(const QString& message, const QString& informativeText);
 
+// A critical alert whose `detailsText` (trimmed; nothing when only white space is left) goes
+// into QVAlert's error box (QVShellAlertDetails.cpp). A handler gets the informative text and
+// the details joined by a line break.
+void critical(const QString& message, const QString& informativeText, const QString& detailsText);
+// Whether a handler answers the alerts.
+bool hasHandler();
+
 // Every later alert goes to `handler` instead of the screen (null: the screen again). It gets
 // the message, the informative text and the three titles, and answers as `ask` does.
 using Handler = std::function<int(const QString& message, const QString& informativeText, const QString& defaultButton,

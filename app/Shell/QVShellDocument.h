@@ -65,4 +65,28 @@ public:
     }
     // Counts one change, so the document is edited and closing asks to save.
     virtual void markEdited() {}
+
+    // ---- Services of the document controller (templates, errors, the quorvel: scheme) ----
+    // Replaces the whole text outside undo, names the document `displayName` (the window's
+    // title follows), marks it up at once and makes the first selection of a new template.
+    virtual void takeTemplateText(const QString& text, const QString& displayName)
+    {
+        Q_UNUSED(text);
+        setWindowTitle(displayName);
+    }
+    // 1-based line; column 0 is the start of the line.
+    virtual void gotoLineColumn(qint64 line, qint64 column)
+    {
+        Q_UNUSED(line);
+        Q_UNUSED(column);
+    }
+    virtual void displayTemporaryMessage(const QString& message) { Q_UNUSED(message); }
+    virtual void gotoSpecificationForNodeAtXPath(const QString& path) { Q_UNUSED(path); }
+    // Developers' range dumps, one kind at a time: 0 the model's edit log, 1 the element
+    // ranges (with descriptions when asked), 2 the undo stack.
+    virtual void dumpRangesForDebugging(int kind, bool descriptions)
+    {
+        Q_UNUSED(kind);
+        Q_UNUSED(descriptions);
+    }
 };
