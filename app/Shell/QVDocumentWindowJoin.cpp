@@ -10,6 +10,7 @@ QVDocumentWindowJoin::QVDocumentWindowJoin(QVDocument& document, bool asynchrono
 {
     m_controller->setDocumentURL(document.fileURL());
     m_controller->setDisplayName(document.displayName());
+    m_controller->setDocument(&document);
 }
 
 QVDocumentWindowJoin::~QVDocumentWindowJoin()
@@ -85,4 +86,16 @@ void QVDocumentWindowJoin::makeKeyWindow()
 {
     if (m_controller)
         m_controller->showWindow();
+}
+
+void QVDocumentWindowJoin::prepareSavePanel(QFileDialog* panel)
+{
+    if (m_controller)
+        m_controller->prepareSavePanel(panel);
+}
+
+void QVDocumentWindowJoin::setSaveInProgress(bool inProgress)
+{
+    if (m_controller)
+        m_controller->setSaveInProgress(inProgress);
 }

@@ -150,12 +150,8 @@ void QVDocumentWindowController::windowDidLoad()
         undo->removeAllActions();
     setDocumentEdited(false);
 
-    // Any resource the document uses may have changed: mark it up again.
-    for (const QString& name : {QVSURLCacheNotificationURLDownloaded, QVSURLCacheNotificationURLInvalidated})
-        m_observers.observe(name, nullptr, [this](const platform::Notification&) {
-            if (m_markup)
-                m_markup->scheduleDocumentMarkup();
-        });
+    // Resources the document uses, and its own file (…Reload.cpp).
+    observeResourcesAndFile();
 
     updateDocumentHeader();
     m_temporaryMessage = new QVTemporaryMessage(
@@ -342,6 +338,7 @@ void QVDocumentWindowController::windowDidBecomeKey()
 
 void QVDocumentWindowController::handleWindowWillClose()
 {
+    saveStateOnClose();
     saveFrameUsingName(FrameName, QVCoordinates::frameOfWindow(m_window.get()));
     m_temporaryMessage->stop();
     m_observers.removeAll();
@@ -370,7 +367,8 @@ void QVDocumentWindowController::qvPerformVerticalZoom()
 bool QVDocumentWindowController::respondsToCommand(const QString& command) const
 {
     return std::any_of(std::begin(WindowCommands), std::end(WindowCommands),
-                       [&](const WindowCommand& c) { return command == QLatin1String(c.command); });
+                       [&](const WindowCommand& c) { return command == QLatin1String(c.command); })
+        || respondsToFormatCommand(command);
 }
 
 bool QVDocumentWindowController::validateCommand(const QString& command, QAction* item)
@@ -384,6 +382,8 @@ bool QVDocumentWindowController::validateCommand(const QString& command, QAction
 
 void QVDocumentWindowController::performCommand(const QString& command, QObject*)
 {
+    if (performFormatCommand(command))
+        return;
     if (command == QLatin1String("qvToggleTree"))
         setTreeIsVisible(!treeIsVisible());
     else if (command == QLatin1String("qvToggleMessages"))
@@ -431,4 +431,5 @@ void QVDocumentWindowController::buildWindow()
     router.actionForCommand(QStringLiteral("performClose"))->setShortcut(QKeySequence::Close);
     router.watchMenu(file);
     router.watchMenu(view);
+    buildFormatMenu();
 }
