@@ -21,6 +21,7 @@
 #include "app/Window/QVAlert.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
+#include "platform/MainThread.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -146,8 +147,19 @@ void QVDocumentWindowController::setSaveInProgress(bool inProgress)
 
 void QVDocumentWindowController::watchDocumentFileAgain()
 {
-    if (m_document && m_document->fileURL().isFileURL())
-        QVDocumentList::sharedDocumentList().watchPath(m_document->fileURL().path());
+    if (!m_document || !m_document->fileURL().isFileURL())
+        return;
+    // The watcher may still hold the path on the replaced file: start afresh on the new one.
+    const QString path = m_document->fileURL().path();
+    QVDocumentList::sharedDocumentList().stopWatchingPath(path);
+    QVDocumentList::sharedDocumentList().watchPath(path);
+    // A write that landed before the new watch began would go unreported: look once more
+    // when the watch is in place (the requests run in order on the main thread).
+    QPointer<QVDocumentWindowController> self = this;
+    platform::performOnMainThreadLater([self, path] {
+        if (self && !self->m_saveInProgress && !self->m_updatingDocument && fileStamp(path) != self->m_knownFileStamp)
+            self->pathWasModified(path);
+    });
 }
 
 void QVDocumentWindowController::pathWasModified(const QString& path)
@@ -171,7 +183,7 @@ void QVDocumentWindowController::qvReload()
     if (!m_document || m_updatingDocument)
         return;
     m_updatingDocument = true;
-    if (m_document->fileURL().isFileURL() && m_document->isDocumentEdited()) {
+    if (m_document->fileURL().isFileURL() && (isDocumentEdited() || m_document->isDocumentEdited())) {
         const QString name = m_document->displayName();
         auto* alert = QVAlert::alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
             QStringLiteral("Reload?"),
@@ -208,8 +220,12 @@ void QVDocumentWindowController::reloadDocument()
     const platform::URL url = m_document->fileURL();
     platform::Error error;
     if (m_document->revertToContentsOfURLOfTypeError(url, m_document->fileType(), &error)) {
-        setXMLText(m_document->fileContents());
-        m_document->setFileContents(QString());
+        // The revert hands the text to the window itself; a document without the window's
+        // join holds it instead.
+        if (const QString contents = m_document->fileContents(); !contents.isNull()) {
+            setXMLText(contents);
+            m_document->setFileContents(QString());
+        }
         setDocumentEdited(false);
         const quint64 length = m_text->textStorage().length();
         if (std::all_of(selection.begin(), selection.end(), [length](const platform::Range& r) {
