@@ -12,7 +12,11 @@
 #include "app/Window/QVAlert.h"
 #include "app/Window/QVDocumentWindowController.h"
 
+#include "QVServices/QVSURLCache.h"
+#include "platform/NotificationCenter.h"
+
 #include <QDateTime>
+#include <QLabel>
 #include <QSaveFile>
 #include <QTest>
 
@@ -228,4 +232,22 @@ TEST_F(DocumentOnDisk, AnUntitledWindowLeavesDefaultsOnlyWhenNeverEdited)
     EXPECT_TRUE(QVPreferences::showDocumentMessages());
     EXPECT_EQ(QVPreferences::documentCursorReferenceType(), 1u);
     EXPECT_TRUE(storedStates().isEmpty());
+}
+
+TEST_F(DocumentOnDisk, ResourceNoticesReachOnlyDocumentsWithAGrammar)
+{
+    const auto withDTD = openEditor(file("d.xml", "<!DOCTYPE r [<!ELEMENT r EMPTY>]>\n<r/>"));
+    const auto without = openEditor(file("n.xml", "<r/>"));
+    ASSERT_TRUE(withDTD && without);
+    const platform::URL schema = platform::URL::URLWithString("http://127.0.0.1:9/grammar.dtd");
+    platform::NotificationCenter::defaultCenter().post(QVSURLCacheNotificationURLDownloaded, nullptr,
+                                                       {{QVSURLCacheNotificationURL, QVariant::fromValue(schema)}});
+    EXPECT_EQ(withDTD->windowController()->documentHeaderDocumentPath()->text(),
+              "Retrieved http://127.0.0.1:9/grammar.dtd");
+    EXPECT_NE(without->windowController()->documentHeaderDocumentPath()->text(),
+              "Retrieved http://127.0.0.1:9/grammar.dtd");
+    platform::NotificationCenter::defaultCenter().post(QVSURLCacheNotificationURLCouldNotBeDownloaded, nullptr,
+                                                       {{QVSURLCacheNotificationURL, QVariant::fromValue(schema)}});
+    EXPECT_EQ(withDTD->windowController()->documentHeaderDocumentPath()->text(),
+              "Could not retrieve http://127.0.0.1:9/grammar.dtd");
 }
