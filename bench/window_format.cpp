@@ -6,6 +6,8 @@
 //   window_format [file.xml]     a real document, or a generated one of about 25 MB
 //   window_format --size MB      a generated document of that size
 //   window_format --pairs N      N cold pairs (default: 3)
+//   window_format --indent N     the window's indent size (default: inferred from the text);
+//                                4 is the formatter's own, which needs no re-indentation
 //
 // Each of our runs is a fresh process (a child of its own) that opens the window on the text
 // (not timed), then times the command and the undo. The window marks up on the main thread
@@ -32,6 +34,8 @@
 
 namespace {
 
+qint64 indentSize = 0;
+
 struct WindowFormatMeasure : QuorvelBench::ProcessMeasure {
     double formatSeconds = 0;  // command to coloured formatted text
     double undoSeconds = 0;    // undo to coloured old text
@@ -49,6 +53,8 @@ void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
         return;
     QVDocumentWindowController controller(nullptr, false);
     controller.setFileContents(text);
+    if (indentSize > 0)
+        controller.setDocumentIndentSettings(indentSize, true);
     controller.window()->resize(1200, 800);
     controller.window()->show();
     QCoreApplication::processEvents();
@@ -89,6 +95,7 @@ int main(int argc, char** argv)
     QStringList arguments = application.arguments().mid(1);
     const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 3));
     const qint64 megabytes = takeNumberOption(arguments, QStringLiteral("--size"), 25);
+    indentSize = takeNumberOption(arguments, QStringLiteral("--indent"), 0);
     const QString path = !arguments.isEmpty()
                              ? arguments.first()
                              : writeTemporaryFile(QStringLiteral("quorvel-window-format-bench.xml"),
