@@ -38,8 +38,8 @@ qint64 indentSize = 0;
 
 struct WindowFormatMeasure : QuorvelBench::ProcessMeasure {
     double formatSeconds = 0;  // command to coloured formatted text
-    double undoSeconds = 0;    // undo to coloured old text
-    bool restored = false;     // the undo gave back every character
+    double undoSeconds = 0;  // undo to coloured old text
+    bool restored = false;  // the undo gave back every character
 };
 
 void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
@@ -97,9 +97,8 @@ int main(int argc, char** argv)
     const qint64 megabytes = takeNumberOption(arguments, QStringLiteral("--size"), 25);
     indentSize = takeNumberOption(arguments, QStringLiteral("--indent"), 0);
     const QString path = !arguments.isEmpty()
-                             ? arguments.first()
-                             : writeTemporaryFile(QStringLiteral("quorvel-window-format-bench.xml"),
-                                                  generatedDocument(megabytes << 20));
+        ? arguments.first()
+        : writeTemporaryFile(QStringLiteral("quorvel-window-format-bench.xml"), generatedDocument(megabytes << 20));
 
     const ColdPairs<WindowFormatMeasure> runs = coldPairs<WindowFormatMeasure>(
         pairs, [&] { return xmllint({QStringLiteral("--format")}, path); },

@@ -391,9 +391,21 @@ public:
     void qvSetFileEncoding();
     void qvSetLineEndings() {}
     QWidget* savePanelAccessoryView();
-    QCheckBox* savePanelShowHiddenFiles() { savePanelAccessoryView(); return m_savePanelShowHiddenFiles; }
-    QComboBox* savePanelFormat() { savePanelAccessoryView(); return m_savePanelFormat; }
-    QComboBox* savePanelFileEncoding() { savePanelAccessoryView(); return m_savePanelFileEncoding; }
+    QCheckBox* savePanelShowHiddenFiles()
+    {
+        savePanelAccessoryView();
+        return m_savePanelShowHiddenFiles;
+    }
+    QComboBox* savePanelFormat()
+    {
+        savePanelAccessoryView();
+        return m_savePanelFormat;
+    }
+    QComboBox* savePanelFileEncoding()
+    {
+        savePanelAccessoryView();
+        return m_savePanelFileEncoding;
+    }
     // The encoding of an item title of the encoding pop-up; nothing for another title.
     static std::optional<quint64> encodingForSavePanelTitle(const QString& title);
 

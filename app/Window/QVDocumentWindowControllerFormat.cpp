@@ -103,14 +103,14 @@ bool QVDocumentWindowController::formatAllowUndoStrictCheckForMarkupError(bool h
     try {
         platform::Error problem;
         const QString source = XMLText();
-        const QString result =
-            html ? QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(source, checkForMarkup, &problem)
-                 : QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(source, checkForMarkup, &problem);
+        const QString result = html
+            ? QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(source, checkForMarkup, &problem)
+            : QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(source, checkForMarkup, &problem);
         if (result.isEmpty()) {
             if (problem.isNull())
-                problem = platform::Error(QStringLiteral("QVFormatterErrorDomain"), 0,
-                                          {{platform::LocalizedDescriptionKey,
-                                            QStringLiteral("The formatter gave back no text.")}});
+                problem = platform::Error(
+                    QStringLiteral("QVFormatterErrorDomain"), 0,
+                    {{platform::LocalizedDescriptionKey, QStringLiteral("The formatter gave back no text.")}});
             platform::setError(error, problem);
             return false;
         }
@@ -125,9 +125,8 @@ bool QVDocumentWindowController::formatAllowUndoStrictCheckForMarkupError(bool h
         {
             AutomaticMarkupPause pause(*this);
             const auto constants = QVXMLConstants::sharedConstants();
-            platform::TextAttributes attributes{
-                {platform::ForegroundColourAttributeName,
-                 QVariant::fromValue(constants->colour(QVSchemeColour::ValidXML))}};
+            platform::TextAttributes attributes{{platform::ForegroundColourAttributeName,
+                                                 QVariant::fromValue(constants->colour(QVSchemeColour::ValidXML))}};
             if (constants->editorFont)
                 attributes =
                     attributes.withValue(platform::FontAttributeName, QVariant::fromValue(*constants->editorFont));
@@ -162,9 +161,9 @@ bool QVDocumentWindowController::formatAllowUndoStrictCheckForMarkupError(bool h
         return true;
     } catch (const std::exception& exception) {
         QVLog(QVLogLevelInformation, "caught uncaught exception %@!", QString::fromUtf8(exception.what()));
-        platform::setError(error, platform::Error(QStringLiteral("QVFormatterErrorDomain"), 1,
-                                                  {{platform::LocalizedDescriptionKey,
-                                                    QString::fromUtf8(exception.what())}}));
+        platform::setError(error,
+                           platform::Error(QStringLiteral("QVFormatterErrorDomain"), 1,
+                                           {{platform::LocalizedDescriptionKey, QString::fromUtf8(exception.what())}}));
         return false;
     }
 }
@@ -312,9 +311,9 @@ void QVDocumentWindowController::configureAccessoryViewForPanel(QFileDialog* pan
     });
 
     const qint32 format = m_document ? m_document->format() : QVDocumentFormatText;
-    m_savePanelFormat->setCurrentText(format == QVDocumentFormatXMLPropertyList      ? XMLPropertyListTitle
-                                      : format == QVDocumentFormatBinaryPropertyList ? BinaryPropertyListTitle
-                                                                                     : TextFormatTitle);
+    m_savePanelFormat->setCurrentText(format == QVDocumentFormatXMLPropertyList          ? XMLPropertyListTitle
+                                          : format == QVDocumentFormatBinaryPropertyList ? BinaryPropertyListTitle
+                                                                                         : TextFormatTitle);
     if (m_document)
         for (const EncodingItem& item : EncodingItems)
             if (item.encoding == m_document->fileEncoding())
@@ -357,8 +356,8 @@ void QVDocumentWindowController::qvSetFileEncoding()
             m_document->setFileEncoding(*encoding);
         return;
     }
-    QVLog(QVLogLevelInformation,
-          "unable to determine NSStringEncoding to use from currently selected encoding \"%@\"!", title);
+    QVLog(QVLogLevelInformation, "unable to determine NSStringEncoding to use from currently selected encoding \"%@\"!",
+          title);
     auto* alert = QVAlert::alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
         QStringLiteral("This Mac doesn't support encoding files using \"%1\".").arg(title), QString(), QString(),
         QString(), QStringLiteral("Please choose a different encoding."), m_window.get());

@@ -186,8 +186,8 @@ void QVDocumentWindowController::qvReload()
     if (m_document->fileURL().isFileURL() && (isDocumentEdited() || m_document->isDocumentEdited())) {
         const QString name = m_document->displayName();
         auto* alert = QVAlert::alertWithMessageTextDefaultButtonAlternateButtonOtherButtonInformativeText(
-            QStringLiteral("Reload?"),
-            QStringLiteral("Keep Quorvel Version"), QStringLiteral("Reload From Disk"), QString(),
+            QStringLiteral("Reload?"), QStringLiteral("Keep Quorvel Version"), QStringLiteral("Reload From Disk"),
+            QString(),
             QStringLiteral("The version of %1 open in Quorvel has unsaved changes.\n\nAre you sure you want to discard "
                            "these changes and reload from the version of %1 on disk?\n")
                 .arg(name),
@@ -228,9 +228,8 @@ void QVDocumentWindowController::reloadDocument()
         }
         setDocumentEdited(false);
         const quint64 length = m_text->textStorage().length();
-        if (std::all_of(selection.begin(), selection.end(), [length](const platform::Range& r) {
-                return !r.isNotFound() && r.end() <= length;
-            }))
+        if (std::all_of(selection.begin(), selection.end(),
+                        [length](const platform::Range& r) { return !r.isNotFound() && r.end() <= length; }))
             m_text->setSelectedRanges(selection);
         if (m_markup)
             m_markup->markupDocument();
@@ -241,7 +240,7 @@ void QVDocumentWindowController::reloadDocument()
             error = QVXMLError::NSErrorWithDescription(
                 QStringLiteral("The file \u201c%1\u201d could not be read.").arg(m_document->displayName()));
         auto* alert = QVAlert::alertSheetForWindowMessageTitleDetailsError(window(), error.localizedDescription(),
-                                                                          QString(), nullptr);
+                                                                           QString(), nullptr);
         (void)alert;
     }
     m_updatingDocument = false;

@@ -60,10 +60,7 @@ protected:
         for (int i = 0; i < 3; ++i)
             QCoreApplication::processEvents();
     }
-    void undo(QVDocumentWindowController& controller)
-    {
-        controller.textView()->textViewUndoManager()->undo();
-    }
+    void undo(QVDocumentWindowController& controller) { controller.textView()->textViewUndoManager()->undo(); }
 
     QStringList alerts;
     int answer = 1;
@@ -84,12 +81,9 @@ TEST_F(FormatTest, EachCommandRewritesTheWholeTextAsOneUndoStep)
         bool checkForMarkup;
     };
     const Case cases[] = {
-        {"qvFormat", xsl, false, true},
-        {"qvFormatIgnoringErrors", xsl, false, true},
-        {"qvForceFormat", xsl, false, false},
-        {"qvForceFormatIgnoringErrors", xsl, false, false},
-        {"qvConvertToXHTML", html, true, true},
-        {"qvConvertToXHTMLIgnoringErrors", html, true, true},
+        {"qvFormat", xsl, false, true},         {"qvFormatIgnoringErrors", xsl, false, true},
+        {"qvForceFormat", xsl, false, false},   {"qvForceFormatIgnoringErrors", xsl, false, false},
+        {"qvConvertToXHTML", html, true, true}, {"qvConvertToXHTMLIgnoringErrors", html, true, true},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.command);
@@ -100,9 +94,9 @@ TEST_F(FormatTest, EachCommandRewritesTheWholeTextAsOneUndoStep)
         view->setSelectedRange({quint64(c.text.size()), 0});
         QTest::keyClick(view, Qt::Key_Return);
         const QString before = controller.XMLText();
-        const QString expected =
-            c.html ? QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(before, c.checkForMarkup, nullptr)
-                   : QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(before, c.checkForMarkup, nullptr);
+        const QString expected = c.html
+            ? QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(before, c.checkForMarkup, nullptr)
+            : QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(before, c.checkForMarkup, nullptr);
         ASSERT_FALSE(expected.isEmpty());
         ASSERT_NE(expected, before);
         ASSERT_TRUE(controller.respondsToCommand(QString::fromLatin1(c.command)));
@@ -125,7 +119,8 @@ TEST_F(FormatTest, TheResultFollowsTheWindowsIndentSettings)
     controller.setSoftTabsIndent(true, false);
     controller.setTabSizeIndent(2, false);
     controller.performCommand(QStringLiteral("qvFormat"), nullptr);
-    EXPECT_EQ(controller.XMLText(), QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n  <a>\n    <b/>\n  </a>\n  <c/>\n</r>\n"));
+    EXPECT_EQ(controller.XMLText(),
+              QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n  <a>\n    <b/>\n  </a>\n  <c/>\n</r>\n"));
     undo(controller);
     EXPECT_EQ(controller.XMLText(), QStringLiteral("<r><a><b/></a><c/></r>"));
 }
