@@ -14,6 +14,8 @@ QVDocumentWindowJoin::QVDocumentWindowJoin(QVDocument& document, bool asynchrono
     if (document.hasIndentSettings())
         m_controller->setDocumentIndentSettings(document.indentSize(), document.useSoftTabs());
     m_controller->setDocumentWrapSettings(document.lineWrap(), document.wordWrap());
+
+    m_controller->setDocument(&document);
 }
 
 QVDocumentWindowJoin::~QVDocumentWindowJoin()
@@ -89,4 +91,16 @@ void QVDocumentWindowJoin::makeKeyWindow()
 {
     if (m_controller)
         m_controller->showWindow();
+}
+
+void QVDocumentWindowJoin::prepareSavePanel(QFileDialog* panel)
+{
+    if (m_controller)
+        m_controller->prepareSavePanel(panel);
+}
+
+void QVDocumentWindowJoin::setSaveInProgress(bool inProgress)
+{
+    if (m_controller)
+        m_controller->setSaveInProgress(inProgress);
 }

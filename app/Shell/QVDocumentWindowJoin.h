@@ -33,6 +33,10 @@ public:
     void setSelectedRanges(const std::vector<platform::Range>& ranges) override;
     void updateDocumentHeader() override;
     void makeKeyWindow() override;
+    // The window's part of saving (format52): the save panel's choices, and the fence around
+    // the document's own write of its file.
+    void prepareSavePanel(QFileDialog* panel) override;
+    void setSaveInProgress(bool inProgress) override;
 
 private:
     QPointer<QVDocumentWindowController> m_controller;

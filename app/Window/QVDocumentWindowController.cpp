@@ -154,12 +154,8 @@ void QVDocumentWindowController::windowDidLoad()
         undo->removeAllActions();
     setDocumentEdited(false);
 
-    // Any resource the document uses may have changed: mark it up again.
-    for (const QString& name : {QVSURLCacheNotificationURLDownloaded, QVSURLCacheNotificationURLInvalidated})
-        m_observers.observe(name, nullptr, [this](const platform::Notification&) {
-            if (m_markup)
-                m_markup->scheduleDocumentMarkup();
-        });
+    // Resources the document uses, and its own file (…Reload.cpp).
+    observeResourcesAndFile();
 
     updateDocumentHeader();
     m_temporaryMessage = new QVTemporaryMessage(
@@ -351,6 +347,7 @@ void QVDocumentWindowController::windowDidBecomeKey()
 
 void QVDocumentWindowController::handleWindowWillClose()
 {
+    saveStateOnClose();
     saveFrameUsingName(FrameName, QVCoordinates::frameOfWindow(m_window.get()));
     m_temporaryMessage->stop();
     m_observers.removeAll();
@@ -381,7 +378,8 @@ bool QVDocumentWindowController::respondsToCommand(const QString& command) const
 {
     return std::any_of(std::begin(WindowCommands), std::end(WindowCommands),
                        [&](const WindowCommand& c) { return command == QLatin1String(c.command); })
-        || respondsToSpecificationCommand(command) || respondsToSearchCommand(command);
+        || respondsToSpecificationCommand(command) || respondsToSearchCommand(command)
+        || respondsToFormatCommand(command);
 }
 
 bool QVDocumentWindowController::validateCommand(const QString& command, QAction* item)
@@ -395,7 +393,7 @@ bool QVDocumentWindowController::validateCommand(const QString& command, QAction
 
 void QVDocumentWindowController::performCommand(const QString& command, QObject* sender)
 {
-    if (performSpecificationCommand(command) || performSearchCommand(command, sender))
+    if (performSpecificationCommand(command) || performSearchCommand(command, sender) || performFormatCommand(command))
         return;
     if (command == QLatin1String("qvToggleTree"))
         setTreeIsVisible(!treeIsVisible());
@@ -446,4 +444,5 @@ void QVDocumentWindowController::buildWindow()
     router.watchMenu(view);
     buildSpecificationMenus();
     buildSearchViews();
+    buildFormatMenu();
 }

@@ -32,6 +32,9 @@
 //   QVDocumentWindowControllerOutline.cpp   the outline: expansions, selection both ways, widening
 //   QVDocumentWindowControllerMessages.cpp  the messages table: rows, heights, going to an error
 //   QVDocumentWindowControllerIndent.cpp    indent and wrap settings, their pop-up, inference
+//   QVDocumentWindowControllerFormat.cpp    formatting, XHTML conversion, the save panel's choices
+//   QVDocumentWindowControllerReload.cpp    resource notifications, reloading the changed file
+//   QVDocumentWindowControllerClose.cpp     the window's state saved when it closes
 //   QVDocumentEditHook.cpp                  the edit hook and lazy colouring (its own class)
 //   QVDocumentWindowControllerSearch.cpp    the search field, its menu and messages, search steps
 //   QVDocumentWindowControllerXPathQuery.cpp  the XPath query panel
@@ -68,7 +71,9 @@
 #include <utility>
 #include <vector>
 
+class QCheckBox;
 class QComboBox;
+class QFileDialog;
 class QLabel;
 class QLineEdit;
 class QMenu;
@@ -77,6 +82,7 @@ class QSplitter;
 class QTableView;
 class QToolButton;
 class QTreeView;
+class QVDocument;
 class QVDocumentEditHook;
 class QAction;
 
@@ -512,6 +518,61 @@ public:
     // An edit drops the results and disables the select buttons.
     void xpathQueryDocumentDidChange();
 
+    // --- The document; formatting, saving, reloading, closing (format52) ----------------------
+    // The document the window shows (set by its creator; null in windows made on their own).
+    void setDocument(QVDocument* document);
+    QVDocument* document() const;
+
+    // (…Format.cpp) Rewrites the whole text formatted, or with `html` converted from HTML to
+    // XHTML, as one undo step, re-indented to the window's settings, caret at 0. Answers false
+    // with `error` when no text came back (the text is unchanged), true otherwise; strict, an
+    // error that came with a text leaves the text alone and is handed back.
+    bool formatAllowUndoStrictCheckForMarkupError(bool html, bool allowUndo, bool strict, bool checkForMarkup,
+                                                  platform::Error* error);
+    void qvFormatStrictCheckForMarkup(bool strict, bool checkForMarkup);
+    void qvConvertToXHTMLStrict(bool strict);
+    // The save panel's accessory: format, encoding, hidden files.
+    bool prepareSavePanel(QFileDialog* panel);
+    void configureAccessoryViewForPanel(QFileDialog* panel);
+    void qvSetFormat();
+    void qvSetFileEncoding();
+    void qvSetLineEndings() {}
+    QWidget* savePanelAccessoryView();
+    QCheckBox* savePanelShowHiddenFiles()
+    {
+        savePanelAccessoryView();
+        return m_savePanelShowHiddenFiles;
+    }
+    QComboBox* savePanelFormat()
+    {
+        savePanelAccessoryView();
+        return m_savePanelFormat;
+    }
+    QComboBox* savePanelFileEncoding()
+    {
+        savePanelAccessoryView();
+        return m_savePanelFileEncoding;
+    }
+    // The encoding of an item title of the encoding pop-up; nothing for another title.
+    static std::optional<quint64> encodingForSavePanelTitle(const QString& title);
+
+    // (…Reload.cpp) Set by the document around its own save, so that the change it makes to
+    // the file is not taken for another program's.
+    bool saveInProgress() const { return m_saveInProgress; }
+    void setSaveInProgress(bool inProgress);
+    bool isUpdatingDocument() const { return m_updatingDocument; }
+    bool URLIsRelevant(const platform::URL& url) const;
+    void URLDidDownload(const platform::URL& url);
+    void URLCouldNotBeDownloaded(const platform::URL& url);
+    void URLDidInvalidate(const platform::URL& url);
+    // The watched file at `path` changed, moved or went.
+    void pathWasModified(const QString& path);
+    void qvReload();
+    void reloadDocument();
+
+    // (…Close.cpp) Stores the document's state, or the defaults for new windows.
+    void saveStateOnClose();
+
 signals:
     void windowWillClose();
     // An observable value changed: "errors", "messagesHeader", "selectedErrors", "selectedNode",
@@ -676,6 +737,22 @@ private:
     QVXPathQueryPanel* m_xpathQueryWindow = nullptr;  // child of the window (a tool window)
     std::shared_ptr<QVXMLDocument> m_xpathQueryResultsDocument;
     std::optional<QVXMLNodeArray> m_xpathQueryResults;
+
+    // format52: the document, the save panel's accessory, reload state.
+    bool respondsToFormatCommand(const QString& command) const;
+    bool performFormatCommand(const QString& command);
+    void buildFormatMenu();
+    void observeResourcesAndFile();
+    void watchDocumentFileAgain();
+    QPointer<QVDocument> m_document;
+    QPointer<QWidget> m_savePanelAccessoryView;  // the window's child between panels
+    QCheckBox* m_savePanelShowHiddenFiles = nullptr;
+    QComboBox* m_savePanelFormat = nullptr;
+    QComboBox* m_savePanelFileEncoding = nullptr;
+    QComboBox* m_savePanelLineEnding = nullptr;
+    bool m_saveInProgress = false;
+    bool m_updatingDocument = false;
+    QString m_knownFileStamp;  // the file as the window last saw it (see …Reload.cpp)
 
     // Last: it goes first, while the text view it is the storage delegate of still exists.
     std::unique_ptr<QVDocumentEditHook> m_editHook;

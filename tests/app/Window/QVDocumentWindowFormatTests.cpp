@@ -1,0 +1,302 @@
+// The window's format and conversion commands on real files: the text they give, one undo step
+// back to the text as it was, the question sheet on errors, and the save panel's choices.
+#include "WindowTestSupport.h"
+
+#include "../../common/TestEnvironment.h"
+#include "QVXML/Formatter/QVFormatter.h"
+#include "QVXML/Formatter/QVHTMLParser.h"
+#include "app/Document/QVDocument.h"
+#include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupExchange.h"
+#include "app/Window/QVAlert.h"
+#include "platform/UndoManager.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDirIterator>
+#include <QFile>
+#include <QFileDialog>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <algorithm>
+
+using WindowTest::WindowFixture;
+
+namespace {
+
+QString readFile(const QString& path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return QString();
+    return QString::fromUtf8(file.readAll());
+}
+
+const QString DocBookXSL = QStringLiteral("/usr/share/xml/docbook/stylesheet/docbook-xsl/html/admon.xsl");
+// A recoverable parse error: the formatter gives a text and an error together.
+const QString TextWithError = QStringLiteral("<r><a>x</b><c>text <i>in</i> it</c></r>");
+
+class FormatTest : public WindowFixture {
+protected:
+    void SetUp() override
+    {
+        WindowFixture::SetUp();
+        preferences->setIndentSize(4);
+        preferences->setUseSoftTabs(true);
+        QVAlert::setPresenter([this](QVAlert& alert) {
+            alerts.append(alert.messageText());
+            return answer;
+        });
+    }
+    void TearDown() override
+    {
+        QVAlert::setPresenter(nullptr);
+        WindowFixture::TearDown();
+    }
+    // Lets the sheets end (their answers come after the caller returns).
+    static void settle()
+    {
+        for (int i = 0; i < 3; ++i)
+            QCoreApplication::processEvents();
+    }
+    void undo(QVDocumentWindowController& controller) { controller.textView()->textViewUndoManager()->undo(); }
+
+    QStringList alerts;
+    int answer = 1;
+};
+
+}  // namespace
+
+TEST_F(FormatTest, EachCommandRewritesTheWholeTextAsOneUndoStep)
+{
+    const QString xsl = readFile(DocBookXSL);
+    const QString html = readFile(QuorvelTest::dataPath(QStringLiteral("html/tag-soup.html")));
+    ASSERT_FALSE(xsl.isEmpty());
+    ASSERT_FALSE(html.isEmpty());
+    struct Case {
+        const char* command;
+        const QString& text;
+        bool html;
+        bool checkForMarkup;
+    };
+    const Case cases[] = {
+        {"qvFormat", xsl, false, true},         {"qvFormatIgnoringErrors", xsl, false, true},
+        {"qvForceFormat", xsl, false, false},   {"qvForceFormatIgnoringErrors", xsl, false, false},
+        {"qvConvertToXHTML", html, true, true}, {"qvConvertToXHTMLIgnoringErrors", html, true, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.command);
+        alerts.clear();
+        QVDocumentWindowController& controller = openWindow(c.text);
+        QVTextView* view = controller.textView();
+        // Typing before the format stays its own step.
+        view->setSelectedRange({quint64(c.text.size()), 0});
+        QTest::keyClick(view, Qt::Key_Return);
+        const QString before = controller.XMLText();
+        const QString expected = c.html
+            ? QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(before, c.checkForMarkup, nullptr)
+            : QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(before, c.checkForMarkup, nullptr);
+        ASSERT_FALSE(expected.isEmpty());
+        ASSERT_NE(expected, before);
+        ASSERT_TRUE(controller.respondsToCommand(QString::fromLatin1(c.command)));
+        controller.performCommand(QString::fromLatin1(c.command), nullptr);
+        settle();
+        EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString();
+        EXPECT_EQ(controller.XMLText(), expected);
+        EXPECT_EQ(view->selectedRange(), (platform::Range{0, 0}));
+        EXPECT_TRUE(controller.markupExchange()->automaticMarkupEnabled());
+        undo(controller);
+        EXPECT_EQ(controller.XMLText(), before);
+        undo(controller);
+        EXPECT_EQ(controller.XMLText(), c.text);
+    }
+}
+
+TEST_F(FormatTest, TheResultFollowsTheWindowsIndentSettings)
+{
+    QVDocumentWindowController& controller = openWindow(QStringLiteral("<r><a><b/></a><c/></r>"));
+    controller.setSoftTabsIndent(true, false);
+    controller.setTabSizeIndent(2, false);
+    controller.performCommand(QStringLiteral("qvFormat"), nullptr);
+    EXPECT_EQ(controller.XMLText(),
+              QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n  <a>\n    <b/>\n  </a>\n  <c/>\n</r>\n"));
+    undo(controller);
+    EXPECT_EQ(controller.XMLText(), QStringLiteral("<r><a><b/></a><c/></r>"));
+}
+
+TEST_F(FormatTest, StrictCommandsAskBeforeFormattingATextWithErrors)
+{
+    platform::Error error;
+    const QString forced = QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(TextWithError, false, &error);
+    ASSERT_FALSE(error.isNull());
+    ASSERT_FALSE(forced.isEmpty());
+
+    // "Don't Format" leaves the text.
+    QVDocumentWindowController& kept = openWindow(TextWithError);
+    answer = 1;
+    kept.performCommand(QStringLiteral("qvForceFormat"), nullptr);
+    settle();
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Errors encountered formatting document")});
+    EXPECT_EQ(kept.XMLText(), TextWithError);
+
+    // "Format" formats anyway, with the first run's check-for-markup choice.
+    alerts.clear();
+    QVDocumentWindowController& formatted = openWindow(TextWithError);
+    answer = 0;
+    formatted.performCommand(QStringLiteral("qvForceFormat"), nullptr);
+    settle();
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Errors encountered formatting document")});
+    EXPECT_EQ(formatted.XMLText(), forced);
+
+    // Ignoring errors never asks.
+    alerts.clear();
+    QVDocumentWindowController& ignoring = openWindow(TextWithError);
+    ignoring.performCommand(QStringLiteral("qvForceFormatIgnoringErrors"), nullptr);
+    settle();
+    EXPECT_TRUE(alerts.isEmpty());
+    EXPECT_EQ(ignoring.XMLText(), forced);
+}
+
+TEST_F(FormatTest, NoResultIsReportedAsAFailureAndMarkupComesBackOn)
+{
+    // Nesting deeper than the formatter follows: no text comes back.
+    const QString broken = QStringLiteral("<a>").repeated(QVFormatter::MaximumDepth + 10);
+    QVDocumentWindowController& controller = openWindow(broken);
+    controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
+    settle();
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("Unable to format document")});
+    EXPECT_EQ(controller.XMLText(), broken);
+    EXPECT_TRUE(controller.markupExchange()->automaticMarkupEnabled());
+    EXPECT_FALSE(controller.textView()->textViewUndoManager()->canUndo());
+
+    platform::Error error;
+    EXPECT_FALSE(controller.formatAllowUndoStrictCheckForMarkupError(false, true, true, true, &error));
+    EXPECT_FALSE(error.isNull());
+}
+
+// The formatter never loses text, and the window's undo gives back every byte.
+TEST_F(FormatTest, FormatThenUndoGivesBackTheTextOnFiftyRealFiles)
+{
+    QStringList files;
+    QDirIterator it(QStringLiteral("/usr/share/xml/docbook/stylesheet/docbook-xsl"), {QStringLiteral("*.xsl")},
+                    QDir::Files, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        if (QFileInfo(path).size() < 60000)
+            files.append(path);
+    }
+    files.sort();
+    ASSERT_GE(files.size(), 50);
+    // Every seventh file, spread across the folders.
+    QStringList chosen;
+    for (qsizetype i = 0; i < files.size() && chosen.size() < 50; i += std::max<qsizetype>(1, files.size() / 50))
+        chosen.append(files[i]);
+    // A two-space setting also puts the re-indentation into the undo step.
+    preferences->setIndentSize(2);
+    int changed = 0;
+    for (const QString& path : chosen) {
+        SCOPED_TRACE(path.toStdString());
+        const QString text = readFile(path);
+        QVDocumentWindowController& controller = openWindow(text);
+        controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
+        settle();
+        if (controller.XMLText() != text) {
+            ++changed;
+            undo(controller);
+        }
+        EXPECT_EQ(controller.XMLText(), text);
+        controller.window()->close();
+    }
+    EXPECT_GT(changed, 40);
+    EXPECT_TRUE(alerts.isEmpty()) << alerts.join(u'|').toStdString();
+}
+
+TEST_F(FormatTest, SavePanelShowsTheDocumentsFormatAndTakesItsChoices)
+{
+    QVDocument document;
+    document.setFormat(QVDocumentFormatBinaryPropertyList);
+    QVDocumentWindowController& controller = openWindow(QStringLiteral("<r/>"));
+    controller.setDocument(&document);
+    QVPreferences::setShowHiddenFiles(true);
+    {
+        QFileDialog panel;
+        EXPECT_TRUE(controller.prepareSavePanel(&panel));
+        EXPECT_EQ(controller.savePanelFormat()->currentText(), QStringLiteral("Apple Property List (Binary)"));
+        EXPECT_TRUE(controller.savePanelShowHiddenFiles()->isChecked());
+        EXPECT_TRUE(panel.filter() & QDir::Hidden);
+        EXPECT_TRUE(panel.testOption(QFileDialog::DontUseNativeDialog));
+        controller.savePanelShowHiddenFiles()->setChecked(false);
+        EXPECT_FALSE(panel.filter() & QDir::Hidden);
+        EXPECT_FALSE(QVPreferences::showHiddenFiles());
+        controller.savePanelFormat()->setCurrentText(QStringLiteral("Text"));
+        controller.qvSetFormat();
+        EXPECT_EQ(document.format(), QVDocumentFormatText);
+        panel.reject();
+    }
+    // The accessory outlives the panel.
+    ASSERT_NE(controller.savePanelAccessoryView(), nullptr);
+    controller.savePanelFileEncoding()->setCurrentText(QStringLiteral("UTF-16 (Little Endian)"));
+    controller.qvSetFileEncoding();
+    EXPECT_EQ(document.fileEncoding(), platform::UTF16LittleEndianStringEncoding);
+
+    // A title outside the table keeps the encoding and says so.
+    controller.savePanelFileEncoding()->addItem(QStringLiteral("EBCDIC"));
+    controller.savePanelFileEncoding()->setCurrentText(QStringLiteral("EBCDIC"));
+    controller.qvSetFileEncoding();
+    EXPECT_EQ(alerts, QStringList{QStringLiteral("This Mac doesn't support encoding files using \"EBCDIC\".")});
+    EXPECT_EQ(document.fileEncoding(), platform::UTF16LittleEndianStringEncoding);
+}
+
+TEST_F(FormatTest, EachEncodingOfThePanelSavesItsOwnBytes)
+{
+    QTemporaryDir folder;
+    // "é" and "€": the euro sign only where the encoding has one.
+    struct Case {
+        const char* title;
+        const char* declared;
+        QString text;
+        QByteArray body;
+    };
+    const QString latin = QStringLiteral("<r>caf\u00e9</r>");
+    const QString euro = QStringLiteral("<r>caf\u00e9 \u20ac</r>");
+    const Case cases[] = {
+        {"MacRoman", "macintosh", euro, QByteArray("<r>caf\x8e \xdb</r>")},
+        {"ISO-8859-1 (Latin 1)", "ISO-8859-1", latin, QByteArray("<r>caf\xe9</r>")},
+        {"ISO-8859-1 (Windows)", "windows-1252", euro, QByteArray("<r>caf\xe9 \x80</r>")},
+        {"UTF-8", "UTF-8", euro, QByteArray("<r>caf\xc3\xa9 \xe2\x82\xac</r>")},
+        {"UTF-16 (Big Endian)", "UTF-16", latin, QByteArray()},
+        {"UTF-16 (Little Endian)", "UTF-16", latin, QByteArray()},
+    };
+    QVDocumentWindowController& controller = openWindow(QStringLiteral("<r/>"));
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.title);
+        QVDocument document;
+        controller.setDocument(&document);
+        const QString declaration =
+            QStringLiteral("<?xml version=\"1.0\" encoding=\"%1\"?>\n").arg(QString::fromLatin1(c.declared));
+        document.setFileContents(declaration + c.text);
+        controller.savePanelFileEncoding()->setCurrentText(QString::fromLatin1(c.title));
+        controller.qvSetFileEncoding();
+        const QString path = folder.filePath(QString::fromLatin1(c.title).replace(u' ', u'_') + ".xml");
+        platform::Error error;
+        ASSERT_TRUE(document.writeToURLOfTypeError(platform::URL::fileURLWithPath(path), QVDocument::XMLType, &error))
+            << error.description().toStdString();
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        if (QByteArray(c.title).startsWith("UTF-16")) {
+            const bool big = QByteArray(c.title).contains("Big");
+            const QString all = declaration + c.text;
+            QByteArray expected;
+            for (const QChar ch : all) {
+                const char hi = char(ch.unicode() >> 8), lo = char(ch.unicode() & 0xff);
+                expected.append(big ? hi : lo).append(big ? lo : hi);
+            }
+            EXPECT_EQ(bytes, expected);  // no byte-order mark
+        } else {
+            EXPECT_EQ(bytes, declaration.toLatin1() + c.body);
+        }
+    }
+    controller.setDocument(nullptr);
+}
