@@ -1,5 +1,7 @@
 #include "app/Shell/QVLaunch.h"
 
+#include "app/Reports/QVReporters.h"
+
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVServices/QVSLog.h"
 #include "app/QVPreferences.h"
@@ -136,6 +138,7 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
 {
     QVApplication application(argc, argv);
     QVErrorRecoveryAttempter::setPresentationHandler(&presentErrorInMessageBox);
+    QVInstallReporters();
 
     const QStringList documents = documentArguments(QCoreApplication::arguments());
     const QString workingFolder = QDir::currentPath();
