@@ -1,8 +1,11 @@
 #include "app/Reports/QVReporters.h"
 
+#include "app/Reports/QVCrashReporter.h"
 #include "app/Reports/QVErrorRecoveryAttempterWithGUI.h"
+#include "app/Shell/QVDocumentController.h"
 
-void QVInstallReporters()
+void QVInstallReporters(QVDocumentController* controller)
 {
+    controller->setCrashReportingInitialiser(&QVCrashReportingInitialiser);
     QVErrorRecoveryAttempter::setSharedErrorRecoveryAttempter(std::make_shared<QVErrorRecoveryAttempterWithGUI>());
 }

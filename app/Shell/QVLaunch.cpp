@@ -138,7 +138,6 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
 {
     QVApplication application(argc, argv);
     QVErrorRecoveryAttempter::setPresentationHandler(&presentErrorInMessageBox);
-    QVInstallReporters();
 
     const QStringList documents = documentArguments(QCoreApplication::arguments());
     const QString workingFolder = QDir::currentPath();
@@ -150,6 +149,7 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
 
     QVDocumentWindowJoin::install();
     auto controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+    QVInstallReporters(controller.get());
     QVApplicationObject applicationObject(controller.get());
     ShellMenu shellMenu(controller.get(), &applicationObject);
     controller->setWindowDecorator([&shellMenu](QWidget* window) { shellMenu.addToWindow(window); });
