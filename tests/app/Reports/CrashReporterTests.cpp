@@ -10,6 +10,7 @@
 #include <QFile>
 #include <QPlainTextEdit>
 #include <QProcess>
+#include <QTest>
 #include <QTimer>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
@@ -75,6 +76,9 @@ TEST(CrashReporter, ACrashOfARealRunIsShownAtTheNextLaunchAndPurged)
     ASSERT_EQ(stat(QFile::encodeName(QDir(folder).filePath(files.first())).constData(), &status), 0);
     EXPECT_EQ(status.st_mode & 0777, 0600u);
 
+    const QString reportPath = QDir(folder).filePath(files.first());
+    QFile::copy(reportPath, reportPath + ".kept");
+
     QTimer timer;
     const WindowTexts& texts = closeCrashWindowWhenShown(timer);
     EXPECT_TRUE(QVCrashReporter::handlePendingCrashReport());
@@ -87,6 +91,29 @@ TEST(CrashReporter, ACrashOfARealRunIsShownAtTheNextLaunchAndPurged)
 
     EXPECT_FALSE(platform::CrashCapture::hasPendingReport());
     EXPECT_FALSE(QVCrashReporter::handlePendingCrashReport());
+
+    // The editor's own launch does the same: it logs the crash, purges the report and waits in
+    // the crash window (which this test does not operate, so it ends the run).
+    QFile::rename(reportPath + ".kept", reportPath);
+    environment.remove("QUORVEL_TEST_CRASH");
+    QProcess next;
+    next.setProcessEnvironment(environment);
+    next.setProcessChannelMode(QProcess::MergedChannels);
+    next.start(program(), {"--no-redirect"});
+    ASSERT_TRUE(next.waitForStarted());
+    const QByteArray expected = "Pending crash report indicates Quorvel crashed on ";
+    QByteArray output;
+    bool logged = false;
+    for (int i = 0; i < 600 && !logged && next.state() == QProcess::Running; ++i) {
+        next.waitForReadyRead(100);
+        output += next.readAll();
+        logged = output.contains(expected + "") && output.contains("with signal SIGSEGV");
+    }
+    EXPECT_TRUE(logged) << output.constData();
+    EXPECT_TRUE(QTest::qWaitFor([&] { return !QFile::exists(reportPath); }, 10000));
+    EXPECT_EQ(next.state(), QProcess::Running);  // the modal window holds the launch
+    next.kill();
+    next.waitForFinished();
 }
 
 TEST(CrashReporter, TheSystemLogOfTheCrashMinuteOrTheNextIsPreferred)

@@ -157,6 +157,7 @@ TEST(Feedback, PostsToTheHTTPSService)
     EXPECT_TRUE(head.startsWith("POST /reports HTTP/1.1\r\n")) << head.constData();
     EXPECT_TRUE(head.contains("\r\nContent-Type: application/x-www-form-urlencoded\r\n"));
     EXPECT_TRUE(head.contains("\r\nContent-length: " + QByteArray::number(body.size()) + "\r\n"));
+    EXPECT_EQ(head.toLower().count("\r\ncontent-length:"), 1);
     EXPECT_TRUE(body.contains("&report[email]=me%2Bx%40example.org&security_data="));
     const QByteArray data = body.mid(body.indexOf("security_data=") + 14).split('&').first();
     EXPECT_TRUE(body.endsWith("&security_hash=" + QVFeedbackSubmission::MD5(data + "pepper").toLatin1()));
