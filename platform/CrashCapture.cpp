@@ -130,15 +130,17 @@ QString CrashCapture::privateFolder(Error* error)
     struct stat status {};
     const QByteArray path = QFile::encodeName(folder);
     if (lstat(path.constData(), &status) != 0 || !S_ISDIR(status.st_mode) || status.st_uid != getuid()) {
-        setError(error, errorWithDescription(POSIXErrorDomain, EPERM,
-                                             QStringLiteral("The crash report folder %1 is not a folder of this user.")
-                                                 .arg(folder)));
+        setError(error,
+                 errorWithDescription(
+                     POSIXErrorDomain, EPERM,
+                     QStringLiteral("The crash report folder %1 is not a folder of this user.").arg(folder)));
         return QString();
     }
     if ((status.st_mode & 077) != 0 && chmod(path.constData(), 0700) != 0) {
-        setError(error, errorWithDescription(POSIXErrorDomain, errno,
-                                             QStringLiteral("The crash report folder %1 cannot be made private.")
-                                                 .arg(folder)));
+        setError(
+            error,
+            errorWithDescription(POSIXErrorDomain, errno,
+                                 QStringLiteral("The crash report folder %1 cannot be made private.").arg(folder)));
         return QString();
     }
     return folder;
@@ -157,9 +159,11 @@ bool CrashCapture::enable(Error* error)
     unlink(path.constData());  // a file of an earlier process that had our pid
     const int fd = open(path.constData(), O_WRONLY | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0600);
     if (fd < 0)
-        return setError(error, errorWithDescription(POSIXErrorDomain, errno,
-                                                    QStringLiteral("Cannot open %1: %2")
-                                                        .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno)))));
+        return setError(
+            error,
+            errorWithDescription(POSIXErrorDomain, errno,
+                                 QStringLiteral("Cannot open %1: %2")
+                                     .arg(QFile::decodeName(path), QString::fromLocal8Bit(strerror(errno)))));
     memcpy(g_path, path.constData(), size_t(path.size()) + 1);
     const QByteArray header = QStringLiteral("Process: %1\nPID: %2\n").arg(Paths::bundleName()).arg(getpid()).toUtf8();
     g_headerLength = std::min(size_t(header.size()), sizeof(g_header));
@@ -172,7 +176,7 @@ bool CrashCapture::enable(Error* error)
 
     // A stack overflow leaves no stack for the handler: give it its own.
     static constexpr size_t StackSize = 64 * 1024;
-    stack_t stack {};
+    stack_t stack{};
     stack.ss_sp = malloc(StackSize);
     stack.ss_size = StackSize;
     if (stack.ss_sp)
@@ -242,15 +246,16 @@ bool CrashCapture::loadPendingReport(QByteArray* data, Error* error)
 {
     const QString path = pendingReportPath();
     if (path.isEmpty())
-        return setError(error, errorWithDescription(POSIXErrorDomain, ENOENT, QStringLiteral("No crash report is pending.")));
+        return setError(error,
+                        errorWithDescription(POSIXErrorDomain, ENOENT, QStringLiteral("No crash report is pending.")));
     const QByteArray name = QFile::encodeName(path);
     const int fd = open(name.constData(), O_RDONLY | O_NOFOLLOW | O_CLOEXEC);
     QFile file;
     if (fd < 0 || !file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
         if (fd >= 0)
             close(fd);
-        return setError(error, errorWithDescription(POSIXErrorDomain, errno,
-                                                    QStringLiteral("Cannot read %1.").arg(path)));
+        return setError(error,
+                        errorWithDescription(POSIXErrorDomain, errno, QStringLiteral("Cannot read %1.").arg(path)));
     }
     *data = file.read(1 << 20);
     return true;
@@ -291,8 +296,9 @@ bool CrashCapture::parseReport(const QByteArray& data, Report* report, Error* er
             break;
     }
     if (!havePID || !haveSignal || !result.timestamp.isValid())
-        return setError(error, errorWithDescription(CocoaErrorDomain, 259,
-                                                    QStringLiteral("The crash report is incomplete or damaged.")));
+        return setError(
+            error,
+            errorWithDescription(CocoaErrorDomain, 259, QStringLiteral("The crash report is incomplete or damaged.")));
     *report = result;
     return true;
 }

@@ -48,8 +48,8 @@ bool QVCrashReporter::handlePendingCrashReport()
     const QString logs = quorvel_log_file_tail();
     // Purged before the window runs: a crash while it shows must not bring the report back.
     platform::CrashCapture::purgePendingReport();
-    QVCrashReporterWindowController::sharedCrashReporterWindowController()->showCrashReporterWindowWithLogsTechnicalData(
-        logs, technicalData);
+    QVCrashReporterWindowController::sharedCrashReporterWindowController()
+        ->showCrashReporterWindowWithLogsTechnicalData(logs, technicalData);
     return true;
 }
 
@@ -64,12 +64,11 @@ QString QVCrashReporter::appleCrashReportForCapturedReport(const platform::Crash
 }
 
 QString QVCrashReporter::appleCrashReportForProcessNameProcessIDTimestamp(const QString& /*processName*/,
-                                                                          qint64 processID,
-                                                                          const QDateTime& timestamp)
+                                                                          qint64 processID, const QDateTime& timestamp)
 {
     const QDateTime local = timestamp.toLocalTime();
-    const QString prefix = QStringLiteral("%1_%2").arg(platform::Paths::bundleName(),
-                                                       local.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
+    const QString prefix =
+        QStringLiteral("%1_%2").arg(platform::Paths::bundleName(), local.toString(QStringLiteral("yyyy-MM-dd-HHmm")));
     const QString marker = QStringLiteral("Quorvel [%1]").arg(processID);
     // The system keeps no crash logs for us: logs placed beside our reports are searched.
     const QDir folder(platform::Paths::crashReportsFolder());

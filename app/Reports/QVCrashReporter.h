@@ -19,7 +19,7 @@ public:
     // The text of the log whose name starts "Quorvel_YYYY-MM-DD-HHMM" (local time) for that
     // minute and that names "Quorvel [pid]"; null when there is none.
     static QString appleCrashReportForProcessNameProcessIDTimestamp(const QString& processName, qint64 processID,
-                                                                   const QDateTime& timestamp);
+                                                                    const QDateTime& timestamp);
 };
 
 // The launch's crash question: a captured crash or the crash note of an unhandled error.

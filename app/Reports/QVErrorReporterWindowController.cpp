@@ -88,9 +88,8 @@ void QVErrorReporterWindowController::showErrorReporterWindowWithLogsError(const
 void QVErrorReporterWindowController::showErrorReporterWindowWithLogsDetails(const QString& logs,
                                                                              const QString& details)
 {
-    const QString extract = logs.isEmpty()
-                                ? QStringLiteral("Unable to extract any details from the Quorvel log file!")
-                                : QStringLiteral("Extract from current Quorvel log file:\n") + logs;
+    const QString extract = logs.isEmpty() ? QStringLiteral("Unable to extract any details from the Quorvel log file!")
+                                           : QStringLiteral("Extract from current Quorvel log file:\n") + logs;
     appendText(commentsTextView(), withoutURLCredentials(extract));
     selectStart(commentsTextView());
 
@@ -99,8 +98,8 @@ void QVErrorReporterWindowController::showErrorReporterWindowWithLogsDetails(con
         appendText(technicalDataTextView(), QStringLiteral("\n\n") + withoutURLCredentials(details));
         return;
     }
-    technicalDataTextView()->setPlainText(operatingSystemVersionLine() + applicationVersionLine() +
-                                          QStringLiteral("\n\n") + withoutURLCredentials(details));
+    technicalDataTextView()->setPlainText(operatingSystemVersionLine() + applicationVersionLine()
+                                          + QStringLiteral("\n\n") + withoutURLCredentials(details));
     selectStart(technicalDataTextView());
     window()->adjustSize();
     runModal();

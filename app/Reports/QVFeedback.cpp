@@ -29,8 +29,7 @@ QVFeedback::QVFeedback(Kind kind, const QString& subject, const QString& tags, c
       m_emailAddress(orNone(emailAddress)),
       m_technicalData(orNone(technicalData)),
       m_delegate(delegate)
-{
-}
+{}
 
 QVFeedback QVFeedback::feedbackBugReport(const QString& comments, const QString& emailAddress,
                                          const QString& technicalData, QVFeedbackSubmissionDelegate* delegate)
@@ -86,8 +85,7 @@ QString QVFeedback::details() const
         return platform::format("%@\n\n\nEmail address provided by user:\n%@\n\n\nComments provided by user:\n%@"
                                 "\n\n\nError report:\n\n%@\n",
                                 m_subject, m_emailAddress, m_comments, m_technicalData);
-    case Kind::Base:
-        break;
+    case Kind::Base: break;
     }
     return QStringLiteral("Subclasses need to fill this bit in...");
 }

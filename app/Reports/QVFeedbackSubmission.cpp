@@ -25,9 +25,8 @@ std::atomic<int> g_timeout{DefaultTimeout};
 platform::Error noServiceError(const QString& address)
 {
     const QString description = address.isEmpty()
-                                    ? QStringLiteral("No feedback service address is set.")
-                                    : platform::format("The feedback service address \"%@\" is not an https address.",
-                                                       address);
+        ? QStringLiteral("No feedback service address is set.")
+        : platform::format("The feedback service address \"%@\" is not an https address.", address);
     return platform::errorWithDescription(
         QVErrorDomain, -1, description,
         QStringLiteral("Set an https address for the feedback service in the settings; the report has been kept."));
@@ -75,9 +74,9 @@ QString QVFeedbackSubmission::escapedStringValueForXPath(const QString& xpath, c
         return QString();
     QString value;
     xmlXPathContextPtr context = xmlXPathNewContext(document);
-    xmlXPathObjectPtr result =
-        context ? xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.toUtf8().constData()), context)
-                : nullptr;
+    xmlXPathObjectPtr result = context
+        ? xmlXPathEvalExpression(reinterpret_cast<const xmlChar*>(xpath.toUtf8().constData()), context)
+        : nullptr;
     if (result && result->type == XPATH_NODESET && result->nodesetval && result->nodesetval->nodeNr > 0) {
         xmlChar* text = xmlNodeGetContent(result->nodesetval->nodeTab[0]);
         value = QString::fromUtf8(reinterpret_cast<const char*>(text));
@@ -100,8 +99,9 @@ QByteArray QVFeedbackSubmission::formBody(const QByteArray& ticketDocument, quin
         email = QStringLiteral("");
     const QString data = QString::number(securityData);
     const QString hash = MD5(data + salt);
-    return platform::format("report[report_type]=%@&report[report]=%@&report[email]=%@&security_data=%@&security_hash=%@",
-                            reportType, report, email, data, hash)
+    return platform::format(
+               "report[report_type]=%@&report[report]=%@&report[email]=%@&security_data=%@&security_hash=%@",
+               reportType, report, email, data, hash)
         .toUtf8();
 }
 
@@ -112,9 +112,10 @@ bool QVFeedbackSubmission::sendRequest(const QByteArray& ticketDocument, QVFeedb
 }
 
 QVFeedbackSubmission::QVFeedbackSubmission(QVFeedbackSubmissionDelegate* delegate)
-    : m_delegate(delegate), m_delegateObject(dynamic_cast<QObject*>(delegate)), m_network(new QNetworkAccessManager(this))
-{
-}
+    : m_delegate(delegate),
+      m_delegateObject(dynamic_cast<QObject*>(delegate)),
+      m_network(new QNetworkAccessManager(this))
+{}
 
 bool QVFeedbackSubmission::send(const QByteArray& ticketDocument)
 {
@@ -168,7 +169,8 @@ void QVFeedbackSubmission::finished()
         QVariantMap info;
         info.insert(platform::LocalizedDescriptionKey, m_reply->errorString());
         info.insert(platform::URLErrorKey, url.toString(QUrl::RemoveUserInfo));
-        m_delegate->feedbackSubmissionDidFailWithError(platform::Error(platform::URLErrorDomain, m_reply->error(), info));
+        m_delegate->feedbackSubmissionDidFailWithError(
+            platform::Error(platform::URLErrorDomain, m_reply->error(), info));
         return;
     }
     m_delegate->feedbackSubmissionDidSucceed();

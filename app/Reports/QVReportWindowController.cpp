@@ -22,8 +22,7 @@
 #define QUORVEL_VERSION "0"
 #endif
 
-QVReportWindowController::QVReportWindowController(const QString& title, const QString& kindName)
-    : m_kindName(kindName)
+QVReportWindowController::QVReportWindowController(const QString& title, const QString& kindName) : m_kindName(kindName)
 {
     window()->setWindowTitle(title);
     window()->installEventFilter(this);

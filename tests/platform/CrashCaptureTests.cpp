@@ -9,8 +9,9 @@
 
 TEST(CrashCapture, ParsesWhatTheHandlerWrites)
 {
-    const QByteArray written = "Process: Quorvel\nPID: 4242\nTime: 1444663800\nSignal: SIGBUS\nCode: -6\n"
-                               "Address: 0x7ffd1234\nBacktrace:\nquorvel(+0x1234) [0x55d0]\nlibc.so.6(+0x42) [0x7f00]\n";
+    const QByteArray written =
+        "Process: Quorvel\nPID: 4242\nTime: 1444663800\nSignal: SIGBUS\nCode: -6\n"
+        "Address: 0x7ffd1234\nBacktrace:\nquorvel(+0x1234) [0x55d0]\nlibc.so.6(+0x42) [0x7f00]\n";
     platform::CrashCapture::Report report;
     ASSERT_TRUE(platform::CrashCapture::parseReport(written, &report, nullptr));
     EXPECT_EQ(report.processName, "Quorvel");
@@ -22,7 +23,9 @@ TEST(CrashCapture, ParsesWhatTheHandlerWrites)
     EXPECT_EQ(report.backtrace, QStringList({"quorvel(+0x1234) [0x55d0]", "libc.so.6(+0x42) [0x7f00]"}));
 
     // Cut short by the crash of the writer itself, or not a report at all.
-    for (const QByteArray& damaged : {QByteArray("Process: Quorvel\nPID: 4242\n"), QByteArray("\x7f" "ELF"),
+    for (const QByteArray& damaged : {QByteArray("Process: Quorvel\nPID: 4242\n"),
+                                      QByteArray("\x7f"
+                                                 "ELF"),
                                       QByteArray("PID: 1\nTime: x\nSignal: SIGSEGV\n")}) {
         platform::Error error;
         EXPECT_FALSE(platform::CrashCapture::parseReport(damaged, &report, &error)) << damaged.constData();

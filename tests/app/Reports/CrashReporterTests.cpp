@@ -133,7 +133,8 @@ TEST(CrashReporter, TheSystemLogOfTheCrashMinuteOrTheNextIsPreferred)
     report.processName = "Quorvel";
     report.processID = 42;
     report.timestamp = crash;
-    EXPECT_EQ(QVCrashReporter::appleCrashReportForCapturedReport(report), "Process: Quorvel [42]\nours, a minute later");
+    EXPECT_EQ(QVCrashReporter::appleCrashReportForCapturedReport(report),
+              "Process: Quorvel [42]\nours, a minute later");
     report.processID = 7;
     EXPECT_TRUE(QVCrashReporter::appleCrashReportForCapturedReport(report).isNull());
     QDir(folder).removeRecursively();

@@ -38,9 +38,9 @@ public:
         const QString cert = m_folder.filePath("cert.pem");
         const QString key = m_folder.filePath("key.pem");
         QProcess openssl;
-        openssl.start("openssl", {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj",
-                                  "/CN=127.0.0.1", "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out",
-                                  cert});
+        openssl.start("openssl",
+                      {"req", "-x509", "-newkey", "rsa:2048", "-nodes", "-days", "1", "-subj", "/CN=127.0.0.1",
+                       "-addext", "subjectAltName=IP:127.0.0.1", "-keyout", key, "-out", cert});
         openssl.waitForFinished(60000);
         QFile certFile(cert), keyFile(key);
         certFile.open(QIODevice::ReadOnly);
@@ -82,8 +82,8 @@ private:
         const qsizetype length = lengthAt < 0 ? 0 : request.mid(lengthAt + 16).split('\r').first().toLongLong();
         if (request.size() < end + 4 + length || status == 0)
             return;
-        socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found") +
-                      "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
+        socket->write("HTTP/1.1 " + QByteArray::number(status) + (status == 200 ? " OK" : " Not Found")
+                      + "\r\nContent-Length: 2\r\nConnection: close\r\n\r\nok");
         socket->disconnectFromHost();
     }
 
@@ -108,8 +108,9 @@ QVFeedback bugReport(QVFeedbackSubmissionDelegate* delegate, const QString& emai
 TEST(Feedback, TicketDocumentAndDetailsPerKind)
 {
     const QVFeedback feature = QVFeedback::feedbackFeatureRequest("", "", nullptr);
-    EXPECT_EQ(feature.details(), "Quorvel Feature Request\n\n\nEmail address provided by user:\n<None provided>\n\n\n"
-                                 "Comments provided by user:\n<None provided>");
+    EXPECT_EQ(feature.details(),
+              "Quorvel Feature Request\n\n\nEmail address provided by user:\n<None provided>\n\n\n"
+              "Comments provided by user:\n<None provided>");
     EXPECT_TRUE(QVFeedback::feedbackCrashReport("c", "e", "t", nullptr).details().endsWith("Crash report:\n\nt\n"));
     EXPECT_TRUE(QVFeedback::feedbackBugReport("c", "e", "t", nullptr).details().endsWith("c\n\n\nt\n"));
 
@@ -117,8 +118,9 @@ TEST(Feedback, TicketDocumentAndDetailsPerKind)
     EXPECT_TRUE(ticket.contains("<ticket><current-tags>quorvel-submission error-report</current-tags><description>"
                                 "<![CDATA["))
         << ticket.constData();
-    EXPECT_TRUE(ticket.contains("</description><subject>Quorvel Error Report</subject><ticket-type-id>2</ticket-type-id>"
-                                "<submitted-by><email>me@example.org</email></submitted-by></ticket>"));
+    EXPECT_TRUE(
+        ticket.contains("</description><subject>Quorvel Error Report</subject><ticket-type-id>2</ticket-type-id>"
+                        "<submitted-by><email>me@example.org</email></submitted-by></ticket>"));
     // A "]]>" in the comments cannot end the section early.
     EXPECT_EQ(QUrl::fromPercentEncoding(
                   QVFeedbackSubmission::escapedStringValueForXPath("/ticket/description", ticket).toLatin1()),
@@ -128,16 +130,17 @@ TEST(Feedback, TicketDocumentAndDetailsPerKind)
 TEST(Feedback, FormBodyEncodesEveryFieldInFull)
 {
     const QByteArray body = QVFeedbackSubmission::formBody(bugReport(nullptr).submission(), 12345, "salt");
-    EXPECT_EQ(body, "report[report_type]=Quorvel%20Bug%20Report"
-                    "&report[report]=Quorvel%20Bug%20Report%0A%0A%0AEmail%20address%20provided%20by%20user%3A%0A"
-                    "%3CNone%20provided%3E%0A%0A%0AComments%20provided%20by%20user%3A%0Aa%2Bb%3Dc%3B%20d%26e%3F%20f"
-                    "%0A%0A%0Atech%0A"
-                    "&report[email]=%3CNone%20provided%3E&security_data=12345&security_hash=" +
-                        QVFeedbackSubmission::MD5("12345salt").toLatin1());
+    EXPECT_EQ(body,
+              "report[report_type]=Quorvel%20Bug%20Report"
+              "&report[report]=Quorvel%20Bug%20Report%0A%0A%0AEmail%20address%20provided%20by%20user%3A%0A"
+              "%3CNone%20provided%3E%0A%0A%0AComments%20provided%20by%20user%3A%0Aa%2Bb%3Dc%3B%20d%26e%3F%20f"
+              "%0A%0A%0Atech%0A"
+              "&report[email]=%3CNone%20provided%3E&security_data=12345&security_hash="
+                  + QVFeedbackSubmission::MD5("12345salt").toLatin1());
     EXPECT_EQ(QVFeedbackSubmission::MD5(""), "D41D8CD98F00B204E9800998ECF8427E");
     EXPECT_NE(QVFeedbackSubmission::MD5("1salt"), QVFeedbackSubmission::MD5("2salt"));
-    EXPECT_TRUE(QVFeedbackSubmission::escapedStringValueForXPath("/ticket/missing", bugReport(nullptr).submission())
-                    .isNull());
+    EXPECT_TRUE(
+        QVFeedbackSubmission::escapedStringValueForXPath("/ticket/missing", bugReport(nullptr).submission()).isNull());
 }
 
 TEST(Feedback, PostsToTheHTTPSService)

@@ -28,8 +28,11 @@ TEST(FeedbackWindow, SendsFromTheReportTabsOnly)
     const struct {
         const char* tab;
         bool canSend;
-    } tabs[] = {{"Bug Report", true}, {"Feature Request", true}, {"Support Request", true},
-                {"Email", false},     {"Twitter", false}};
+    } tabs[] = {{"Bug Report", true},
+                {"Feature Request", true},
+                {"Support Request", true},
+                {"Email", false},
+                {"Twitter", false}};
     for (const auto& t : tabs) {
         controller->selectTab(t.tab);
         EXPECT_EQ(controller->sendButton()->isEnabled(), t.canSend) << t.tab;
