@@ -5,3 +5,6 @@
 class QVDocumentController;
 
 void QVInstallReporters(QVDocumentController* controller);
+
+// Help ▸ Send Feedback...
+void QVShowFeedbackWindow();

@@ -81,6 +81,7 @@ public:
         };
         m_about = add(QStringLiteral("&About Quorvel"), QKeySequence(),
                       [application] { application->orderFrontStandardAboutPanel(); });
+        m_feedback = add(QStringLiteral("Send &Feedback..."), QKeySequence(), [] { QVShowFeedbackWindow(); });
     }
 
     void addToWindow(QWidget* window)
@@ -102,12 +103,15 @@ public:
         file->addAction(m_file[3]);
         file->addSeparator();
         file->addAction(m_file[4]);
-        bar->addMenu(QStringLiteral("Help"))->addAction(m_about);
+        QMenu* help = bar->addMenu(QStringLiteral("Help"));
+        help->addAction(m_feedback);
+        help->addAction(m_about);
     }
 
 private:
     QList<QAction*> m_file;
     QAction* m_about = nullptr;
+    QAction* m_feedback = nullptr;
 };
 
 // Until the error-report window exists: the record in a message box.
