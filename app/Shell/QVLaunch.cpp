@@ -1,5 +1,7 @@
 #include "app/Shell/QVLaunch.h"
 
+#include "app/Reports/QVReporters.h"
+
 #include "QVServices/QVErrorRecoveryAttempter.h"
 #include "QVServices/QVSLog.h"
 #include "app/QVPreferences.h"
@@ -96,6 +98,7 @@ public:
                         [controller] { controller->showAcknowledgementsPanel(); }),
                     add(QStringLiteral("License Agreement"), QKeySequence(),
                         [controller] { controller->showLicenseAgreementPanel(); })};
+        m_feedback = add(QStringLiteral("Send &Feedback..."), QKeySequence(), [] { QVShowFeedbackWindow(); });
     }
 
     void addToWindow(QWidget* window)
@@ -119,6 +122,7 @@ public:
         file->addSeparator();
         file->addAction(m_file[4]);
         QMenu* help = bar->addMenu(QStringLiteral("Help"));
+        help->addAction(m_feedback);
         help->addAction(m_about);
         help->addActions(m_panels);
     }
@@ -128,6 +132,7 @@ private:
     QAction* m_about = nullptr;
     QMenu* m_templates = nullptr;
     QList<QAction*> m_panels;
+    QAction* m_feedback = nullptr;
 };
 
 // Until the error-report window exists: the record in a message box.
@@ -169,6 +174,7 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
 
     QVDocumentWindowJoin::install();
     auto controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+    QVInstallReporters(controller.get());
     QVApplicationObject applicationObject(controller.get());
     ShellMenu shellMenu(controller.get(), &applicationObject);
     QVShellWindows shellWindows(controller.get());
