@@ -56,6 +56,9 @@ public:
     void close() override;
     bool setTextBeforeWindows(const QString& text) override;
     void markEdited() override;
+    // XSLT commands (QVEditorDocumentTransform.cpp).
+    void setXMLText(const QString& text) override;
+    void displayTemporaryMessage(const QString& message) override;
 
 protected:
     bool eventFilter(QObject* watched, QEvent* event) override;

@@ -8,6 +8,7 @@
 #include "app/Shell/QVDocumentController.h"
 #include "app/Shell/QVShellWindows.h"
 #include "app/Shell/QVSingleInstance.h"
+#include "app/Shell/QVXSLTCommands.h"
 #include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Editor/QVTextView.h"
@@ -162,9 +163,14 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
     QVApplicationObject applicationObject(controller.get());
     ShellMenu shellMenu(controller.get(), &applicationObject);
     QVShellWindows shellWindows(controller.get());
-    controller->setWindowDecorator([&shellMenu, &shellWindows](QWidget* window) {
+    // The application's Transform menu: one menu in every window's bar, filled after launch.
+    QMenu transformMenu(QStringLiteral("&Transform"));
+    QVXSLTCommands xsltCommands(controller.get());
+    controller->setWindowDecorator([&shellMenu, &shellWindows, &transformMenu](QWidget* window) {
         shellMenu.addToWindow(window);
         shellWindows.addToWindow(window);
+        if (auto* bar = window->findChild<QMenuBar*>())
+            bar->insertMenu(bar->actions().isEmpty() ? nullptr : bar->actions().last(), &transformMenu);
     });
     if (noRedirect)
         applicationObject.setRelaunchArguments({QStringLiteral("--no-redirect")});
@@ -215,6 +221,7 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
     if (controller->documentList().isEmpty())
         controller->newDocument();
     controller->applicationDidFinishLaunching();
+    xsltCommands.installApplicationTransformMenu(&transformMenu);
 
     const int status = QCoreApplication::exec();
     instance.stop();

@@ -65,4 +65,8 @@ public:
     }
     // Counts one change, so the document is edited and closing asks to save.
     virtual void markEdited() {}
+
+    // XSLT commands: the results text of a generated document, and a short message in its window.
+    virtual void setXMLText(const QString& text) { (void)text; }
+    virtual void displayTemporaryMessage(const QString& message) { (void)message; }
 };
