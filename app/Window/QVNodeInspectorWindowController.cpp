@@ -3,6 +3,7 @@
 #include "QVServices/QVSPreferences.h"
 #include "QVXML/Model/QVXMLNode.h"
 #include "QVXML/QVXMLConstants.h"
+#include "app/Window/QVDocumentWindowController.h"
 
 #include <QHeaderView>
 #include <QPlainTextEdit>
@@ -75,6 +76,11 @@ QVNodeInspectorWindowController* QVNodeInspectorWindowController::sharedInspecto
     if (!sharedNodeInspector)
         sharedNodeInspector = new QVNodeInspectorWindowController;
     return sharedNodeInspector;
+}
+
+bool QVNodeInspectorWindowController::hasSharedInspector()
+{
+    return sharedNodeInspector != nullptr;
 }
 
 void QVNodeInspectorWindowController::releaseSharedInspector()
@@ -167,4 +173,33 @@ void QVNodeInspectorWindowController::stopObservingPreferences()
             m_observedPreferences->removeObserver(token);
     m_preferenceTokens.clear();
     m_observedPreferences = nullptr;
+}
+
+void QVNodeInspectorWindowController::followWindowController(QVDocumentWindowController* controller)
+{
+    if (controller == m_followed)
+        return;
+    disconnect(m_followConnection);
+    m_followed = controller;
+    if (controller) {
+        m_followConnection = connect(controller, &QVDocumentWindowController::didChangeValueForKey, this,
+                                     [this, controller](const QString& key) {
+                                         if (key == QLatin1String("selectedNode")
+                                             || key == QLatin1String("documentationForSelectedNode"))
+                                             showSelectionOf(controller);
+                                     });
+    }
+    showSelectionOf(controller);
+}
+
+void QVNodeInspectorWindowController::showSelectionOf(QVDocumentWindowController* controller)
+{
+    const QVXMLNodePtr node = controller ? controller->selectedNode() : nullptr;
+    setNode(node);
+    // Nodes without a page of their own show their documentation when there is some.
+    if (controller && currentPage() == m_empty) {
+        if (const auto documentation = controller->documentationForSelectedNode(); documentation
+            && !documentation->string().isEmpty())
+            setDocumentation(documentation->string());
+    }
 }

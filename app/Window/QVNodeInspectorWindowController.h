@@ -13,6 +13,7 @@
 #include <vector>
 
 class QPlainTextEdit;
+class QVDocumentWindowController;
 class QStackedWidget;
 class QTableWidget;
 class QVSPreferences;
@@ -27,11 +28,15 @@ public:
     // Made on first use; lives until the process ends (or `releaseSharedInspector`, for tests).
     static QVNodeInspectorWindowController* sharedInspector();
     static void releaseSharedInspector();
+    static bool hasSharedInspector();
 
     // Shows `node`'s details (none: an empty page).
     void setNode(const QVXMLNodePtr& node);
     void setDocumentation(const QString& documentation);
     void setColours();
+    // Shows the selected node of `controller` (the front document window; may be null) and
+    // follows its selection until another one is given.
+    void followWindowController(QVDocumentWindowController* controller);
 
     QPlainTextEdit* commentTextView() const { return m_comment; }
     QTableWidget* elementTableView() const { return m_element; }
@@ -44,6 +49,7 @@ public:
 private:
     void observePreferences();
     void stopObservingPreferences();
+    void showSelectionOf(QVDocumentWindowController* controller);
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_empty = nullptr;
@@ -54,4 +60,6 @@ private:
     QPlainTextEdit* m_documentation = nullptr;
     QVSPreferences* m_observedPreferences = nullptr;
     std::vector<quint64> m_preferenceTokens;
+    QPointer<QVDocumentWindowController> m_followed;
+    QMetaObject::Connection m_followConnection;
 };
