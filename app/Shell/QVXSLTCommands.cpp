@@ -177,6 +177,12 @@ QString QVXSLTCommands::nameOfDocument(const QVShellDocument& document)
     return document.windowTitle();
 }
 
+QString QVXSLTCommands::baseOfDocument(const QVShellDocument& document)
+{
+    const platform::URL url = document.fileURL();
+    return url.isNull() ? nameOfDocument(document) : url.absoluteString();
+}
+
 QList<QVXSLTCommands::Item> QVXSLTCommands::fileItems(const QList<platform::URL>& files, bool stylesheets) const
 {
     QList<Item> items;
@@ -185,6 +191,7 @@ QList<QVXSLTCommands::Item> QVXSLTCommands::fileItems(const QList<platform::URL>
         item.name = url.lastPathComponent();
         item.represented = QVTransformTarget::fromURL(url);
         item.recentDetail = url.isFileURL() ? url.path() : url.displayString();
+        item.base = url.absoluteString();
         const QString name = item.name;
         QPointer<QVDocumentController> controller = m_controller;
         if (stylesheets) {
@@ -242,6 +249,7 @@ QList<QVXSLTCommands::Item> QVXSLTCommands::documentItems(const Documents& docum
         item.name = nameOfDocument(*document);
         item.represented = QVTransformTarget::fromDocument(document);
         item.recentDetail = item.name;
+        item.base = baseOfDocument(*document);
         std::weak_ptr<QVShellDocument> weak = document;
         item.read = [weak](QString* text) {
             const DocumentPointer live = weak.lock();
@@ -337,7 +345,8 @@ QVXSLTCommands::DocumentPointer QVXSLTCommands::runBatch(Kind kind, const QList<
             m_progressObserver(counter, item.name);
         try {
             bool gaveResults = false;
-            DocumentPointer results = transformItem(kind, item, fixedText, fixedName, fixed, &gaveResults);
+            DocumentPointer results =
+                transformItem(kind, item, fixedText, fixedName, baseOfDocument(*fixed), fixed, &gaveResults);
             if (gaveResults)
                 last = results;
         } catch (...) {
@@ -351,8 +360,8 @@ QVXSLTCommands::DocumentPointer QVXSLTCommands::runBatch(Kind kind, const QList<
 }
 
 QVXSLTCommands::DocumentPointer QVXSLTCommands::transformItem(Kind kind, const Item& item, const QString& fixedText,
-                                                              const QString& fixedName, const DocumentPointer& fixed,
-                                                              bool* gaveResults)
+                                                              const QString& fixedName, const QString& fixedBase,
+                                                              const DocumentPointer& fixed, bool* gaveResults)
 {
     const bool fixedIsXML = kind == Kind::XSLFiles || kind == Kind::XSLDocuments;
     const bool files = kind == Kind::XMLFiles || kind == Kind::XSLFiles;
@@ -366,8 +375,11 @@ QVXSLTCommands::DocumentPointer QVXSLTCommands::transformItem(Kind kind, const I
         const QString& XSLText = fixedIsXML ? itemText : fixedText;
         QString results;
         platform::Error error;
+        // The engine gets locations, so that relative imports resolve; people get names.
+        const QString XMLBase = fixedIsXML ? fixedBase : item.base;
+        const QString XSLBase = fixedIsXML ? item.base : fixedBase;
         const bool success =
-            transformXMLTextXMLNameUsingXSLTextXSLNameResultsError(XMLText, XMLName, XSLText, XSLName, &results, &error);
+            transformXMLTextXMLNameUsingXSLTextXSLNameResultsError(XMLText, XMLBase, XSLText, XSLBase, &results, &error);
         if (!results.isNull()) {
             *gaveResults = true;
             const QString title = QStringLiteral("[%1 transformed using %2]").arg(XMLName, XSLName);

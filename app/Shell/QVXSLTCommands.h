@@ -89,12 +89,16 @@ private:
         std::function<bool(QString* text)> read;
         QVariant represented;
         QString recentDetail;  // full path or document name for the recent title
+        QString base;          // what the engine resolves relative references against
     };
 
     DocumentPointer runBatch(Kind kind, const QList<Item>& items, const DocumentPointer& fixed);
     // One item: steps b to g. Answers the results document (or none).
     DocumentPointer transformItem(Kind kind, const Item& item, const QString& fixedText, const QString& fixedName,
-                                  const DocumentPointer& fixed, bool* gaveResults);
+                                  const QString& fixedBase, const DocumentPointer& fixed, bool* gaveResults);
+    // A document's file URL when it has one (its relative imports and document() calls
+    // resolve there), else its name.
+    static QString baseOfDocument(const QVShellDocument& document);
     void showPanel(int count);
     void closePanel();
     void displayTemporaryMessageInAllDocumentWindows(const QString& message);

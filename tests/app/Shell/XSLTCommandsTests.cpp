@@ -431,3 +431,18 @@ TEST_F(TransformMenu, RemovingADocumentRenumbersTheRest)
     transform->removeRecentTransformationMenuItemsWithRepresentedObject(twin.get());
     EXPECT_EQ(describe(transform->recentTransformationMenuItems()), QStringList({"y Ctrl+1"}));
 }
+
+TEST_F(XSLTCommandActions, AStylesheetDocumentImportsBesideItsFile)
+{
+    file("common.xsl", "<xsl:stylesheet version=\"1.0\" xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                       "<xsl:template match=\"r\"><imported><xsl:value-of select=\"@n\"/></imported></xsl:template>"
+                       "</xsl:stylesheet>");
+    const auto xsl = open(file("main.xsl", "<xsl:stylesheet version=\"1.0\" "
+                                           "xmlns:xsl=\"http://www.w3.org/1999/XSL/Transform\">"
+                                           "<xsl:import href=\"common.xsl\"/></xsl:stylesheet>"));
+    const auto results = commands->transformXMLFilesUsingXSLDocument({file("a.xml", "<r n='5'/>")}, xsl);
+    ASSERT_TRUE(results) << alert->shown.join('\n').toStdString();
+    EXPECT_EQ(results->windowTitle(), "[a.xml transformed using main.xsl]");
+    EXPECT_TRUE(results->XMLText().contains("<imported>5</imported>")) << results->XMLText().toStdString();
+    EXPECT_TRUE(alert->shown.isEmpty());
+}
