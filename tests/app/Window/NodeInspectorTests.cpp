@@ -1,6 +1,8 @@
 // The node inspector: its visibility kept in the preferences (not while quitting), the
 // announcements around a close, the colours of the current scheme, the page of each node kind.
-#include "../AppPreferencesTestSupport.h"
+#include "WindowTestSupport.h"
+#include "app/Editor/QVTextView.h"
+#include "app/Window/QVDocumentWindowController.h"
 
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
@@ -121,5 +123,39 @@ TEST_F(NodeInspector, EachNodeKindHasItsPage)
     inspector->setNode(children[2]);
     EXPECT_EQ(inspector->currentPage(), inspector->processingInstructionTableView());
     inspector->setNode(nullptr);
+    EXPECT_NE(inspector->currentPage(), inspector->textTextView());
+}
+
+namespace {
+class NodeInspectorFollowing : public WindowTest::WindowFixture {
+protected:
+    void TearDown() override
+    {
+        QVNodeInspectorWindowController::releaseSharedInspector();
+        WindowFixture::TearDown();
+    }
+};
+}  // namespace
+
+TEST_F(NodeInspectorFollowing, TheFrontWindowsSelectionIsShownUntilAnotherWindowIsFollowed)
+{
+    const QString text = QStringLiteral("<r><e a=\"1\"/>words</r>");
+    QVDocumentWindowController& controller = openWindow(text);
+    controller.window()->show();
+    controller.markupDocumentSynchronously();
+    auto* inspector = QVNodeInspectorWindowController::sharedInspector();
+    inspector->followWindowController(&controller);
+
+    controller.textView()->setSelectedRange(platform::Range{quint64(text.indexOf("words")), 0});
+    ASSERT_TRUE(processEventsUntil([&] { return inspector->currentPage() == inspector->textTextView(); }));
+    EXPECT_EQ(inspector->textTextView()->toPlainText(), "words");
+    controller.textView()->setSelectedRange(platform::Range{quint64(text.indexOf("e a")), 0});
+    ASSERT_TRUE(processEventsUntil([&] { return inspector->currentPage() == inspector->elementTableView(); }));
+    EXPECT_EQ(inspector->elementTableView()->item(0, 0)->text(), "a");
+
+    // Another window (none here) is followed: the old one's changes no longer reach the panel.
+    inspector->followWindowController(nullptr);
+    controller.textView()->setSelectedRange(platform::Range{quint64(text.indexOf("words")), 0});
+    QCoreApplication::processEvents();
     EXPECT_NE(inspector->currentPage(), inspector->textTextView());
 }
