@@ -14,6 +14,7 @@
 #include "app/Shell/QVShellDocument.h"
 #include "platform/URL.h"
 
+#include <QMenu>
 #include <QObject>
 #include <QPointer>
 #include <QVariant>
@@ -22,7 +23,6 @@
 #include <memory>
 
 class QAction;
-class QMenu;
 class QVDocumentController;
 
 struct QVTransformTarget {

@@ -15,13 +15,13 @@
 #include "app/Shell/QVDocumentController.h"
 #include "app/Shell/QVTransformMenuController.h"
 
+#include <QDialog>
 #include <QObject>
 #include <QPointer>
 
 #include <functional>
 
 class QAction;
-class QDialog;
 class QLabel;
 class QProgressBar;
 
