@@ -31,8 +31,8 @@ const char* const DocBookHTML = "/usr/share/xml/docbook/stylesheet/docbook-xsl/h
 // entities, emphasis, cross references), lists and tables.
 QByteArray generatedBook(qint64 bytes)
 {
-    static const char* const words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "café", "naïve", "über",
-                                        "résumé", "façade", "transform", "stylesheet", "element", "attribute"};
+    static const char* const words[] = {"lorem", "ipsum",  "dolor",  "sit",       "amet",       "café",    "naïve",
+                                        "über",  "résumé", "façade", "transform", "stylesheet", "element", "attribute"};
     QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                    "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\"\n"
                    "  \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
@@ -49,8 +49,8 @@ QByteArray generatedBook(qint64 bytes)
                 out += "<para>";
                 for (int w = 0; w < 40; ++w)
                     out += QByteArray(words[next() % (sizeof words / sizeof *words)]) + ' ';
-                out += "&ldquo;<emphasis>quoted</emphasis>&rdquo; <xref linkend=\"c" + QByteArray::number(c > 1 ? c - 1 : 1)
-                     + "s1\"/>.</para>\n";
+                out += "&ldquo;<emphasis>quoted</emphasis>&rdquo; <xref linkend=\"c"
+                    + QByteArray::number(c > 1 ? c - 1 : 1) + "s1\"/>.</para>\n";
             }
             out += "<itemizedlist><listitem><para>one &trade;</para></listitem>"
                    "<listitem><para>two</para></listitem></itemizedlist>\n"
@@ -62,7 +62,6 @@ QByteArray generatedBook(qint64 bytes)
     out += "</book>\n";
     return out;
 }
-
 
 struct Measure : QuorvelBench::ProcessMeasure {
     qint64 resultLength = 0;
@@ -77,12 +76,12 @@ void transformOnce(const QString& book, Measure& m)
     QApplication application(argc, argv);
     QVPreferences::sharedPreferences();
     static int alerts = 0;
-    QVShellAlert::setHandler([](const QString& message, const QString& informative, const QString&, const QString&,
-                                const QString&) {
-        std::fprintf(stderr, "alert: %s: %s\n", qPrintable(message), qPrintable(informative.left(2000)));
-        ++alerts;
-        return 1;
-    });
+    QVShellAlert::setHandler(
+        [](const QString& message, const QString& informative, const QString&, const QString&, const QString&) {
+            std::fprintf(stderr, "alert: %s: %s\n", qPrintable(message), qPrintable(informative.left(2000)));
+            ++alerts;
+            return 1;
+        });
     {
         QVDocumentController controller(std::make_shared<QVEditorDocumentFactory>());
         controller.applicationWillFinishLaunching();
@@ -93,8 +92,8 @@ void transformOnce(const QString& book, Measure& m)
         QVXSLTCommands commands(&controller);
 
         const double start = QuorvelBench::now();
-        const auto results = commands.transformXMLFilesUsingXSLDocument({platform::URL::fileURLWithPath(book)},
-                                                                        stylesheet);
+        const auto results =
+            commands.transformXMLFilesUsingXSLDocument({platform::URL::fileURLWithPath(book)}, stylesheet);
         QCoreApplication::processEvents();
         m.seconds = QuorvelBench::now() - start;
         m.resultLength = results ? results->XMLText().size() : 0;
