@@ -56,7 +56,7 @@ QVDocumentController::QVDocumentController(std::shared_ptr<QVDocumentFactory> fa
     m_documents.setDocumentRemovedHandler([this](const QVShellDocument* document) {
         m_snapshots->removeDocument(document);
         std::erase(m_pendingTexts, document);
-        emit documentClosed();
+        emit documentClosed(document);
     });
     // A link followed in a document opens a file of the editor's types as a document; any
     // other file is only shown in its folder (QVLinkOpener).

@@ -224,8 +224,8 @@ public:
 signals:
     // A document opened and shown (after its state was applied).
     void documentOpened(QVShellDocument* document);
-    // A document left the list (closed or replaced).
-    void documentClosed();
+    // A document left the list (closed or replaced); compare the pointer only.
+    void documentClosed(const QVShellDocument* document);
 
 private:
     void adoptDocument(const DocumentPointer& document);

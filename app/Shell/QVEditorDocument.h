@@ -56,6 +56,8 @@ public:
     void close() override;
     bool setTextBeforeWindows(const QString& text) override;
     void markEdited() override;
+    // XSLT commands (QVEditorDocumentTransform.cpp).
+    void setXMLText(const QString& text) override;
 
     // Services of the document controller (QVEditorDocumentServices.cpp).
     void takeTemplateText(const QString& text, const QString& displayName) override;

@@ -10,6 +10,8 @@
 #include "app/Shell/QVDocumentController.h"
 #include "app/Shell/QVShellWindows.h"
 #include "app/Shell/QVSingleInstance.h"
+#include "app/Shell/QVXSLTCommands.h"
+#include "app/Window/QVNodeInspectorWindowController.h"
 #include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Editor/QVTextView.h"
@@ -178,9 +180,35 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
     QVApplicationObject applicationObject(controller.get());
     ShellMenu shellMenu(controller.get(), &applicationObject);
     QVShellWindows shellWindows(controller.get());
-    controller->setWindowDecorator([&shellMenu, &shellWindows](QWidget* window) {
+    // The application's Transform menu: one menu in every window's bar, filled after launch.
+    QMenu transformMenu(QStringLiteral("&Transform"));
+    QVXSLTCommands xsltCommands(controller.get());
+    // The node inspector (made on first use) shows the selection of the front document window.
+    const auto followFrontWindow = [&controller, &applicationObject] {
+        if (!QVNodeInspectorWindowController::hasSharedInspector())
+            return;
+        const auto document = controller->documentList().documentForWindow(applicationObject.mainDocumentWindow());
+        auto* editorDocument = dynamic_cast<QVEditorDocument*>(document.get());
+        QVNodeInspectorWindowController::sharedInspector()->followWindowController(
+            editorDocument ? editorDocument->windowController() : nullptr);
+    };
+    QObject::connect(&applicationObject, &QVApplicationObject::mainDocumentWindowChanged, &applicationObject,
+                     followFrontWindow);
+    // View ▸ Node Inspector: one shared command.
+    QAction toggleNodeInspector(QStringLiteral("Node Inspector"));
+    QObject::connect(&toggleNodeInspector, &QAction::triggered, [followFrontWindow] {
+        QVNodeInspectorWindowController::sharedInspector()->qvToggleInspector();
+        followFrontWindow();
+    });
+    controller->setWindowDecorator([&shellMenu, &shellWindows, &transformMenu, &toggleNodeInspector](QWidget* window) {
         shellMenu.addToWindow(window);
         shellWindows.addToWindow(window);
+        if (auto* bar = window->findChild<QMenuBar*>()) {
+            bar->insertMenu(bar->actions().isEmpty() ? nullptr : bar->actions().last(), &transformMenu);
+            for (QAction* item : bar->actions())
+                if (item->menu() && QString(item->text()).remove(QLatin1Char('&')) == QLatin1String("View"))
+                    item->menu()->addAction(&toggleNodeInspector);
+        }
     });
     if (noRedirect)
         applicationObject.setRelaunchArguments({QStringLiteral("--no-redirect")});
@@ -232,10 +260,16 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
     if (controller->documentList().isEmpty())
         controller->newDocument();
     controller->applicationDidFinishLaunching();
+    xsltCommands.installApplicationTransformMenu(&transformMenu);
+    if (QVPreferences::showNodeInspector()) {
+        QVNodeInspectorWindowController::sharedInspector()->showInspector();
+        followFrontWindow();
+    }
 
     const int status = QCoreApplication::exec();
     instance.stop();
     applicationObject.relaunchIfRequested();
+    QVNodeInspectorWindowController::releaseSharedInspector();
     controller.reset();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);  // the windows
     return status;

@@ -89,4 +89,6 @@ public:
         Q_UNUSED(kind);
         Q_UNUSED(descriptions);
     }
+    // XSLT commands: the results text of a generated document.
+    virtual void setXMLText(const QString& text) { (void)text; }
 };

@@ -35,6 +35,9 @@ public:
     void setHasGeneratedContent(bool g) override { generated = g; }
     QString XMLText() const override { return m_text; }
     void setText(const QString& text) { m_text = text; }
+    void setXMLText(const QString& text) override { m_text = text; }
+    void displayTemporaryMessage(const QString& message) override { messages << message; }
+    QStringList messages;
 
     QWidget* window() const override { return m_window.data(); }
     void makeWindowControllers() override
