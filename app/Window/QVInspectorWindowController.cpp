@@ -2,6 +2,8 @@
 
 #include "app/QVPreferences.h"
 
+#include <QGuiApplication>
+#include <QScreen>
 #include <QCloseEvent>
 #include <QCoreApplication>
 #include <QTimer>
@@ -39,6 +41,14 @@ void QVInspectorWindowController::showInspector()
     record(true);
     emit panelIsVisibleWillChange();
     m_panel->setWindowOpacity(1.0);
+    if (!m_placed) {
+        // A new panel would otherwise open over the top left of the first document window.
+        if (const QScreen* screen = QGuiApplication::primaryScreen()) {
+            const QRect area = screen->availableGeometry();
+            m_panel->move(area.right() - m_panel->width() - 24, area.top() + 48);
+        }
+        m_placed = true;
+    }
     m_panel->show();
     m_panel->raise();
     emit panelIsVisibleDidChange();

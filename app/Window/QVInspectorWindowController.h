@@ -50,4 +50,5 @@ private:
     QWidget* m_view = nullptr;
     bool m_synchronisePreferences = true;
     bool m_hiding = false;
+    bool m_placed = false;  // first shown at the screen's top right, clear of document windows
 };
