@@ -10,6 +10,7 @@
 // HTML to /dev/null); ours runs in a child process of its own, from reading the two files to the
 // decoded HTML text, its DTD through the catalog and the resource cache.
 #include "BenchSupport.h"
+#include "DocBookDocument.h"
 
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSPreferences.h"
@@ -30,42 +31,6 @@
 namespace {
 
 const char* const DocBookHTML = "/usr/share/xml/docbook/stylesheet/docbook-xsl/html/docbook.xsl";
-
-// About `bytes` of DocBook: chapters of sections with paragraphs (accented text, character
-// entities, emphasis, cross references), lists and tables.
-QByteArray generatedBook(qint64 bytes)
-{
-    static const char* const words[] = {"lorem", "ipsum", "dolor", "sit", "amet", "café", "naïve", "über",
-                                        "résumé", "façade", "transform", "stylesheet", "element", "attribute"};
-    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\"\n"
-                   "  \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
-                   "<book id=\"book\" lang=\"en\"><title>A generated book &mdash; for timing</title>\n");
-    quint32 seed = 1;
-    const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
-    for (int c = 1; out.size() < bytes; ++c) {
-        const QByteArray chapter = QByteArray::number(c);
-        out += "<chapter id=\"c" + chapter + "\"><title>Chapter " + chapter + "</title>\n";
-        for (int s = 1; s <= 5; ++s) {
-            const QByteArray section = chapter + "s" + QByteArray::number(s);
-            out += "<section id=\"" + section + "\"><title>Section " + section + "</title>\n";
-            for (int p = 0; p < 4; ++p) {
-                out += "<para>";
-                for (int w = 0; w < 40; ++w)
-                    out += QByteArray(words[next() % (sizeof words / sizeof *words)]) + ' ';
-                out += "&ldquo;<emphasis>quoted</emphasis>&rdquo; <xref linkend=\"c" + QByteArray::number(c > 1 ? c - 1 : 1)
-                     + "s1\"/>.</para>\n";
-            }
-            out += "<itemizedlist><listitem><para>one &trade;</para></listitem>"
-                   "<listitem><para>two</para></listitem></itemizedlist>\n"
-                   "<informaltable><tgroup cols=\"2\"><tbody><row><entry>a</entry><entry>b</entry></row>"
-                   "</tbody></tgroup></informaltable>\n</section>\n";
-        }
-        out += "</chapter>\n";
-    }
-    out += "</book>\n";
-    return out;
-}
 
 QString readText(const QString& path)
 {
@@ -116,15 +81,16 @@ int main(int argc, char** argv)
     QString path;
     if (argc > 2 && std::strcmp(argv[1], "--size") == 0) {
         path = QuorvelBench::writeTemporaryFile(QStringLiteral("quorvel-xslt-bench.xml"),
-                                                generatedBook(qint64(std::atoi(argv[2])) << 20));
+                                                QuorvelBench::generatedDocBook45Book(qint64(std::atoi(argv[2])) << 20));
     } else if (argc > 1) {
         path = QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath();
     } else {
-        path = QuorvelBench::writeTemporaryFile(QStringLiteral("quorvel-xslt-bench.xml"), generatedBook(qint64(4) << 20));
+        path = QuorvelBench::writeTemporaryFile(QStringLiteral("quorvel-xslt-bench.xml"),
+                                                QuorvelBench::generatedDocBook45Book(qint64(4) << 20));
     }
 
-    const double reference = QuorvelBench::secondsToRun(QStringLiteral("xsltproc"),
-                                                        {QStringLiteral("--nonet"), QString::fromLatin1(DocBookHTML), path});
+    const double reference = QuorvelBench::secondsToRun(
+        QStringLiteral("xsltproc"), {QStringLiteral("--nonet"), QString::fromLatin1(DocBookHTML), path});
     const Measure ours = QuorvelBench::isolated<Measure>([&](Measure& m) { transformOnce(path, m); });
 
     std::printf("book: %s, %.1f MB\n", qPrintable(path), QFileInfo(path).size() / 1048576.0);

@@ -8,6 +8,7 @@
 // Both are first runs in fresh processes: ours in a child process started for it, with the
 // application's launch steps done before the clock starts (the stylesheet window is open).
 #include "BenchSupport.h"
+#include "DocBookDocument.h"
 
 #include "app/QVPreferences.h"
 #include "app/Shell/QVDocumentController.h"
@@ -25,43 +26,6 @@
 namespace {
 
 const char* const DocBookHTML = "/usr/share/xml/docbook/stylesheet/docbook-xsl/html/docbook.xsl";
-
-// The same DocBook 4.5 book as bench/xslt's, so that the two figures compare.
-// About `bytes` of DocBook: chapters of sections with paragraphs (accented text, character
-// entities, emphasis, cross references), lists and tables.
-QByteArray generatedBook(qint64 bytes)
-{
-    static const char* const words[] = {"lorem", "ipsum",  "dolor",  "sit",       "amet",       "café",    "naïve",
-                                        "über",  "résumé", "façade", "transform", "stylesheet", "element", "attribute"};
-    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
-                   "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\"\n"
-                   "  \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
-                   "<book id=\"book\" lang=\"en\"><title>A generated book &mdash; for timing</title>\n");
-    quint32 seed = 1;
-    const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
-    for (int c = 1; out.size() < bytes; ++c) {
-        const QByteArray chapter = QByteArray::number(c);
-        out += "<chapter id=\"c" + chapter + "\"><title>Chapter " + chapter + "</title>\n";
-        for (int s = 1; s <= 5; ++s) {
-            const QByteArray section = chapter + "s" + QByteArray::number(s);
-            out += "<section id=\"" + section + "\"><title>Section " + section + "</title>\n";
-            for (int p = 0; p < 4; ++p) {
-                out += "<para>";
-                for (int w = 0; w < 40; ++w)
-                    out += QByteArray(words[next() % (sizeof words / sizeof *words)]) + ' ';
-                out += "&ldquo;<emphasis>quoted</emphasis>&rdquo; <xref linkend=\"c"
-                    + QByteArray::number(c > 1 ? c - 1 : 1) + "s1\"/>.</para>\n";
-            }
-            out += "<itemizedlist><listitem><para>one &trade;</para></listitem>"
-                   "<listitem><para>two</para></listitem></itemizedlist>\n"
-                   "<informaltable><tgroup cols=\"2\"><tbody><row><entry>a</entry><entry>b</entry></row>"
-                   "</tbody></tgroup></informaltable>\n</section>\n";
-        }
-        out += "</chapter>\n";
-    }
-    out += "</book>\n";
-    return out;
-}
 
 struct Measure : QuorvelBench::ProcessMeasure {
     qint64 resultLength = 0;
@@ -111,9 +75,10 @@ int main(int argc, char** argv)
     QuorvelBench::useTemporaryHome(home.path());
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    const QString path = argc > 1 ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
-                                  : QuorvelBench::writeTemporaryFile(QStringLiteral("quorvel-xslt-command-bench.xml"),
-                                                                     generatedBook(qint64(4) << 20));
+    const QString path = argc > 1
+        ? QFileInfo(QString::fromLocal8Bit(argv[1])).absoluteFilePath()
+        : QuorvelBench::writeTemporaryFile(QStringLiteral("quorvel-xslt-command-bench.xml"),
+                                           QuorvelBench::generatedDocBook45Book(qint64(4) << 20));
 
     // Ours first: the child must not inherit an application object.
     const Measure ours = QuorvelBench::isolated<Measure>([&](Measure& m) { transformOnce(path, m); });

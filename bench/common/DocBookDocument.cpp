@@ -130,4 +130,38 @@ QByteArray generatedDocBook(qint64 bytes)
     return out + "</book>\n";
 }
 
+QByteArray generatedDocBook45Book(qint64 bytes)
+{
+    static const char* const words[] = {"lorem", "ipsum",  "dolor",  "sit",       "amet",       "café",    "naïve",
+                                        "über",  "résumé", "façade", "transform", "stylesheet", "element", "attribute"};
+    QByteArray out("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                   "<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\"\n"
+                   "  \"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">\n"
+                   "<book id=\"book\" lang=\"en\"><title>A generated book &mdash; for timing</title>\n");
+    quint32 seed = 1;
+    const auto next = [&seed] { return (seed = seed * 1103515245 + 12345) >> 16; };
+    for (int c = 1; out.size() < bytes; ++c) {
+        const QByteArray chapter = QByteArray::number(c);
+        out += "<chapter id=\"c" + chapter + "\"><title>Chapter " + chapter + "</title>\n";
+        for (int s = 1; s <= 5; ++s) {
+            const QByteArray section = chapter + "s" + QByteArray::number(s);
+            out += "<section id=\"" + section + "\"><title>Section " + section + "</title>\n";
+            for (int p = 0; p < 4; ++p) {
+                out += "<para>";
+                for (int w = 0; w < 40; ++w)
+                    out += QByteArray(words[next() % (sizeof words / sizeof *words)]) + ' ';
+                out += "&ldquo;<emphasis>quoted</emphasis>&rdquo; <xref linkend=\"c"
+                    + QByteArray::number(c > 1 ? c - 1 : 1) + "s1\"/>.</para>\n";
+            }
+            out += "<itemizedlist><listitem><para>one &trade;</para></listitem>"
+                   "<listitem><para>two</para></listitem></itemizedlist>\n"
+                   "<informaltable><tgroup cols=\"2\"><tbody><row><entry>a</entry><entry>b</entry></row>"
+                   "</tbody></tgroup></informaltable>\n</section>\n";
+        }
+        out += "</chapter>\n";
+    }
+    out += "</book>\n";
+    return out;
+}
+
 }  // namespace QuorvelBench

@@ -10,4 +10,9 @@ namespace QuorvelBench {
 
 QByteArray generatedDocBook(qint64 bytes);
 
+// A DocBook 4.5 book (with its public DTD) of about `bytes` bytes: chapters of sections with
+// paragraphs (accented text, character entities, emphasis, cross references), lists and
+// tables. The XSLT benchmarks share it so that their figures compare.
+QByteArray generatedDocBook45Book(qint64 bytes);
+
 }  // namespace QuorvelBench
