@@ -13,6 +13,7 @@
 // for plain strings, -E for the pattern), run alternately with ours; medians of `pairs` runs.
 // Goal: a plain step ≤ 20 ms both ways (the ratio to it printed); the others are reported.
 #include "BenchSupport.h"
+#include "EditorLibraries.h"
 
 #include "app/Editor/QVTextView.h"
 #include "app/QVPreferences.h"
@@ -21,10 +22,6 @@
 #include "app/Window/QVTextSearch.h"
 #include "platform/text/TextBuffer.h"
 
-#include "QVServices/QVSURLCache.h"
-#include "QVXML/Catalog/QVCatalog.h"
-#include "QVXML/Parser/QVExternalEntityLoader.h"
-#include "QVXML/Parser/QVParser.h"
 #include "QVXML/QVXMLConstants.h"
 
 #include <QApplication>
@@ -144,11 +141,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     QuorvelBench::useTemporaryHome(home.path());
     QApplication application(argc, argv);
-    QVPreferences::sharedPreferences();
-    QVXMLConstants::initializeConstants();
-    QVParser::initialize();
-    QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
-    QVExternalEntityLoader::install();
+    QuorvelBench::initializeEditorLibraries();
     QStringList arguments = application.arguments().mid(1);
     const qint64 megabytes = QuorvelBench::takeNumberOption(arguments, QStringLiteral("--megabytes"), 25);
     const int pairs = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--pairs"), 3));

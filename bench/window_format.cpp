@@ -13,12 +13,9 @@
 // (not timed), then times the command and the undo. The window marks up on the main thread
 // here, so the figures include the markups the user waits for before the window is coloured.
 #include "BenchSupport.h"
+#include "EditorLibraries.h"
 
 #include "QVServices/QVSEncodingUtils.h"
-#include "QVServices/QVSURLCache.h"
-#include "QVXML/Catalog/QVCatalog.h"
-#include "QVXML/Parser/QVExternalEntityLoader.h"
-#include "QVXML/Parser/QVParser.h"
 #include "QVXML/QVXMLConstants.h"
 #include "app/Editor/QVTextView.h"
 #include "app/QVPreferences.h"
@@ -86,11 +83,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     useTemporaryHome(home.path());
     QApplication application(argc, argv);
-    QVPreferences::sharedPreferences();
-    QVXMLConstants::initializeConstants();
-    QVParser::initialize();
-    QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
-    QVExternalEntityLoader::install();
+    QuorvelBench::initializeEditorLibraries();
 
     QStringList arguments = application.arguments().mid(1);
     const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 3));

@@ -21,6 +21,7 @@
 // frame over 16 ms. The ratio printed is the figure over its goal (≤ 1 meets it); xmllint's
 // parse of the same file is printed beside them for scale.
 #include "BenchSupport.h"
+#include "EditorLibraries.h"
 
 #include "app/Editor/QVTextView.h"
 #include "app/QVPreferences.h"
@@ -30,13 +31,9 @@
 #include "app/Window/QVTableView.h"
 #include "app/Window/QVXMLNodeDataSource.h"
 
-#include "QVServices/QVSURLCache.h"
 #include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLError.h"
-#include "QVXML/Parser/QVExternalEntityLoader.h"
-#include "QVXML/Parser/QVParser.h"
-#include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/QVXMLConstants.h"
 
 #include <QApplication>
@@ -271,11 +268,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     QuorvelBench::useTemporaryHome(home.path());
     QApplication application(argc, argv);
-    QVPreferences::sharedPreferences();
-    QVXMLConstants::initializeConstants();
-    QVParser::initialize();
-    QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
-    QVExternalEntityLoader::install();
+    QuorvelBench::initializeEditorLibraries();
 
     QStringList arguments = application.arguments().mid(1);
     const int siblings = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--siblings"), 100000));

@@ -10,16 +10,13 @@
 // the panel and runs the query. The reference is `xmllint --xpath` printing the same nodes,
 // run alternately with ours; medians of `pairs` runs. Goal: ≤ 1 s to list the results.
 #include "BenchSupport.h"
+#include "EditorLibraries.h"
 
 #include "app/QVPreferences.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 #include "app/Window/QVXPathQueryPanel.h"
 
-#include "QVServices/QVSURLCache.h"
-#include "QVXML/Catalog/QVCatalog.h"
-#include "QVXML/Parser/QVExternalEntityLoader.h"
-#include "QVXML/Parser/QVParser.h"
 #include "QVXML/QVXMLConstants.h"
 
 #include <QApplication>
@@ -90,11 +87,7 @@ int main(int argc, char** argv)
     QTemporaryDir home;
     QuorvelBench::useTemporaryHome(home.path());
     QApplication application(argc, argv);
-    QVPreferences::sharedPreferences();
-    QVXMLConstants::initializeConstants();
-    QVParser::initialize();
-    QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
-    QVExternalEntityLoader::install();
+    QuorvelBench::initializeEditorLibraries();
     QStringList arguments = application.arguments().mid(1);
     const int results = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--results"), 10000));
     const int pairs = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--pairs"), 3));

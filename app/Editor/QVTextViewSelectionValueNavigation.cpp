@@ -54,52 +54,46 @@ quint64 maximumSteps(const QVTextView& view)
 
 namespace valuenav = QVTextViewValueNavigation;
 
-void QVTextView::selectNextAttributeOrNamespaceValue()
+namespace QVTextViewValueNavigation {
+
+// The first attribute or namespace value after (+1) or before (-1) the caret, in document
+// order: each element's attributes and namespaces in turn, then on to the next node.
+void selectAttributeOrNamespaceValue(QVTextView& view, int direction)
 {
-    QVXMLNodePtr node = nodeAtCursor();
-    const quint64 S = selectedRange().location;
+    QVXMLNodePtr node = view.nodeAtCursor();
+    const quint64 S = view.selectedRange().location;
     if (!node || S == NotFound)
         return;
+    const bool forwards = direction > 0;
+    const auto step = [forwards](const QVXMLNode& n) { return forwards ? n.nextNode() : n.previousNode(); };
     while (node) {
-        if (valuenav::isAttributeOrNamespace(node.get())) {
-            const Range value = rangeForAttributeOrNamespaceValue(node.get());
-            if (!value.isNotFound() && value.location > S) {
-                selectRange(value);
+        if (isAttributeOrNamespace(node.get())) {
+            const Range value = view.rangeForAttributeOrNamespaceValue(node.get());
+            if (!value.isNotFound() && (forwards ? value.location > S : value.location < S)) {
+                view.selectRange(value);
                 return;
             }
-            QVXMLNodePtr next = valuenav::siblingAttribute(*node, +1);
-            node = next ? next : (node->parent() ? node->parent()->nextNode() : nullptr);
+            QVXMLNodePtr sibling = siblingAttribute(*node, direction);
+            node = sibling ? sibling : (node->parent() ? step(*node->parent()) : nullptr);
         } else if (const QVXMLElement* element = node->asElement()) {
             const QVXMLNodeArray attributes = element->attributesAndNamespaces();
-            node = attributes.empty() ? node->nextNode() : attributes.front();
+            node = attributes.empty() ? step(*node) : (forwards ? attributes.front() : attributes.back());
         } else {
-            node = node->nextNode();
+            node = step(*node);
         }
     }
 }
 
+}  // namespace QVTextViewValueNavigation
+
+void QVTextView::selectNextAttributeOrNamespaceValue()
+{
+    valuenav::selectAttributeOrNamespaceValue(*this, +1);
+}
+
 void QVTextView::selectPreviousAttributeOrNamespaceValue()
 {
-    QVXMLNodePtr node = nodeAtCursor();
-    const quint64 S = selectedRange().location;
-    if (!node || S == NotFound)
-        return;
-    while (node) {
-        if (valuenav::isAttributeOrNamespace(node.get())) {
-            const Range value = rangeForAttributeOrNamespaceValue(node.get());
-            if (!value.isNotFound() && value.location < S) {
-                selectRange(value);
-                return;
-            }
-            QVXMLNodePtr previous = valuenav::siblingAttribute(*node, -1);
-            node = previous ? previous : (node->parent() ? node->parent()->previousNode() : nullptr);
-        } else if (const QVXMLElement* element = node->asElement()) {
-            const QVXMLNodeArray attributes = element->attributesAndNamespaces();
-            node = attributes.empty() ? node->previousNode() : attributes.back();
-        } else {
-            node = node->previousNode();
-        }
-    }
+    valuenav::selectAttributeOrNamespaceValue(*this, -1);
 }
 
 void QVTextView::selectNextValue()

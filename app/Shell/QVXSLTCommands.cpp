@@ -93,13 +93,8 @@ void QVXSLTCommands::qvTransformAnXMLFileUsingCurrentDocument(QAction* sender)
         transformXMLFilesUsingXSLDocument({target.url}, current);
         return;
     }
-    platform::Error error;
-    if (!textIsValid(current->XMLText(), &error)) {
-        m_controller->alertWithMessageTitleDetailsError(
-            QStringLiteral("Invalid Template"), QStringLiteral("The current document is not a valid XSL template."),
-            &error);
+    if (!currentDocumentIsValid(current, CurrentRole::Stylesheet))
         return;
-    }
     const auto files = m_controller->selectFiles(QStringLiteral("Select XML Files..."));
     if (files && !files->isEmpty())
         transformXMLFilesUsingXSLDocument(*files, current);
@@ -115,13 +110,8 @@ void QVXSLTCommands::qvTransformCurrentDocumentUsingAnXSLFile(QAction* sender)
         transformXMLDocumentUsingXSLFiles(current, {target.url});
         return;
     }
-    platform::Error error;
-    if (!textIsValid(current->XMLText(), &error)) {
-        m_controller->alertWithMessageTitleDetailsError(
-            QStringLiteral("Invalid Document"), QStringLiteral("The current document is not a valid XML document."),
-            &error);
+    if (!currentDocumentIsValid(current, CurrentRole::Document))
         return;
-    }
     const auto files = m_controller->selectFiles(QStringLiteral("Select XSL Templates..."));
     if (files && !files->isEmpty())
         transformXMLDocumentUsingXSLFiles(current, *files);
@@ -132,13 +122,8 @@ void QVXSLTCommands::qvTransformAnXMLDocumentUsingCurrentDocument(QAction* sende
     const DocumentPointer current = m_controller ? m_controller->documentList().currentDocument() : nullptr;
     if (!current)
         return;
-    platform::Error error;
-    if (!textIsValid(current->XMLText(), &error)) {
-        m_controller->alertWithMessageTitleDetailsError(
-            QStringLiteral("Invalid Template"), QStringLiteral("The current document is not a valid XSL template."),
-            &error);
+    if (!currentDocumentIsValid(current, CurrentRole::Stylesheet))
         return;
-    }
     if (const DocumentPointer document = QVTransformTarget::of(sender).document.lock())
         transformXMLDocumentsUsingXSLDocument({document}, current);
 }
@@ -148,15 +133,27 @@ void QVXSLTCommands::qvTransformCurrentDocumentUsingAnXSLDocument(QAction* sende
     const DocumentPointer current = m_controller ? m_controller->documentList().currentDocument() : nullptr;
     if (!current)
         return;
+    if (!currentDocumentIsValid(current, CurrentRole::Document))
+        return;
+    if (const DocumentPointer document = QVTransformTarget::of(sender).document.lock())
+        transformXMLDocumentUsingXSLDocuments(current, {document});
+}
+
+// The current document must parse before it takes part in a batch; the alert names its role.
+bool QVXSLTCommands::currentDocumentIsValid(const DocumentPointer& current, CurrentRole role)
+{
     platform::Error error;
-    if (!textIsValid(current->XMLText(), &error)) {
+    if (textIsValid(current->XMLText(), &error))
+        return true;
+    if (role == CurrentRole::Stylesheet)
+        m_controller->alertWithMessageTitleDetailsError(
+            QStringLiteral("Invalid Template"), QStringLiteral("The current document is not a valid XSL template."),
+            &error);
+    else
         m_controller->alertWithMessageTitleDetailsError(
             QStringLiteral("Invalid Document"), QStringLiteral("The current document is not a valid XML document."),
             &error);
-        return;
-    }
-    if (const DocumentPointer document = QVTransformTarget::of(sender).document.lock())
-        transformXMLDocumentUsingXSLDocuments(current, {document});
+    return false;
 }
 
 bool QVXSLTCommands::textIsValid(const QString& text, platform::Error* error)

@@ -67,6 +67,8 @@ public:
 
     // Whether `text` parses (with XInclude) without error; the error otherwise.
     static bool textIsValid(const QString& text, platform::Error* error);
+    enum class CurrentRole { Document, Stylesheet };
+    bool currentDocumentIsValid(const DocumentPointer& current, CurrentRole role);
 
     void addTransformationMenuItemWithTitleActionRepresentedObject(const QString& title, const QString& action,
                                                                    const QVariant& object);

@@ -389,12 +389,9 @@ void QVDocumentEditHook::markupAroundCaret()
     constexpr quint64 Reach = 256;
     const quint64 from = selection.location > Reach ? selection.location - Reach : 0;
     const quint64 to = std::min(view->textStorage().length(), rangeEnd(selection) + Reach);
-    // What is typed next takes the caret's attributes, node tag included; the caret's node was
-    // looked up before its characters had their tags.
-    if (markupRangeRestoreSelection(Range{from, to - from}, true)) {
+    // What is typed next takes the caret's attributes, node tag included.
+    if (markupRangeRestoreSelection(Range{from, to - from}, true))
         view->updateTypingAttributes();
-        view->updateSelectedNode();
-    }
 }
 
 void QVDocumentEditHook::textStorageDidProcessEditing(platform::TextStorage& storage)

@@ -34,6 +34,23 @@ using NodePtr = std::shared_ptr<QVXMLNode>;
 
 namespace {
 
+// The window of a grammar file (opened through the shell, or the one already open), marked up
+// so that its declarations can be found; null, logged, when it cannot be opened.
+QVDocumentWindowController* windowForGrammarURL(const URL& url, const char* kind)
+{
+    bool opened = false;
+    platform::Error error;
+    QVDocumentWindowController* window = QVWindowDocumentOpener::openURL(url, &opened, &error);
+    if (!window) {
+        QVLogFunction(QVLogLevelInformation, "could not open %s document at URL %@: %@", kind, url.displayString(),
+                      error.localizedDescription());
+        return nullptr;
+    }
+    if (opened || !window->XML())
+        window->markupDocumentSynchronously();
+    return window;
+}
+
 // The window as the menu's delegate (its own documentURL() is the creator's URL, not the
 // markup result's).
 class MenuDelegate : public QVGotoSpecificationMenuDelegate {
@@ -146,17 +163,7 @@ QVDocumentWindowController* QVDocumentWindowController::documentForDTDNode(const
                        XMLDocument()->originalURL().isNull() ? documentFileURL() : XMLDocument()->originalURL());
     if (url.isNull())
         return nullptr;
-    bool opened = false;
-    platform::Error error;
-    QVDocumentWindowController* window = QVWindowDocumentOpener::openURL(url, &opened, &error);
-    if (!window) {
-        QVLog(QVLogLevelInformation, "could not open DTD document at URL %@: %@", url.displayString(),
-              error.localizedDescription());
-        return nullptr;
-    }
-    if (opened || !window->XML())
-        window->markupDocumentSynchronously();
-    return window;
+    return windowForGrammarURL(url, "DTD");
 }
 
 QVDocumentWindowController* QVDocumentWindowController::documentForSchemaNodeForNode(const NodePtr& declaration,
@@ -171,17 +178,7 @@ QVDocumentWindowController* QVDocumentWindowController::documentForSchemaNodeFor
     const URL url = catalog ? catalog->URLForURI(root->originalURL().absoluteString()) : root->originalURL();
     if (url.isNull())
         return nullptr;
-    bool opened = false;
-    platform::Error error;
-    QVDocumentWindowController* window = QVWindowDocumentOpener::openURL(url, &opened, &error);
-    if (!window) {
-        QVLog(QVLogLevelInformation, "could not open schema document at URL %@: %@", url.displayString(),
-              error.localizedDescription());
-        return nullptr;
-    }
-    if (opened || !window->XML())
-        window->markupDocumentSynchronously();
-    return window;
+    return windowForGrammarURL(url, "schema");
 }
 
 // --- Going to declarations ------------------------------------------------------------------
