@@ -51,6 +51,7 @@
 #include <optional>
 #include <vector>
 
+class QCompleter;  // map55
 class QMenu;
 class QMimeData;
 class QVCompletionsController;
@@ -493,6 +494,15 @@ public:
     // The "Browse..." item's chooser: the chosen file's or folder's URL text, none when
     // cancelled; starts in `folder`. A file dialog unless a test sets its own.
     std::function<std::optional<QString>(const QString& folder)> browseForFile;
+
+    // --- Word completion (map55: QVTextViewWordCompletion.cpp) -------------------------------
+    // The words the window offers for rangeForUserCompletion() (element names and templates,
+    // file paths in attribute values) in a list pop-up under the caret; the chosen word
+    // replaces that range (the selection when the window moved it, as it does to an attribute
+    // value) as one undo step. Nothing opens when none are offered (the window beeps).
+    void completeWord();
+    // The open pop-up's completer (null when none was opened).
+    QCompleter* wordCompleter() const;
 
     // --- Settings and state read by later parts ---------------------------------------------
     bool highlightCurrentLine() const { return m_highlightCurrentLine; }

@@ -101,6 +101,7 @@ class QVTextView;
 class QVXML;
 class QVXMLElement;
 class QVXPathQueryPanel;
+class QVTimingPanel;  // map55
 class QWidget;
 namespace platform {
 class TextBuffer;
@@ -572,6 +573,18 @@ public:
 
     // (…Close.cpp) Stores the document's state, or the defaults for new windows.
     void saveStateOnClose();
+
+    // --- Word completion and the timing panel (map55: …WordCompletion.cpp, …TimingPanel.cpp) --
+    // The text view's word completion (QVTextView::completeWord): element names and templates
+    // of the siblings, or file paths in an attribute value (relative ones against the
+    // document's folder); sorted, *index the item to preselect (-1 for none). A beep for none.
+    QStringList textViewCompletionsForPartialWordRangeIndexOfSelectedItem(QVTextView* textView,
+                                                                          platform::Range partialWordRange,
+                                                                          qint64* index) override;
+    // A menu item (or no sender) shows the timing panel; the panel's button runs it.
+    void qvTestPerformance(QObject* sender);
+    // Made on first use, hidden (a tool window of the document window).
+    QVTimingPanel* performanceTestsPanel();
 
 signals:
     void windowWillClose();
