@@ -2,6 +2,7 @@
 // and the timing panel's caret-move measurement.
 #include "WindowTestSupport.h"
 #include "app/Editor/QVTextView.h"
+#include "app/QVPreferences.h"
 #include "app/Window/QVBeep.h"
 #include "app/Window/QVTimingPanel.h"
 
@@ -240,4 +241,13 @@ TEST_F(WordCompletionTest, TheTimingPanelMovesTheCaretOverTheRangeAndReports)
         EXPECT_EQ(controller.textView()->selectedRange().location, c.caret) << c.from << " " << c.to;
         EXPECT_LE(result.medianMilliseconds, result.slowestMilliseconds + 0.01);
     }
+}
+
+// The map pane stays off whatever the preferences (their default shows it) or a caller say.
+TEST_F(WordCompletionTest, TheDocumentMapStaysSwitchedOffInTheWindow)
+{
+    QVPreferences::setShowDocumentMap(true);
+    QVDocumentWindowController& controller = openWindow(QStringLiteral("<a/>"));
+    controller.setMapIsVisible(true);
+    EXPECT_FALSE(controller.mapIsVisible());
 }
