@@ -7,7 +7,9 @@
 // window shown offscreen at 1200 x 800 with the outline and the messages visible, marked up on
 // the main thread. The panel then puts the caret at each of `moves` consecutive positions,
 // once from the middle of the document and once from near its end: the first move of each is
-// a jump there. A move is timed until the work it queued has run (QVTimingPanel.h).
+// a jump there, and the first jump in a fresh window also completes the view's text (the head
+// is shown first): the slowest figure, not the median. A move is timed until the work it
+// queued has run (QVTimingPanel.h).
 // Goal: ≤ 1 ms a move (median). The ratio printed is the figure over the goal (≤ 1 meets it);
 // xmllint's parse of the same file is printed beside it for scale.
 #include "BenchSupport.h"
@@ -100,8 +102,12 @@ int main(int argc, char** argv)
     } rows[] = {{"middle", m.middle}, {"end", m.end}};
     bool met = true;
     for (const auto& row : rows) {
-        std::printf("%-6s %s; ratio to the 1 ms goal %.2f\n", row.name, qPrintable(QVTimingPanel::describe(row.result)),
-                    row.result.medianMilliseconds / 1.0);
+        // The slowest move is the jump there (in a fresh window the first jump past the loaded
+        // head also completes the view's text).
+        const double others =
+            (row.result.seconds * 1000 - row.result.slowestMilliseconds) / double(row.result.moves - 1);
+        std::printf("%-6s %s; mean without the slowest %.3f ms; ratio to the 1 ms goal %.2f\n", row.name,
+                    qPrintable(QVTimingPanel::describe(row.result)), others, row.result.medianMilliseconds / 1.0);
         met = met && row.result.medianMilliseconds <= 1.0;
     }
     std::printf(met ? "goal met\n" : "goal missed\n");
