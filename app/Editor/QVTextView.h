@@ -51,7 +51,7 @@
 #include <optional>
 #include <vector>
 
-class QCompleter;  // map55
+class QCompleter;
 class QMenu;
 class QMimeData;
 class QVCompletionsController;
@@ -495,7 +495,7 @@ public:
     // cancelled; starts in `folder`. A file dialog unless a test sets its own.
     std::function<std::optional<QString>(const QString& folder)> browseForFile;
 
-    // --- Word completion (map55: QVTextViewWordCompletion.cpp) -------------------------------
+    // --- Word completion (QVTextViewWordCompletion.cpp) -------------------------------------
     // The words the window offers for rangeForUserCompletion() (element names and templates,
     // file paths in attribute values) in a list pop-up under the caret; the chosen word
     // replaces that range (the selection when the window moved it, as it does to an attribute

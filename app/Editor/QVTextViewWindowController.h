@@ -74,7 +74,7 @@ public:
     // text is well-formed (schema completions then read the tree, not the text).
     virtual bool nodeTreeMatchesText() const { return false; }
 
-    // Word completion (map55): the words offered for `partialWordRange` in the order shown,
+    // Word completion: the words offered for `partialWordRange` in the order shown,
     // *index the one to preselect (-1 for none). A controller without any offers none.
     virtual QStringList textViewCompletionsForPartialWordRangeIndexOfSelectedItem(QVTextView* textView,
                                                                                   platform::Range partialWordRange,

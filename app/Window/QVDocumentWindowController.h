@@ -101,7 +101,7 @@ class QVTextView;
 class QVXML;
 class QVXMLElement;
 class QVXPathQueryPanel;
-class QVTimingPanel;  // map55
+class QVTimingPanel;
 class QWidget;
 namespace platform {
 class TextBuffer;
@@ -574,7 +574,7 @@ public:
     // (…Close.cpp) Stores the document's state, or the defaults for new windows.
     void saveStateOnClose();
 
-    // --- Word completion and the timing panel (map55: …WordCompletion.cpp, …TimingPanel.cpp) --
+    // --- Word completion and the timing panel (…WordCompletion.cpp, …TimingPanel.cpp) ---------
     // The text view's word completion (QVTextView::completeWord): element names and templates
     // of the siblings, or file paths in an attribute value (relative ones against the
     // document's folder); sorted, *index the item to preselect (-1 for none). A beep for none.
