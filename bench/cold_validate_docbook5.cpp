@@ -7,12 +7,14 @@
 // Generated DocBook 5 books of each size in --sizes megabytes (default 8 and 50; real text,
 // see DocBookDocument.h), then every file given. Our run: the libraries set up as the
 // editor's launch sets them up (parser, entity loader, catalog, resource cache), the file
-// opened as the editor opens it (bytes read and decoded into the document's text), then one
-// validation through the specification the document names (the schema read and compiled
-// included); the process ends at the answer. Goal: at most 1.1 times xmllint.
+// read (bytes that are UTF-8 and declare no other encoding go to libxml2 as they are; others
+// are decoded once), then one validation through the specification the document names (the
+// schema read and compiled included); the process ends at the answer. Goal: at most 1.1 times xmllint.
 #include "BenchSupport.h"
 #include "ColdRuns.h"
 #include "DocBookDocument.h"
+
+#include "Converter/Reader/TRUTF8FileScanner.h"
 
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVServices/QVSPreferences.h"
@@ -53,8 +55,18 @@ int child(int argc, char** argv, const QString& path)
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
         return 1;
-    const QString text = QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr);
-    ColdChild::split("read-decode", now() - start);
+    // Bytes that are UTF-8 and say so (or say nothing) go to libxml2 as they are; others are
+    // decoded once, as the editor opens them.
+    QByteArray bytes = file.readAll();
+    const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
+    const bool direct = !bytes.contains('\0') && TRUTF8FileScanner::declaresUTF8(QByteArrayView(bytes).sliced(skip))
+                        && bytes.isValidUtf8();
+    QString text;
+    if (!direct) {
+        text = QVSEncodingUtils::stringFromDataEncodingError(bytes, nullptr, nullptr);
+        bytes = QByteArray();
+    }
+    ColdChild::split(direct ? "read" : "read-decode", now() - start);
 
     // A document naming the DocBook 5 namespace: what the factory makes the specification from.
     const platform::URL url = platform::URL::fileURLWithPath(QFileInfo(path).absoluteFilePath());
@@ -74,7 +86,8 @@ int child(int argc, char** argv, const QString& path)
     ColdChild::split("schema", now() - start);
     start = now();
     platform::Error error;
-    const bool valid = specification.isValidXMLStringDocumentURLError(text, url.absoluteString(), &error);
+    const bool valid = direct ? specification.isValidXMLUTF8DataDocumentURLError(bytes, url.absoluteString(), &error)
+                              : specification.isValidXMLStringDocumentURLError(text, url.absoluteString(), &error);
     ColdChild::split("validation", now() - start);
     ColdChild::split("to-result", ColdChild::secondsSinceFork());
     ColdChild::value("problems", double(error.userInfo.value(QVValidationErrorKeyErrors).toList().size()));
