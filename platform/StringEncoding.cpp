@@ -354,6 +354,9 @@ bool decodeValidUTF8(const QByteArray& data, QString* text)
 {
     const QByteArrayView mark("\xEF\xBB\xBF", 3);
     const QByteArrayView bytes = QByteArrayView(data).sliced(data.startsWith(mark) ? mark.size() : 0);
+    // A scan without allocating first: data in another encoding costs no decoding here.
+    if (!bytes.isValidUtf8())
+        return false;
     // Stateless: a sequence cut off at the end is an error, not left for more data.
     QStringDecoder decoder(QStringConverter::Utf8,
                            QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);

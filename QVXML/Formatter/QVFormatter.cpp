@@ -3,6 +3,7 @@
 #include "QVXML/Formatter/QVFormatterDumpText.h"
 #include "QVXML/Formatter/QVFormatterInternalSubset.h"
 #include "QVXML/Formatter/QVFormatterReferenceGuard.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/Format.h"
 #include "platform/libxml/FormatDump.h"
@@ -106,14 +107,14 @@ bool QVFormatter::format(const QString& text)
     // Keep every blank: the dump decides which white space is layout.
     xmlKeepBlanksDefault(1);
     parseXMLDataCallbacks(text, std::move(utf8), callbackTable());
+    // The tree is dumped: it is freed on the closing worker (a twentieth of a format, and
+    // the allocator's work after it), not before the text is answered.
+    QVDocumentCloser::closeTree(std::move(m_tree));
     // libxml2 reads every line end as "\n"; a text written with "\r\n" throughout keeps them.
     if (!m_formattedXMLString.isNull() && endsLinesWithCRLF(text))
         m_formattedXMLString.replace(u'\n', QStringLiteral("\r\n"));
     restoreInternalSubset(subset);
     restoreReferences(guard, text);
-    // Last: freeing millions of nodes leaves the allocator work that the next large
-    // allocation pays for; none follows here.
-    m_tree.reset();
     return true;
 }
 

@@ -3,7 +3,6 @@
 #include "BenchSupport.h"
 
 #include <QByteArray>
-#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
