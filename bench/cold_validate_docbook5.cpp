@@ -29,6 +29,7 @@
 #include "platform/libxml/Library.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -101,8 +102,10 @@ int main(int argc, char** argv)
     QStringList arguments;
     for (int i = 0; i < argc; ++i)
         arguments << QString::fromLocal8Bit(argv[i]);
-    if (ColdChild::take(arguments))
+    if (ColdChild::take(arguments)) {
+        useTemporaryHome(QDir::temp().filePath(QStringLiteral("quorvel-cold-validate-home")));
         return child(argc, argv, arguments.value(1));
+    }
 
     QCoreApplication application(argc, argv);
     arguments = application.arguments().mid(1);
