@@ -61,11 +61,14 @@ int main(int argc, char** argv)
         const ColdPairRuns runs = runPairs(
             pairs,
             [&] {
-                return runReference(QStringLiteral("xmllint"), {QStringLiteral("--stream"), QStringLiteral("--noout"), path});
+                return runReference(QStringLiteral("xmllint"),
+                                    {QStringLiteral("--stream"), QStringLiteral("--noout"), path});
             },
-            [&] { return runSelf({QStringLiteral("--cold-child"), path}); });
-        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --stream --noout"), runs,
-                   QFileInfo(path).size(), 2.0);
+            [&] {
+                return runSelf({QStringLiteral("--cold-child"), path});
+            });
+        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --stream --noout"), runs, QFileInfo(path).size(),
+                   2.0);
     }
     return 0;
 }

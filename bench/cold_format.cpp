@@ -69,8 +69,13 @@ int main(int argc, char** argv)
     std::printf("cold format: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
     for (const QString& path : paths) {
         const ColdPairRuns runs = runPairs(
-            pairs, [&] { return runReference(QStringLiteral("xmllint"), {QStringLiteral("--format"), path}); },
-            [&] { return runSelf({QStringLiteral("--cold-child"), path}); });
+            pairs,
+            [&] {
+                return runReference(QStringLiteral("xmllint"), {QStringLiteral("--format"), path});
+            },
+            [&] {
+                return runSelf({QStringLiteral("--cold-child"), path});
+            });
         printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --format"), runs, QFileInfo(path).size(), 1.0,
                    12);
     }

@@ -96,8 +96,13 @@ int main(int argc, char** argv)
     std::printf("cold parse + markup: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
     for (const QString& path : paths) {
         const ColdPairRuns runs = runPairs(
-            pairs, [&] { return runReference(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path}); },
-            [&] { return runSelf({QStringLiteral("--cold-child"), path}); });
+            pairs,
+            [&] {
+                return runReference(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+            },
+            [&] {
+                return runSelf({QStringLiteral("--cold-child"), path});
+            });
         printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --noout"), runs, QFileInfo(path).size(), 1.2,
                    10);
     }

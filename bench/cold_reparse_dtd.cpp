@@ -102,7 +102,9 @@ int main(int argc, char** argv)
                 return runReference(QStringLiteral("xmllint"),
                                     {QStringLiteral("--noout"), QStringLiteral("--loaddtd"), path});
             },
-            [&] { return runSelf({QStringLiteral("--cold-child"), path}); });
+            [&] {
+                return runSelf({QStringLiteral("--cold-child"), path});
+            });
         printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --noout --loaddtd"), runs,
                    QFileInfo(path).size(), 1.2);
     }

@@ -61,7 +61,7 @@ int child(int argc, char** argv, const QString& path)
     QByteArray bytes = file.readAll();
     const qsizetype skip = bytes.startsWith("\xEF\xBB\xBF") ? 3 : 0;
     const bool direct = !bytes.contains('\0') && TRUTF8FileScanner::declaresUTF8(QByteArrayView(bytes).sliced(skip))
-                        && bytes.isValidUtf8();
+        && bytes.isValidUtf8();
     QString text;
     if (!direct) {
         text = QVSEncodingUtils::stringFromDataEncodingError(bytes, nullptr, nullptr);
@@ -125,12 +125,15 @@ int main(int argc, char** argv)
         const ColdPairRuns runs = runPairs(
             pairs,
             [&] {
-                return runReference(QStringLiteral("xmllint"), {QStringLiteral("--noout"), QStringLiteral("--nonet"),
-                                                                QStringLiteral("--schema"), DocBookXSD, path});
+                return runReference(QStringLiteral("xmllint"),
+                                    {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+                                     DocBookXSD, path});
             },
-            [&] { return runSelf({QStringLiteral("--cold-child"), path}); });
-        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --noout --schema"), runs,
-                   QFileInfo(path).size(), 1.1);
+            [&] {
+                return runSelf({QStringLiteral("--cold-child"), path});
+            });
+        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --noout --schema"), runs, QFileInfo(path).size(),
+                   1.1);
     }
     return 0;
 }

@@ -77,8 +77,7 @@ ColdRun execute(const QString& program, const QStringList& arguments, bool captu
         if (words[0] == "split") {
             run.splits.insert(QString::fromUtf8(words[1]), words[2].toDouble());
             run.splitOrder << QString::fromUtf8(words[1]);
-        }
-        else if (words[0] == "value")
+        } else if (words[0] == "value")
             run.values.insert(QString::fromUtf8(words[1]), words[2].toDouble());
     }
     return run;

@@ -133,19 +133,19 @@ TEST(StringEncoding, StrictUTF8AcceptsAndRefusesTheSameSequences)
         QByteArray data;
         bool accepted;
         std::u16string_view text;  // when accepted
-        qint64 badOffset;          // when refused
+        qint64 badOffset;  // when refused
     };
     const Case cases[] = {
         {QByteArray("a\0b", 3), true, u"a\u0000b"sv, 0},
         {QByteArray("\xEF\xBF\xBE\xEF\xBF\xBF"), true, u"\uFFFE\uFFFF"sv, 0},  // non-characters are text
-        {QByteArray("\xF4\x8F\xBF\xBF"), true, u"\U0010FFFF"sv, 0},             // the last code point
-        {QByteArray("x\xC0\x80"), false, {}, 1},                                 // overlong NUL
-        {QByteArray("xy\xE0\x80\xAF"), false, {}, 2},                            // overlong "/"
-        {QByteArray("\xED\xA0\x80"), false, {}, 0},                              // a surrogate
-        {QByteArray("ab\xF4\x90\x80\x80"), false, {}, 2},                        // beyond U+10FFFF
-        {QByteArray("a\xF8\x88\x80\x80\x80"), false, {}, 1},                     // five-byte form
-        {QByteArray("abc\x80"), false, {}, 3},                                    // a lone continuation byte
-        {QByteArray("\xEF\xBB\xBF\xE2\x82"), false, {}, 3},                      // cut off after a mark
+        {QByteArray("\xF4\x8F\xBF\xBF"), true, u"\U0010FFFF"sv, 0},  // the last code point
+        {QByteArray("x\xC0\x80"), false, {}, 1},  // overlong NUL
+        {QByteArray("xy\xE0\x80\xAF"), false, {}, 2},  // overlong "/"
+        {QByteArray("\xED\xA0\x80"), false, {}, 0},  // a surrogate
+        {QByteArray("ab\xF4\x90\x80\x80"), false, {}, 2},  // beyond U+10FFFF
+        {QByteArray("a\xF8\x88\x80\x80\x80"), false, {}, 1},  // five-byte form
+        {QByteArray("abc\x80"), false, {}, 3},  // a lone continuation byte
+        {QByteArray("\xEF\xBB\xBF\xE2\x82"), false, {}, 3},  // cut off after a mark
     };
     for (const Case& c : cases) {
         QString text;
