@@ -379,11 +379,13 @@ bool QVDocumentWindowController::respondsToCommand(const QString& command) const
     return std::any_of(std::begin(WindowCommands), std::end(WindowCommands),
                        [&](const WindowCommand& c) { return command == QLatin1String(c.command); })
         || respondsToSpecificationCommand(command) || respondsToSearchCommand(command)
-        || respondsToFormatCommand(command);
+        || respondsToFormatCommand(command) || respondsToWindowAction(command);
 }
 
 bool QVDocumentWindowController::validateCommand(const QString& command, QAction* item)
 {
+    if (const std::optional<bool> enabled = validateWindowAction(command, item))
+        return *enabled;
     if (command == QLatin1String("qvToggleTree"))
         item->setText(treeIsVisible() ? QStringLiteral("Hide Outline") : QStringLiteral("Show Outline"));
     else if (command == QLatin1String("qvToggleMessages"))
@@ -393,7 +395,8 @@ bool QVDocumentWindowController::validateCommand(const QString& command, QAction
 
 void QVDocumentWindowController::performCommand(const QString& command, QObject* sender)
 {
-    if (performSpecificationCommand(command) || performSearchCommand(command, sender) || performFormatCommand(command))
+    if (performSpecificationCommand(command) || performSearchCommand(command, sender) || performFormatCommand(command)
+        || performWindowAction(command, sender))
         return;
     if (command == QLatin1String("qvToggleTree"))
         setTreeIsVisible(!treeIsVisible());
@@ -445,4 +448,5 @@ void QVDocumentWindowController::buildWindow()
     buildSpecificationMenus();
     buildSearchViews();
     buildFormatMenu();
+    buildGoMenu();
 }
