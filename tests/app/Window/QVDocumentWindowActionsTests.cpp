@@ -477,3 +477,31 @@ TEST_F(DocumentWindowActions, AColourPreferenceChangeRestylesEveryOpenWindowAfte
         EXPECT_LE(best, 12);
     }
 }
+
+// A new editor font reaches the whole text, also the part first shown after the change (lazy
+// colouring copies the font of the installed result, so the window marks up again).
+TEST_F(DocumentWindowActions, ANewEditorFontReachesTextShownLater)
+{
+    QString text = QStringLiteral("<r>\n");
+    for (int i = 0; i < 3000; ++i)
+        text += QStringLiteral("  <line n=\"%1\">words</line>\n").arg(i);
+    text += QStringLiteral("</r>\n");
+    QVDocumentWindowController& controller = activeWindow(text);
+    QVTextView& view = *controller.textView();
+    const quint64 far = quint64(text.indexOf(QStringLiteral("n=\"2990\"")));
+    const auto fontAt = [&](quint64 location) {
+        return view.textStorage().attributeAtIndex(platform::FontAttributeName, location).value<platform::Font>();
+    };
+    const platform::Font font = platform::Font::systemFont(17);
+    ASSERT_NE(fontAt(0), font);
+    const qint64 version = controller.markupExchange()->documentVersion();
+    preferences->setEditorFont(font);
+    EXPECT_GT(controller.markupExchange()->documentVersion(), version);
+    EXPECT_EQ(fontAt(0), font);
+    ASSERT_TRUE(QuorvelTest::processEventsUntil([&] { return !controller.markupExchange()->markupTimer(); }));
+    // Scrolled to the end: the characters coloured now are in the new font too.
+    view.gotoCharacter(far);
+    EXPECT_TRUE(QuorvelTest::processEventsUntil([&] { return fontAt(far) == font; }));
+    QCoreApplication::processEvents();
+    EXPECT_EQ(fontAt(far), font);
+}
