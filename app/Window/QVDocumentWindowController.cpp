@@ -227,6 +227,7 @@ void QVDocumentWindowController::applyColoursAndFonts()
         m_outline->setOutlineFont(constants->outlineFont->toQFont());
     m_messagesTable->setStyleSheet(
         QStringLiteral("QTableView { gridline-color: %1; }").arg(messagesTableGridColour().toQColor().name()));
+    applyPreferenceColoursToViews();
 }
 
 void QVDocumentWindowController::placeWindow()

@@ -607,8 +607,8 @@ public:
     void setVisibleRect(const platform::Rect& rect);
     // The selected rows of a focused outline or messages table, with their column titles.
     void copySelectedTableRows();
-    // After a colour preference changed: the view's colours that the scheme does not reach
-    // through the palette (line highlight, XPath panel).
+    // The scheme's colours not given with the views' palettes: line highlight, XPath panel
+    // (at set-up and after a colour preference changed).
     void applyPreferenceColoursToViews();
 
 private:

@@ -77,6 +77,5 @@ void QVDocumentWindowController::preferenceDidChange(const QString& key)
         m_editHook->invalidateMarkedupRangesCache();
     if (m_markup)
         m_markup->scheduleDocumentMarkup();
-    applyPreferenceColoursToViews();
     m_text->viewport()->update();
 }

@@ -96,6 +96,19 @@ protected:
 
 using ViewOperation = std::function<void(QVTextView&)>;
 
+// The smallest distance (largest channel difference) to `wanted` among the pixels of `area`.
+int nearest(const QImage& image, const QRect& area, QColor wanted)
+{
+    int best = 256;
+    for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
+        for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
+            const QColor c = image.pixelColor(x, y);
+            best = std::min(best, std::max({std::abs(c.red() - wanted.red()), std::abs(c.green() - wanted.green()),
+                                            std::abs(c.blue() - wanted.blue())}));
+        }
+    return best;
+}
+
 }  // namespace
 
 // With the focus in the outline each forwarded command reaches the window, which hands it to
@@ -465,16 +478,7 @@ TEST_F(DocumentWindowActions, AColourPreferenceChangeRestylesEveryOpenWindowAfte
         QTextCursor cursor(view.document());
         cursor.setPosition(int(at(QStringLiteral("<r ")) + 1));
         const QRect glyph = view.cursorRect(cursor).adjusted(0, 0, QFontMetrics(view.font()).horizontalAdvance(u'r'), 0);
-        const QImage picture = view.viewport()->grab().toImage();
-        int best = 256;
-        for (int y = glyph.top(); y <= glyph.bottom(); ++y)
-            for (int x = glyph.left(); x <= glyph.right(); ++x) {
-                const QColor c = picture.pixelColor(x, y);
-                const QColor want = element.toQColor();
-                best = std::min(best, std::max({std::abs(c.red() - want.red()), std::abs(c.green() - want.green()),
-                                                std::abs(c.blue() - want.blue())}));
-            }
-        EXPECT_LE(best, 12);
+        EXPECT_LE(nearest(view.viewport()->grab().toImage(), glyph, element.toQColor()), 12);
     }
 }
 
