@@ -13,10 +13,12 @@
 #include "app/Window/QVCommandRouter.h"
 #include "app/Window/QVOutlineView.h"
 #include "app/Window/QVSearchField.h"
+#include "app/Window/QVTableView.h"
 #include "common/TestEnvironment.h"
 
 #include <QAction>
 #include <QApplication>
+#include <QClipboard>
 #include <QLineEdit>
 #include <QScrollBar>
 #include <QTest>
@@ -508,4 +510,43 @@ TEST_F(DocumentWindowActions, ANewEditorFontReachesTextShownLater)
     EXPECT_TRUE(QuorvelTest::processEventsUntil([&] { return fontAt(far) == font; }));
     QCoreApplication::processEvents();
     EXPECT_EQ(fontAt(far), font);
+}
+
+// Copy from the messages table gives its selected rows with their column titles; with the
+// focus elsewhere outside the text the command copies nothing.
+TEST_F(DocumentWindowActions, CopyTakesTheFocusedTablesRows)
+{
+    QVDocumentWindowController& controller = activeWindow();
+    controller.setMessagesAreVisible(true);
+    controller.setErrors(record({2}));
+    controller.setSelectedError(0);
+    QGuiApplication::clipboard()->setText(QStringLiteral("before"));
+    focus(controller.searchField());
+    EXPECT_TRUE(perform("copy"));
+    EXPECT_EQ(QGuiApplication::clipboard()->text(), QStringLiteral("before"));
+    focus(controller.messagesTable());
+    EXPECT_TRUE(perform("copy"));
+    const QString copied = QGuiApplication::clipboard()->text();
+    EXPECT_TRUE(copied.contains(QStringLiteral(": \t"))) << copied.toStdString();
+    EXPECT_TRUE(copied.contains(QStringLiteral("problem 0"))) << copied.toStdString();
+}
+
+// Removing all markup leaves the whole text in the valid-XML colour without its nodes.
+TEST_F(DocumentWindowActions, RemoveAllMarkupDropsColoursAndNodes)
+{
+    QVDocumentWindowController& controller = activeWindow();
+    QVTextView& view = *controller.textView();
+    const quint64 element = at(QStringLiteral("<c"), 1);
+    const auto colourAt = [&](quint64 location) {
+        return view.textStorage()
+            .attributeAtIndex(platform::ForegroundColourAttributeName, location)
+            .value<platform::Colour>();
+    };
+    const platform::Colour valid = QVXMLConstants::sharedConstants()->colour(QVSchemeColour::ValidXML);
+    ASSERT_NE(colourAt(element), valid);
+    controller.removeAllMarkup();
+    for (const quint64 location : {quint64(0), element, at(QStringLiteral("one")), at(QStringLiteral("end"))}) {
+        EXPECT_EQ(colourAt(location), valid) << location;
+        EXPECT_FALSE(view.nodeAt(location)) << location;
+    }
 }
