@@ -38,6 +38,7 @@
 //   QVDocumentEditHook.cpp                  the edit hook and lazy colouring (its own class)
 //   QVDocumentWindowControllerSearch.cpp    the search field, its menu and messages, search steps
 //   QVDocumentWindowControllerXPathQuery.cpp  the XPath query panel
+//   QVDocumentWindowControllerActions.cpp  forwarded commands, go-to panels, message steps, validation
 //
 // Main thread only, except displayTemporaryMessage (any thread).
 #pragma once
