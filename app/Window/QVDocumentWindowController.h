@@ -624,8 +624,6 @@ private:
     QWidget* m_gotoLineWindow = nullptr;
     QLineEdit* m_gotoLineField = nullptr;
 
-public:
-
 signals:
     void windowWillClose();
     // An observable value changed: "errors", "messagesHeader", "selectedErrors", "selectedNode",

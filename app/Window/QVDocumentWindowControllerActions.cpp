@@ -182,9 +182,9 @@ void QVDocumentWindowController::gotoRange(Range range)
 QWidget* QVDocumentWindowController::gotoCharacterWindow()
 {
     if (!m_gotoCharacterWindow) {
-        m_gotoCharacterWindow = makeGotoPanel(window(), QStringLiteral("_gotoCharacterWindow"),
-                                              QStringLiteral("Go to Character"), QStringLiteral("Character:"),
-                                              &m_gotoCharacterField);
+        m_gotoCharacterWindow =
+            makeGotoPanel(window(), QStringLiteral("_gotoCharacterWindow"), QStringLiteral("Go to Character"),
+                          QStringLiteral("Character:"), &m_gotoCharacterField);
         connect(m_gotoCharacterField, &QLineEdit::returnPressed, this,
                 [this] { qvGotoCharacter(m_gotoCharacterField); });
     }

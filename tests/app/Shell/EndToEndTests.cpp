@@ -72,11 +72,11 @@ protected:
     static bool validated(QVDocumentWindowController& window)
     {
         bool validation = false;
-        const auto connection = QObject::connect(window.markupExchange(), &QVMarkupExchange::replyHandled,
-                                                 [&](qint32 type, bool applied) {
-                                                     if (type == QVMessageTypeValidationResponse && applied)
-                                                         validation = true;
-                                                 });
+        const auto connection =
+            QObject::connect(window.markupExchange(), &QVMarkupExchange::replyHandled, [&](qint32 type, bool applied) {
+                if (type == QVMessageTypeValidationResponse && applied)
+                    validation = true;
+            });
         const bool done = processEventsUntil([&] { return validation; }, std::chrono::seconds(60));
         QObject::disconnect(connection);
         return done;

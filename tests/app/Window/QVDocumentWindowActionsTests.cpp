@@ -59,10 +59,7 @@ protected:
         controller.markupDocumentSynchronously();
         return controller;
     }
-    static quint64 at(const QString& marker, int offset = 0)
-    {
-        return quint64(Document.indexOf(marker) + offset);
-    }
+    static quint64 at(const QString& marker, int offset = 0) { return quint64(Document.indexOf(marker) + offset); }
     static bool perform(const char* command)
     {
         return QVCommandRouter::sharedRouter().tryToPerform(QString::fromLatin1(command), nullptr);
@@ -105,8 +102,9 @@ int nearest(const QImage& image, const QRect& area, QColor wanted)
     for (int y = std::max(0, area.top()); y <= std::min(image.height() - 1, area.bottom()); ++y)
         for (int x = std::max(0, area.left()); x <= std::min(image.width() - 1, area.right()); ++x) {
             const QColor c = image.pixelColor(x, y);
-            best = std::min(best, std::max({std::abs(c.red() - wanted.red()), std::abs(c.green() - wanted.green()),
-                                            std::abs(c.blue() - wanted.blue())}));
+            best = std::min(best,
+                            std::max({std::abs(c.red() - wanted.red()), std::abs(c.green() - wanted.green()),
+                                      std::abs(c.blue() - wanted.blue())}));
         }
     return best;
 }
@@ -187,15 +185,18 @@ TEST_F(DocumentWindowActions, EveryCommandIsEnabledExactlyAsTheValidationTableSa
 {
     QVDocumentWindowController& controller = activeWindow();
     QVTextView& view = *controller.textView();
-    const QStringList nodeCommands{"qvSelectCurrentElementName",        "qvSelectCurrentNode",
-                                   "qvGotoStartOfCurrentNode",          "qvGotoEndOfCurrentNode",
-                                   "qvGotoStartOfCurrentNodeExclusive", "qvGotoEndOfCurrentNodeExclusive",
-                                   "qvGotoPreviousNode",                "qvGotoNextNode",
+    const QStringList nodeCommands{"qvSelectCurrentElementName",
+                                   "qvSelectCurrentNode",
+                                   "qvGotoStartOfCurrentNode",
+                                   "qvGotoEndOfCurrentNode",
+                                   "qvGotoStartOfCurrentNodeExclusive",
+                                   "qvGotoEndOfCurrentNodeExclusive",
+                                   "qvGotoPreviousNode",
+                                   "qvGotoNextNode",
                                    "qvGotoParentNode"};
-    const QStringList attributeCommands{"qvSelectCurrentAttributeOrNamespaceName",
-                                        "qvSelectCurrentAttributeOrNamespaceValue",
-                                        "qvSelectPreviousAttributeOrNamespaceValue",
-                                        "qvSelectNextAttributeOrNamespaceValue"};
+    const QStringList attributeCommands{
+        "qvSelectCurrentAttributeOrNamespaceName", "qvSelectCurrentAttributeOrNamespaceValue",
+        "qvSelectPreviousAttributeOrNamespaceValue", "qvSelectNextAttributeOrNamespaceValue"};
     const QStringList alwaysCommands{"qvSelectCurrentWord", "qvSelectCurrentLine", "qvSelectPreviousValue",
                                      "qvSelectNextValue",   "qvGotoLine",          "qvGotoCharacter",
                                      "qvSelectDTD",         "qvToggleFullMarkup"};
@@ -287,9 +288,14 @@ TEST_F(DocumentWindowActions, SteppingThroughMessagesWrapsWithABeep)
         quint64 beeps;
     };
     const Step steps[] = {
-        {true, 0, 2, 0}, {true, 2, 4, 0}, {true, -1, 0, 1}, {true, 0, 2, 1},
+        {true, 0, 2, 0},
+        {true, 2, 4, 0},
+        {true, -1, 0, 1},
+        {true, 0, 2, 1},
         // Backwards from the first: the record has no line of its own.
-        {false, -1, 0, 2}, {false, 2, 4, 2}, {false, 0, 2, 2},
+        {false, -1, 0, 2},
+        {false, 2, 4, 2},
+        {false, 0, 2, 2},
     };
     for (const Step& step : steps) {
         SCOPED_TRACE(::testing::Message() << (step.forwards ? "forwards to " : "backwards to ") << step.index);
@@ -465,9 +471,8 @@ TEST_F(DocumentWindowActions, AColourPreferenceChangeRestylesEveryOpenWindowAfte
         EXPECT_EQ(controller.textView()->lineHighlightColourWhenFirstResponder(), highlight);
         EXPECT_EQ(controller.textView()->lineHighlightColourWhenNotFirstResponder(), highlight);
     }
-    EXPECT_TRUE(QuorvelTest::processEventsUntil([&] {
-        return !windows[0]->markupExchange()->markupTimer() && !windows[1]->markupExchange()->markupTimer();
-    }));
+    EXPECT_TRUE(QuorvelTest::processEventsUntil(
+        [&] { return !windows[0]->markupExchange()->markupTimer() && !windows[1]->markupExchange()->markupTimer(); }));
     for (size_t i = 0; i < windows.size(); ++i) {
         SCOPED_TRACE(i);
         QVDocumentWindowController& controller = *windows[i];
@@ -479,7 +484,8 @@ TEST_F(DocumentWindowActions, AColourPreferenceChangeRestylesEveryOpenWindowAfte
         QCoreApplication::processEvents();
         QTextCursor cursor(view.document());
         cursor.setPosition(int(at(QStringLiteral("<r ")) + 1));
-        const QRect glyph = view.cursorRect(cursor).adjusted(0, 0, QFontMetrics(view.font()).horizontalAdvance(u'r'), 0);
+        const QRect glyph =
+            view.cursorRect(cursor).adjusted(0, 0, QFontMetrics(view.font()).horizontalAdvance(u'r'), 0);
         EXPECT_LE(nearest(view.viewport()->grab().toImage(), glyph, element.toQColor()), 12);
     }
 }
