@@ -586,6 +586,9 @@ public:
     void moveToEndOfLineAndModifySelection();
     void selectLine();
     void deleteBackward();
+    // (QVTextViewWordSelection.cpp) the word at the caret, or the words the selection
+    // touches; nothing between words.
+    void selectWord();
     // The find panel's actions: 1 show, 2 next, 3 previous, 4 replace all, 5 replace, 6 replace
     // and find, 7 use selection for find, 8 replace all in selection. Replacing all is one
     // undo step, made with automatic markup off and a "Replacing..." progress.
