@@ -1,16 +1,23 @@
 // One document search step in a window on a 25 MB document, as a user waits for it: the
-// field's Return (or Shift+Return) to the match selected, once, in a fresh process.
+// field's Return (or Shift+Return) to the match selected, scrolled to and drawn, once, in a
+// fresh process.
 //
-//   search [--megabytes 25] [--pairs 3]
+//   search [--megabytes 25] [--pairs 3] [--only K]
 //
-// The document is one root with elements of text and attributes. A unique needle lies 90 %
-// of the way in (forward steps start at 0, backward steps at the end and find one 10 % in),
-// so each step reads most of the text. The filtered step looks for a word that 10,000 text
-// nodes hold, with only attributes allowed; the one attribute holding it comes last.
+// The document is one root with elements of text and attributes (a flat tree: the outline
+// row and the path of a far node cost the most there). A unique needle lies 90 % of the way
+// in, twice on neighbouring lines (forward steps start at 0; the "next match" step is the
+// Return after that, warm), and a second one 10 % in (backward steps start at the end). The
+// filtered step looks for a word that 10,000 text nodes hold, with only attributes allowed;
+// the one attribute holding it comes last.
 //
-// Each step runs in a child process of its own, after the window has opened and marked the
-// text up (not timed). The reference is grep on the same file (one fresh process, -c -i, -F
-// for plain strings, -E for the pattern), run alternately with ours; medians of `pairs` runs.
+// Each step runs in a child process of its own, after the window has opened, loaded the
+// whole text into the view (idle slices, as while a user types the string) and marked the
+// text up, none of it timed; the "view still loading" row steps before the slices have run.
+// "ours" is the step until the match is drawn; "settled" adds the turn of the event loop
+// after it, where the line and column, the path and the outline follow the caret.
+// The reference is grep on the same file (one fresh process, -c -i, -F for plain strings, -E
+// for the pattern), run alternately with ours; medians of `pairs` runs.
 // Goal: a plain step ≤ 20 ms both ways (the ratio to it printed); the others are reported.
 #include "BenchSupport.h"
 #include "EditorLibraries.h"
@@ -34,7 +41,8 @@ namespace {
 
 using QuorvelBench::now;
 
-// Forward steps look for the first, which lies 90 % in; backward steps for the second, 10 % in.
+// Forward steps look for the first, which lies 90 % in (twice); backward steps for the second,
+// 10 % in.
 const QString Needle = QStringLiteral("QuorvelNeedleWord");
 const QString BackNeedle = QStringLiteral("QuorvelBackNeedleWord");
 const QString Filtered = QStringLiteral("zqxword");
@@ -53,7 +61,7 @@ QString benchDocument(qint64 megabytes)
         if (i == lines / 10)
             text += QStringLiteral("<p>") + BackNeedle + QStringLiteral("</p>\n");
         if (i == lines * 9 / 10)
-            text += QStringLiteral("<p>") + Needle + QStringLiteral("</p>\n");
+            text += QStringLiteral("<p>") + Needle + QStringLiteral("</p>\n<p>") + Needle + QStringLiteral("</p>\n");
         const bool withWord = i % filteredEvery == 0 && filtered < 10000;
         filtered += withWord;
         text += QStringLiteral("<e n=\"%1\" kind=\"Plain\">Some text of line %1%2</e>\n")
@@ -64,10 +72,11 @@ QString benchDocument(qint64 megabytes)
     return text;
 }
 
-enum class Step { PlainForwards, PlainBackwards, RegexForwards, RegexBackwards, Filtered };
+enum class Step { PlainForwards, PlainBackwards, RegexForwards, RegexBackwards, Filtered, NextMatch, WhileLoading };
 
 struct Measure : QuorvelBench::ProcessMeasure {
     double stepMs = 0;
+    double settledMs = 0;  // the step and the next turn of the event loop
     double coreMs = 0;  // the same search alone, after the step (no selection, no messages)
     qint64 found = -1;
 };
@@ -81,6 +90,9 @@ void measureStep(const QString& text, Step step, Measure& m)
     controller.window()->resize(1200, 800);
     controller.window()->show();
     QCoreApplication::processEvents();
+    if (step != Step::WhileLoading)
+        while (!controller.textView()->isTextLoaded())
+            QCoreApplication::processEvents();
     controller.markupDocumentSynchronously();
     const bool regex = step == Step::RegexForwards || step == Step::RegexBackwards;
     const bool backwards = step == Step::PlainBackwards || step == Step::RegexBackwards;
@@ -97,11 +109,18 @@ void measureStep(const QString& text, Step step, Measure& m)
                                                   : word.toLower();
     controller.searchField()->setText(string);
     QCoreApplication::processEvents();
-    const double start = now();
     // Return, or Shift+Return (a key of the field asking for a step backwards).
     QVSearchKeyEvent shiftReturn(QStringLiteral("S"));
-    controller.qvSearch(backwards ? static_cast<QObject*>(&shiftReturn) : controller.searchField());
+    QObject* sender = backwards ? static_cast<QObject*>(&shiftReturn) : controller.searchField();
+    if (step == Step::NextMatch) {
+        controller.qvSearch(sender);
+        QCoreApplication::processEvents();
+    }
+    const double start = now();
+    controller.qvSearch(sender);
     m.stepMs = (now() - start) * 1000;
+    QCoreApplication::processEvents();
+    m.settledMs = (now() - start) * 1000;
     const platform::Range found = controller.textView()->selectedRange();
     m.found = found.isNotFound() ? -1 : qint64(found.location);
     m.ok = found.length > 0;
@@ -145,7 +164,7 @@ int main(int argc, char** argv)
     QStringList arguments = application.arguments().mid(1);
     const qint64 megabytes = QuorvelBench::takeNumberOption(arguments, QStringLiteral("--megabytes"), 25);
     const int pairs = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--pairs"), 3));
-    // --only K: the K-th step alone (1 to 5), for a profiler.
+    // --only K: the K-th step alone (1 to 7), for a profiler.
     const int only = int(QuorvelBench::takeNumberOption(arguments, QStringLiteral("--only"), 0));
 
     const QString text = benchDocument(megabytes);
@@ -162,16 +181,19 @@ int main(int argc, char** argv)
         {"regex forwards", Step::RegexForwards, {"-c", "-i", "-E", "QuorvelNeedle[W]ord", path}, 0},
         {"regex backwards", Step::RegexBackwards, {"-c", "-i", "-E", "QuorvelBackNeedle[W]ord", path}, 0},
         {"filtered, 10,000 rejected", Step::Filtered, {"-c", "-i", "-F", Filtered, path}, 0},
+        {"plain forwards, next match", Step::NextMatch, {"-c", "-i", "-F", Needle.toLower(), path}, 20},
+        {"plain forwards, view loading", Step::WhileLoading, {"-c", "-i", "-F", Needle.toLower(), path}, 0},
     };
     std::printf("document %.1f MB (%lld UTF-16 units); medians of %d fresh runs\n",
                 double(text.toUtf8().size()) / 1048576.0, qint64(text.size()), pairs);
-    std::printf("%-27s %9s %9s %9s %8s %9s %s\n", "step", "ours ms", "core ms", "grep ms", "ratio", "found at",
-                "goal (step)");
+    std::printf("%-30s %9s %9s %9s %9s %8s %9s %s\n", "step", "ours ms", "settled", "core ms", "grep ms", "ratio",
+                "found at", "goal (step)");
     bool met = true;
     for (const Case& c : cases) {
         if (only > 0 && &c != &cases[only - 1])
             continue;
         std::vector<double> ours;
+        std::vector<double> settled;
         std::vector<double> cores;
         std::vector<double> reference;
         qint64 found = -1;
@@ -183,12 +205,13 @@ int main(int argc, char** argv)
             ok = ok && m.ok;
             found = m.found;
             ours.push_back(m.stepMs);
+            settled.push_back(m.settledMs);
             cores.push_back(m.coreMs);
         }
         const double oursMs = QuorvelBench::median(ours);
         const double grepMs = QuorvelBench::median(reference);
-        std::printf("%-27s %9.2f %9.2f %9.2f %8.2f %9lld ", c.name, oursMs, QuorvelBench::median(cores), grepMs,
-                    oursMs / grepMs, found);
+        std::printf("%-30s %9.2f %9.2f %9.2f %9.2f %8.2f %9lld ", c.name, oursMs, QuorvelBench::median(settled),
+                    QuorvelBench::median(cores), grepMs, oursMs / grepMs, found);
         if (c.goalMs > 0) {
             std::printf("%.2f of %.0f ms\n", oursMs / c.goalMs, c.goalMs);
             met = met && oursMs <= c.goalMs;

@@ -160,6 +160,10 @@ public:
     // `ranges` sorted by location; empty (or one at NotFound) invalidates everything.
     void invalidateLineNumberCacheForSortedRanges(const std::vector<platform::Range>& ranges);
     void updateLineAndColumn();
+    // Line and column from the view's blocks (QVTextViewLayout.cpp): the same answer as
+    // lineNumberForLocationColumn without scanning the text before `location`; past the part
+    // of a lazily loaded text that the view holds, that scan answers.
+    quint64 lineNumberFromBlocksForLocationColumn(quint64 location, quint64* column);
 
     // --- Gutter text ------------------------------------------------------------------------
     // Line numbers of the line fragments in `rect` (viewport coordinates), "%lu" on the first

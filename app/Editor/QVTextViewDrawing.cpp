@@ -22,7 +22,10 @@ void QVTextView::updateSelectedLine()
     if (!selection.isNotFound()) {
         const int position = textCursor().selectionStart();
         const QTextBlock block = document()->findBlock(position);
-        if (block.isValid() && block.layout()) {
+        // A block not laid out yet lies out of sight (drawing lays out what it shows, and asks
+        // again): laying it out here, before the view has scrolled to it, can make the layout
+        // measure every block of a large text.
+        if (block.isValid() && block.layout() && block.layout()->lineCount() > 0) {
             const QTextLine line = block.layout()->lineForTextPosition(position - block.position());
             const QRectF blockRect = blockBoundingGeometry(block).translated(contentOffset());
             // The whole width of the view; the line's height (the block's for an empty block

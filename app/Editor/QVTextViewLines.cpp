@@ -237,7 +237,7 @@ void QVTextView::updateLineAndColumn()
     if (caret == NotFound)
         return;
     quint64 column = 1;
-    const quint64 line = lineNumberForLocationColumn(caret, &column);
+    const quint64 line = lineNumberFromBlocksForLocationColumn(caret, &column);
     if (m_documentWindowController)
         m_documentWindowController->setCursorLocationForIndexLineColumn(caret, line, column);
 }

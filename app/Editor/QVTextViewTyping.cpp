@@ -27,6 +27,7 @@
 #include "app/QVPreferences.h"
 #include "app/Window/QVBeep.h"
 #include "app/Window/QVKeyMapping.h"
+#include "app/Window/QVSearchField.h"
 
 #include <QKeyEvent>
 #include <QTimer>
@@ -96,12 +97,16 @@ bool QVTextView::performCommandKey(QKeyEvent* event, quint64 flags)
     const bool control = flags & ControlKeyMask;
     const bool option = flags & OptionKeyMask;
     const quint64 exact = flags & ~NumericPadKeyMask;
-    if (key == Qt::Key_S && control)
+    if ((key == Qt::Key_S || key == Qt::Key_G) && control) {
+        // The key goes with the command, as from the search field: its letter decides the
+        // direction (Shift+S searches backwards).
+        QVSearchKeyEvent sender(key == Qt::Key_G ? QStringLiteral("g")
+                                : (flags & ShiftKeyMask) ? QStringLiteral("S")
+                                                         : QStringLiteral("s"));
         return m_documentWindowController
-            && m_documentWindowController->tryToPerformWith(QStringLiteral("qvSearch"), this);
-    if (key == Qt::Key_G && control)
-        return m_documentWindowController
-            && m_documentWindowController->tryToPerformWith(QStringLiteral("qvCancelSearch"), this);
+            && m_documentWindowController->tryToPerformWith(
+                key == Qt::Key_S ? QStringLiteral("qvSearch") : QStringLiteral("qvCancelSearch"), &sender);
+    }
     if (isReturnKey(key)) {
         if (control)
             qvInsertNewlineAtEndOfCurrentLine();

@@ -168,6 +168,8 @@ void QVEditorDocument::applyWindowState(const QVPreferences::DocumentState& stat
         controller->setMessagesHeight(state.messagesHeight);
         controller->setMessagesAreVisible(state.messagesAreVisible);
         controller->setCursorReferenceType(state.cursorReferenceType);
+        controller->setSearchFilterMask(state.searchFilterMask);
+        controller->setSearchUsesRegex(state.searchUsesRegex);
     }
     if (!state.webPreviewFrame.isZero())
         m_document->setPreferredWebPreviewFrame(state.webPreviewFrame);

@@ -780,6 +780,11 @@ private:
     void makeSearchFieldFirstResponder();
     void showSearchMessage(const QString& message);
     void showFoundRange(platform::Range range);
+    // The node of a match's first character as the markup result tags it (null before one).
+    std::shared_ptr<QVXMLNode> nodeForSearchMatchAt(quint64 location) const;
+    // The caret's followers (line and column, selected node, path, outline), once, on the next
+    // turn of the event loop after a match has been drawn.
+    void followFoundRangeLater();
     void selectXPathResultRanges(const std::vector<platform::Range>& ranges);
     bool m_searchEnabled = true;
     platform::Range m_initialSearchRange{0, 0};
@@ -798,6 +803,7 @@ private:
     // While a filtered search runs, its many core searches leave only their last message.
     int m_searchMessagesDeferred = 0;
     std::function<void()> m_deferredSearchMessage;
+    bool m_foundRangeFollowersPending = false;
     QVXPathQueryPanel* m_xpathQueryWindow = nullptr;  // child of the window (a tool window)
     std::shared_ptr<QVXMLDocument> m_xpathQueryResultsDocument;
     std::optional<QVXMLNodeArray> m_xpathQueryResults;

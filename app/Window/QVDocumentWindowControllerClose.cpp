@@ -48,9 +48,8 @@ void QVDocumentWindowController::saveStateOnClose()
         state.lineWrap = m_text->lineWrap();
         state.wordWrap = m_text->wordWrap();
         state.cursorReferenceType = cursorReferenceType();
-        // The search options are the window's search's; it keeps them in the preferences.
-        state.searchFilterMask = preferences->searchFilterMask();
-        state.searchUsesRegex = preferences->searchUsesRegex();
+        state.searchFilterMask = searchFilterMask();
+        state.searchUsesRegex = searchUsesRegex();
         QVPreferences::setStateForDocumentURL(url, state);
         return;
     }
@@ -70,6 +69,6 @@ void QVDocumentWindowController::saveStateOnClose()
     QVPreferences::setDocumentCursorReferenceType(cursorReferenceType());
     QVPreferences::setShowWebPreview(webPreviewIsVisible);
     QVPreferences::setWebPreviewFrame(webPreviewFrame);
-    preferences->setSearchFilterMask(preferences->searchFilterMask());
-    preferences->setSearchUsesRegex(preferences->searchUsesRegex());
+    preferences->setSearchFilterMask(searchFilterMask());
+    preferences->setSearchUsesRegex(searchUsesRegex());
 }

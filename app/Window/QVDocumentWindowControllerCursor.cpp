@@ -127,7 +127,7 @@ void QVDocumentWindowController::setCursorLocationForIndexLineColumn(quint64 ind
     quint64 last = line;
     if (!selection.isNotFound() && selection.length > 0) {
         quint64 lastColumn = 0;
-        last = m_text->lineNumberForLocationColumn(selection.location + selection.length - 1, &lastColumn);
+        last = m_text->lineNumberFromBlocksForLocationColumn(selection.location + selection.length - 1, &lastColumn);
     }
     // The rows are searched again only for other lines or another gutter text.
     const QString& gutter = m_lineNumbers->gutterText();

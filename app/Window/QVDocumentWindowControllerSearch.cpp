@@ -5,14 +5,17 @@
 // changes; it continues while the same string is searched and the selection still is the last
 // match. m_previousSearchRange's location set means "continuing"; m_previousMatchRange is the
 // last match since the reset (NotFound for none).
+#include "app/Edit/QVMarkupMirror.h"
 #include "app/Editor/QVTextView.h"
 #include "app/QVPreferences.h"
 #include "app/Window/QVCommandRouter.h"
+#include "app/Window/QVDocumentEditHook.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 #include "app/Window/QVFindBuffer.h"
 #include "app/Window/QVTextSearch.h"
 
+#include "QVXML/Markup/QVAttributedStringExtensions.h"
 #include "QVXML/Model/QVXMLNode.h"
 #include "platform/text/TextBuffer.h"
 
@@ -22,6 +25,7 @@
 #include <QMenu>
 #include <QMenuBar>
 #include <QScopeGuard>
+#include <QTimer>
 #include <QToolBar>
 #include <QVBoxLayout>
 
@@ -428,11 +432,45 @@ void QVDocumentWindowController::search(bool backwards)
 
 void QVDocumentWindowController::showFoundRange(Range range)
 {
+    // The match is drawn before anything else follows the caret: on a large flat document the
+    // outline row and the path of a far node cost more than drawing the match.
+    ++m_textSelectionChange;
     m_text->setSelectedRange(range);
     m_text->ensureCursorVisible();
+    // Coloured in the first drawing (colours otherwise follow a scroll one turn later).
+    if (m_editHook)
+        m_editHook->markupRestoreSelection(true, true);
     m_text->viewport()->repaint();
+    --m_textSelectionChange;
     // The find indicator: the match flashes over the selection.
     m_text->flashRange(range);
+    followFoundRangeLater();
+}
+
+void QVDocumentWindowController::followFoundRangeLater()
+{
+    if (std::exchange(m_foundRangeFollowersPending, true))
+        return;
+    QTimer::singleShot(0, this, [this] {
+        m_foundRangeFollowersPending = false;
+        textViewDidChangeSelection();
+    });
+}
+
+std::shared_ptr<QVXMLNode> QVDocumentWindowController::nodeForSearchMatchAt(quint64 location) const
+{
+    // The view holds node tags only where text has been shown; elsewhere the result's own
+    // tagged text answers, where the live text still holds the result's characters (the
+    // character after the match's first one decides too: a tag claims the one before it).
+    const quint64 length = m_text->textStorage().length();
+    if (QVMarkupMirror* mirror = m_editHook ? m_editHook->markupMirror() : nullptr; mirror && mirror->text()) {
+        const Range needed{location, std::min<quint64>(2, length - std::min(location, length))};
+        const std::vector<QVMarkupMirror::Piece> pieces = mirror->piecesForRange(needed);
+        if (pieces.size() == 1 && pieces.front().current == needed)
+            return QVAttributedStringExtensions::nodeForCharacterAt(*mirror->text(), pieces.front().resultLocation);
+    }
+    // Changed since the result: the edit engine tagged it in the view.
+    return m_text->nodeForCharacterAt(location);
 }
 
 void QVDocumentWindowController::qvCancelSearch(QObject*)
@@ -484,7 +522,7 @@ Range QVDocumentWindowController::searchForStringInStringBackwardsCaseInsensitiv
     quint64 firstRejected = NotFound;
     bool passedOrigin = false;
     while (!match.isNotFound()) {
-        if (filter.matchesNode(m_text->nodeForCharacterAt(match.location).get()))
+        if (filter.matchesNode(nodeForSearchMatchAt(match.location).get()))
             return match;
         // The same rejected match again: the whole text has been seen.
         if (match.location == firstRejected)

@@ -146,7 +146,36 @@ TEST(QVTextViewLines, LineAndColumnAgreeWithABruteForceCount)
         ASSERT_EQ(column, expected.second) << location;
         ASSERT_EQ(view.lineNumberEstimateForLocationColumn(location, &column), expected.first) << location;
         ASSERT_EQ(column, expected.second) << location;
+        ASSERT_EQ(view.lineNumberFromBlocksForLocationColumn(location, &column), expected.first) << location;
+        ASSERT_EQ(column, expected.second) << location;
     }
+}
+
+// The view's blocks answer like the count, also in a large text whose view is still loading
+// (past the loaded part the count answers) and once it has loaded.
+TEST(QVTextViewLines, BlocksAnswerLikeTheCountWhileTheViewLoads)
+{
+    std::mt19937 random(31);
+    QString text;
+    while (text.size() < 600 * 1024)
+        text += mixedText(random, 300);
+    QVTextView view(nullptr, text);
+    ASSERT_FALSE(view.isTextLoaded());
+    const auto answers = bruteForce(text);
+    const auto check = [&](const char* when) {
+        std::vector<quint64> locations{0, 64 * 1024, 64 * 1024 + 1, quint64(text.size())};
+        for (int probe = 0; probe < 400; ++probe)
+            locations.push_back(random() % quint64(text.size() + 1));
+        for (const quint64 location : locations) {
+            quint64 column = 0;
+            ASSERT_EQ(view.lineNumberFromBlocksForLocationColumn(location, &column), answers[location].first)
+                << when << " " << location;
+            ASSERT_EQ(column, answers[location].second) << when << " " << location;
+        }
+    };
+    check("loading");
+    view.finishLoadingText();
+    check("loaded");
 }
 
 // After edits through the view's one path, exact line numbers stay exact.
@@ -170,6 +199,8 @@ TEST(QVTextViewLines, ExactAfterEdits)
             quint64 column = 0;
             const auto expected = answers[location];
             ASSERT_EQ(view.lineNumberForLocationColumn(location, &column), expected.first) << step;
+            ASSERT_EQ(column, expected.second) << step;
+            ASSERT_EQ(view.lineNumberFromBlocksForLocationColumn(location, &column), expected.first) << step;
             ASSERT_EQ(column, expected.second) << step;
         }
     }

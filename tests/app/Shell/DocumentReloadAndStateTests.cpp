@@ -176,6 +176,9 @@ TEST_F(DocumentOnDisk, StateIsWrittenOnCloseAndAppliedOnTheNextOpen)
         window->setTreeIsVisible(false);
         window->setMessagesAreVisible(true);
         window->setCursorReferenceType(2);
+        // The window's own search options, not the defaults (all kinds, regex on).
+        window->setSearchFilterMask(QVSearchFilter::Text | QVSearchFilter::Other);
+        window->setSearchUsesRegex(false);
         window->textView()->setSelectedRange({4, 3});
         document->window()->close();
     }
@@ -187,6 +190,8 @@ TEST_F(DocumentOnDisk, StateIsWrittenOnCloseAndAppliedOnTheNextOpen)
     EXPECT_EQ(entry.value("MessagesAreVisible").toBool(), true);
     EXPECT_EQ(entry.value("DocumentCursorReferenceType").toULongLong(), 2u);
     EXPECT_EQ(entry.value("IndentSize").toLongLong(), 2);
+    EXPECT_EQ(entry.value("SearchFilterMask").toULongLong(), 12u);
+    EXPECT_EQ(entry.value("SearchUsesRegex").toBool(), false);
     EXPECT_TRUE(entry.value("Frame").toString().startsWith("{{"));
     EXPECT_NEAR(entry.value("Timestamp").toDouble(), before, 60);
     EXPECT_FALSE(entry.contains("MapIsVisible"));
@@ -198,6 +203,9 @@ TEST_F(DocumentOnDisk, StateIsWrittenOnCloseAndAppliedOnTheNextOpen)
     EXPECT_FALSE(again->windowController()->treeIsVisible());
     EXPECT_TRUE(again->windowController()->messagesAreVisible());
     EXPECT_EQ(again->windowController()->cursorReferenceType(), 2u);
+    EXPECT_EQ(again->windowController()->searchFilterMask(), 12);
+    EXPECT_FALSE(again->windowController()->searchUsesRegex());
+    EXPECT_EQ(again->windowController()->searchToolbarItem()->text(), "Search Text & Other");
     again->window()->close();
     // One entry per file; a name in other letter case is another file here.
     const platform::URL other = file("A.xml", "<r/>");
@@ -216,14 +224,19 @@ TEST_F(DocumentOnDisk, AnUntitledWindowLeavesDefaultsOnlyWhenNeverEdited)
         ASSERT_TRUE(untouched);
         untouched->windowController()->setMessagesAreVisible(true);
         untouched->windowController()->setCursorReferenceType(1);
+        untouched->windowController()->setSearchFilterMask(QVSearchFilter::Elements);
+        untouched->windowController()->setSearchUsesRegex(false);
         untouched->window()->close();
     }
     EXPECT_TRUE(QVPreferences::showDocumentMessages());
     EXPECT_EQ(QVPreferences::documentCursorReferenceType(), 1u);
+    EXPECT_EQ(QVPreferences::sharedPreferences()->searchFilterMask(), QVSearchFilter::Elements);
+    EXPECT_FALSE(QVPreferences::sharedPreferences()->searchUsesRegex());
     EXPECT_EQ(QVPreferences::sharedPreferences()->defaults().objectForKey("QVDocumentMap.Width").toDouble(), -1.0);
 
     const auto typed = std::static_pointer_cast<QVEditorDocument>(controller->newDocument());
     ASSERT_TRUE(typed);
+    EXPECT_EQ(typed->windowController()->searchFilterMask(), QVSearchFilter::Elements);
     typed->windowController()->setMessagesAreVisible(false);
     typed->windowController()->setCursorReferenceType(2);
     QTest::keyClicks(typed->windowController()->textView(), "x");

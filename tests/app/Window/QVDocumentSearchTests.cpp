@@ -241,6 +241,51 @@ TEST_F(DocumentSearchTest, AFilteredSearchWithOnlyRejectedMatchesEndsNotFound)
     EXPECT_EQ(label(controller), "Not found.");
 }
 
+// The view holds node tags only where text has been shown: far from the top the filter
+// reads the markup result's, also after an edit before the match has moved it.
+TEST_F(DocumentSearchTest, TheFilterJudgesMatchesInTextNeverShown)
+{
+    QString text = "<r>\n";
+    for (int i = 0; i < 3000; ++i)
+        text += "<e>zqx</e>\n";
+    text += "<last at=\"zqx\"/>\n</r>\n";
+    const quint64 attribute = quint64(text.indexOf("\"zqx\"")) + 1;
+    QVDocumentWindowController& controller = searchWindow(text, false, QVSearchFilter::Attributes);
+    EXPECT_EQ(returnInField(controller, "zqx"), (Range{attribute, 3}));
+
+    controller.textView()->setSelectedRange(Range{4, 0});
+    QTest::keyClick(controller.textView(), Qt::Key_Space);
+    controller.textView()->setSelectedRange(Range{0, 0});
+    controller.searchField()->setFocus();
+    EXPECT_EQ(returnInField(controller, "zqx"), (Range{attribute + 1, 3}));
+    controller.setSearchFilterMask(QVSearchFilter::Elements);
+    returnInField(controller, "zqx");
+    EXPECT_EQ(label(controller), "Not found.");
+}
+
+TEST_F(DocumentSearchTest, TheSearchKeysInTheTextGoTheirWay)
+{
+    QVDocumentWindowController& controller = searchWindow(TwoItems);
+    controller.searchField()->setText("item");
+    controller.textView()->setFocus();
+    controller.textView()->setSelectedRange(Range{60, 0});
+    QTest::keyClick(controller.textView(), Qt::Key_S, Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_EQ(controller.textView()->selectedRange(), (Range{50, 4}));
+    EXPECT_EQ(controller.window()->focusWidget(), controller.searchField());
+    // From the text again, the caret still on the match: the search goes on, either way.
+    controller.textView()->setFocus();
+    QTest::keyClick(controller.textView(), Qt::Key_S, Qt::MetaModifier | Qt::ShiftModifier);
+    EXPECT_EQ(controller.textView()->selectedRange(), (Range{10, 4}));
+    controller.textView()->setFocus();
+    QTest::keyClick(controller.textView(), Qt::Key_S, Qt::MetaModifier);
+    EXPECT_EQ(controller.textView()->selectedRange(), (Range{50, 4}));
+    // Meta+G in the text: no search field being edited, nothing happens.
+    controller.textView()->setFocus();
+    QTest::keyClick(controller.textView(), Qt::Key_G, Qt::MetaModifier);
+    EXPECT_EQ(controller.textView()->selectedRange(), (Range{50, 4}));
+    EXPECT_EQ(controller.textView()->string(), TwoItems);
+}
+
 TEST_F(DocumentSearchTest, KeysInTheField)
 {
     QVDocumentWindowController& controller = searchWindow(TwoItems);
