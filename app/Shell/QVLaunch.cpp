@@ -10,6 +10,7 @@
 #include "app/Shell/QVDocumentController.h"
 #include "app/Shell/QVShellWindows.h"
 #include "app/Shell/QVSingleInstance.h"
+#include "app/Shell/QVTransformMenuToolbarItem.h"
 #include "app/Shell/QVXSLTCommands.h"
 #include "app/Window/QVNodeInspectorWindowController.h"
 #include "app/Shell/QVDocumentWindowJoin.h"
@@ -18,6 +19,7 @@
 
 #include <QAction>
 #include <QDir>
+#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -200,9 +202,18 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
         QVNodeInspectorWindowController::sharedInspector()->qvToggleInspector();
         followFrontWindow();
     });
-    controller->setWindowDecorator([&shellMenu, &shellWindows, &transformMenu, &toggleNodeInspector](QWidget* window) {
+    // Each window's toolbar has its own Transform pop-up, told of the transformations it fixes.
+    xsltCommands.setWindowMenuControllerLookup([](const QVShellDocument* document) {
+        return document ? QVTransformMenuToolbarItem::controllerOfWindow(document->window()) : nullptr;
+    });
+    controller->setWindowDecorator([&shellMenu, &shellWindows, &transformMenu, &toggleNodeInspector, &controller,
+                                    &xsltCommands](QWidget* window) {
         shellMenu.addToWindow(window);
         shellWindows.addToWindow(window);
+        QVTransformMenuToolbarItem::addToWindow(qobject_cast<QMainWindow*>(window), controller.get(),
+                                                [&xsltCommands](const QString& action, QAction* sender) {
+                                                    xsltCommands.performAction(action, sender);
+                                                });
         if (auto* bar = window->findChild<QMenuBar*>()) {
             bar->insertMenu(bar->actions().isEmpty() ? nullptr : bar->actions().last(), &transformMenu);
             for (QAction* item : bar->actions())
