@@ -16,6 +16,7 @@
 #include <QStackedWidget>
 #include <QTemporaryDir>
 #include <QVBoxLayout>
+#include <QWindow>
 #include <QWebEngineScript>
 #include <QWebEngineView>
 
@@ -70,10 +71,9 @@ QVWebPreviewWindowController::QVWebPreviewWindowController(QVDocument* document,
                                                            QVDocumentWindowController* windowController)
     : m_document(document), m_documentWindowController(windowController)
 {
-    QWidget* parent = windowController && windowController->isWindowLoaded()
-        ? static_cast<QWidget*>(windowController->window())
-        : nullptr;
-    m_window = std::make_unique<QWidget>(parent, Qt::Tool);
+    // A window of its own (the document window closing must not take it along), kept above
+    // the document window as its transient (showWindow).
+    m_window = std::make_unique<QWidget>(nullptr, Qt::Tool);
     m_window->setObjectName(QStringLiteral("QVWebPreview"));
     m_window->setAttribute(Qt::WA_DeleteOnClose, false);
     m_window->setWindowOpacity(0.95);
@@ -113,6 +113,8 @@ QVWebPreviewWindowController::QVWebPreviewWindowController(QVDocument* document,
 
 QVWebPreviewWindowController::~QVWebPreviewWindowController()
 {
+    // The engine may answer pending scripts while the page goes: the answers are ignored.
+    m_tearingDown = true;
     m_reloadTimer.stop();
     if (m_observedTextView)
         m_observedTextView->textStorage().removeObserver(this);
@@ -144,6 +146,13 @@ void QVWebPreviewWindowController::setFrame(const platform::Rect& frame)
 
 void QVWebPreviewWindowController::showWindow()
 {
+    if (m_documentWindowController) {
+        QWidget* documentWindow = m_documentWindowController->window();
+        documentWindow->winId();
+        m_window->winId();
+        if (m_window->windowHandle() && documentWindow->windowHandle())
+            m_window->windowHandle()->setTransientParent(documentWindow->windowHandle());
+    }
     m_window->show();
     m_window->raise();
 }
@@ -198,7 +207,7 @@ void QVWebPreviewWindowController::startPendingLoad()
     }
     m_page->runJavaScript(QStringLiteral("[window.scrollX, window.scrollY]"), QWebEngineScript::ApplicationWorld,
                           [self = QPointer(this)](const QVariant& position) {
-                              if (!self)
+                              if (!self || self->m_tearingDown)
                                   return;
                               const QVariantList xy = position.toList();
                               if (xy.size() == 2)
@@ -267,7 +276,7 @@ void QVWebPreviewWindowController::didEndLoading(bool ok)
     const QPoint point = m_scrollPoint;
     m_page->runJavaScript(QStringLiteral("window.scrollTo(%1, %2); document.title").arg(point.x()).arg(point.y()),
                           QWebEngineScript::ApplicationWorld, [self = QPointer(this), ok](const QVariant& title) {
-                              if (!self)
+                              if (!self || self->m_tearingDown)
                                   return;
                               if (ok) {
                                   self->m_pageTitle = title.toString();
@@ -320,7 +329,10 @@ void QVWebPreviewWindowController::updateTitle()
 
 void QVWebPreviewWindowController::observeTextView()
 {
-    if (!m_documentWindowController || !m_documentWindowController->textView())
+    if (!m_documentWindowController)
+        return;
+    m_documentWindowController->window();  // loaded: its text view exists
+    if (!m_documentWindowController->textView())
         return;
     m_observedTextView = m_documentWindowController->textView();
     m_observedTextView->textStorage().addObserver(this);

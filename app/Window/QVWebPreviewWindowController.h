@@ -15,8 +15,8 @@
 //
 // Title: the page's own title once it shows, else "Web Preview for <document window title>".
 //
-// The document owns the controller (its window controllers); the document window is the
-// preview window's parent, so the preview stays above it.
+// The document owns the controller (its window controllers). The preview is a window of its
+// own, the document window's transient, so it stays above that window.
 //
 // Main thread only.
 #pragma once
@@ -125,4 +125,5 @@ private:
     QPoint m_scrollPoint;
     QString m_pageTitle;
     bool m_closing = false;
+    bool m_tearingDown = false;
 };
