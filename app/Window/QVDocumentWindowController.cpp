@@ -391,7 +391,7 @@ bool QVDocumentWindowController::validateCommand(const QString& command, QAction
         item->setText(messagesAreVisible() ? QStringLiteral("Hide Messages") : QStringLiteral("Show Messages"));
     else if (command == QLatin1String("qvToggleWebPreview")) {
         item->setText(webPreviewIsVisible() ? QStringLiteral("Hide Web Preview") : QStringLiteral("Show Web Preview"));
-        return m_document != nullptr;
+        return document() != nullptr;
     }
     return true;
 }
