@@ -149,7 +149,10 @@ int main(int argc, char** argv)
     const QString path = QuorvelBench::writeTemporaryFile(QStringLiteral("web_preview.html"), page(megabytes << 20));
 
     const auto runs = QuorvelBench::coldPairs<Measure>(
-        pairs, [&] { return QuorvelBench::xmllint({QStringLiteral("--html"), QStringLiteral("--noout")}, path); },
+        pairs,
+        [&] {
+            return QuorvelBench::xmllint({QStringLiteral("--html"), QStringLiteral("--noout")}, path);
+        },
         [&](Measure& m) { previewOnce(path, m); });
     std::vector<QuorvelBench::ProcessMeasure> bare;
     for (int i = 0; i < pairs; ++i)

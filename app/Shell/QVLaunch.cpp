@@ -19,7 +19,6 @@
 
 #include <QAction>
 #include <QDir>
-#include <QMainWindow>
 #include <QMenu>
 #include <QMenuBar>
 #include <QMessageBox>
@@ -202,18 +201,11 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
         QVNodeInspectorWindowController::sharedInspector()->qvToggleInspector();
         followFrontWindow();
     });
-    // Each window's toolbar has its own Transform pop-up, told of the transformations it fixes.
-    xsltCommands.setWindowMenuControllerLookup([](const QVShellDocument* document) {
-        return document ? QVTransformMenuToolbarItem::controllerOfWindow(document->window()) : nullptr;
-    });
-    controller->setWindowDecorator([&shellMenu, &shellWindows, &transformMenu, &toggleNodeInspector, &controller,
-                                    &xsltCommands](QWidget* window) {
+    xsltCommands.installWindowTransformPopUps();
+    controller->setWindowDecorator([&shellMenu, &shellWindows, &transformMenu, &toggleNodeInspector](QWidget* window) {
         shellMenu.addToWindow(window);
         shellWindows.addToWindow(window);
-        QVTransformMenuToolbarItem::addToWindow(qobject_cast<QMainWindow*>(window), controller.get(),
-                                                [&xsltCommands](const QString& action, QAction* sender) {
-                                                    xsltCommands.performAction(action, sender);
-                                                });
+        QVTransformMenuToolbarItem::addToWindow(window);
         if (auto* bar = window->findChild<QMenuBar*>()) {
             bar->insertMenu(bar->actions().isEmpty() ? nullptr : bar->actions().last(), &transformMenu);
             for (QAction* item : bar->actions())

@@ -1,11 +1,39 @@
 #include "app/Shell/QVTransformMenuToolbarItem.h"
 
+#include "app/Shell/QVDocumentController.h"
+
 #include <QMainWindow>
+#include <QPointer>
 #include <QMenu>
 #include <QToolBar>
 #include <QToolButton>
 
 namespace QVTransformMenuToolbarItem {
+
+namespace {
+struct Installed {
+    QPointer<QVDocumentController> controller;
+    QVTransformMenuController::ActionHandler handler;
+};
+Installed& installed()
+{
+    static Installed value;
+    return value;
+}
+}  // namespace
+
+void install(QVDocumentController* controller, QVTransformMenuController::ActionHandler handler)
+{
+    installed() = Installed{controller, std::move(handler)};
+}
+
+QVTransformMenuController* addToWindow(QWidget* window)
+{
+    auto* main = qobject_cast<QMainWindow*>(window);
+    if (!main || !installed().handler)
+        return nullptr;
+    return addToWindow(main, installed().controller, installed().handler);
+}
 
 QVTransformMenuController* addToWindow(QMainWindow* window, QVDocumentController* controller,
                                        QVTransformMenuController::ActionHandler handler)

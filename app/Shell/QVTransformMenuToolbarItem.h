@@ -19,6 +19,11 @@ inline const QString ObjectName = QStringLiteral("_transformToolbarItem");
 // nothing when the window has one already. Answers the item's menu controller.
 QVTransformMenuController* addToWindow(QMainWindow* window, QVDocumentController* controller,
                                        QVTransformMenuController::ActionHandler handler);
+// What the one-argument form gives every window (QVXSLTCommands::installWindowTransformPopUps):
+// the controller whose open documents the submenus list, and the commands' handler.
+void install(QVDocumentController* controller, QVTransformMenuController::ActionHandler handler);
+// With the installed ones; nothing before `install` or for a window that is no QMainWindow.
+QVTransformMenuController* addToWindow(QWidget* window);
 // The item of `window` and its menu controller; null when it has none.
 QToolButton* itemOfWindow(const QWidget* window);
 QVTransformMenuController* controllerOfWindow(const QWidget* window);

@@ -185,13 +185,13 @@ void QVNodeInspectorWindowController::followWindowController(QVDocumentWindowCon
     disconnect(m_followConnection);
     m_followed = controller;
     if (controller) {
-        m_followConnection = connect(controller, &QVDocumentWindowController::didChangeValueForKey, this,
-                                     [this, controller](const QString& key) {
-                                         if (key == QLatin1String("selectedNode")
-                                             || key == QLatin1String("documentationForSelectedNode")
-                                             || key == QLatin1String("XMLDocument"))
-                                             showSelectionOf(controller);
-                                     });
+        m_followConnection =
+            connect(controller, &QVDocumentWindowController::didChangeValueForKey, this,
+                    [this, controller](const QString& key) {
+                        if (key == QLatin1String("selectedNode") || key == QLatin1String("documentationForSelectedNode")
+                            || key == QLatin1String("XMLDocument"))
+                            showSelectionOf(controller);
+                    });
     }
     showSelectionOf(controller);
 }

@@ -167,9 +167,8 @@ QString QVWebPreviewWindowController::privateFolder() const
 void QVWebPreviewWindowController::loadHTMLBaseURL(const QString& html, const platform::URL& baseURL)
 {
     m_pendingHTML = html;
-    m_pendingBase = baseURL.scheme().compare(OwnScheme, Qt::CaseInsensitive) == 0
-        ? QUrl()
-        : QUrl(baseURL.absoluteString());
+    m_pendingBase =
+        baseURL.scheme().compare(OwnScheme, Qt::CaseInsensitive) == 0 ? QUrl() : QUrl(baseURL.absoluteString());
     m_hasPending = true;
     startPendingLoad();
 }
@@ -230,8 +229,7 @@ void QVWebPreviewWindowController::beginLoad()
 
     // The engine takes an inline text as a data: URL of its percent-encoded UTF-8.
     const QByteArray utf8 = html.toUtf8();
-    const bool inlineFits =
-        utf8.size() * 3 < InlineURLLimit || utf8.toPercentEncoding().size() + 64 < InlineURLLimit;
+    const bool inlineFits = utf8.size() * 3 < InlineURLLimit || utf8.toPercentEncoding().size() + 64 < InlineURLLimit;
     if (inlineFits) {
         m_page->expectOwnLoad(QUrl());
         m_page->setHtml(html, base);

@@ -143,8 +143,7 @@ TEST_F(WebPreviewTest, AClickedLinkGoesToTheDesktopAndThePageStays)
         desktop.urls.clear();
         QTest::mouseMove(surface, click.point);
         QTest::mouseClick(surface, Qt::LeftButton, {}, click.point);
-        EXPECT_TRUE(processEventsUntil([&] { return !desktop.urls.isEmpty(); }, std::chrono::seconds(20)))
-            << click.url;
+        EXPECT_TRUE(processEventsUntil([&] { return !desktop.urls.isEmpty(); }, std::chrono::seconds(20))) << click.url;
         EXPECT_EQ(desktop.urls, QList<QUrl>{QUrl(click.url)});
     }
     EXPECT_EQ(preview->page()->url(), shown);

@@ -41,30 +41,45 @@ QString besideTests(const char* name)
 }
 
 struct Kind {
-    const char* type;       // the sheet's type title
-    QStringList tools;      // files the kind needs
-    QString javaPath;       // chosen with the pickers
+    // The sheet's type title; files the kind needs.
+    const char* type = nullptr;
+    QStringList tools;
+    // Chosen with the pickers.
+    QString javaPath;
     QString jarPath;
     QString dylibPath;
-    QString commandPath;    // typed
+    // Typed.
+    QString commandPath;
     QString arguments;
-    const char* vendor;     // what the results say of the engine
-    const char* engine;
+    // What the results say of the engine that made them.
+    const char* vendor = nullptr;
+    const char* engine = nullptr;
 };
 
 const QString SaxonJar = QStringLiteral("/usr/share/java/Saxon-HE.jar");
 
 std::vector<Kind> kinds()
 {
+    const QString saxonC = besideTests("libSaxonStandIn.so");
     return {
-        {"LibXSLT (Built-in)", {}, {}, {}, {}, {}, {}, "libxslt", "default"},
-        {"Saxon/Java (External)", {"/usr/bin/java", SaxonJar}, "/usr/bin/java", SaxonJar, {}, {}, {},
-         "Saxonica", "default"},
-        {"Saxon/C (External)", {besideTests("libQVSaxonC.so"), besideTests("libSaxonStandIn.so")}, {}, {},
-         besideTests("libSaxonStandIn.so"), {}, {}, "libxslt", "default"},
-        {"Other (External)", {"/usr/bin/xsltproc"}, {}, {}, {}, "/usr/bin/xsltproc",
-         "--nonet --stringparam engine xsltproc -o \"$QVResultsPath\" \"$QVXSLPath\" \"$QVXMLPath\"",
-         "libxslt", "xsltproc"},
+        {.type = "LibXSLT (Built-in)", .vendor = "libxslt", .engine = "default"},
+        {.type = "Saxon/Java (External)",
+         .tools = {"/usr/bin/java", SaxonJar},
+         .javaPath = "/usr/bin/java",
+         .jarPath = SaxonJar,
+         .vendor = "Saxonica",
+         .engine = "default"},
+        {.type = "Saxon/C (External)",
+         .tools = {besideTests("libQVSaxonC.so"), saxonC},
+         .dylibPath = saxonC,
+         .vendor = "libxslt",
+         .engine = "default"},
+        {.type = "Other (External)",
+         .tools = {"/usr/bin/xsltproc"},
+         .commandPath = "/usr/bin/xsltproc",
+         .arguments = "--nonet --stringparam engine xsltproc -o \"$QVResultsPath\" \"$QVXSLPath\" \"$QVXMLPath\"",
+         .vendor = "libxslt",
+         .engine = "xsltproc"},
     };
 }
 
@@ -180,7 +195,8 @@ TEST_P(TransformerKinds, ConfiguredInTheSheetAndUsedByTheTransformMenu)
     EXPECT_TRUE(results()[0].startsWith("[a.xml transformed using style.xsl] = ")) << results()[0].toStdString();
     EXPECT_TRUE(results()[0].contains(QStringLiteral("n=\"1\""))) << results()[0].toStdString();
     EXPECT_TRUE(results()[0].contains(QStringLiteral("vendor=\"%1").arg(kind().vendor))) << results()[0].toStdString();
-    EXPECT_TRUE(results()[0].contains(QStringLiteral("engine=\"%1\"").arg(kind().engine))) << results()[0].toStdString();
+    EXPECT_TRUE(results()[0].contains(QStringLiteral("engine=\"%1\"").arg(kind().engine)))
+        << results()[0].toStdString();
 
     // The recent item runs it again without asking, into the same results window.
     const auto recent = commands->applicationTransformMenuController()->recentTransformationMenuItems();

@@ -455,18 +455,13 @@ TEST_F(XSLTCommandActions, EachWindowsToolbarPopUpTakesTheTransformationsItsDocu
 {
     const auto xsl = open(file("style.xsl", Stylesheet));
     const auto other = open(file("other.xml"));
-    QStringList ran;
+    commands->installWindowTransformPopUps();
     for (const auto& document : {xsl, other})
-        QVTransformMenuToolbarItem::addToWindow(static_cast<QMainWindow*>(document->window()), controller.get(),
-                                                [&ran](const QString& action, QAction*) { ran << action; });
-    commands->setWindowMenuControllerLookup([](const QVShellDocument* document) {
-        return QVTransformMenuToolbarItem::controllerOfWindow(document->window());
-    });
+        QVTransformMenuToolbarItem::addToWindow(document->window());
     QVTransformMenuController* popUp = QVTransformMenuToolbarItem::controllerOfWindow(xsl->window());
     ASSERT_TRUE(popUp);
     // Added once per window; first in the window's toolbar; titled, then the items without keys.
-    EXPECT_EQ(QVTransformMenuToolbarItem::addToWindow(static_cast<QMainWindow*>(xsl->window()), controller.get(), {}),
-              popUp);
+    EXPECT_EQ(QVTransformMenuToolbarItem::addToWindow(xsl->window()), popUp);
     QToolButton* item = QVTransformMenuToolbarItem::itemOfWindow(xsl->window());
     auto* toolbar = xsl->window()->findChild<QToolBar*>();
     ASSERT_TRUE(item && toolbar);
@@ -477,8 +472,10 @@ TEST_F(XSLTCommandActions, EachWindowsToolbarPopUpTakesTheTransformationsItsDocu
     EXPECT_FALSE(items[0]->isEnabled());
     EXPECT_EQ(items[1]->objectName(), QVTransformMenuController::TransformAnXMLFileUsingCurrentDocument);
     EXPECT_TRUE(items[1]->shortcut().isEmpty());
+    // Its items run the commands: this one asks for the XML files.
+    QApplication::setActiveWindow(xsl->window());
     items[1]->trigger();
-    EXPECT_EQ(ran, QStringList{QVTransformMenuController::TransformAnXMLFileUsingCurrentDocument});
+    EXPECT_EQ(panels, QStringList{"Select XML Files..."});
 
     // A transformation lands in the fixed document's pop-up (in memory) and the application's
     // menu; the other window's pop-up stays as it was.
@@ -486,5 +483,6 @@ TEST_F(XSLTCommandActions, EachWindowsToolbarPopUpTakesTheTransformationsItsDocu
     EXPECT_FALSE(popUp->persistsRecentItems());
     ASSERT_EQ(popUp->recentTransformationMenuItems().size(), 1);
     EXPECT_EQ(commands->applicationTransformMenuController()->recentTransformationMenuItems().size(), 1);
-    EXPECT_TRUE(QVTransformMenuToolbarItem::controllerOfWindow(other->window())->recentTransformationMenuItems().isEmpty());
+    EXPECT_TRUE(
+        QVTransformMenuToolbarItem::controllerOfWindow(other->window())->recentTransformationMenuItems().isEmpty());
 }
