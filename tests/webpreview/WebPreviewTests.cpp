@@ -1,7 +1,7 @@
 // The web preview on a real display: spinner until the first load, the title rule, the scroll
 // position kept across a reload caused by typing, page scripts held in (no local files, no
 // windows), clicked links handed to the desktop, and a large page loaded from the private
-// folder, which goes with the preview.
+// folder, which goes with the preview; a "quorvel:" document has no base.
 #include "WebPreviewTestSupport.h"
 
 #include "app/Editor/QVTextView.h"
@@ -159,4 +159,18 @@ TEST_F(WebPreviewTest, ClosedByTheUserTheDocumentLetsItGoAMomentLater)
     EXPECT_TRUE(document->webPreviewIsVisible());
     EXPECT_TRUE(processEventsUntil([&] { return !document->webPreviewIsVisible(); }, std::chrono::seconds(5)));
     EXPECT_EQ(windowController()->webPreviewIsVisible(), false);
+}
+
+TEST_F(WebPreviewTest, AQuorvelDocumentLoadsWithoutABase)
+{
+    QVWebPreviewWindowController* preview = open(page("<title>t</title>", "<p>x</p>"));
+    ASSERT_TRUE(preview);
+    ASSERT_TRUE(waitForLoad());
+    EXPECT_EQ(runJavaScript(preview->page(), "document.baseURI").toString(), url.absoluteString());
+    // The application's own scheme names no place a page could resolve against.
+    preview->loadHTMLBaseURL("<p>own</p>", platform::URL::URLWithString("quorvel://element/r"));
+    ASSERT_TRUE(waitForLoad());
+    const QString base = runJavaScript(preview->page(), "document.baseURI").toString();
+    EXPECT_FALSE(base.startsWith("quorvel")) << base.toStdString();
+    EXPECT_EQ(runJavaScript(preview->page(), "document.body.textContent").toString().trimmed(), "own");
 }
