@@ -152,6 +152,9 @@ void QVWebPreviewWindowController::showWindow()
         m_window->winId();
         if (m_window->windowHandle() && documentWindow->windowHandle())
             m_window->windowHandle()->setTransientParent(documentWindow->windowHandle());
+        // A page without a title of its own is named after the document window.
+        connect(documentWindow, &QWidget::windowTitleChanged, this, &QVWebPreviewWindowController::updateTitle,
+                Qt::UniqueConnection);
     }
     m_window->show();
     m_window->raise();

@@ -52,6 +52,10 @@ TEST_F(WebPreviewTest, SpinnerUntilTheFirstLoadThenThePageTitledByTheRule)
         EXPECT_TRUE(preview->isShowingWebView());
         EXPECT_EQ(preview->window()->windowTitle(), c.title);
         EXPECT_EQ(runJavaScript(preview->page(), "document.body.textContent").toString().trimmed(), "Hello");
+        // A new name of the document window (saved under another name) reaches a title it gives.
+        windowController()->window()->setWindowTitle("renamed.html[*]");
+        EXPECT_EQ(preview->window()->windowTitle(),
+                  c.title.startsWith("Web Preview") ? "Web Preview for renamed.html" : c.title);
         closeDocument();
     }
 }
