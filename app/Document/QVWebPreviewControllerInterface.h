@@ -23,4 +23,6 @@ public:
         (void)html;
         (void)baseURL;
     }
+    // The document's text changed: load it again soon (reloads close together become one).
+    virtual void scheduleReload() {}
 };

@@ -10,6 +10,7 @@
 #include "app/Shell/QVDocumentController.h"
 #include "app/Shell/QVShellWindows.h"
 #include "app/Shell/QVSingleInstance.h"
+#include "app/Shell/QVTransformMenuToolbarItem.h"
 #include "app/Shell/QVXSLTCommands.h"
 #include "app/Window/QVNodeInspectorWindowController.h"
 #include "app/Shell/QVDocumentWindowJoin.h"
@@ -200,9 +201,11 @@ int QVRunApplication(int& argc, char** argv, bool noRedirect)
         QVNodeInspectorWindowController::sharedInspector()->qvToggleInspector();
         followFrontWindow();
     });
+    xsltCommands.installWindowTransformPopUps();
     controller->setWindowDecorator([&shellMenu, &shellWindows, &transformMenu, &toggleNodeInspector](QWidget* window) {
         shellMenu.addToWindow(window);
         shellWindows.addToWindow(window);
+        QVTransformMenuToolbarItem::addToWindow(window);
         if (auto* bar = window->findChild<QMenuBar*>()) {
             bar->insertMenu(bar->actions().isEmpty() ? nullptr : bar->actions().last(), &transformMenu);
             for (QAction* item : bar->actions())

@@ -6,6 +6,7 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Transform/QVXSLTransformer.h"
+#include "app/Shell/QVTransformMenuToolbarItem.h"
 
 #include <QAction>
 #include <QDialog>
@@ -41,6 +42,17 @@ QVXSLTCommands::QVXSLTCommands(QVDocumentController* controller, QObject* parent
 QVXSLTCommands::~QVXSLTCommands()
 {
     closePanel();
+}
+
+void QVXSLTCommands::installWindowTransformPopUps()
+{
+    QVTransformMenuToolbarItem::install(m_controller, [self = QPointer(this)](const QString& action, QAction* sender) {
+        if (self)
+            self->performAction(action, sender);
+    });
+    setWindowMenuControllerLookup([](const QVShellDocument* document) {
+        return document ? QVTransformMenuToolbarItem::controllerOfWindow(document->window()) : nullptr;
+    });
 }
 
 QVTransformMenuController* QVXSLTCommands::installApplicationTransformMenu(QMenu* menu)

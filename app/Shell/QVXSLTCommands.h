@@ -39,6 +39,10 @@ public:
     // restored from the preferences, and the only one that stores the recent list.
     QVTransformMenuController* installApplicationTransformMenu(QMenu* menu);
     QVTransformMenuController* applicationTransformMenuController() const { return m_menuController; }
+    // Each document window's toolbar gets a Transform pop-up that runs these commands
+    // (QVTransformMenuToolbarItem::addToWindow), and the pop-up of the document a
+    // transformation fixes takes its recent item.
+    void installWindowTransformPopUps();
     // The Transform menu of a document's window, if it has one (none by default).
     void setWindowMenuControllerLookup(std::function<QVTransformMenuController*(const QVShellDocument*)> lookup)
     {

@@ -57,6 +57,7 @@ struct WindowCommand {
 constexpr WindowCommand WindowCommands[] = {
     {"qvToggleTree", "Show Outline"},
     {"qvToggleMessages", "Show Messages"},
+    {"qvToggleWebPreview", "Show Web Preview"},
     {"qvPerformVerticalZoom", "Zoom Vertically"},
     {"qvMarkupDocument", "Colour Document Now"},
     {"performClose", "Close"},
@@ -391,6 +392,10 @@ bool QVDocumentWindowController::validateCommand(const QString& command, QAction
         item->setText(treeIsVisible() ? QStringLiteral("Hide Outline") : QStringLiteral("Show Outline"));
     else if (command == QLatin1String("qvToggleMessages"))
         item->setText(messagesAreVisible() ? QStringLiteral("Hide Messages") : QStringLiteral("Show Messages"));
+    else if (command == QLatin1String("qvToggleWebPreview")) {
+        item->setText(webPreviewIsVisible() ? QStringLiteral("Hide Web Preview") : QStringLiteral("Show Web Preview"));
+        return document() != nullptr;
+    }
     return true;
 }
 
@@ -403,6 +408,8 @@ void QVDocumentWindowController::performCommand(const QString& command, QObject*
         setTreeIsVisible(!treeIsVisible());
     else if (command == QLatin1String("qvToggleMessages"))
         setMessagesAreVisible(!messagesAreVisible());
+    else if (command == QLatin1String("qvToggleWebPreview"))
+        qvToggleWebPreview();
     else if (command == QLatin1String("qvPerformVerticalZoom"))
         qvPerformVerticalZoom();
     else if (command == QLatin1String("qvMarkupDocument"))

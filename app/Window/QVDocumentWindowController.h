@@ -303,7 +303,7 @@ public:
     void installMarkupResult(const std::shared_ptr<QVXML>& xml) override;
     void setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification) override;
     void setDocumentValidationErrors(const platform::Error& errors) override;
-    void reloadWebPreview() override {}
+    void reloadWebPreview() override;
     void emptyMarkedUpRangesCache() override;
     void displayAsynchronousActivity(double stage, double stages) override;
     void displaySynchronousActivity(double stage, double stages) override;
@@ -574,6 +574,11 @@ public:
 
     // (…Close.cpp) Stores the document's state, or the defaults for new windows.
     void saveStateOnClose();
+
+    // --- Web preview (…WebPreview.cpp): the document's preview, shown and hidden from here --
+    bool webPreviewIsVisible() const;
+    // Flips the preview, then brings this window to the front with the keyboard.
+    void qvToggleWebPreview();
 
     // --- Word completion and the timing panel (…WordCompletion.cpp, …TimingPanel.cpp) ---------
     // The text view's word completion (QVTextView::completeWord): element names and templates

@@ -1,8 +1,11 @@
 #include "app/Window/QVNodeInspectorWindowController.h"
 
 #include "QVServices/QVSPreferences.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLNode.h"
 #include "QVXML/QVXMLConstants.h"
+#include "app/Editor/QVTextView.h"
 #include "app/Window/QVDocumentWindowController.h"
 
 #include <QHeaderView>
@@ -182,19 +185,37 @@ void QVNodeInspectorWindowController::followWindowController(QVDocumentWindowCon
     disconnect(m_followConnection);
     m_followed = controller;
     if (controller) {
-        m_followConnection = connect(controller, &QVDocumentWindowController::didChangeValueForKey, this,
-                                     [this, controller](const QString& key) {
-                                         if (key == QLatin1String("selectedNode")
-                                             || key == QLatin1String("documentationForSelectedNode"))
-                                             showSelectionOf(controller);
-                                     });
+        m_followConnection =
+            connect(controller, &QVDocumentWindowController::didChangeValueForKey, this,
+                    [this, controller](const QString& key) {
+                        if (key == QLatin1String("selectedNode") || key == QLatin1String("documentationForSelectedNode")
+                            || key == QLatin1String("XMLDocument"))
+                            showSelectionOf(controller);
+                    });
     }
     showSelectionOf(controller);
 }
 
+QVXMLNodePtr QVNodeInspectorWindowController::nodeToShowOf(QVDocumentWindowController* controller)
+{
+    if (!controller)
+        return nullptr;
+    // Nothing selected yet (the caret has not moved since the window opened or since its
+    // first result): the node at the caret. The document itself (the caret in the prolog)
+    // has no page: its root element stands for it.
+    QVXMLNodePtr node = controller->selectedNode();
+    if (!node && controller->isWindowLoaded() && controller->textView())
+        node = controller->textView()->nodeAtCursor();
+    if (!node || node->kind() == platform::XMLNodeKind::Document) {
+        const auto document = controller->XMLDocument();
+        node = document ? document->rootElement() : nullptr;
+    }
+    return node;
+}
+
 void QVNodeInspectorWindowController::showSelectionOf(QVDocumentWindowController* controller)
 {
-    const QVXMLNodePtr node = controller ? controller->selectedNode() : nullptr;
+    const QVXMLNodePtr node = nodeToShowOf(controller);
     setNode(node);
     // Nodes without a page of their own show their documentation when there is some.
     if (controller && currentPage() == m_empty) {

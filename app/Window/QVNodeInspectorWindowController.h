@@ -1,6 +1,7 @@
 // The node inspector: the inspector of kind "Node", one per process, showing the selected node
 // of the front document window (a comment's text, an element's attributes, a processing
-// instruction's pseudo-attributes, a text node's text; documentation when given). Its colours
+// instruction's pseudo-attributes, a text node's text; documentation when given); before
+// anything is selected, the node at the caret, or the root element. Its colours
 // follow the current colour scheme: background and caret colours, alternating table rows only
 // on a white background.
 //
@@ -50,6 +51,7 @@ private:
     void observePreferences();
     void stopObservingPreferences();
     void showSelectionOf(QVDocumentWindowController* controller);
+    static QVXMLNodePtr nodeToShowOf(QVDocumentWindowController* controller);
 
     QStackedWidget* m_pages = nullptr;
     QWidget* m_empty = nullptr;

@@ -6,13 +6,17 @@
 #include "QVXML/Transform/QVXSLTransformerLibXSLT.h"
 #include "QVXML/Transform/QVXSLTransformerSaxon.h"
 #include "app/Shell/QVTransformMenuController.h"
+#include "app/Shell/QVTransformMenuToolbarItem.h"
 #include "app/Shell/QVXSLTCommands.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
+#include <QMainWindow>
 #include <QMenu>
 #include <QTest>
+#include <QToolBar>
+#include <QToolButton>
 
 using namespace QuorvelTest;
 
@@ -445,4 +449,40 @@ TEST_F(XSLTCommandActions, AStylesheetDocumentImportsBesideItsFile)
     EXPECT_EQ(results->windowTitle(), "[a.xml transformed using main.xsl]");
     EXPECT_TRUE(results->XMLText().contains("<imported>5</imported>")) << results->XMLText().toStdString();
     EXPECT_TRUE(alert->shown.isEmpty());
+}
+
+TEST_F(XSLTCommandActions, EachWindowsToolbarPopUpTakesTheTransformationsItsDocumentFixes)
+{
+    const auto xsl = open(file("style.xsl", Stylesheet));
+    const auto other = open(file("other.xml"));
+    commands->installWindowTransformPopUps();
+    for (const auto& document : {xsl, other})
+        QVTransformMenuToolbarItem::addToWindow(document->window());
+    QVTransformMenuController* popUp = QVTransformMenuToolbarItem::controllerOfWindow(xsl->window());
+    ASSERT_TRUE(popUp);
+    // Added once per window; first in the window's toolbar; titled, then the items without keys.
+    EXPECT_EQ(QVTransformMenuToolbarItem::addToWindow(xsl->window()), popUp);
+    QToolButton* item = QVTransformMenuToolbarItem::itemOfWindow(xsl->window());
+    auto* toolbar = xsl->window()->findChild<QToolBar*>();
+    ASSERT_TRUE(item && toolbar);
+    EXPECT_EQ(toolbar->widgetForAction(toolbar->actions().first()), item);
+    const QList<QAction*> items = item->menu()->actions();
+    ASSERT_GE(items.size(), 3);
+    EXPECT_EQ(items[0]->text(), "Transform");
+    EXPECT_FALSE(items[0]->isEnabled());
+    EXPECT_EQ(items[1]->objectName(), QVTransformMenuController::TransformAnXMLFileUsingCurrentDocument);
+    EXPECT_TRUE(items[1]->shortcut().isEmpty());
+    // Its items run the commands: this one asks for the XML files.
+    QApplication::setActiveWindow(xsl->window());
+    items[1]->trigger();
+    EXPECT_EQ(panels, QStringList{"Select XML Files..."});
+
+    // A transformation lands in the fixed document's pop-up (in memory) and the application's
+    // menu; the other window's pop-up stays as it was.
+    ASSERT_TRUE(commands->transformXMLFilesUsingXSLDocument({file("a.xml", "<r n='1'/>")}, xsl));
+    EXPECT_FALSE(popUp->persistsRecentItems());
+    ASSERT_EQ(popUp->recentTransformationMenuItems().size(), 1);
+    EXPECT_EQ(commands->applicationTransformMenuController()->recentTransformationMenuItems().size(), 1);
+    EXPECT_TRUE(
+        QVTransformMenuToolbarItem::controllerOfWindow(other->window())->recentTransformationMenuItems().isEmpty());
 }

@@ -159,3 +159,42 @@ TEST_F(NodeInspectorFollowing, TheFrontWindowsSelectionIsShownUntilAnotherWindow
     QCoreApplication::processEvents();
     EXPECT_NE(inspector->currentPage(), inspector->textTextView());
 }
+
+TEST_F(NodeInspectorFollowing, BeforeAnySelectionTheCaretsNodeOrTheRootElementIsShown)
+{
+    const struct {
+        QString text;
+        qsizetype caret;  // -1: the caret is left where the window put it
+        const char* shows;
+    } cases[] = {
+        // The caret in the XML declaration stands on the document: its root element is shown.
+        {"<?xml version=\"1.0\"?>\n<r a=\"1\">words</r>", -1, "a"},
+        {"<r a=\"1\">words</r>", 9, "words"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        QVDocumentWindowController& controller = openWindow(c.text);
+        controller.window()->show();
+        auto* inspector = QVNodeInspectorWindowController::sharedInspector();
+        // Followed before the first result: the panel fills in when the result comes.
+        inspector->followWindowController(&controller);
+        if (c.caret >= 0)
+            controller.textView()->setSelectedRange(platform::Range{quint64(c.caret), 0});
+        controller.markupDocumentSynchronously();
+        QCoreApplication::processEvents();
+        if (QString(c.shows) == "words") {
+            ASSERT_EQ(inspector->currentPage(), inspector->textTextView());
+            EXPECT_EQ(inspector->textTextView()->toPlainText(), "words");
+        } else {
+            ASSERT_EQ(inspector->currentPage(), inspector->elementTableView());
+            EXPECT_EQ(inspector->elementTableView()->item(0, 0)->text(), c.shows);
+        }
+        // Followed again after the result: the same page at once.
+        QWidget* shown = inspector->currentPage();
+        inspector->followWindowController(nullptr);
+        ASSERT_NE(inspector->currentPage(), shown);
+        inspector->followWindowController(&controller);
+        EXPECT_EQ(inspector->currentPage(), shown);
+        QVNodeInspectorWindowController::releaseSharedInspector();
+    }
+}

@@ -1,0 +1,64 @@
+// The document window's side of the web preview, without the web engine (these tests link no
+// preview: the document's own stand-in is shown): View ▸ Show Web Preview flips the document's
+// preview, the item's title says which way it goes, and a window without a document cannot.
+#include "ShellTestSupport.h"
+
+#include "QVXML/QVXMLConstants.h"
+#include "app/Document/QVDocument.h"
+#include "app/Shell/QVDocumentWindowJoin.h"
+#include "app/Shell/QVEditorDocument.h"
+#include "app/Window/QVDocumentWindowController.h"
+
+#include <QAction>
+#include <QCoreApplication>
+
+using namespace QuorvelTest;
+
+namespace {
+
+class WebPreviewCommand : public ShellTest {
+protected:
+    void SetUp() override
+    {
+        ShellTest::SetUp();
+        QVXMLConstants::initializeConstants();
+        QVDocument::setAsynchronousMarkup(false);
+        QVDocumentWindowJoin::install();
+        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+    }
+    void TearDown() override
+    {
+        for (const auto& document : std::vector(controller->documentList().documents()))
+            static_cast<QVEditorDocument*>(document.get())->close();
+        QVDocument::setWindowControllerFactory(nullptr);
+        QVDocument::setAsynchronousMarkup(true);
+        ShellTest::TearDown();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+};
+
+}  // namespace
+
+TEST_F(WebPreviewCommand, TheViewItemFlipsTheDocumentsPreviewAndNamesTheWayItGoes)
+{
+    platform::Error error;
+    const auto document = std::static_pointer_cast<QVEditorDocument>(
+        controller->openDocumentWithContentsOfURLDisplayError(file("page.html", "<html/>"), true, &error));
+    ASSERT_TRUE(document && document->windowController());
+    QVDocumentWindowController& window = *document->windowController();
+    ASSERT_TRUE(window.respondsToCommand("qvToggleWebPreview"));
+    QAction item;
+    for (const bool shown : {true, false}) {
+        window.performCommand("qvToggleWebPreview", &item);
+        EXPECT_EQ(document->document().webPreviewIsVisible(), shown);
+        EXPECT_EQ(window.webPreviewIsVisible(), shown);
+        EXPECT_TRUE(window.validateCommand("qvToggleWebPreview", &item));
+        EXPECT_EQ(item.text(), shown ? "Hide Web Preview" : "Show Web Preview");
+    }
+
+    // A window made on its own has no document to preview.
+    QVDocumentWindowController alone(nullptr, false);
+    EXPECT_FALSE(alone.validateCommand("qvToggleWebPreview", &item));
+    alone.performCommand("qvToggleWebPreview", &item);
+    EXPECT_FALSE(alone.webPreviewIsVisible());
+}
