@@ -65,7 +65,7 @@ int child(int argc, char** argv, const QString& path)
     parser->parseAsDocumentKindOptions(text, &kind, 0);
     ColdChild::split("parse", now() - start);
     ColdChild::split("to-result", ColdChild::secondsSinceFork());
-    const std::shared_ptr<QVXMLDTD> DTD = parser->document() ? parser->document()->DTD() : nullptr;
+    const QVXMLRef<QVXMLDTD> DTD = parser->document() ? parser->document()->DTD() : nullptr;
     ColdChild::value("declarations", DTD ? double(DTD->children().value_or(QVXMLNodeArray()).size()) : 0);
     ColdChild::finish(parser->parseError().isNull() && DTD ? 0 : 2);
 }

@@ -83,7 +83,7 @@ void run(const QString& path, const QString& text, const QString& marker, bool e
     QCoreApplication::processEvents();
     // The validation's answer hands the window the document's (compiled) specification.
     for (const double deadline = now() + 120; waitForValidation && now() < deadline;) {
-        const std::shared_ptr<QVXMLDocument> document = controller.XMLDocument();
+        const QVXMLRef<QVXMLDocument> document = controller.XMLDocument();
         if (document && document->XMLSpecificationIfAvailable())
             break;
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);

@@ -70,7 +70,7 @@ class BenchWindow : public QVMarkupExchangeDelegate {
 public:
     platform::TextBuffer text;
     std::shared_ptr<QVXML> xml;
-    std::shared_ptr<QVXMLDocument> document = std::make_shared<QVXMLDocument>();
+    QVXMLRef<QVXMLDocument> document = QVXMLMakeNode<QVXMLDocument>();
     bool validated = false;
     qint64 installedVersion = -1;
 
@@ -81,7 +81,7 @@ public:
     bool isCompleting() const override { return false; }
     bool hasMarkedText() const override { return false; }
     platform::Rect textViewFrame() const override { return {0, 0, 800, 600}; }
-    std::shared_ptr<QVXMLDocument> XMLDocument() const override { return document; }
+    QVXMLRef<QVXMLDocument> XMLDocument() const override { return document; }
     bool documentHasDTDOrSchema() const override { return document && (document->hasDTD() || document->hasSchema()); }
     bool hasDocumentParseErrors() const override { return xml && !xml->documentParseError().isNull(); }
     void installMarkupResult(const std::shared_ptr<QVXML>& result) override

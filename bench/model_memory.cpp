@@ -35,7 +35,7 @@ qint64 countNodes(const QVXMLNode& node)
 {
     qint64 count = 1;
     if (const auto* element = dynamic_cast<const QVXMLAbstractElement*>(&node)) {
-        for (const QVXMLNodeArray* list : {element->namespacesInternalAPI(), element->attributesInternalAPI()})
+        for (const QVXMLNodeList* list : {element->namespacesInternalAPI(), element->attributesInternalAPI()})
             count += list ? static_cast<qint64>(list->size()) : 0;
     }
     for (const QVXMLNodePtr& child : node.children().value_or(QVXMLNodeArray()))
@@ -68,7 +68,7 @@ void leanParse(const QByteArray& bytes)
     std::unique_ptr<QVParser> parser = QVParser::create(nullptr, platform::URL(), 1, nullptr);
     const QVXMLDocumentKind kind = QVXMLDocumentKindXML;
     parser->parseAsDocumentKindOptions(text, &kind, 0);
-    const std::shared_ptr<QVXMLDocument> document = parser->document();
+    const QVXMLRef<QVXMLDocument> document = parser->document();
     parser.reset();
     const qint64 afterParse = heapBytes();
     const quint64 builds = QVXMLLeanTree::buildCount();

@@ -42,7 +42,7 @@ struct ReindentMeasure : QuorvelBench::ProcessMeasure {
 class Controller : public QVTextViewWindowController {
 public:
     void setCursorLocationForIndexLineColumn(quint64, quint64, quint64) override {}
-    void setSelectedNode(const std::shared_ptr<QVXMLNode>&) override {}
+    void setSelectedNode(const QVXMLRef<QVXMLNode>&) override {}
     std::shared_ptr<QVMarkedUpText> markupAttributedString() const override { return marked; }
     void synchronousActivityDidProgressToStageOf(double stage, double) override
     {

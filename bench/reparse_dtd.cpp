@@ -78,7 +78,7 @@ void measure(const QString& path, int repeat, bool parseOnly)
     const platform::URL url = platform::URL::fileURLWithPath(QFileInfo(path).absoluteFilePath());
 
     std::unique_ptr<QVParser> first = parseOnce(text, url);  // fills the resource cache
-    const std::shared_ptr<QVXMLDTD> DTD = first->document() ? first->document()->DTD() : nullptr;
+    const QVXMLRef<QVXMLDTD> DTD = first->document() ? first->document()->DTD() : nullptr;
     const qsizetype declarations = DTD ? DTD->children().value_or(QVXMLNodeArray()).size() : 0;
     const bool clean = first->parseError().isNull();
     first.reset();

@@ -33,7 +33,7 @@ struct ReplaceMeasure : QuorvelBench::ProcessMeasure {
 class Controller : public QVTextViewWindowController {
 public:
     void setCursorLocationForIndexLineColumn(quint64, quint64, quint64) override {}
-    void setSelectedNode(const std::shared_ptr<QVXMLNode>&) override {}
+    void setSelectedNode(const QVXMLRef<QVXMLNode>&) override {}
 };
 
 // `matches` lines, each with one match, padded to about `bytes` in all.

@@ -63,7 +63,7 @@ void setUpLibrary()
 
 // A document that names the DocBook 5 schema as the catalog gives it for the namespace:
 // what the factory makes the specification from.
-std::shared_ptr<QVXMLDocument> namingDocument(const QString& path)
+QVXMLRef<QVXMLDocument> namingDocument(const QString& path)
 {
     std::unique_ptr<QVParser> parser = QVParser::create(nullptr, platform::URL::fileURLWithPath(path), 0, nullptr);
     const QVXMLDocumentKind kind = QVXMLDocumentKindXML;
@@ -82,7 +82,7 @@ Validation validateInFreshProcess(const QString& path)
             return;
         const QString text = QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr);
         const QString url = platform::URL::fileURLWithPath(QFileInfo(path).absoluteFilePath()).absoluteString();
-        const std::shared_ptr<QVXMLDocument> naming = namingDocument(path);
+        const QVXMLRef<QVXMLDocument> naming = namingDocument(path);
         QVXMLSpecificationW3XMLSchema specification(naming.get());
         if (specification.schemaURL() != platform::URL::fileURLWithPath(DocBookXSD))
             return;

@@ -57,11 +57,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size)
     if (!text.isEmpty()) {
         const qsizetype at = text.size() / 2;
         edited.remove(at, 1);
-        if (const std::shared_ptr<QVXMLDocument> tree = document.document())
+        if (const QVXMLRef<QVXMLDocument> tree = document.document())
             tree->addRangeAdjustment(QVMakeRange(quint64(at), -1));
     }
     document.markupURLSupplementalDTDVersionVersionCheck(edited, documentURL, nullptr, 2, nullptr);
-    if (const std::shared_ptr<QVXMLDocument> tree = document.document()) {
+    if (const QVXMLRef<QVXMLDocument> tree = document.document()) {
         if (const auto root = tree->rootElement())
             checkBuiltTree(*root);
     }

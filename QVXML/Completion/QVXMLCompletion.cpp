@@ -45,7 +45,7 @@ std::shared_ptr<QVXMLCompletion> QVXMLCompletion::completionWithMutableAttribute
 }
 
 std::shared_ptr<QVXMLCompletion> QVXMLCompletion::attributeValueCompletionWithValueDocumentNodeSpecification(
-    const QString& value, QVXMLDocument& document, const std::shared_ptr<QVXMLElement>& nodeSpecification)
+    const QString& value, QVXMLDocument& document, const QVXMLRef<QVXMLElement>& nodeSpecification)
 {
     auto item = completionWithAttributedString(
         QVXMLTemplate::attributedStringForAttributeValue(value).value_or(AttributedString()));
@@ -78,12 +78,12 @@ void QVXMLCompletion::setDocumentSpecification(std::shared_ptr<QVXMLSpecificatio
     m_documentSpecification = std::move(specification);
 }
 
-void QVXMLCompletion::setNodeSpecification(std::shared_ptr<QVXMLElement> declaration)
+void QVXMLCompletion::setNodeSpecification(QVXMLRef<QVXMLElement> declaration)
 {
     m_nodeSpecification = std::move(declaration);
 }
 
-void QVXMLCompletion::setDTD(std::shared_ptr<QVXMLDTD> DTD)
+void QVXMLCompletion::setDTD(QVXMLRef<QVXMLDTD> DTD)
 {
     m_DTD = std::move(DTD);
 }
@@ -123,7 +123,7 @@ QString QVXMLCompletion::alternativeStringFallingBack(bool fallBack) const
     return alternative;
 }
 
-std::shared_ptr<QVXMLNode> QVXMLCompletion::node() const
+QVXMLRef<QVXMLNode> QVXMLCompletion::node() const
 {
     if (!m_attributedString || m_attributedString->isEmpty())
         return nullptr;

@@ -16,13 +16,13 @@ using PositionKind = QVXMLCompletionPositionKind;
 
 constexpr Range UnsetRange{NotFound, 0};
 
-std::shared_ptr<QVXMLDTD> rootDTDOf(const QVXMLNodePtr& node)
+QVXMLRef<QVXMLDTD> rootDTDOf(const QVXMLNodePtr& node)
 {
-    const std::shared_ptr<QVXMLDocument> document = node ? node->rootDocument() : nullptr;
+    const QVXMLRef<QVXMLDocument> document = node ? node->rootDocument() : nullptr;
     return document ? document->DTD() : nullptr;
 }
 
-void chooseDTDOrSchema(Position& position, std::shared_ptr<QVXMLDTD> DTD)
+void chooseDTDOrSchema(Position& position, QVXMLRef<QVXMLDTD> DTD)
 {
     position.grammar = DTD ? QVXMLCompletionGrammar::DTD : QVXMLCompletionGrammar::Schema;
     position.DTD = std::move(DTD);
@@ -72,7 +72,7 @@ Position attributeValuePosition(QVXMLCompletionContextView& view, const QVXMLNod
 // its '>': a quoted '>' inside the tag must not end it for the text scan.
 Range openingTagHoldingCaret(const QVXMLCompletionContextView& view, quint64 caret)
 {
-    const std::shared_ptr<QVXMLElement> element = view.elementAt(caret);
+    const QVXMLRef<QVXMLElement> element = view.elementAt(caret);
     if (!element)
         return UnsetRange;
     const Range tag = element->openingTagRange();
@@ -112,7 +112,7 @@ void classifyOpeningTag(QVXMLCompletionContextView& view, Position& position, co
     if (!position.parent)
         return;
     const ContextNodeKind parentKind = position.parent->kind();
-    const std::shared_ptr<QVXMLDTD> DTD = rootDTDOf(caretNode);
+    const QVXMLRef<QVXMLDTD> DTD = rootDTDOf(caretNode);
     if (DTD && (parentKind == ContextNodeKind::Document || parentKind == ContextNodeKind::Element))
         chooseDTDOrSchema(position, DTD);
     else
@@ -137,7 +137,7 @@ void classifyOtherTag(QVXMLCompletionContextView& view, Position& position, cons
 {
     position.kind = PositionKind::OtherTag;
     position.elementsAreSelfClosing = request.elementsAreSelfClosing;
-    const std::shared_ptr<QVXMLDTD> DTD = rootDTDOf(caretNode);
+    const QVXMLRef<QVXMLDTD> DTD = rootDTDOf(caretNode);
     if (!DTD || !position.node)
         return;  // the child templates of the element stand in for a grammar
     chooseDTDOrSchema(position, DTD);
@@ -195,7 +195,7 @@ QVXMLCompletionPosition QVXMLCompletionContext::positionAtCursor(QVXMLCompletion
     Position position;
     position.caretLocation = selection.location;
     position.tagRange = *tag;
-    const std::shared_ptr<QVXMLElement> element = view.elementAt(selection.location);
+    const QVXMLRef<QVXMLElement> element = view.elementAt(selection.location);
     position.node = element;
     if (element && element->openingTagRange() == *tag)
         classifyOpeningTag(view, position, node, selection, request);

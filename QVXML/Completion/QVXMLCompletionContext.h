@@ -14,6 +14,7 @@
 
 #include "QVXML/Completion/QVXMLCompletionContextView.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <optional>
 
@@ -49,7 +50,7 @@ struct QVXMLCompletionPosition {
     // Null when there is none (then nothing is asked of a grammar).
     QVXMLNodePtr parent;
     QVXMLCompletionGrammar grammar = QVXMLCompletionGrammar::None;
-    std::shared_ptr<QVXMLDTD> DTD;  // set when grammar is DTD
+    QVXMLRef<QVXMLDTD> DTD;  // set when grammar is DTD
     QVXMLOpeningTagMode mode = QVXMLOpeningTagMode::Name;
     // Opening and other tags: from '<' to just after '>'.
     platform::Range tagRange{platform::NotFound, 0};

@@ -152,7 +152,7 @@ xmlNodePtr QVXMLCompletionUtilities::xmlNodeAtXPathInXMLDocumentAndXmlDoc(const 
     // The document's own XPath is "/" (the model's) or empty: no step, the document node.
     if (XPath.split(u'/', Qt::SkipEmptyParts).isEmpty())
         path.text = QStringLiteral("/");
-    QVXMLNodePtr current = std::static_pointer_cast<QVXMLNode>(document.shared_from_this());
+    QVXMLNodePtr current = QVXMLNodePtr(&document);
     for (const QString& step : XPath.split(u'/', Qt::SkipEmptyParts)) {
         const qint64 index = indexOfFinalComponentForXPath(step).value_or(0);
         if (index < 1) {

@@ -17,6 +17,7 @@
 #include "QVXML/Completion/QVXMLCompletion.h"
 #include "QVXML/Completion/QVXMLCompletionContext.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/LibXMLForward.h"
 #include "platform/URL.h"
 
@@ -43,7 +44,7 @@ public:
     // declaration (unless the text starts with "<?xml"), two DOCTYPE items, then the schema's
     // items at the caret (a document with a root element) or three root templates.
     QVXMLCompletionArray completionsForDocumentNodeIncludeOpeningTagBracketsElementsAreSelfClosing(
-        const std::shared_ptr<QVXMLDocument>& document, bool includeOpeningTagBrackets, bool elementsAreSelfClosing);
+        const QVXMLRef<QVXMLDocument>& document, bool includeOpeningTagBrackets, bool elementsAreSelfClosing);
 
     const std::optional<QString>& filter() const { return m_filter; }
     // The namespace declarations and xml/xs/xsi attributes of the edited opening tag, and
@@ -86,7 +87,7 @@ private:
                                    const QVXMLCompletionRequest& request);
     // The schema specification's items at `location`, asked with the view's marked-up text;
     // nothing without a document, a specification of the schema kind or a marked-up text.
-    QVXMLCompletionArray schemaItems(const std::shared_ptr<QVXMLDocument>& document, quint64 location,
+    QVXMLCompletionArray schemaItems(const QVXMLRef<QVXMLDocument>& document, quint64 location,
                                      bool insertLeadingWhitespace, bool elementsAreSelfClosing);
     void fillCarryOver(const QVXMLNodePtr& element);
 

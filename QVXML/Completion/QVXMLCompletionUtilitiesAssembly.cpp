@@ -36,7 +36,7 @@ void assemblyAppendUnlessListed(QVXMLCompletionArray& list, const std::optional<
         list.push_back(QVXMLCompletion::completionWithAttributedString(*text));
 }
 
-std::shared_ptr<QVXMLDocument> assemblyDocumentOf(const QVXMLNodePtr& node)
+QVXMLRef<QVXMLDocument> assemblyDocumentOf(const QVXMLNodePtr& node)
 {
     return node ? node->rootDocument() : nullptr;
 }
@@ -48,10 +48,10 @@ bool assemblyIsElementNode(const QVXMLNodePtr& node)
 
 // A new element for a root template: its namespaces (prefix, URI) and one attribute in that
 // order; marked self-closing when asked.
-std::shared_ptr<QVXMLElement> assemblyRootTemplateElement(const QString& name,
-                                                          const std::vector<std::pair<QString, QString>>& namespaces,
-                                                          const QString& attributeLocalName, const QString& value,
-                                                          bool selfClosing)
+QVXMLRef<QVXMLElement> assemblyRootTemplateElement(const QString& name,
+                                                   const std::vector<std::pair<QString, QString>>& namespaces,
+                                                   const QString& attributeLocalName, const QString& value,
+                                                   bool selfClosing)
 {
     QVXMLNodeArray attributes;
     if (!attributeLocalName.isEmpty())
@@ -66,7 +66,7 @@ std::shared_ptr<QVXMLElement> assemblyRootTemplateElement(const QString& name,
     return element;
 }
 
-std::vector<std::shared_ptr<QVXMLElement>> assemblyRootTemplateElements(bool selfClosing)
+std::vector<QVXMLRef<QVXMLElement>> assemblyRootTemplateElements(bool selfClosing)
 {
     const QString namespaceURI = QStringLiteral("[URI for namespace ns]");
     return {
@@ -275,8 +275,9 @@ void QVXMLCompletionUtilities::appendElementContentItems(QVXMLCompletionArray& l
                                         request.insertLeadingWhitespaceIfNecessary, request.elementsAreSelfClosing));
 }
 
-QVXMLCompletionArray QVXMLCompletionUtilities::completionsForDocumentNodeIncludeOpeningTagBracketsElementsAreSelfClosing(
-    const std::shared_ptr<QVXMLDocument>& document, bool includeOpeningTagBrackets, bool elementsAreSelfClosing)
+QVXMLCompletionArray
+QVXMLCompletionUtilities::completionsForDocumentNodeIncludeOpeningTagBracketsElementsAreSelfClosing(
+    const QVXMLRef<QVXMLDocument>& document, bool includeOpeningTagBrackets, bool elementsAreSelfClosing)
 {
     if (document && document->DTD())
         return QVXMLDTDCompletions(document->DTD())
@@ -303,9 +304,8 @@ QVXMLCompletionArray QVXMLCompletionUtilities::completionsForDocumentNodeInclude
     return list;
 }
 
-QVXMLCompletionArray QVXMLCompletionUtilities::schemaItems(const std::shared_ptr<QVXMLDocument>& document,
-                                                           quint64 location, bool insertLeadingWhitespace,
-                                                           bool elementsAreSelfClosing)
+QVXMLCompletionArray QVXMLCompletionUtilities::schemaItems(const QVXMLRef<QVXMLDocument>& document, quint64 location,
+                                                           bool insertLeadingWhitespace, bool elementsAreSelfClosing)
 {
     if (!document)
         return {};

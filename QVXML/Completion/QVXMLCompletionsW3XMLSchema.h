@@ -28,6 +28,7 @@
 
 #include "QVXML/Completion/QVXMLCompletions.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/Error.h"
 #include "platform/URL.h"
 
@@ -111,22 +112,22 @@ public:
     // ---- Declarations (QVXMLCompletionsW3XMLSchemaDeclarations.cpp) --------------------------
     // The declaration an element entry names, in the schema document of the entry's URL, else
     // of `URI`, else the main one; null (and a log line) when not found. `name` is not used.
-    static std::shared_ptr<QVXMLElement> specificationForElementNamedURIXMLSpecificationFromElementCompletion(
+    static QVXMLRef<QVXMLElement> specificationForElementNamedURIXMLSpecificationFromElementCompletion(
         const QString& name, const QString& URI, QVXMLSpecificationW3XMLSchema& specification,
         const platform::libxml::SchemaElementCompletion& completion);
     // The declaration of the entry's attribute whose qualified name (prefixes resolved against
     // `element`) is `name`; the last matching attribute wins; null when none is found.
-    static std::shared_ptr<QVXMLElement> specificationForAttributeNamedElementXMLSpecificationFromElementCompletion(
+    static QVXMLRef<QVXMLElement> specificationForAttributeNamedElementXMLSpecificationFromElementCompletion(
         const QString& name, const QVXMLNodePtr& element, QVXMLSpecificationW3XMLSchema& specification,
         const platform::libxml::SchemaElementCompletion& completion);
     // The declaration that governs `node` (an element or attribute) at its place, from a fresh
     // read of the document's text and a fresh compile of its main schema document. Null with
     // `error` set (when given) to why; null without an error when libxml2 has no memory.
-    static std::shared_ptr<QVXMLElement> specificationForNodeError(const QVXMLNodePtr& node, platform::Error* error);
+    static QVXMLRef<QVXMLElement> specificationForNodeError(const QVXMLNodePtr& node, platform::Error* error);
     // The same for the node at the model XPath `XPath` of `text` (a copy of a document's text
     // taken from `documentURL`, governed by `specification`), read into a model of its own: safe
     // off the main thread, whatever happens to the live tree meanwhile.
-    static std::shared_ptr<QVXMLElement> specificationForTextXPathURLSpecificationError(
+    static QVXMLRef<QVXMLElement> specificationForTextXPathURLSpecificationError(
         const QString& text, const QString& XPath, const platform::URL& documentURL,
         const std::shared_ptr<QVXMLSpecificationW3XMLSchema>& specification, platform::Error* error);
 

@@ -24,8 +24,7 @@ namespace {
 // The last element at `XPath` (libxml2's path of a node of the schema document) in
 // `schemaDocument`. The path is evaluated from the root element so that its prefixes resolve
 // against the schema's own declarations there.
-std::shared_ptr<QVXMLElement> declarationAtXPath(const QString& XPath,
-                                                 const std::shared_ptr<QVXMLDocument>& schemaDocument)
+QVXMLRef<QVXMLElement> declarationAtXPath(const QString& XPath, const QVXMLRef<QVXMLDocument>& schemaDocument)
 {
     platform::Error error;
     std::optional<QVXMLNodeArray> nodes;
@@ -38,9 +37,8 @@ std::shared_ptr<QVXMLElement> declarationAtXPath(const QString& XPath,
     return nodes->empty() ? nullptr : QVXMLNodeAs<QVXMLElement>(nodes->back());
 }
 
-std::shared_ptr<QVXMLDocument> schemaDocumentNamed(QVXMLSpecificationW3XMLSchema& specification,
-                                                   const QString& documentURL, const QString& URI,
-                                                   const QString& elementURI)
+QVXMLRef<QVXMLDocument> schemaDocumentNamed(QVXMLSpecificationW3XMLSchema& specification, const QString& documentURL,
+                                            const QString& URI, const QString& elementURI)
 {
     if (!documentURL.isNull()) {
         auto found = specification.schemaDocumentAtURL(platform::URL::URLWithString(documentURL));
@@ -78,7 +76,7 @@ void ignoreSchemaProblem(void*, xmlErrorPtr) {}
 
 }  // namespace
 
-std::shared_ptr<QVXMLElement>
+QVXMLRef<QVXMLElement>
 QVXMLCompletionsW3XMLSchema::specificationForElementNamedURIXMLSpecificationFromElementCompletion(
     const QString&, const QString& URI, QVXMLSpecificationW3XMLSchema& specification,
     const SchemaElementCompletion& completion)
@@ -90,12 +88,12 @@ QVXMLCompletionsW3XMLSchema::specificationForElementNamedURIXMLSpecificationFrom
     return declarationAtXPath(stringFromRecordText(completion.declarationXPath), schemaDocument);
 }
 
-std::shared_ptr<QVXMLElement>
+QVXMLRef<QVXMLElement>
 QVXMLCompletionsW3XMLSchema::specificationForAttributeNamedElementXMLSpecificationFromElementCompletion(
     const QString& name, const QVXMLNodePtr& element, QVXMLSpecificationW3XMLSchema& specification,
     const SchemaElementCompletion& completion)
 {
-    std::shared_ptr<QVXMLElement> result;
+    QVXMLRef<QVXMLElement> result;
     if (!completion.declarationXPath)
         return result;
     for (int i = 0; i < completion.attributeCount; ++i) {
@@ -113,13 +111,13 @@ QVXMLCompletionsW3XMLSchema::specificationForAttributeNamedElementXMLSpecificati
     return result;
 }
 
-std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeError(const QVXMLNodePtr& node,
-                                                                                    platform::Error* error)
+QVXMLRef<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeError(const QVXMLNodePtr& node,
+                                                                              platform::Error* error)
 {
     const auto fail = [&](const char* text) {
         if (error)
             *error = QVXMLError::NSErrorWithDescription(QString::fromUtf8(text));
-        return std::shared_ptr<QVXMLElement>();
+        return QVXMLRef<QVXMLElement>();
     };
     if (!node)
         QVReportInternalError("node is nil");
@@ -132,7 +130,7 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
         QVReportInternalError("unsupported node: %@", node ? node->description() : QStringLiteral("(null)"));
     if (!element)
         QVReportInternalError("element is nil");
-    const std::shared_ptr<QVXMLDocument> document = element ? element->rootDocument() : nullptr;
+    const QVXMLRef<QVXMLDocument> document = element ? element->rootDocument() : nullptr;
     if (!document)
         return fail("Could not locate element in its document.");
 
@@ -167,7 +165,7 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
     if (records.query(schema.get(), elementNode->parent, elementNode, 1) >= CompletionCapacity)
         QVLogFunction(
             6, "filled fixed-size completions array - may be missing completions that couldn't fit into the array");
-    std::shared_ptr<QVXMLElement> result;
+    QVXMLRef<QVXMLElement> result;
     for (int i = 0; i < records.count(); ++i) {
         const SchemaElementCompletion* record = records.at(i);
         if (record->type != platform::libxml::SchemaElementCompletionCharacterContent) {
@@ -187,13 +185,13 @@ std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForNodeE
     return result;
 }
 
-std::shared_ptr<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForTextXPathURLSpecificationError(
+QVXMLRef<QVXMLElement> QVXMLCompletionsW3XMLSchema::specificationForTextXPathURLSpecificationError(
     const QString& text, const QString& XPath, const platform::URL& documentURL,
     const std::shared_ptr<QVXMLSpecificationW3XMLSchema>& specification, platform::Error* error)
 {
     const QVXMLDocument::Parser parse = QVXMLDocument::parser();
     platform::Error parseError;
-    const std::shared_ptr<QVXMLDocument> snapshot =
+    const QVXMLRef<QVXMLDocument> snapshot =
         parse ? parse(text, documentURL, QVXMLDocumentKindXML, 0, &parseError) : nullptr;
     if (!snapshot || !snapshot->rootElement()) {
         if (error)

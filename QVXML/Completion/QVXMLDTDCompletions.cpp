@@ -15,7 +15,7 @@
 #include "platform/libxml/StructuredErrorScope.h"
 
 using platform::AttributedString;
-using DTDNodeList = std::vector<std::shared_ptr<QVXMLDTDNode>>;
+using DTDNodeList = std::vector<QVXMLRef<QVXMLDTDNode>>;
 
 namespace {
 
@@ -39,7 +39,7 @@ std::shared_ptr<AttributedString> sharedTemplate(std::optional<AttributedString>
 
 }  // namespace
 
-QVXMLDTDCompletions::QVXMLDTDCompletions(std::shared_ptr<QVXMLDTD> DTD) : m_DTD(std::move(DTD)) {}
+QVXMLDTDCompletions::QVXMLDTDCompletions(QVXMLRef<QVXMLDTD> DTD) : m_DTD(std::move(DTD)) {}
 
 std::optional<DTDNodeList> QVXMLDTDCompletions::attributeListDeclarationsForElementNamed(const QString& elementName) const
 {
@@ -68,7 +68,7 @@ std::optional<QVXMLNodeArray> QVXMLDTDCompletions::attributeDeclarationsForEleme
     if (!declarations)
         return std::nullopt;
     QVXMLNodeArray attributes;
-    for (const std::shared_ptr<QVXMLDTDNode>& declaration : *declarations)
+    for (const QVXMLRef<QVXMLDTDNode>& declaration : *declarations)
         attributes.push_back(QVXMLNode::attributeWithNameStringValue(declaration->name(),
                                                                      declaration->defaultValue()));
     return attributes;
@@ -81,7 +81,7 @@ std::optional<QVXMLNodeArray> QVXMLDTDCompletions::requiredAttributeDeclarations
     if (!declarations)
         return std::nullopt;
     QVXMLNodeArray attributes;
-    for (const std::shared_ptr<QVXMLDTDNode>& declaration : *declarations)
+    for (const QVXMLRef<QVXMLDTDNode>& declaration : *declarations)
         if (declaration->XMLString().contains(QStringLiteral("REQUIRED")))
             attributes.push_back(QVXMLNode::attributeWithNameStringValue(declaration->name(),
                                                                          declaration->defaultValue()));
@@ -94,7 +94,7 @@ std::optional<QStringList> QVXMLDTDCompletions::attributeValueDeclarationsForEle
     if (elementName.isNull() || attributeName.isNull())
         return std::nullopt;
     std::optional<QStringList> values = QStringList();
-    for (const std::shared_ptr<QVXMLDTDNode>& declaration :
+    for (const QVXMLRef<QVXMLDTDNode>& declaration :
          attributeDeclarationDTDNodesForElementNamed(elementName).value_or(DTDNodeList()))
         if (declaration->name() == attributeName)
             values = declaration->enumerations();
@@ -119,7 +119,7 @@ QVXMLDTDCompletions::completionForElementNamedIncludeOpeningTagBracketsElementsA
 {
     if (name.isEmpty())
         return nullptr;
-    const std::shared_ptr<QVXMLElement> element = QVXMLNode::elementWithNameChildrenAttributes(
+    const QVXMLRef<QVXMLElement> element = QVXMLNode::elementWithNameChildrenAttributes(
         name, {}, requiredAttributeDeclarationsForElementNamed(name).value_or(QVXMLNodeArray()));
     element->setSelfClosing(elementsAreSelfClosing);
     const auto templated = [&](bool closingTag) {
@@ -160,7 +160,7 @@ QVXMLCompletionArray QVXMLDTDCompletions::completionsWithPrefixForDocumentInclud
     const QString&, QVXMLDocument& document, bool includeOpeningTagBrackets, bool elementsAreSelfClosing) const
 {
     QVXMLCompletionArray completions;
-    const std::shared_ptr<QVXMLDTD> DTD = document.DTD();
+    const QVXMLRef<QVXMLDTD> DTD = document.DTD();
     if (!DTD)
         return completions;
     auto item = completionForElementNamedIncludeOpeningTagBracketsElementsAreSelfClosing(
@@ -181,7 +181,7 @@ QVXMLCompletionArray QVXMLDTDCompletions::
         quint64 location, const QString& XMLString) const
 {
     QVXMLCompletionArray completions;
-    const std::shared_ptr<QVXMLDocument> document = element.rootDocument();
+    const QVXMLRef<QVXMLDocument> document = element.rootDocument();
     if (!document)
         return completions;
     const platform::libxml::OwnedTree tree = readForDTDCompletions(XMLString, document->originalURL().absoluteString());
@@ -215,7 +215,7 @@ QVXMLCompletionArray QVXMLDTDCompletions::attributeCompletionsWithPrefixInsertLe
         return std::any_of(present.begin(), present.end(),
                            [&](const QVXMLNodePtr& attribute) { return objectIsEqual(attribute->name(), name); });
     };
-    const std::shared_ptr<QVXMLDocument> document = element.rootDocument();
+    const QVXMLRef<QVXMLDocument> document = element.rootDocument();
     for (const QVXMLNodePtr& declared : attributeDeclarationsForElementNamed(element.name()).value_or(QVXMLNodeArray())) {
         if (isPresent(declared->name()))
             continue;
@@ -244,7 +244,7 @@ QVXMLDTDCompletions::attributeValueCompletionsWithPrefixForAttributeIncludeBrows
     QVXMLCompletionArray completions;
     const std::optional<QStringList> values =
         attributeValueDeclarationsForElementNamedAttributeNamed(parent->name(), attribute.name());
-    const std::shared_ptr<QVXMLDocument> document = attribute.rootDocument();
+    const QVXMLRef<QVXMLDocument> document = attribute.rootDocument();
     for (const QString& value : values.value_or(QStringList())) {
         if (!document || (!prefix.isEmpty() && !value.startsWith(prefix)))
             continue;
@@ -252,7 +252,7 @@ QVXMLDTDCompletions::attributeValueCompletionsWithPrefixForAttributeIncludeBrows
             QVXMLCompletion::attributeValueCompletionWithValueDocumentNodeSpecification(value, *document, nullptr));
     }
     if (values.value_or(QStringList()).isEmpty()) {
-        const std::shared_ptr<QVXMLDTDNode> declaration =
+        const QVXMLRef<QVXMLDTDNode> declaration =
             m_DTD->attributeDeclarationForNameElementName(attribute.name(), parent->name());
         if (declaration && declaration->DTDKind() == platform::XMLDTDNodeKind::CDATAAttribute)
             completions.push_back(QVXMLCompletion::browseCompletion());

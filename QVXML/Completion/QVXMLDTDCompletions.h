@@ -13,6 +13,7 @@
 
 #include "QVXML/Completion/QVXMLCompletion.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <QStringList>
 #include <optional>
@@ -26,14 +27,14 @@ public:
     // At most this many element names come back from one valid-element query.
     static constexpr int ValidElementCapacity = 128;
 
-    explicit QVXMLDTDCompletions(std::shared_ptr<QVXMLDTD> DTD);
+    explicit QVXMLDTDCompletions(QVXMLRef<QVXMLDTD> DTD);
 
     // ---- Declaration queries (null name: nullopt) ----------------------------------------
     // The attribute declarations for `elementName`, one per declared attribute, in text order.
-    std::optional<std::vector<std::shared_ptr<QVXMLDTDNode>>> attributeListDeclarationsForElementNamed(
-        const QString& elementName) const;
-    std::optional<std::vector<std::shared_ptr<QVXMLDTDNode>>> attributeDeclarationDTDNodesForElementNamed(
-        const QString& elementName) const;
+    std::optional<std::vector<QVXMLRef<QVXMLDTDNode>>>
+    attributeListDeclarationsForElementNamed(const QString& elementName) const;
+    std::optional<std::vector<QVXMLRef<QVXMLDTDNode>>>
+    attributeDeclarationDTDNodesForElementNamed(const QString& elementName) const;
     // New attribute nodes: each declaration's name with its declared default ("" for none).
     std::optional<QVXMLNodeArray> attributeDeclarationsForElementNamed(const QString& elementName) const;
     // The same, only for declarations whose text says "REQUIRED".
@@ -75,5 +76,5 @@ public:
         const QString& prefix, const QVXMLNode& attribute, bool includeBrowseWhereAppropriate) const;
 
 private:
-    std::shared_ptr<QVXMLDTD> m_DTD;
+    QVXMLRef<QVXMLDTD> m_DTD;
 };

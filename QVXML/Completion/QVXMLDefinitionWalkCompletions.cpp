@@ -69,7 +69,7 @@ quint64 unsignedBound(qint64 bound)
 }  // namespace
 
 QVXMLDefinitionWalkCompletions::QVXMLDefinitionWalkCompletions(std::shared_ptr<QVXMLSpecificationW3XMLSchema> schema,
-                                                               QVXMLNodePtr node, std::shared_ptr<QVXMLElement> element,
+                                                               QVXMLNodePtr node, QVXMLRef<QVXMLElement> element,
                                                                quint64 location)
     : m_schema(std::move(schema)), m_node(std::move(node)), m_element(std::move(element)), m_location(location)
 {

@@ -11,6 +11,7 @@
 
 #include "QVXML/Completion/QVXMLCompletion.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <QString>
 #include <QStringList>
@@ -31,7 +32,7 @@ public:
     // element; `element`: the element at the location (may be null), whose namespace
     // declarations give the prefixes of the inserted names.
     QVXMLDefinitionWalkCompletions(std::shared_ptr<QVXMLSpecificationW3XMLSchema> schema, QVXMLNodePtr node,
-                                   std::shared_ptr<QVXMLElement> element, quint64 location);
+                                   QVXMLRef<QVXMLElement> element, quint64 location);
 
     Completions elementCompletions(bool elementsAreSelfClosing);
     Completions elementCompletionsForElementDefinitionElementsAreSelfClosingExistingElements(
@@ -85,7 +86,7 @@ private:
 
     std::shared_ptr<QVXMLSpecificationW3XMLSchema> m_schema;
     QVXMLNodePtr m_node;
-    std::shared_ptr<QVXMLElement> m_element;
+    QVXMLRef<QVXMLElement> m_element;
     quint64 m_location;
     bool m_topLevel = false;  // set for the first level of a walk
 };

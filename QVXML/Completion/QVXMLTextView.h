@@ -9,6 +9,8 @@
 // Threads: the main thread.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
+
 #include <QPointF>
 #include <QtGlobal>
 
@@ -21,14 +23,14 @@ class QVXMLTextView {
 public:
     virtual ~QVXMLTextView() = default;
 
-    virtual std::shared_ptr<QVXMLNode> nodeAt(quint64 location) const = 0;
-    virtual std::shared_ptr<QVXMLElement> elementAt(quint64 location) const = 0;
+    virtual QVXMLRef<QVXMLNode> nodeAt(quint64 location) const = 0;
+    virtual QVXMLRef<QVXMLElement> elementAt(quint64 location) const = 0;
     // The text node written as a CDATA section at the location; none for NotFound.
-    virtual std::shared_ptr<QVXMLNode> CDATANodeAt(quint64 location) const = 0;
-    virtual std::shared_ptr<QVXMLNode> nodeAtCursor() const = 0;
-    virtual std::shared_ptr<QVXMLElement> elementAtCursor() const = 0;
-    virtual std::shared_ptr<QVXMLNode> nodeForCharacterAt(quint64 location) const = 0;
-    virtual std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const = 0;
+    virtual QVXMLRef<QVXMLNode> CDATANodeAt(quint64 location) const = 0;
+    virtual QVXMLRef<QVXMLNode> nodeAtCursor() const = 0;
+    virtual QVXMLRef<QVXMLElement> elementAtCursor() const = 0;
+    virtual QVXMLRef<QVXMLNode> nodeForCharacterAt(quint64 location) const = 0;
+    virtual QVXMLRef<QVXMLElement> elementForCharacterAt(quint64 location) const = 0;
     // `point` in the coordinates of the view's visible area.
-    virtual std::shared_ptr<QVXMLNode> nodeAtPoint(const QPointF& point) const = 0;
+    virtual QVXMLRef<QVXMLNode> nodeAtPoint(const QPointF& point) const = 0;
 };

@@ -25,6 +25,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/AttributedString.h"
 #include "platform/Error.h"
 #include "platform/NotificationCenter.h"
@@ -73,8 +74,9 @@ public:
     // <version> by <user's full name> on <date> ". The name is found with or without its
     // percent escapes. Null when there is no such entry (error untouched) or the text does
     // not parse (the parser's record in `error`).
-    static std::shared_ptr<QVXMLDocument> documentForSchemaWithFilenameInSchemasError(
-        const QString& fileName, const QMap<QString, QString>& schemas, platform::Error* error);
+    static QVXMLRef<QVXMLDocument> documentForSchemaWithFilenameInSchemasError(const QString& fileName,
+                                                                               const QMap<QString, QString>& schemas,
+                                                                               platform::Error* error);
 
     // Cache invalidation for the URL under QVSURLCacheNotificationURL in the notification's
     // details: every cached specification whose URLIsCached() answers true for it is dropped

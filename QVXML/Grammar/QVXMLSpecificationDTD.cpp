@@ -109,14 +109,14 @@ QVXMLSpecificationDTD::QVXMLSpecificationDTD(QVXMLDocument& document)
     setSpecification(document.DTD());
 }
 
-std::shared_ptr<QVXMLDTD> QVXMLSpecificationDTD::DTD() const
+QVXMLRef<QVXMLDTD> QVXMLSpecificationDTD::DTD() const
 {
     return QVXMLNodeAs<QVXMLDTD>(specification());
 }
 
 bool QVXMLSpecificationDTD::appliesToDocument(const QVXMLDocument& document) const
 {
-    const std::shared_ptr<QVXMLDTD> current = document.DTD();
+    const QVXMLRef<QVXMLDTD> current = document.DTD();
     return current && specification() && specification()->isEquivalentTo(*current);
 }
 
@@ -152,7 +152,7 @@ bool QVXMLSpecificationDTD::isValidXMLStringDocumentURLError(const QString& text
     }
     const platform::URL url = documentURL.isEmpty() ? platform::URL() : platform::URL::URLWithString(documentURL);
     platform::Error parseError;
-    const std::shared_ptr<QVXMLDocument> document = parse(text, url, QVXMLDocumentKindXML, 0, &parseError);
+    const QVXMLRef<QVXMLDocument> document = parse(text, url, QVXMLDocumentKindXML, 0, &parseError);
     if (!parseError.isNull() || !document)
         return platform::setError(error, parseError);
     document->setOriginalURL(url);

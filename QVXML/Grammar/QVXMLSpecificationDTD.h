@@ -21,6 +21,7 @@
 #pragma once
 
 #include "QVXML/Grammar/QVXMLSpecification.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <vector>
 
@@ -33,7 +34,7 @@ public:
     // Holds the document's DTD node.
     explicit QVXMLSpecificationDTD(QVXMLDocument& document);
 
-    std::shared_ptr<QVXMLDTD> DTD() const;
+    QVXMLRef<QVXMLDTD> DTD() const;
 
     // True while the document's DTD is equivalent to the held one; false once it has none.
     bool appliesToDocument(const QVXMLDocument& document) const override;
@@ -49,22 +50,22 @@ public:
 
     // ---- Documentation (class operations; `wait` and `completion` are not used: the answer is
     // always immediate) ----------------------------------------------------------------------
-    using DeclarationList = std::vector<std::shared_ptr<QVXMLDTDNode>>;
+    using DeclarationList = std::vector<QVXMLRef<QVXMLDTDNode>>;
     // One line per declaration: "- optional|required attribute <name>[ with required|default value <v>]".
     static platform::AttributedString attributeListDocumentationForAttributeListDeclarations(
         const DeclarationList& declarations);
     // The lines of the declarations written in the same ATTLIST up to `declaration`, it first.
-    static platform::AttributedString attributeListDocumentationForAttributeListDeclarationNode(
-        const std::shared_ptr<QVXMLDTDNode>& declaration);
+    static platform::AttributedString
+    attributeListDocumentationForAttributeListDeclarationNode(const QVXMLRef<QVXMLDTDNode>& declaration);
     static std::optional<platform::AttributedString> documentationForAttributeDeclarationWaitCompletion(
         const QVXMLNodePtr& node, bool wait, const DocumentationCompletion& completion);
-    static platform::AttributedString documentationForAttributeNamedForElementNamedXPathDTD(
-        const QString& attributeName, const QString& elementName, const QString& XPath,
-        const std::shared_ptr<QVXMLDTD>& DTD);
+    static platform::AttributedString
+    documentationForAttributeNamedForElementNamedXPathDTD(const QString& attributeName, const QString& elementName,
+                                                          const QString& XPath, const QVXMLRef<QVXMLDTD>& DTD);
     static std::optional<platform::AttributedString> documentationForAttributeWaitCompletion(
         const QVXMLNodePtr& attribute, bool wait, const DocumentationCompletion& completion);
     static platform::AttributedString documentationForElementNamedXPathDTD(const QString& name, const QString& XPath,
-                                                                            const std::shared_ptr<QVXMLDTD>& DTD);
+                                                                           const QVXMLRef<QVXMLDTD>& DTD);
     static std::optional<platform::AttributedString> documentationForElementWaitCompletion(
         const QVXMLNodePtr& element, bool wait, const DocumentationCompletion& completion);
     // Text nodes stand for their parent; elements, attributes and attribute declarations answer.

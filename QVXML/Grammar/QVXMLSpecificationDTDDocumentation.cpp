@@ -30,7 +30,7 @@ void appendBold(const QString& text, AttributedString& documentation)
 }
 
 // The DTD's own URL: its system identifier as a URL, else as a file path; null without one.
-platform::URL DTDURLOf(const std::shared_ptr<QVXMLDTD>& DTD)
+platform::URL DTDURLOf(const QVXMLRef<QVXMLDTD>& DTD)
 {
     const QString systemID = DTD ? DTD->systemID() : QString();
     if (systemID.isEmpty())
@@ -40,7 +40,7 @@ platform::URL DTDURLOf(const std::shared_ptr<QVXMLDTD>& DTD)
 }
 
 // "\nDeclared in <file>" linking to the node (or to the DTD when the XPath forms no URL).
-void appendDeclaredIn(AttributedString& documentation, const std::shared_ptr<QVXMLDTD>& DTD, const char* scheme,
+void appendDeclaredIn(AttributedString& documentation, const QVXMLRef<QVXMLDTD>& DTD, const char* scheme,
                       const QString& XPath)
 {
     const platform::URL DTDURL = DTDURLOf(DTD);
@@ -69,8 +69,8 @@ void appendDeclaration(AttributedString& documentation, const QVXMLNode& declara
 }
 
 // Where no declaration was found: still downloading when the cache has neither text nor error.
-void appendMissingDeclaration(AttributedString& documentation, const std::shared_ptr<QVXMLDTD>& DTD,
-                              const QString& notFound, const QString& downloading)
+void appendMissingDeclaration(AttributedString& documentation, const QVXMLRef<QVXMLDTD>& DTD, const QString& notFound,
+                              const QString& downloading)
 {
     const platform::URL DTDURL = DTDURLOf(DTD);
     if (DTDURL.isNull()) {
@@ -82,7 +82,7 @@ void appendMissingDeclaration(AttributedString& documentation, const std::shared
     appendRegular(cached ? notFound : downloading, documentation);
 }
 
-std::shared_ptr<QVXMLDTD> DTDOfRootDocument(const QVXMLNode& node)
+QVXMLRef<QVXMLDTD> DTDOfRootDocument(const QVXMLNode& node)
 {
     const QVXMLDocument* document = node.rootDocumentPointer();
     return document ? document->DTD() : nullptr;
@@ -94,7 +94,7 @@ AttributedString QVXMLSpecificationDTD::attributeListDocumentationForAttributeLi
     const DeclarationList& declarations)
 {
     AttributedString documentation;
-    for (const std::shared_ptr<QVXMLDTDNode>& declaration : declarations) {
+    for (const QVXMLRef<QVXMLDTDNode>& declaration : declarations) {
         appendRegular(QStringLiteral("- "), documentation);
         const QString markup = declaration->XMLString();
         const bool required = !markup.contains(QStringLiteral("#IMPLIED"))
@@ -115,7 +115,7 @@ AttributedString QVXMLSpecificationDTD::attributeListDocumentationForAttributeLi
 }
 
 AttributedString QVXMLSpecificationDTD::attributeListDocumentationForAttributeListDeclarationNode(
-    const std::shared_ptr<QVXMLDTDNode>& declaration)
+    const QVXMLRef<QVXMLDTDNode>& declaration)
 {
     DeclarationList sameList;
     const platform::Range range = declaration ? declaration->range() : platform::Range{platform::NotFound, 0};
@@ -150,9 +150,9 @@ std::optional<AttributedString> QVXMLSpecificationDTD::documentationForAttribute
 }
 
 AttributedString QVXMLSpecificationDTD::documentationForAttributeNamedForElementNamedXPathDTD(
-    const QString& attributeName, const QString& elementName, const QString& XPath, const std::shared_ptr<QVXMLDTD>& DTD)
+    const QString& attributeName, const QString& elementName, const QString& XPath, const QVXMLRef<QVXMLDTD>& DTD)
 {
-    const std::shared_ptr<QVXMLDTDNode> declaration =
+    const QVXMLRef<QVXMLDTDNode> declaration =
         DTD ? DTD->attributeDeclarationForNameElementName(attributeName, elementName) : nullptr;
     AttributedString documentation;
     appendRegular(QStringLiteral("Attribute "), documentation);
@@ -192,9 +192,9 @@ std::optional<AttributedString> QVXMLSpecificationDTD::documentationForAttribute
 }
 
 AttributedString QVXMLSpecificationDTD::documentationForElementNamedXPathDTD(const QString& name, const QString& XPath,
-                                                                             const std::shared_ptr<QVXMLDTD>& DTD)
+                                                                             const QVXMLRef<QVXMLDTD>& DTD)
 {
-    const std::shared_ptr<QVXMLDTDNode> declaration = DTD ? DTD->elementDeclarationForName(name) : nullptr;
+    const QVXMLRef<QVXMLDTDNode> declaration = DTD ? DTD->elementDeclarationForName(name) : nullptr;
     AttributedString documentation;
     appendRegular(QStringLiteral("Element "), documentation);
     appendBold(name, documentation);

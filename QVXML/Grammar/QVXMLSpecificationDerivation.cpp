@@ -76,13 +76,13 @@ QVXMLSpecification::XMLSpecificationDerivedForXMLStringSourceDocument(const QStr
     return specification;
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLSpecification::documentForSchemaWithFilenameInSchemasError(
+QVXMLRef<QVXMLDocument> QVXMLSpecification::documentForSchemaWithFilenameInSchemasError(
     const QString& fileName, const QMap<QString, QString>& schemas, platform::Error* error)
 {
     const auto entry = schemas.constFind(normalisedFileName(fileName));
     if (entry == schemas.constEnd())
         return nullptr;
-    std::shared_ptr<QVXMLDocument> document = QVXMLDocument::documentWithXMLStringOptionsError(entry.value(), 0, error);
+    QVXMLRef<QVXMLDocument> document = QVXMLDocument::documentWithXMLStringOptionsError(entry.value(), 0, error);
     if (!document)
         return nullptr;
     document->insertChildAtIndex(QVXMLAbstractNode::commentWithStringValue(provenanceComment()), 0);

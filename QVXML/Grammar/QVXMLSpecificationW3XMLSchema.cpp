@@ -46,7 +46,7 @@ std::unique_ptr<QVParser> parsedSchema(const QString& text, const platform::URL&
 // least one character or the text is not a URL.
 QString targetNamespaceOf(const QVXMLDocument& document)
 {
-    const std::shared_ptr<QVXMLElement> root = document.rootElement();
+    const QVXMLRef<QVXMLElement> root = document.rootElement();
     const QVXMLNodePtr attribute = root ? root->attributeForName(QStringLiteral("targetNamespace")) : nullptr;
     const QString value = attribute ? attribute->stringValue() : QString();
     if (value.isEmpty())
@@ -111,7 +111,7 @@ QVXMLSpecificationW3XMLSchema::QVXMLSpecificationW3XMLSchema(const QMap<QString,
     m_originalURL = source ? absoluteSchemaLocationOf(*source) : platform::URL();
 }
 
-QVXMLSpecificationW3XMLSchema::QVXMLSpecificationW3XMLSchema(const std::shared_ptr<QVXMLDocument>& schema,
+QVXMLSpecificationW3XMLSchema::QVXMLSpecificationW3XMLSchema(const QVXMLRef<QVXMLDocument>& schema,
                                                              QVXMLDocument* source)
 {
     attachSource(source);
@@ -155,7 +155,7 @@ void QVXMLSpecificationW3XMLSchema::copyFieldsTo(QVXMLSpecification& copy) const
     {
         std::lock_guard<std::recursive_mutex> loading(m_loadingMutex);
         if (m_schemaDocument)
-            target.m_schemaDocument = std::static_pointer_cast<QVXMLDocument>(m_schemaDocument->copy());
+            target.m_schemaDocument = QVXMLStaticCast<QVXMLDocument>(m_schemaDocument->copy());
         target.m_XML = m_XML;
         target.m_sourceDocument = m_sourceDocument;
         target.m_sourceDocumentXML = m_sourceDocumentXML;
@@ -172,7 +172,7 @@ void QVXMLSpecificationW3XMLSchema::copyFieldsTo(QVXMLSpecification& copy) const
 void QVXMLSpecificationW3XMLSchema::attachSource(QVXMLDocument* document)
 {
     std::lock_guard<std::recursive_mutex> loading(m_loadingMutex);
-    m_sourceDocument = document ? document->weak_from_this() : std::weak_ptr<QVXMLAbstractNode>();
+    m_sourceDocument = document ? QVXMLWeakRef<QVXMLAbstractNode>(document) : QVXMLWeakRef<QVXMLAbstractNode>();
     m_sourceDocumentXML = document ? document->originalXMLStringFallingBackToGeneratedXMLString(true) : QString();
     m_sourceDocumentXMLCompact = document ? document->XMLStringWithOptions(CompactSerialisationOptions) : QString();
 }
@@ -186,10 +186,10 @@ void QVXMLSpecificationW3XMLSchema::setSourceDocument(QVXMLDocument* document)
     attachSource(document);
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLSpecificationW3XMLSchema::sourceDocument() const
+QVXMLRef<QVXMLDocument> QVXMLSpecificationW3XMLSchema::sourceDocument() const
 {
     std::lock_guard<std::recursive_mutex> loading(m_loadingMutex);
-    return std::static_pointer_cast<QVXMLDocument>(m_sourceDocument.lock());
+    return QVXMLStaticCast<QVXMLDocument>(m_sourceDocument.lock());
 }
 
 // ---- Schema documents -----------------------------------------------------------------------------
@@ -218,7 +218,7 @@ bool QVXMLSpecificationW3XMLSchema::isInitialised() const
     return m_schemaDocument != nullptr;
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLSpecificationW3XMLSchema::schemaDocument()
+QVXMLRef<QVXMLDocument> QVXMLSpecificationW3XMLSchema::schemaDocument()
 {
     std::lock_guard<std::recursive_mutex> loading(m_loadingMutex);
     if (m_initialisingSchemaDocument)
@@ -272,7 +272,7 @@ void QVXMLSpecificationW3XMLSchema::buildSchemaDocumentTables()
     for (auto it = m_schemas.cbegin(); it != m_schemas.cend(); ++it) {
         const platform::URL url = m_URL.isNull() ? platform::URL::URLWithString(it.key()).absoluteURL()
                                                  : platform::URL::URLWithStringRelativeToURL(it.key(), m_URL).absoluteURL();
-        const std::shared_ptr<QVXMLDocument> document = parsedSchema(it.value(), url)->document();
+        const QVXMLRef<QVXMLDocument> document = parsedSchema(it.value(), url)->document();
         if (!url.isNull())
             m_cacheURLs.insert(url.absoluteString(), url);
         enterDocument(document, url, m_cacheURLs.value(it.key()));
@@ -281,8 +281,8 @@ void QVXMLSpecificationW3XMLSchema::buildSchemaDocumentTables()
 
 // Enters `document` under its URL and its target namespace; the cache-URL table learns the
 // namespace as a name of `cacheURL` (the URL its text is held under), when there is one.
-void QVXMLSpecificationW3XMLSchema::enterDocument(const std::shared_ptr<QVXMLDocument>& document,
-                                                  const platform::URL& url, const platform::URL& cacheURL)
+void QVXMLSpecificationW3XMLSchema::enterDocument(const QVXMLRef<QVXMLDocument>& document, const platform::URL& url,
+                                                  const platform::URL& cacheURL)
 {
     if (!url.isNull() && document) {
         m_cacheURLs.insert(url.absoluteString(), url);
@@ -296,7 +296,7 @@ void QVXMLSpecificationW3XMLSchema::enterDocument(const std::shared_ptr<QVXMLDoc
         m_cacheURLs.insert(targetNamespace, cacheURL);
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLSpecificationW3XMLSchema::schemaDocumentForURI(const QString& namespaceURI)
+QVXMLRef<QVXMLDocument> QVXMLSpecificationW3XMLSchema::schemaDocumentForURI(const QString& namespaceURI)
 {
     std::lock_guard<std::recursive_mutex> loading(m_loadingMutex);
     initialiseSchemaDocuments();
@@ -305,7 +305,7 @@ std::shared_ptr<QVXMLDocument> QVXMLSpecificationW3XMLSchema::schemaDocumentForU
     return m_schemaDocumentsByNamespaceURI.value(namespaceURI);
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLSpecificationW3XMLSchema::schemaDocumentAtURL(const platform::URL& url)
+QVXMLRef<QVXMLDocument> QVXMLSpecificationW3XMLSchema::schemaDocumentAtURL(const platform::URL& url)
 {
     std::lock_guard<std::recursive_mutex> loading(m_loadingMutex);
     initialiseSchemaDocuments();

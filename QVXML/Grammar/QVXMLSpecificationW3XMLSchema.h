@@ -44,6 +44,7 @@
 #pragma once
 
 #include "QVXML/Grammar/QVXMLSpecification.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/LibXMLForward.h"
 
 #include <QByteArray>
@@ -83,7 +84,7 @@ public:
     QVXMLSpecificationW3XMLSchema(const QMap<QString, QString>& schemas, const QString& mainSchemaURI,
                                   QVXMLDocument* source);
     // Holds `schema` (a parsed schema document) as the main schema document, with its text.
-    QVXMLSpecificationW3XMLSchema(const std::shared_ptr<QVXMLDocument>& schema, QVXMLDocument* source);
+    QVXMLSpecificationW3XMLSchema(const QVXMLRef<QVXMLDocument>& schema, QVXMLDocument* source);
     ~QVXMLSpecificationW3XMLSchema() override;
 
     // ---- Source document ------------------------------------------------------------------
@@ -92,7 +93,7 @@ public:
     // nothing.
     void setSourceDocument(QVXMLDocument* document);
     // Null when none was attached or it is gone.
-    std::shared_ptr<QVXMLDocument> sourceDocument() const;
+    QVXMLRef<QVXMLDocument> sourceDocument() const;
 
     // ---- Schema documents -----------------------------------------------------------------
 
@@ -107,13 +108,13 @@ public:
     bool isInitialised() const;
     // The main schema document, loaded on first use (tables built); null while its text is
     // not available, or when a load is already running on this thread.
-    std::shared_ptr<QVXMLDocument> schemaDocument();
+    QVXMLRef<QVXMLDocument> schemaDocument();
     // Builds the namespace and URL tables from what is loaded, unless built already.
     void initialiseSchemaDocuments();
     // A null namespace: the main schema document (not loaded here); otherwise the schema
     // document of exactly that target namespace ("" finds nothing).
-    std::shared_ptr<QVXMLDocument> schemaDocumentForURI(const QString& namespaceURI);
-    std::shared_ptr<QVXMLDocument> schemaDocumentAtURL(const platform::URL& url);
+    QVXMLRef<QVXMLDocument> schemaDocumentForURI(const QString& namespaceURI);
+    QVXMLRef<QVXMLDocument> schemaDocumentAtURL(const platform::URL& url);
     // The URLs of the schema documents (in-memory ones for a derived set).
     QSet<platform::URL> schemaURLs();
     // The URL under which the text known by `key` (a file name, URL or target namespace) is
@@ -218,7 +219,7 @@ public:
     // node's tree, so that the text is built without reading that tree again.
     struct DocumentationRequest {
         QVXMLNodePtr node;  // handed back to the receiver; not read while building
-        std::shared_ptr<QVXMLDocument> document;  // kept alive with the node; not read
+        QVXMLRef<QVXMLDocument> document;  // kept alive with the node; not read
         QString name;
         quint64 kind = 0;
         QString XPath;
@@ -275,7 +276,7 @@ private:
     void makeMasterSchema(const QMap<QString, platform::URL>& locations);
     void readMainText();
     void buildSchemaDocumentTables();
-    void enterDocument(const std::shared_ptr<QVXMLDocument>& document, const platform::URL& url,
+    void enterDocument(const QVXMLRef<QVXMLDocument>& document, const platform::URL& url,
                        const platform::URL& cacheURL);
     void makeSchemaParser(platform::Error* error);
     void reportMissingSchema(const QString& documentURL, platform::Error* error);
@@ -291,18 +292,18 @@ private:
 
     // Guarded by m_loadingMutex.
     mutable std::recursive_mutex m_loadingMutex;
-    std::shared_ptr<QVXMLDocument> m_schemaDocument;
+    QVXMLRef<QVXMLDocument> m_schemaDocument;
     bool m_initialisingSchemaDocument = false;
     QString m_XML;
     platform::Error m_URLDownloadError;
     QMap<QString, QString> m_schemas;
     QSet<platform::URL> m_schemaURLs;
     bool m_tablesBuilt = false;
-    QHash<QString, std::shared_ptr<QVXMLDocument>> m_schemaDocumentsByNamespaceURI;
-    QHash<QString, std::shared_ptr<QVXMLDocument>> m_schemaDocumentsByURL;
+    QHash<QString, QVXMLRef<QVXMLDocument>> m_schemaDocumentsByNamespaceURI;
+    QHash<QString, QVXMLRef<QVXMLDocument>> m_schemaDocumentsByURL;
     bool m_initialisingSchemaDocuments = false;
     QHash<QString, platform::URL> m_cacheURLs;
-    std::weak_ptr<QVXMLAbstractNode> m_sourceDocument;
+    QVXMLWeakRef<QVXMLAbstractNode> m_sourceDocument;
     QString m_sourceDocumentXML;
     QString m_sourceDocumentXMLCompact;
 

@@ -48,7 +48,7 @@ std::optional<QString> definitionGlobalPath(const QString& declaration, const QS
     return u'/' + definitionSchemaStep("schema") + u'/' + definitionSchemaStep(declaration) + "[@name=" + *name + u']';
 }
 
-std::shared_ptr<QVXMLAbstractElement> definitionRootElement(const QVXMLDocument& document)
+QVXMLRef<QVXMLAbstractElement> definitionRootElement(const QVXMLDocument& document)
 {
     return document.rootElement();
 }
@@ -71,7 +71,7 @@ QString QVXMLSpecificationW3XMLSchema::schemaElementStep(const QString& localNam
 
 std::optional<QString> QVXMLSpecificationW3XMLSchema::targetNamespace()
 {
-    const std::shared_ptr<QVXMLDocument> schema = schemaDocument();
+    const QVXMLRef<QVXMLDocument> schema = schemaDocument();
     const auto root = schema ? definitionRootElement(*schema) : nullptr;
     if (!root)
         return std::nullopt;
@@ -81,7 +81,7 @@ std::optional<QString> QVXMLSpecificationW3XMLSchema::targetNamespace()
 
 std::optional<QString> QVXMLSpecificationW3XMLSchema::namespaceForPrefix(const QString& prefix)
 {
-    const std::shared_ptr<QVXMLDocument> schema = schemaDocument();
+    const QVXMLRef<QVXMLDocument> schema = schemaDocument();
     const auto root = schema ? definitionRootElement(*schema) : nullptr;
     const QVXMLNodePtr namespaceNode = root ? root->namespaceForPrefix(prefix) : nullptr;
     return namespaceNode ? std::optional(namespaceNode->stringValue()) : std::nullopt;
@@ -89,7 +89,7 @@ std::optional<QString> QVXMLSpecificationW3XMLSchema::namespaceForPrefix(const Q
 
 std::optional<QString> QVXMLSpecificationW3XMLSchema::resolvePrefixForNamespaceURI(const QString& namespaceURI)
 {
-    const std::shared_ptr<QVXMLDocument> schema = schemaDocument();
+    const QVXMLRef<QVXMLDocument> schema = schemaDocument();
     const auto root = schema ? definitionRootElement(*schema) : nullptr;
     return root ? root->resolvePrefixForNamespaceURI(namespaceURI) : std::nullopt;
 }
@@ -102,13 +102,13 @@ QString QVXMLSpecificationW3XMLSchema::schemaNamespacePrefixForSchemaDocument(co
 
 std::optional<QString> QVXMLSpecificationW3XMLSchema::schemaNamespacePrefix()
 {
-    const std::shared_ptr<QVXMLDocument> schema = schemaDocument();
+    const QVXMLRef<QVXMLDocument> schema = schemaDocument();
     return schema ? std::optional(schemaNamespacePrefixForSchemaDocument(*schema)) : std::nullopt;
 }
 
 QVXMLNodeArray QVXMLSpecificationW3XMLSchema::globalElementDefinitions()
 {
-    const std::shared_ptr<QVXMLDocument> schema = schemaDocument();
+    const QVXMLRef<QVXMLDocument> schema = schemaDocument();
     if (!schema)
         return {};
     return definitionNodesAt(*schema, u'/' + definitionSchemaStep("schema") + u'/' + definitionSchemaStep("element"));
@@ -117,7 +117,7 @@ QVXMLNodeArray QVXMLSpecificationW3XMLSchema::globalElementDefinitions()
 QVXMLNodePtr QVXMLSpecificationW3XMLSchema::definitionForGlobalElementWithLocalNameURI(
     const QString& localName, const std::optional<QString>& namespaceURI)
 {
-    std::shared_ptr<QVXMLDocument> schema = namespaceURI ? schemaDocumentForURI(*namespaceURI) : nullptr;
+    QVXMLRef<QVXMLDocument> schema = namespaceURI ? schemaDocumentForURI(*namespaceURI) : nullptr;
     if (!schema)
         schema = schemaDocument();
     const std::optional<QString> path = definitionGlobalPath("element", localName);
@@ -135,7 +135,7 @@ QVXMLNodePtr QVXMLSpecificationW3XMLSchema::definitionForGlobalTypeOfKindWithLoc
     const QString& kind, const QString& localName, const std::optional<QString>& namespaceURI,
     const QVXMLDocument* referring)
 {
-    std::shared_ptr<QVXMLDocument> schema = namespaceURI ? schemaDocumentForURI(*namespaceURI) : nullptr;
+    QVXMLRef<QVXMLDocument> schema = namespaceURI ? schemaDocumentForURI(*namespaceURI) : nullptr;
     if (!schema)
         schema = schemaDocument();
     if (QVXMLNodePtr type = definitionForGlobalTypeOfKindWithLocalNameInSchemaDocument(kind, localName, schema.get()))
@@ -245,7 +245,7 @@ std::optional<QVXMLNodeArray> definitionWalkGlobalElements(const QVXMLDocument& 
 QVXMLNodePtr QVXMLSpecificationW3XMLSchema::complexTypeDefinitionForGlobalElementWithLocalName(
     const QString& localName)
 {
-    const std::shared_ptr<QVXMLDocument> schema = schemaDocument();
+    const QVXMLRef<QVXMLDocument> schema = schemaDocument();
     if (!schema)
         return nullptr;
     const std::optional<QVXMLNodeArray> types = definitionWalkGlobalElements(
@@ -257,7 +257,7 @@ QVXMLNodePtr QVXMLSpecificationW3XMLSchema::complexTypeDefinitionForGlobalElemen
 std::optional<QVXMLNodeArray> QVXMLSpecificationW3XMLSchema::attributeDefinitionsForGlobalElementWithLocalName(
     const QString& localName)
 {
-    const std::shared_ptr<QVXMLDocument> schema = schemaDocument();
+    const QVXMLRef<QVXMLDocument> schema = schemaDocument();
     if (!schema)
         return std::nullopt;
     return definitionWalkGlobalElements(

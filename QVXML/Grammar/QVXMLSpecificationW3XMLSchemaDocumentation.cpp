@@ -281,7 +281,7 @@ QVXMLSpecificationW3XMLSchema::documentationForNodeNamedKindXPathNodeSpecificati
             return nullptr;
         return std::make_shared<const AttributedString>(notFoundText(name, kind, QString()));
     }
-    const std::shared_ptr<QVXMLDocument> schemaDocument = declaration->rootDocument();
+    const QVXMLRef<QVXMLDocument> schemaDocument = declaration->rootDocument();
     const platform::URL schemaURL = schemaDocument ? schemaDocument->originalURL() : platform::URL();
     const QString key = schemaURL.absoluteString() + QStringLiteral(" : ") + declaration->XPath();
     {
@@ -319,7 +319,7 @@ QVXMLSpecificationW3XMLSchema::documentationRequestForNode(const QVXMLNodePtr& n
         subject = node->parent();
     if (!subject || (subject->kind() != QVXMLNodeKind::Element && subject->kind() != QVXMLNodeKind::Attribute))
         return std::nullopt;
-    const std::shared_ptr<QVXMLDocument> document = subject->rootDocument();
+    const QVXMLRef<QVXMLDocument> document = subject->rootDocument();
     if (!document)
         return std::nullopt;
     auto specification = std::dynamic_pointer_cast<QVXMLSpecificationW3XMLSchema>(document->XMLSpecification());
@@ -364,7 +364,7 @@ std::shared_ptr<const AttributedString> QVXMLSpecificationW3XMLSchema::documenta
     }
     platform::Error error;
     const QVXMLNodePtr declaration = finder(request, *this, &error);
-    const std::shared_ptr<QVXMLDocument> schemaDocument = declaration ? declaration->rootDocument() : nullptr;
+    const QVXMLRef<QVXMLDocument> schemaDocument = declaration ? declaration->rootDocument() : nullptr;
     const platform::URL schemaURL = schemaDocument ? schemaDocument->originalURL() : platform::URL();
     std::shared_ptr<const AttributedString> text;
     if (declaration)

@@ -110,7 +110,7 @@ void QVXMLSpecificationW3XMLSchema::makeSchemaParser(platform::Error* error)
     if (!m_URL.isNull() && m_schemaURLText.isNull())
         m_schemaURLText = m_URL.absoluteString().toUtf8();
     if (m_schemaURLText.isNull()) {
-        std::shared_ptr<QVXMLDocument> loaded;
+        QVXMLRef<QVXMLDocument> loaded;
         {
             std::lock_guard<std::recursive_mutex> loading(m_loadingMutex);
             loaded = m_schemaDocument;

@@ -11,8 +11,8 @@ using platform::XMLNodeKind;
 
 namespace {
 
-using NodePtr = std::shared_ptr<QVXMLNode>;
-using ElementPtr = std::shared_ptr<QVXMLElement>;
+using NodePtr = QVXMLRef<QVXMLNode>;
+using ElementPtr = QVXMLRef<QVXMLElement>;
 
 ElementPtr asElement(const NodePtr& node)
 {

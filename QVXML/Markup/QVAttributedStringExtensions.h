@@ -12,6 +12,7 @@
 // Threads: on the thread that owns the text; the operations only read it and its nodes.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/Range.h"
 
 #include <memory>
@@ -28,26 +29,26 @@ public:
     // The node of the "XML" value at `index`; past the end the innermost incomplete node
     // (none on an empty text). None when the character has no value or its document is gone.
     template <class Text>
-    static std::shared_ptr<QVXMLNode> nodeAt(const Text& text, quint64 index);
+    static QVXMLRef<QVXMLNode> nodeAt(const Text& text, quint64 index);
     // nodeAt, climbing to the nearest element.
     template <class Text>
-    static std::shared_ptr<QVXMLElement> elementAt(const Text& text, quint64 index);
+    static QVXMLRef<QVXMLElement> elementAt(const Text& text, quint64 index);
     // nodeAt, except that a character right before an element, attribute, processing
     // instruction, comment, DTD or declaration belongs to that node: the "<" that opens it
     // and the blank before an attribute. Never a following text or namespace node.
     template <class Text>
-    static std::shared_ptr<QVXMLNode> nodeForCharacterAt(const Text& text, quint64 index);
+    static QVXMLRef<QVXMLNode> nodeForCharacterAt(const Text& text, quint64 index);
     template <class Text>
-    static std::shared_ptr<QVXMLElement> elementForCharacterAt(const Text& text, quint64 index);
+    static QVXMLRef<QVXMLElement> elementForCharacterAt(const Text& text, quint64 index);
     // A caret (length 0) asks nodeAt its location, a selection nodeForCharacterAt.
     template <class Text>
-    static std::shared_ptr<QVXMLNode> nodeAtCursor(const Text& text, platform::Range selection);
+    static QVXMLRef<QVXMLNode> nodeAtCursor(const Text& text, platform::Range selection);
     template <class Text>
-    static std::shared_ptr<QVXMLElement> elementAtCursor(const Text& text, platform::Range selection);
+    static QVXMLRef<QVXMLElement> elementAtCursor(const Text& text, platform::Range selection);
 
     // The node of the "InnermostIncompleteXML" value; none on an empty text or without one.
     template <class Text>
-    static std::shared_ptr<QVXMLNode> innermostIncompleteNode(const Text& text);
+    static QVXMLRef<QVXMLNode> innermostIncompleteNode(const Text& text);
     // Reports an internal error when a non-empty text has no "InnermostIncompleteXML" value.
     template <class Text>
     static void assertInnermostIncompleteNodeAttributeExists(const Text& text);
@@ -58,14 +59,13 @@ public:
     // A character that is no bracket is reported as an internal error; the answer then
     // comes from the node at `index` all the same.
     template <class Text>
-    static std::shared_ptr<QVXMLElement> elementUsingHeuristicsForTagBracketCharacterAt(const Text& text,
-                                                                                         quint64 index);
+    static QVXMLRef<QVXMLElement> elementUsingHeuristicsForTagBracketCharacterAt(const Text& text, quint64 index);
     // From the nearest bracket before `index`: after a "<" that opens an element, that
     // element; after another "<", elementAt(index); after a ">", the bracket heuristic.
     // None without a bracket before `index`.
     template <class Text>
-    static std::shared_ptr<QVXMLElement> elementUsingHeuristicsAt(const Text& text, quint64 index);
+    static QVXMLRef<QVXMLElement> elementUsingHeuristicsAt(const Text& text, quint64 index);
     // The bracket heuristic at the nearest ">" before `index`; none without one.
     template <class Text>
-    static std::shared_ptr<QVXMLElement> elementForAutoCloseAt(const Text& text, quint64 index);
+    static QVXMLRef<QVXMLElement> elementForAutoCloseAt(const Text& text, quint64 index);
 };

@@ -40,7 +40,7 @@ void QVDocumentCloser::closeParser(std::unique_ptr<QVParser> parser)
     releaseOnWorker([handed = std::move(handed)]() mutable { handed.reset(); });
 }
 
-void QVDocumentCloser::closeDocument(std::shared_ptr<QVXMLDocument> document)
+void QVDocumentCloser::closeDocument(QVXMLRef<QVXMLDocument> document)
 {
     if (!document)
         return;

@@ -13,6 +13,7 @@
 // The worker runs as long as the process; at exit it finishes what it was handed.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/LibXMLForward.h"
 
 #include <functional>
@@ -28,7 +29,7 @@ public:
     // A shared markup result: freed on the worker when the caller's reference was the last.
     static void closeMarkup(std::shared_ptr<QVXML> markup);
     static void closeParser(std::unique_ptr<QVParser> parser);
-    static void closeDocument(std::shared_ptr<QVXMLDocument> document);
+    static void closeDocument(QVXMLRef<QVXMLDocument> document);
     // A libxml2 tree nothing else refers to (a validation's instance, read only for it).
     static void closeTree(platform::libxml::OwnedTree tree);
     // Returns once everything handed over before the call is freed (tests, measurements).

@@ -12,10 +12,10 @@ using platform::Range;
 
 // The node values laid on a text, by slot (slot s is entry s - 1).
 struct QVMarkedUpText::Values {
-    std::vector<std::weak_ptr<QVXMLNode>> nodes;
+    std::vector<QVXMLWeakRef<QVXMLNode>> nodes;
     std::vector<quint16> linkIndexes;              // into `links`, per slot
     std::vector<QVXMLStringAttributeLink> links;   // [0]: no link (the value owns its node)
-    std::vector<std::shared_ptr<QVXMLNode>> owned; // the nodes of values without a link
+    std::vector<QVXMLRef<QVXMLNode>> owned;  // the nodes of values without a link
 
     mutable std::mutex mutex;  // guards `made`
     // The value objects handed out and still held by someone.
@@ -185,8 +185,7 @@ QVMarkedUpText::Values& QVMarkedUpText::ownValues()
     return *m_values;
 }
 
-void QVMarkedUpText::addNodeValue(const std::shared_ptr<QVXMLNode>& node, const QVXMLStringAttributeLink& link,
-                                  Range range)
+void QVMarkedUpText::addNodeValue(const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link, Range range)
 {
     if (clipped(range).length == 0)
         return;
@@ -278,7 +277,7 @@ std::shared_ptr<QVXMLStringAttribute> QVMarkedUpText::nodeValueAtIndex(quint64 i
     return valueForSlot(m_runs[i].slot());
 }
 
-std::shared_ptr<QVXMLNode> QVMarkedUpText::nodeAtIndex(quint64 index) const
+QVXMLRef<QVXMLNode> QVMarkedUpText::nodeAtIndex(quint64 index) const
 {
     if (index >= length())
         return nullptr;

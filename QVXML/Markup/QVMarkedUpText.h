@@ -31,6 +31,7 @@
 // (the value table they share locks what it changes on a read).
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
 #include "platform/AttributedString.h"
 #include "platform/Colour.h"
@@ -68,7 +69,7 @@ public:
                                                            platform::Range* effectiveRange = nullptr) const;
     // The node of that value without making the value object: none when there is no value,
     // when its link reports the document gone, or when the node itself is gone.
-    std::shared_ptr<QVXMLNode> nodeAtIndex(quint64 index) const;
+    QVXMLRef<QVXMLNode> nodeAtIndex(quint64 index) const;
     // The "InnermostIncompleteXML" value (on character 0), or none.
     std::shared_ptr<QVXMLStringAttribute> innermostIncompleteValue() const { return m_innermost; }
 
@@ -98,8 +99,7 @@ public:
     void addForegroundColourIndex(quint8 paletteIndex, platform::Range range);
     // Lays a new "XML" value over `range`, replacing what lay there: it holds `node` weakly
     // guarded by `link`, or owns `node` when `link` is null (QVXMLStringAttribute's rules).
-    void addNodeValue(const std::shared_ptr<QVXMLNode>& node, const QVXMLStringAttributeLink& link,
-                      platform::Range range);
+    void addNodeValue(const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link, platform::Range range);
     // Room for this many runs and node values in all.
     void reserve(qsizetype runs, qsizetype values);
     // Sets the "InnermostIncompleteXML" value over (0, 1); nothing on an empty text.

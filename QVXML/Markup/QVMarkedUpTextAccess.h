@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QVXML/Markup/QVMarkedUpText.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
 #include "platform/AttributedString.h"
 #include "platform/text/TextStorage.h"
@@ -16,17 +17,17 @@ inline std::shared_ptr<QVXMLStringAttribute> valueOf(const QVariant& value)
 }
 
 // The node of the "XML" value at `index` (< length).
-inline std::shared_ptr<QVXMLNode> nodeValueNodeAt(const platform::AttributedString& text, quint64 index)
+inline QVXMLRef<QVXMLNode> nodeValueNodeAt(const platform::AttributedString& text, quint64 index)
 {
     const auto value = valueOf(text.attributeAtIndex(QVXMLNodeAttributeName, index));
     return value ? value->node() : nullptr;
 }
-inline std::shared_ptr<QVXMLNode> nodeValueNodeAt(const platform::TextStorage& text, quint64 index)
+inline QVXMLRef<QVXMLNode> nodeValueNodeAt(const platform::TextStorage& text, quint64 index)
 {
     const auto value = valueOf(text.attributeAtIndex(QVXMLNodeAttributeName, index));
     return value ? value->node() : nullptr;
 }
-inline std::shared_ptr<QVXMLNode> nodeValueNodeAt(const QVMarkedUpText& text, quint64 index)
+inline QVXMLRef<QVXMLNode> nodeValueNodeAt(const QVMarkedUpText& text, quint64 index)
 {
     return text.nodeAtIndex(index);
 }

@@ -3,7 +3,7 @@
 #include "QVXML/Markup/QVMarkedUpTextAccess.h"
 
 template <class Text>
-void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(Text& text, const std::shared_ptr<QVXMLNode>& node)
+void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(Text& text, const QVXMLRef<QVXMLNode>& node)
 {
     if (text.isEmpty())
         return;
@@ -17,8 +17,8 @@ void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(Text& text,
 }
 
 template void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(platform::AttributedString&,
-                                                                              const std::shared_ptr<QVXMLNode>&);
+                                                                              const QVXMLRef<QVXMLNode>&);
 template void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(QVMarkedUpText&,
-                                                                              const std::shared_ptr<QVXMLNode>&);
+                                                                              const QVXMLRef<QVXMLNode>&);
 template void QVMutableAttributedStringExtensions::setInnermostIncompleteNode(platform::TextStorage&,
-                                                                              const std::shared_ptr<QVXMLNode>&);
+                                                                              const QVXMLRef<QVXMLNode>&);

@@ -2,6 +2,8 @@
 // or QVMarkedUpText): the innermost node that the text leaves open at its end.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
+
 #include <memory>
 
 class QVXMLNode;
@@ -12,5 +14,5 @@ public:
     // writes give that same value object the new node, so every copy or substring of the text
     // that shares it sees the change. Nothing on an empty text.
     template <class Text>
-    static void setInnermostIncompleteNode(Text& text, const std::shared_ptr<QVXMLNode>& node);
+    static void setInnermostIncompleteNode(Text& text, const QVXMLRef<QVXMLNode>& node);
 };

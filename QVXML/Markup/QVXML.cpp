@@ -176,7 +176,7 @@ QString standInsAsReferences(QString text)
 // The range of the part of a temporary document's text that shows `node`.
 std::optional<Range> rangeOfNodeIn(const QVXMLNode& node, const QVXMLDocument& document, quint64 length)
 {
-    const std::shared_ptr<QVXMLElement> root = document.rootElement();
+    const QVXMLRef<QVXMLElement> root = document.rootElement();
     switch (node.kind()) {
     case XMLNodeKind::Document:
         return Range{0, length};
@@ -232,7 +232,7 @@ std::unique_ptr<QVXML> QVXML::copy() const
     if (m_string)
         copy->m_string = std::make_shared<QVMarkedUpText>(*m_string);
     if (m_document)
-        copy->m_document = std::static_pointer_cast<QVXMLDocument>(m_document->mutableCopy());
+        copy->m_document = QVXMLStaticCast<QVXMLDocument>(m_document->mutableCopy());
     copy->m_documentParseError = m_documentParseError;
     copy->m_documentValidationError = m_documentValidationError;
     return copy;
@@ -248,8 +248,8 @@ double QVXML::stages() const
 }
 
 void QVXML::parseURLSupplementalDTDVersionVersionCheck(const QString& text, const platform::URL& url,
-                                                      const std::shared_ptr<QVXMLDTD>& supplementalDTD,
-                                                      qint64 version, const std::atomic<qint64>* versionCheck)
+                                                       const QVXMLRef<QVXMLDTD>& supplementalDTD, qint64 version,
+                                                       const std::atomic<qint64>* versionCheck)
 {
     m_version = version;
     m_versionCheck = versionCheck;
@@ -263,8 +263,8 @@ void QVXML::parseURLSupplementalDTDVersionVersionCheck(const QString& text, cons
 }
 
 void QVXML::markupURLSupplementalDTDVersionVersionCheck(const QString& text, const platform::URL& url,
-                                                       const std::shared_ptr<QVXMLDTD>& supplementalDTD,
-                                                       qint64 version, const std::atomic<qint64>* versionCheck)
+                                                        const QVXMLRef<QVXMLDTD>& supplementalDTD, qint64 version,
+                                                        const std::atomic<qint64>* versionCheck)
 {
     // The first two reports always count 5 stages, whatever stages() will be.
     reportProgress(0, 5);
@@ -283,12 +283,12 @@ void QVXML::initialiseAttributedStringWithString(const QString& text)
     m_string = std::make_shared<QVMarkedUpText>(text, m_font, m_invalidXMLColour);
 }
 
-std::shared_ptr<QVXMLNode> QVXML::innermostIncompleteNode() const
+QVXMLRef<QVXMLNode> QVXML::innermostIncompleteNode() const
 {
     return m_string ? QVAttributedStringExtensions::innermostIncompleteNode(*m_string) : nullptr;
 }
 
-void QVXML::setInnermostIncompleteNode(const std::shared_ptr<QVXMLNode>& node)
+void QVXML::setInnermostIncompleteNode(const QVXMLRef<QVXMLNode>& node)
 {
     if (m_string)
         QVMutableAttributedStringExtensions::setInnermostIncompleteNode(*m_string, node);
@@ -321,7 +321,7 @@ QString QVXML::documentXMLStringForNode(const QVXMLNode& node)
         break;
     }
     platform::Error error;
-    const std::shared_ptr<QVXMLDocument> document = QVXMLDocument::documentWithXMLStringOptionsError(
+    const QVXMLRef<QVXMLDocument> document = QVXMLDocument::documentWithXMLStringOptionsError(
         withContentSpacesAsReferences(wrapped), KeepDocumentOnErrors, &error);
     // White space the node holds as content is written as references, as it was read.
     const bool standIns = document && !holdsStandIns(wrapped);

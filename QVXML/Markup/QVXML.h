@@ -25,6 +25,7 @@
 
 #include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/Colour.h"
 #include "platform/Error.h"
 #include "platform/Font.h"
@@ -34,6 +35,7 @@
 #include <atomic>
 #include <memory>
 #include <optional>
+#include <span>
 
 class QVXML;
 class QVXMLDTD;
@@ -86,11 +88,11 @@ public:
     // into document() and documentParseError(). The previous document, if any, is handed to
     // the parser.
     void parseURLSupplementalDTDVersionVersionCheck(const QString& text, const platform::URL& url,
-                                                    const std::shared_ptr<QVXMLDTD>& supplementalDTD, qint64 version,
+                                                    const QVXMLRef<QVXMLDTD>& supplementalDTD, qint64 version,
                                                     const std::atomic<qint64>* versionCheck);
     // Parses, then marks up a fresh copy of `text` (attributedString()).
     void markupURLSupplementalDTDVersionVersionCheck(const QString& text, const platform::URL& url,
-                                                     const std::shared_ptr<QVXMLDTD>& supplementalDTD, qint64 version,
+                                                     const QVXMLRef<QVXMLDTD>& supplementalDTD, qint64 version,
                                                      const std::atomic<qint64>* versionCheck);
     // A fresh marked-up text: `text` in the editor font and the invalid-XML colour. A null
     // text is an internal error and changes nothing.
@@ -104,8 +106,8 @@ public:
     // --- The result ------------------------------------------------------------------------
     // None before the first markup.
     std::shared_ptr<QVMarkedUpText> attributedString() const { return m_string; }
-    std::shared_ptr<QVXMLDocument> document() const { return m_document; }
-    void setDocument(const std::shared_ptr<QVXMLDocument>& document) { m_document = document; }
+    QVXMLRef<QVXMLDocument> document() const { return m_document; }
+    void setDocument(const QVXMLRef<QVXMLDocument>& document) { m_document = document; }
     // Null (isNull()) when the parse had no problem.
     const platform::Error& documentParseError() const { return m_documentParseError; }
     void setDocumentParseError(const platform::Error& error) { m_documentParseError = error; }
@@ -122,8 +124,8 @@ public:
     bool ignoreExternalResources() const { return m_ignoreExternalResources; }
 
     // The node of the marked-up text's "InnermostIncompleteXML" value (none without a text).
-    std::shared_ptr<QVXMLNode> innermostIncompleteNode() const;
-    void setInnermostIncompleteNode(const std::shared_ptr<QVXMLNode>& node);
+    QVXMLRef<QVXMLNode> innermostIncompleteNode() const;
+    void setInnermostIncompleteNode(const QVXMLRef<QVXMLNode>& node);
 
 private:
     struct Palette {
@@ -139,23 +141,23 @@ private:
     // `range` stretched to the end of the text.
     platform::Range rangeToTheEnd(platform::Range range) const;
     void markupTree(const std::atomic<qint64>* versionCheck);
-    void markupNode(const std::shared_ptr<QVXMLNode>& node);
-    void markupDocumentInRange(const std::shared_ptr<QVXMLDocument>& document, platform::Range range);
-    void markupDocumentTypeInRange(const std::shared_ptr<QVXMLDTD>& DTD, platform::Range range);
-    void markupDTDNodeInRange(const std::shared_ptr<QVXMLNode>& declaration, platform::Range range);
-    void markupElementInRange(const std::shared_ptr<QVXMLElement>& element, platform::Range range);
-    void markupCommentInRange(const std::shared_ptr<QVXMLNode>& comment, platform::Range range);
-    void markupProcessingInstructionInRange(const std::shared_ptr<QVXMLNode>& instruction, platform::Range range);
-    void markupTextInRange(const std::shared_ptr<QVXMLTextNode>& text, platform::Range range);
+    void markupNode(const QVXMLRef<QVXMLNode>& node);
+    void markupDocumentInRange(const QVXMLRef<QVXMLDocument>& document, platform::Range range);
+    void markupDocumentTypeInRange(const QVXMLRef<QVXMLDTD>& DTD, platform::Range range);
+    void markupDTDNodeInRange(const QVXMLRef<QVXMLNode>& declaration, platform::Range range);
+    void markupElementInRange(const QVXMLRef<QVXMLElement>& element, platform::Range range);
+    void markupCommentInRange(const QVXMLRef<QVXMLNode>& comment, platform::Range range);
+    void markupProcessingInstructionInRange(const QVXMLRef<QVXMLNode>& instruction, platform::Range range);
+    void markupTextInRange(const QVXMLRef<QVXMLTextNode>& text, platform::Range range);
     void markupTagRange(platform::Range tag, const char* name);
-    void markupAttributesOf(const QVXMLNodeArray* nodes, quint8 nameColour, quint8 valueColour);
+    void markupAttributesOf(std::span<const QVXMLNodePtr> nodes, quint8 nameColour, quint8 valueColour);
     // The length of an attribute's value part, quotes included, at the end of its range.
     quint64 valuePartLength(const QVXMLNode& attribute, platform::Range range) const;
     void markupReferences(platform::Range range);
     // Colours `range`; a range outside the text throws (a tree out of step with its text).
     void colour(quint8 paletteIndex, platform::Range range);
     // Lays `node`'s "XML" value over `range` with the link of `owner`.
-    void tag(const std::shared_ptr<QVXMLNode>& node, platform::Range range, const QVXMLNode* owner);
+    void tag(const QVXMLRef<QVXMLNode>& node, platform::Range range, const QVXMLNode* owner);
     void reportProgress(double stage, double stages);
     void reportCaughtException();
 
@@ -164,7 +166,7 @@ private:
     qint64 m_version = 0;
     const std::atomic<qint64>* m_versionCheck = nullptr;  // the caller's; not owned
     std::shared_ptr<QVMarkedUpText> m_string;
-    std::shared_ptr<QVXMLDocument> m_document;
+    QVXMLRef<QVXMLDocument> m_document;
     platform::Error m_documentParseError;
     platform::Error m_documentValidationError;
 

@@ -109,7 +109,7 @@ void QVXML::markup(const std::atomic<qint64>* versionCheck)
     markupDocumentInRange(m_document, Range{0, text.length()});
     if (const QVXMLNodePtr declaration = m_document->XMLProcessingInstruction())
         markupProcessingInstructionInRange(declaration, declaration->range());
-    if (const std::shared_ptr<QVXMLDTD> DTD = m_document->DTD()) {
+    if (const QVXMLRef<QVXMLDTD> DTD = m_document->DTD()) {
         markupDocumentTypeInRange(DTD, DTD->range());
         markupDTDChildren(*DTD, versionCheck);
     }
@@ -143,7 +143,7 @@ void QVXML::completeTreeForText()
 {
     m_document->setRange(Range{0, m_string->length()});
     setInnermostIncompleteNode(m_document);
-    if (const std::shared_ptr<QVXMLDTD> DTD = m_document->DTD()) {
+    if (const QVXMLRef<QVXMLDTD> DTD = m_document->DTD()) {
         if (const Range range = DTD->range(); !range.isNotFound() && range.length == 0) {
             DTD->setRangeUnadjustedForDocument(rangeToTheEnd(range), m_document.get());
             setInnermostIncompleteNode(DTD);
@@ -199,7 +199,7 @@ void QVXML::markupTree(const std::atomic<qint64>* versionCheck)
     }
 }
 
-void QVXML::markupNode(const std::shared_ptr<QVXMLNode>& node)
+void QVXML::markupNode(const QVXMLRef<QVXMLNode>& node)
 {
     switch (node->kind()) {
     case XMLNodeKind::Element:
@@ -249,7 +249,7 @@ void QVXML::colour(quint8 paletteIndex, Range range)
     m_string->addForegroundColourIndex(paletteIndex, range);
 }
 
-void QVXML::tag(const std::shared_ptr<QVXMLNode>& node, Range range, const QVXMLNode* owner)
+void QVXML::tag(const QVXMLRef<QVXMLNode>& node, Range range, const QVXMLNode* owner)
 {
     if (range.isNotFound() || range.length == 0)
         return;
@@ -259,7 +259,7 @@ void QVXML::tag(const std::shared_ptr<QVXMLNode>& node, Range range, const QVXML
 
 // --- Per kind ---------------------------------------------------------------------------------
 
-void QVXML::markupDocumentInRange(const std::shared_ptr<QVXMLDocument>& document, Range range)
+void QVXML::markupDocumentInRange(const QVXMLRef<QVXMLDocument>& document, Range range)
 {
     if (range.isNotFound()) {
         QVLog(QVLogLevelInformation, "invalid range %@ for document", platform::stringFromRange(range));
@@ -268,7 +268,7 @@ void QVXML::markupDocumentInRange(const std::shared_ptr<QVXMLDocument>& document
     tag(document, range, document.get());
 }
 
-void QVXML::markupDocumentTypeInRange(const std::shared_ptr<QVXMLDTD>& DTD, Range range)
+void QVXML::markupDocumentTypeInRange(const QVXMLRef<QVXMLDTD>& DTD, Range range)
 {
     if (range.isNotFound())
         return;
@@ -278,7 +278,7 @@ void QVXML::markupDocumentTypeInRange(const std::shared_ptr<QVXMLDTD>& DTD, Rang
     colour(m_palette.directive, range);
 }
 
-void QVXML::markupDTDNodeInRange(const std::shared_ptr<QVXMLNode>& declaration, Range range)
+void QVXML::markupDTDNodeInRange(const QVXMLRef<QVXMLNode>& declaration, Range range)
 {
     if (range.isNotFound() || range.length == 0)
         return;
@@ -286,7 +286,7 @@ void QVXML::markupDTDNodeInRange(const std::shared_ptr<QVXMLNode>& declaration, 
     colour(m_palette.directive, range);
 }
 
-void QVXML::markupElementInRange(const std::shared_ptr<QVXMLElement>& element, Range range)
+void QVXML::markupElementInRange(const QVXMLRef<QVXMLElement>& element, Range range)
 {
     if (range.isNotFound()) {
         QVLog(QVLogLevelInformation, "invalid range %@ for element %@!", platform::stringFromRange(range),
@@ -304,8 +304,8 @@ void QVXML::markupElementInRange(const std::shared_ptr<QVXMLElement>& element, R
     QVXMLCheckRange(closing, "closing tag range", quorvel_operation_name(__PRETTY_FUNCTION__));
     colour(m_palette.element, closing);
 
-    markupAttributesOf(element->namespacesInternalAPI(), m_palette.namespaceName, m_palette.namespaceValue);
-    markupAttributesOf(element->attributesInternalAPI(), m_palette.attributeName, m_palette.attributeValue);
+    markupAttributesOf(element->namespaceNodes(), m_palette.namespaceName, m_palette.namespaceValue);
+    markupAttributesOf(element->attributeNodes(), m_palette.attributeName, m_palette.attributeValue);
 }
 
 quint64 QVXML::valuePartLength(const QVXMLNode& attribute, Range range) const
@@ -321,11 +321,9 @@ quint64 QVXML::valuePartLength(const QVXMLNode& attribute, Range range) const
     return std::min<quint64>(quint64(attribute.stringValue().size()) + 2, range.length);
 }
 
-void QVXML::markupAttributesOf(const QVXMLNodeArray* nodes, quint8 nameColour, quint8 valueColour)
+void QVXML::markupAttributesOf(std::span<const QVXMLNodePtr> nodes, quint8 nameColour, quint8 valueColour)
 {
-    if (!nodes)
-        return;
-    for (const QVXMLNodePtr& node : *nodes) {
+    for (const QVXMLNodePtr& node : nodes) {
         const Range range = node->rangeAdjustedForDocument(m_document.get());
         if (range.isNotFound())
             continue;
@@ -338,7 +336,7 @@ void QVXML::markupAttributesOf(const QVXMLNodeArray* nodes, quint8 nameColour, q
     }
 }
 
-void QVXML::markupCommentInRange(const std::shared_ptr<QVXMLNode>& comment, Range range)
+void QVXML::markupCommentInRange(const QVXMLRef<QVXMLNode>& comment, Range range)
 {
     if (range.isNotFound() || range.length == 0)
         return;
@@ -348,7 +346,7 @@ void QVXML::markupCommentInRange(const std::shared_ptr<QVXMLNode>& comment, Rang
     colour(m_palette.comment, range);
 }
 
-void QVXML::markupProcessingInstructionInRange(const std::shared_ptr<QVXMLNode>& instruction, Range range)
+void QVXML::markupProcessingInstructionInRange(const QVXMLRef<QVXMLNode>& instruction, Range range)
 {
     if (range.isNotFound()) {
         QVLog(QVLogLevelInformation, "invalid range %@ for processing instruction %@!",
@@ -363,7 +361,7 @@ void QVXML::markupProcessingInstructionInRange(const std::shared_ptr<QVXMLNode>&
     colour(m_palette.processingInstruction, range);
 }
 
-void QVXML::markupTextInRange(const std::shared_ptr<QVXMLTextNode>& text, Range range)
+void QVXML::markupTextInRange(const QVXMLRef<QVXMLTextNode>& text, Range range)
 {
     if (range.isNotFound())
         return;

@@ -7,8 +7,8 @@
 
 namespace {
 
-QVXMLStringAttributeLink linkOfOwner(const QVXMLNode* owner, const std::shared_ptr<QVXMLNode>& node,
-                                     const char* function, int line)
+QVXMLStringAttributeLink linkOfOwner(const QVXMLNode* owner, const QVXMLRef<QVXMLNode>& node, const char* function,
+                                     int line)
 {
     if (!owner)
         return {};
@@ -24,15 +24,15 @@ QVXMLStringAttributeLink linkOfOwner(const QVXMLNode* owner, const std::shared_p
 
 }  // namespace
 
-void add_xml_node_attribute(platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node,
-                            platform::Range range, const QVXMLNode* owner)
+void add_xml_node_attribute(platform::AttributedString& text, const QVXMLRef<QVXMLNode>& node, platform::Range range,
+                            const QVXMLNode* owner)
 {
     const QVXMLStringAttributeLink link = linkOfOwner(owner, node, __func__, __LINE__);
     text.addAttribute(QVXMLNodeAttributeName,
                       QVariant::fromValue(QVXMLStringAttribute::stringAttributeWithNodeLink(node, link)), range);
 }
 
-void add_xml_node_attribute(QVMarkedUpText& text, const std::shared_ptr<QVXMLNode>& node, platform::Range range,
+void add_xml_node_attribute(QVMarkedUpText& text, const QVXMLRef<QVXMLNode>& node, platform::Range range,
                             const QVXMLNode* owner)
 {
     text.addNodeValue(node, linkOfOwner(owner, node, __func__, __LINE__), range);

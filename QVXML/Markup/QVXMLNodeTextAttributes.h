@@ -9,6 +9,7 @@
 // `range`.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/AttributedString.h"
 #include "platform/Range.h"
 
@@ -17,7 +18,7 @@
 class QVMarkedUpText;
 class QVXMLNode;
 
-void add_xml_node_attribute(platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node,
-                            platform::Range range, const QVXMLNode* owner);
-void add_xml_node_attribute(QVMarkedUpText& text, const std::shared_ptr<QVXMLNode>& node, platform::Range range,
+void add_xml_node_attribute(platform::AttributedString& text, const QVXMLRef<QVXMLNode>& node, platform::Range range,
+                            const QVXMLNode* owner);
+void add_xml_node_attribute(QVMarkedUpText& text, const QVXMLRef<QVXMLNode>& node, platform::Range range,
                             const QVXMLNode* owner);

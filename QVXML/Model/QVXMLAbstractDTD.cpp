@@ -15,7 +15,7 @@ using platform::XMLNodeKind;
 namespace {
 
 // The entity declaration a node is, or null.
-std::shared_ptr<QVXMLDTDNode> asEntityDeclaration(const QVXMLNodePtr& node)
+QVXMLRef<QVXMLDTDNode> asEntityDeclaration(const QVXMLNodePtr& node)
 {
     if (!node || node->kind() != XMLNodeKind::EntityDeclaration || node->name().isEmpty())
         return nullptr;
@@ -147,7 +147,7 @@ QVXMLAbstractDTD::EntityTable* QVXMLAbstractDTD::tableFor(const QVXMLDTDNode& de
     return table.get();
 }
 
-void QVXMLAbstractDTD::registerEntity(const std::shared_ptr<QVXMLDTDNode>& declaration)
+void QVXMLAbstractDTD::registerEntity(const QVXMLRef<QVXMLDTDNode>& declaration)
 {
     EntityTable& table = *tableFor(*declaration, true);
     const QString name = declaration->name();
@@ -156,7 +156,7 @@ void QVXMLAbstractDTD::registerEntity(const std::shared_ptr<QVXMLDTDNode>& decla
         table.insert(name, declaration);
 }
 
-void QVXMLAbstractDTD::unregisterEntity(const std::shared_ptr<QVXMLDTDNode>& declaration)
+void QVXMLAbstractDTD::unregisterEntity(const QVXMLRef<QVXMLDTDNode>& declaration)
 {
     EntityTable* table = tableFor(*declaration, false);
     if (!table)
@@ -164,7 +164,7 @@ void QVXMLAbstractDTD::unregisterEntity(const std::shared_ptr<QVXMLDTDNode>& dec
     const QString name = declaration->name();
     table->remove(name);
     // The next binding declaration of the name, by the same rule, among the others.
-    std::shared_ptr<QVXMLDTDNode> binding;
+    QVXMLRef<QVXMLDTDNode> binding;
     for (const QVXMLNodePtr& child : *m_children) {
         const auto other = asEntityDeclaration(child);
         if (!other || other == declaration || other->name() != name ||
@@ -177,12 +177,12 @@ void QVXMLAbstractDTD::unregisterEntity(const std::shared_ptr<QVXMLDTDNode>& dec
         table->insert(name, binding);
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::entityDeclarationForName(const QString& name) const
+QVXMLRef<QVXMLDTDNode> QVXMLAbstractDTD::entityDeclarationForName(const QString& name) const
 {
     return m_generalEntities ? m_generalEntities->value(name) : nullptr;
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::parameterEntityDeclarationForName(const QString& name) const
+QVXMLRef<QVXMLDTDNode> QVXMLAbstractDTD::parameterEntityDeclarationForName(const QString& name) const
 {
     return m_parameterEntities ? m_parameterEntities->value(name) : nullptr;
 }
@@ -205,8 +205,7 @@ std::optional<QSet<QString>> QVXMLAbstractDTD::parameterEntityNames() const
 
 // --- Declaration lookups -------------------------------------------------------------------------------
 
-std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::lastDeclaration(
-    const std::function<bool(const QVXMLDTDNode&)>& matches) const
+QVXMLRef<QVXMLDTDNode> QVXMLAbstractDTD::lastDeclaration(const std::function<bool(const QVXMLDTDNode&)>& matches) const
 {
     if (!m_children)
         return nullptr;
@@ -218,22 +217,22 @@ std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::lastDeclaration(
     return nullptr;
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::elementDeclarationForName(const QString& name) const
+QVXMLRef<QVXMLDTDNode> QVXMLAbstractDTD::elementDeclarationForName(const QString& name) const
 {
     return lastDeclaration([&](const QVXMLDTDNode& d) {
         return d.kind() == XMLNodeKind::ElementDeclaration && d.name() == name;
     });
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::attributeDeclarationForNameElementName(const QString& name,
-                                                                                       const QString& elementName) const
+QVXMLRef<QVXMLDTDNode> QVXMLAbstractDTD::attributeDeclarationForNameElementName(const QString& name,
+                                                                                const QString& elementName) const
 {
     return lastDeclaration([&](const QVXMLDTDNode& d) {
         return d.kind() == XMLNodeKind::AttributeDeclaration && d.name() == name && d.elementName() == elementName;
     });
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::notationDeclarationForName(const QString& name) const
+QVXMLRef<QVXMLDTDNode> QVXMLAbstractDTD::notationDeclarationForName(const QString& name) const
 {
     // A notation declaration names its notation with its own name.
     return lastDeclaration([&](const QVXMLDTDNode& d) {
@@ -241,12 +240,12 @@ std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::notationDeclarationForName(const
     });
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLAbstractDTD::predefinedEntityDeclarationForName(const QString& name)
+QVXMLRef<QVXMLDTDNode> QVXMLAbstractDTD::predefinedEntityDeclarationForName(const QString& name)
 {
     auto declaration = platform::XMLDTD::predefinedEntityDeclarationForName(name);
     if (!declaration)
         return nullptr;
-    return std::make_shared<QVXMLDTDNode>(platform::XMLRef<platform::XMLNode>(declaration));
+    return QVXMLMakeNode<QVXMLDTDNode>(platform::XMLRef<platform::XMLNode>(declaration));
 }
 
 // --- Wrapped node and copies ------------------------------------------------------------------------------

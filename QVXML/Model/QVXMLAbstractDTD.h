@@ -11,6 +11,7 @@
 
 #include "QVXML/Model/QVXMLNode.h"
 #include "QVXML/Model/QVXMLChildList.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <QHash>
 #include <QSet>
@@ -50,16 +51,16 @@ public:
     void setChildren(const std::optional<QVXMLNodeArray>& children);
 
     // The binding general entity declaration of that name.
-    std::shared_ptr<QVXMLDTDNode> entityDeclarationForName(const QString& name) const;
+    QVXMLRef<QVXMLDTDNode> entityDeclarationForName(const QString& name) const;
     // The binding parameter entity declaration of that name.
-    std::shared_ptr<QVXMLDTDNode> parameterEntityDeclarationForName(const QString& name) const;
+    QVXMLRef<QVXMLDTDNode> parameterEntityDeclarationForName(const QString& name) const;
     // The last declaration of that kind and name.
-    std::shared_ptr<QVXMLDTDNode> notationDeclarationForName(const QString& name) const;
-    std::shared_ptr<QVXMLDTDNode> elementDeclarationForName(const QString& name) const;
-    std::shared_ptr<QVXMLDTDNode> attributeDeclarationForNameElementName(const QString& name,
-                                                                         const QString& elementName) const;
+    QVXMLRef<QVXMLDTDNode> notationDeclarationForName(const QString& name) const;
+    QVXMLRef<QVXMLDTDNode> elementDeclarationForName(const QString& name) const;
+    QVXMLRef<QVXMLDTDNode> attributeDeclarationForNameElementName(const QString& name,
+                                                                  const QString& elementName) const;
     // A new declaration of a predefined entity (amp, lt, gt, quot, apos); null otherwise.
-    static std::shared_ptr<QVXMLDTDNode> predefinedEntityDeclarationForName(const QString& name);
+    static QVXMLRef<QVXMLDTDNode> predefinedEntityDeclarationForName(const QString& name);
 
     // The names of the declared entities of each kind; nullopt before the first.
     std::optional<QSet<QString>> generalEntityNames() const override;
@@ -80,12 +81,12 @@ protected:
     void copyChildrenTo(QVXMLNode& copy) const override;
 
 private:
-    using EntityTable = QHash<QString, std::shared_ptr<QVXMLDTDNode>>;
+    using EntityTable = QHash<QString, QVXMLRef<QVXMLDTDNode>>;
     // The table of an entity declaration's kind (made when `create` is set).
     EntityTable* tableFor(const QVXMLDTDNode& declaration, bool create);
-    void registerEntity(const std::shared_ptr<QVXMLDTDNode>& declaration);
-    void unregisterEntity(const std::shared_ptr<QVXMLDTDNode>& declaration);
-    std::shared_ptr<QVXMLDTDNode> lastDeclaration(const std::function<bool(const QVXMLDTDNode&)>& matches) const;
+    void registerEntity(const QVXMLRef<QVXMLDTDNode>& declaration);
+    void unregisterEntity(const QVXMLRef<QVXMLDTDNode>& declaration);
+    QVXMLRef<QVXMLDTDNode> lastDeclaration(const std::function<bool(const QVXMLDTDNode&)>& matches) const;
 
     std::unique_ptr<QVXMLNodeArray> m_children;     // owned; null until the first insertion
     std::unique_ptr<EntityTable> m_generalEntities;  // owned; null until the first

@@ -15,7 +15,7 @@
 
 using platform::XMLNodeKind;
 
-QVXMLAbstractDocument::QVXMLAbstractDocument(const std::shared_ptr<QVXMLElement>& rootElement)
+QVXMLAbstractDocument::QVXMLAbstractDocument(const QVXMLRef<QVXMLElement>& rootElement)
 {
     if (rootElement)
         rootElement->detachCompletely();
@@ -123,7 +123,7 @@ bool QVXMLAbstractDocument::validateAndReturnError(platform::Error* error)
 
 // --- DTD and root element ---------------------------------------------------------------------------
 
-void QVXMLAbstractDocument::setDTD(const std::shared_ptr<QVXMLDTD>& DTD)
+void QVXMLAbstractDocument::setDTD(const QVXMLRef<QVXMLDTD>& DTD)
 {
     if (DTD == m_DTD)
         return;
@@ -136,7 +136,7 @@ void QVXMLAbstractDocument::setDTD(const std::shared_ptr<QVXMLDTD>& DTD)
     m_DTD = DTD;
 }
 
-void QVXMLAbstractDocument::setRootElement(const std::shared_ptr<QVXMLElement>& root)
+void QVXMLAbstractDocument::setRootElement(const QVXMLRef<QVXMLElement>& root)
 {
     if (!root)
         throw std::invalid_argument("QVXMLAbstractDocument::setRootElement: no element");
@@ -233,36 +233,38 @@ void QVXMLAbstractDocument::setChildren(const std::optional<QVXMLNodeArray>& chi
 
 namespace {
 
-std::shared_ptr<QVXMLDocument> modelOfResult(const std::optional<platform::XMLTransformResult>& result)
+QVXMLRef<QVXMLDocument> modelOfResult(const std::optional<platform::XMLTransformResult>& result)
 {
     return result ? QVXMLAbstractDocument::QVXMLDocumentForNSXMLDocument(result->document.get()) : nullptr;
 }
 
 }  // namespace
 
-std::shared_ptr<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTArgumentsError(const QByteArray& xslt,
-                                                                                         const QVariantMap& arguments,
-                                                                                         platform::Error* error) const
+QVXMLRef<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTArgumentsError(const QByteArray& xslt,
+                                                                                  const QVariantMap& arguments,
+                                                                                  platform::Error* error) const
 {
     const auto* d = NSXMLDocument();
     return d ? modelOfResult(d->objectByApplyingXSLTArgumentsError(xslt, arguments, error)) : nullptr;
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTStringArgumentsError(
-    const QString& xslt, const QVariantMap& arguments, platform::Error* error) const
+QVXMLRef<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTStringArgumentsError(const QString& xslt,
+                                                                                        const QVariantMap& arguments,
+                                                                                        platform::Error* error) const
 {
     const auto* d = NSXMLDocument();
     return d ? modelOfResult(d->objectByApplyingXSLTStringArgumentsError(xslt, arguments, error)) : nullptr;
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTAtURLArgumentsError(
-    const QString& url, const QVariantMap& arguments, platform::Error* error) const
+QVXMLRef<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTAtURLArgumentsError(const QString& url,
+                                                                                       const QVariantMap& arguments,
+                                                                                       platform::Error* error) const
 {
     const auto* d = NSXMLDocument();
     return d ? modelOfResult(d->objectByApplyingXSLTAtURLArgumentsError(url, arguments, error)) : nullptr;
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLAbstractDocument::QVXMLDocumentForNSXMLDocument(const platform::XMLDocument* document)
+QVXMLRef<QVXMLDocument> QVXMLAbstractDocument::QVXMLDocumentForNSXMLDocument(const platform::XMLDocument* document)
 {
     if (!document)
         return nullptr;
@@ -302,7 +304,7 @@ void QVXMLAbstractDocument::copyChildrenTo(QVXMLNode& copy) const
         target.adoptChild(QVXMLChildList::copyInPlace(child, source, copies));
     if (m_DTD) {
         const platform::XMLRef<platform::XMLDTD> copiedDTD = copied ? copied->DTD() : nullptr;
-        auto DTDCopy = std::static_pointer_cast<QVXMLDTD>(
+        auto DTDCopy = QVXMLStaticCast<QVXMLDTD>(
             copiedDTD ? m_DTD->copyWrapping(platform::XMLRef<platform::XMLNode>(copiedDTD)) : m_DTD->copy());
         target.adoptDTD(DTDCopy);
     }

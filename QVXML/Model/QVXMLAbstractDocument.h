@@ -8,6 +8,7 @@
 
 #include "QVXML/Model/QVXMLNode.h"
 #include "QVXML/Model/QVXMLChildList.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Model/QVXMLObservationHub.h"
 
 #include <QByteArray>
@@ -20,7 +21,7 @@ class QVXMLAbstractDocument : public QVXMLContainer<QVXMLNode> {
 public:
     // A new platform document whose only child is `rootElement`'s platform element (none for
     // null). The root element becomes the model's only child; its parent is not set here.
-    explicit QVXMLAbstractDocument(const std::shared_ptr<QVXMLElement>& rootElement = nullptr);
+    explicit QVXMLAbstractDocument(const QVXMLRef<QVXMLElement>& rootElement = nullptr);
     ~QVXMLAbstractDocument() override;
 
     QVXMLNodePtr nextSibling() const override { return nullptr; }
@@ -47,12 +48,12 @@ public:
     // The DTD, which is not one of the children. Setting another one unbinds the previous
     // DTD from this document; the caller binds the new one (QVXMLDTD::setRootDocument).
     // The parsed document unbinds its DTD and declarations when it goes.
-    void setDTD(const std::shared_ptr<QVXMLDTD>& DTD);
-    std::shared_ptr<QVXMLDTD> DTD() const { return m_DTD; }
+    void setDTD(const QVXMLRef<QVXMLDTD>& DTD);
+    QVXMLRef<QVXMLDTD> DTD() const { return m_DTD; }
     // Makes `root` the only child (comments and processing instructions leave, in the model
     // and the platform document); parents are not touched. `root` must not be null.
-    virtual void setRootElement(const std::shared_ptr<QVXMLElement>& root);
-    std::shared_ptr<QVXMLElement> rootElement() const { return m_rootElement; }
+    virtual void setRootElement(const QVXMLRef<QVXMLElement>& root);
+    QVXMLRef<QVXMLElement> rootElement() const { return m_rootElement; }
 
     quint64 childCount() const override { return m_children.size(); }
     std::optional<QVXMLNodeArray> children() const override { return m_children; }
@@ -68,18 +69,15 @@ public:
 
     // Applies a stylesheet (bytes, text, or a local file path or file URL) to the platform
     // document; the result is parsed into a new model document (see QVXMLDocumentForNSXMLDocument).
-    std::shared_ptr<QVXMLDocument> objectByApplyingXSLTArgumentsError(const QByteArray& xslt,
-                                                                      const QVariantMap& arguments,
-                                                                      platform::Error* error) const;
-    std::shared_ptr<QVXMLDocument> objectByApplyingXSLTStringArgumentsError(const QString& xslt,
-                                                                            const QVariantMap& arguments,
-                                                                            platform::Error* error) const;
-    std::shared_ptr<QVXMLDocument> objectByApplyingXSLTAtURLArgumentsError(const QString& url,
-                                                                           const QVariantMap& arguments,
-                                                                           platform::Error* error) const;
+    QVXMLRef<QVXMLDocument> objectByApplyingXSLTArgumentsError(const QByteArray& xslt, const QVariantMap& arguments,
+                                                               platform::Error* error) const;
+    QVXMLRef<QVXMLDocument> objectByApplyingXSLTStringArgumentsError(const QString& xslt, const QVariantMap& arguments,
+                                                                     platform::Error* error) const;
+    QVXMLRef<QVXMLDocument> objectByApplyingXSLTAtURLArgumentsError(const QString& url, const QVariantMap& arguments,
+                                                                    platform::Error* error) const;
     // A model document parsed from the platform document's serialisation, so that its nodes
     // have ranges in its own text.
-    static std::shared_ptr<QVXMLDocument> QVXMLDocumentForNSXMLDocument(const platform::XMLDocument* document);
+    static QVXMLRef<QVXMLDocument> QVXMLDocumentForNSXMLDocument(const platform::XMLDocument* document);
 
     // Reports a node that is not a document and takes it all the same.
     void setNSXMLNode(platform::XMLRef<platform::XMLNode> node) override;
@@ -105,7 +103,7 @@ public:
     QVXMLLeanStrings* leanStrings() const { return m_buildsLean ? m_leanStrings.get() : nullptr; }
     // A parser's child: a lean child of a building document joins the model only.
     void appendNewChild(const QVXMLNodePtr& child) override;
-    void adoptDTD(const std::shared_ptr<QVXMLDTD>& DTD) { m_DTD = DTD; }
+    void adoptDTD(const QVXMLRef<QVXMLDTD>& DTD) { m_DTD = DTD; }
 
     const char* className() const override { return "QVXMLAbstractDocument"; }
 
@@ -113,9 +111,9 @@ protected:
     friend class QVXMLLeanTree;
     void copyChildrenTo(QVXMLNode& copy) const override;
 
-    std::shared_ptr<QVXMLDTD> m_DTD;              // owned; not one of the children
+    QVXMLRef<QVXMLDTD> m_DTD;  // owned; not one of the children
     QVXMLNodeArray m_children;                     // owned
-    std::shared_ptr<QVXMLElement> m_rootElement;  // owned; also among the children
+    QVXMLRef<QVXMLElement> m_rootElement;  // owned; also among the children
     mutable std::unique_ptr<QVXMLObservationHub> m_observationHub;
     std::unique_ptr<QVXMLLeanStrings> m_leanStrings;  // from the building's start to its end
     bool m_buildsLean = false;                        // new nodes are lean

@@ -39,30 +39,30 @@ QVXMLAbstractElement::QVXMLAbstractElement(platform::XMLRef<platform::XMLNode> e
     // One level deep, plain nodes without parent.
     for (const auto& n : e->namespaces()) {
         if (!m_namespaces)
-            m_namespaces = std::make_unique<QVXMLNodeArray>();
-        m_namespaces->push_back(QVXMLNode::nodeWithNSXMLNode(n));
+            m_namespaces.create();
+        m_namespaces.push_back(QVXMLNode::nodeWithNSXMLNode(n));
     }
     for (const auto& a : e->attributes()) {
         if (!m_attributes)
-            m_attributes = std::make_unique<QVXMLNodeArray>();
-        m_attributes->push_back(QVXMLNode::nodeWithNSXMLNode(a));
+            m_attributes.create();
+        m_attributes.push_back(QVXMLNode::nodeWithNSXMLNode(a));
     }
     const platform::XMLNodeList children = e->children();
     if (children.size() == 1) {
         m_child = QVXMLNode::nodeWithNSXMLNode(children.front());
     } else if (children.size() > 1) {
         setFlag(QVXMLNodeFlags::exactlyOneChild, false);
-        m_childList = std::make_unique<QVXMLNodeArray>();
+        m_childList.create();
         for (const auto& c : children)
-            m_childList->push_back(QVXMLNode::nodeWithNSXMLNode(c));
+            m_childList.push_back(QVXMLNode::nodeWithNSXMLNode(c));
     }
 }
 
 QVXMLAbstractElement::~QVXMLAbstractElement()
 {
-    releaseNodes(m_namespaces.get(), this);
-    releaseNodes(m_attributes.get(), this);
-    releaseNodes(m_childList.get(), this);
+    releaseNodes(m_namespaces.view(), this);
+    releaseNodes(m_attributes.view(), this);
+    releaseNodes(m_childList.view(), this);
     if (m_child && m_child->m_parent == this)
         m_child->m_parent = nullptr;
 }
@@ -76,7 +76,7 @@ platform::XMLElement* QVXMLAbstractElement::NSXMLElement() const
 
 std::optional<QVXMLNodeArray> QVXMLAbstractElement::attributes() const
 {
-    return m_attributes ? std::optional<QVXMLNodeArray>(*m_attributes) : std::nullopt;
+    return m_attributes ? std::optional<QVXMLNodeArray>(m_attributes.toArray()) : std::nullopt;
 }
 
 void QVXMLAbstractElement::applySpaceAttribute(const QVXMLNode& attribute)
@@ -110,8 +110,8 @@ void QVXMLAbstractElement::adoptAttribute(const QVXMLNodePtr& attribute)
 {
     // The list grows from its first entry: most elements have one or two attributes.
     if (!m_attributes)
-        m_attributes = std::make_unique<QVXMLNodeArray>();
-    m_attributes->push_back(attribute);
+        m_attributes.create();
+    m_attributes.push_back(attribute);
     attribute->m_parent = this;
 }
 
@@ -119,16 +119,15 @@ void QVXMLAbstractElement::removeAttributeForName(const QString& name)
 {
     willChangeValueForKey(QVXMLAttributesKey);
     if (const QVXMLNodePtr attribute = attributeForName(name)) {
-        const auto it = m_attributes ? std::find(m_attributes->begin(), m_attributes->end(), attribute)
-                                     : QVXMLNodeArray::iterator();
-        if (!m_attributes || it == m_attributes->end())
+        const auto it = m_attributes ? std::find(m_attributes.begin(), m_attributes.end(), attribute) : nullptr;
+        if (!m_attributes || it == m_attributes.end())
             QVXMLModelReport("QVXMLAbstractElement", __LINE__, "-[QVXMLAbstractElement removeAttributeForName:]",
                              QStringLiteral("-attributeForName: returned an QVXMLNode object that isn't in _attributes!"));
         if (specifiesSpaceHandling() && isSpaceAttribute(*attribute))
             clearSpaceHandlingSpecification();
         attribute->m_parent = nullptr;
-        if (m_attributes && it != m_attributes->end())
-            m_attributes->erase(it);
+        if (m_attributes && it != m_attributes.end())
+            m_attributes.erase(it);
         if (platform::XMLElement* e = NSXMLElement())
             e->removeAttributeForName(name);
     }
@@ -138,13 +137,13 @@ void QVXMLAbstractElement::removeAttributeForName(const QString& name)
 void QVXMLAbstractElement::setAttributes(const std::optional<QVXMLNodeArray>& attributes)
 {
     willChangeValueForKey(QVXMLAttributesKey);
-    releaseNodes(m_attributes.get(), this);
+    releaseNodes(m_attributes.view(), this);
     if (!attributes || attributes->empty()) {
         // Only the model's list goes; the platform element keeps its attributes.
         m_attributes.reset();
     } else {
-        m_attributes = std::make_unique<QVXMLNodeArray>();
-        m_attributes->reserve(attributes->size());
+        m_attributes.create();
+        m_attributes.reserve(attributes->size());
         if (platform::XMLElement* e = NSXMLElement())
             e->setAttributes(platform::XMLNodeList());
         if (specifiesSpaceHandling())
@@ -158,8 +157,8 @@ void QVXMLAbstractElement::setAttributes(const std::optional<QVXMLNodeArray>& at
 void QVXMLAbstractElement::setAttributesAsDictionary(const std::vector<std::pair<QString, QString>>& attributes)
 {
     if (!m_attributes) {
-        m_attributes = std::make_unique<QVXMLNodeArray>();
-        m_attributes->reserve(attributes.size());
+        m_attributes.create();
+        m_attributes.reserve(attributes.size());
     }
     for (const auto& [name, value] : attributes)
         addAttribute(attributeWithNameStringValue(name, value));
@@ -182,7 +181,7 @@ QVXMLNodePtr QVXMLAbstractElement::attributeForLocalNameURI(const QString& local
 {
     if (!m_attributes)
         return nullptr;
-    for (const QVXMLNodePtr& attribute : *m_attributes) {
+    for (const QVXMLNodePtr& attribute : m_attributes) {
         const bool matches = URI ? attribute->localName() == localName && attribute->URI() == *URI
                                  : attribute->name() == localName;
         if (matches)
@@ -195,7 +194,7 @@ QVXMLNodePtr QVXMLAbstractElement::attributeForLocalNameURI(const QString& local
 
 std::optional<QVXMLNodeArray> QVXMLAbstractElement::namespaces() const
 {
-    return m_namespaces ? std::optional<QVXMLNodeArray>(*m_namespaces) : std::nullopt;
+    return m_namespaces ? std::optional<QVXMLNodeArray>(m_namespaces.toArray()) : std::nullopt;
 }
 
 void QVXMLAbstractElement::addNamespace(const QVXMLNodePtr& aNamespace)
@@ -215,8 +214,8 @@ void QVXMLAbstractElement::addNamespace(const QVXMLNodePtr& aNamespace)
 void QVXMLAbstractElement::adoptNamespace(const QVXMLNodePtr& aNamespace)
 {
     if (!m_namespaces)
-        m_namespaces = std::make_unique<QVXMLNodeArray>();
-    m_namespaces->push_back(aNamespace);
+        m_namespaces.create();
+    m_namespaces.push_back(aNamespace);
     aNamespace->m_parent = this;
 }
 
@@ -224,16 +223,15 @@ void QVXMLAbstractElement::removeNamespaceForPrefix(const QString& prefix)
 {
     willChangeValueForKey(QVXMLNamespacesKey);
     if (const QVXMLNodePtr aNamespace = namespaceForPrefix(prefix)) {
-        const auto it = m_namespaces ? std::find(m_namespaces->begin(), m_namespaces->end(), aNamespace)
-                                     : QVXMLNodeArray::iterator();
-        const bool own = m_namespaces && it != m_namespaces->end();
+        const auto it = m_namespaces ? std::find(m_namespaces.begin(), m_namespaces.end(), aNamespace) : nullptr;
+        const bool own = m_namespaces && it != m_namespaces.end();
         if (!own)
             QVXMLModelReport("QVXMLAbstractElement", __LINE__, "-[QVXMLAbstractElement removeNamespaceForPrefix:]",
                              QStringLiteral("-namespaceForPrefix: returned an QVXMLNode object that isn't in _namespaces!"));
         // A declaration of an enclosing element keeps its parent: it stays where it is.
         if (own) {
             aNamespace->m_parent = nullptr;
-            m_namespaces->erase(it);
+            m_namespaces.erase(it);
         }
         if (platform::XMLElement* e = NSXMLElement())
             e->removeNamespaceForPrefix(prefix);
@@ -244,11 +242,11 @@ void QVXMLAbstractElement::removeNamespaceForPrefix(const QString& prefix)
 void QVXMLAbstractElement::setNamespaces(const std::optional<QVXMLNodeArray>& namespaces)
 {
     willChangeValueForKey(QVXMLNamespacesKey);
-    releaseNodes(m_namespaces.get(), this);
+    releaseNodes(m_namespaces.view(), this);
     if (!namespaces || namespaces->empty()) {
         m_namespaces.reset();  // the platform element keeps its declarations
     } else {
-        m_namespaces = std::make_unique<QVXMLNodeArray>();
+        m_namespaces.create();
         if (platform::XMLElement* e = NSXMLElement())
             e->setNamespaces(platform::XMLNodeList());
         for (const QVXMLNodePtr& aNamespace : *namespaces)
@@ -260,7 +258,7 @@ void QVXMLAbstractElement::setNamespaces(const std::optional<QVXMLNodeArray>& na
 QVXMLNodePtr QVXMLAbstractElement::namespaceForPrefix(const QString& prefix) const
 {
     if (m_namespaces) {
-        for (const QVXMLNodePtr& aNamespace : *m_namespaces) {
+        for (const QVXMLNodePtr& aNamespace : m_namespaces) {
             if (localNameForName(aNamespace->name()).value_or(QString()) == prefix)
                 return aNamespace;
         }
@@ -282,7 +280,7 @@ QVXMLNodePtr QVXMLAbstractElement::resolveNamespaceForName(const QString& name) 
 std::optional<QString> QVXMLAbstractElement::resolvePrefixForNamespaceURI(const QString& URI) const
 {
     if (m_namespaces) {
-        for (const QVXMLNodePtr& aNamespace : *m_namespaces) {
+        for (const QVXMLNodePtr& aNamespace : m_namespaces) {
             if (aNamespace->stringValue() == URI)
                 return aNamespace->name();
         }
@@ -300,28 +298,28 @@ quint64 QVXMLAbstractElement::childCount() const
 {
     if (hasSingleChildSlot())
         return m_child ? 1 : 0;
-    return m_childList ? m_childList->size() : 0;
+    return m_childList ? m_childList.size() : 0;
 }
 
 std::span<const QVXMLNodePtr> QVXMLAbstractElement::childNodes() const
 {
     if (hasSingleChildSlot())
         return m_child ? std::span<const QVXMLNodePtr>(&m_child, 1) : std::span<const QVXMLNodePtr>();
-    return m_childList ? std::span<const QVXMLNodePtr>(*m_childList) : std::span<const QVXMLNodePtr>();
+    return m_childList.view();
 }
 
 std::optional<QVXMLNodeArray> QVXMLAbstractElement::children() const
 {
     if (hasSingleChildSlot())
         return m_child ? QVXMLNodeArray{m_child} : QVXMLNodeArray();
-    return m_childList ? *m_childList : QVXMLNodeArray();
+    return m_childList.toArray();
 }
 
 QVXMLNodePtr QVXMLAbstractElement::childAtIndex(quint64 index) const
 {
     if (hasSingleChildSlot())
         return index == 0 ? m_child : nullptr;
-    return m_childList && index < m_childList->size() ? (*m_childList)[index] : nullptr;
+    return index < m_childList.size() ? m_childList[index] : nullptr;
 }
 
 void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64 index)
@@ -332,9 +330,9 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
     if (platform::XMLElement* e = NSXMLElement())
         e->insertChildAtIndex(child->NSXMLNode().get(), index);
     if (hasSingleChildSlot() && m_child) {
-        m_childList = std::make_unique<QVXMLNodeArray>();
-        m_childList->reserve(3);
-        m_childList->push_back(std::move(m_child));
+        m_childList.create();
+        m_childList.reserve(3);
+        m_childList.push_back(std::move(m_child));
         setFlag(QVXMLNodeFlags::exactlyOneChild, false);
     }
     if (hasSingleChildSlot()) {
@@ -342,10 +340,10 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
         child->m_parent = this;
     } else {
         if (!m_childList) {
-            m_childList = std::make_unique<QVXMLNodeArray>();
-            m_childList->reserve(3);
+            m_childList.create();
+            m_childList.reserve(3);
         }
-        QVXMLChildList::insert(*m_childList, *this, child, index);
+        QVXMLChildList::insert(m_childList, *this, child, index);
     }
     didChangeValueForKey(QVXMLChildrenKey);
 }
@@ -382,33 +380,28 @@ void QVXMLAbstractElement::adoptChild(const QVXMLNodePtr& child)
         m_child = child;
     } else {
         if (hasSingleChildSlot()) {
-            m_childList = std::make_unique<QVXMLNodeArray>();
-            m_childList->push_back(std::move(m_child));
+            m_childList.create();
+            m_childList.push_back(std::move(m_child));
             setFlag(QVXMLNodeFlags::exactlyOneChild, false);
         } else if (!m_childList) {
-            m_childList = std::make_unique<QVXMLNodeArray>();
+            m_childList.create();
         }
-        m_childList->push_back(child);
+        m_childList.push_back(child);
     }
     child->m_parent = this;
 }
 
 void QVXMLAbstractElement::trimLists()
 {
-    for (QVXMLNodeArray* list : {m_namespaces.get(), m_attributes.get(), m_childList.get()}) {
-        if (list)
-            list->shrink_to_fit();
-    }
+    for (QVXMLNodeList* list : {&m_namespaces, &m_attributes, &m_childList})
+        list->shrink_to_fit();
 }
 
 void QVXMLAbstractElement::reserveAttributesAndNamespaces(quint64 attributes, quint64 namespaces)
 {
-    const auto reserve = [](std::unique_ptr<QVXMLNodeArray>& list, quint64 more) {
-        if (more == 0)
-            return;
-        if (!list)
-            list = std::make_unique<QVXMLNodeArray>();
-        list->reserve(list->size() + more);
+    const auto reserve = [](QVXMLNodeList& list, quint64 more) {
+        if (more != 0)
+            list.reserve(list.size() + more);
     };
     reserve(m_attributes, attributes);
     reserve(m_namespaces, namespaces);
@@ -424,7 +417,7 @@ void QVXMLAbstractElement::removeChildAtIndex(quint64 index)
         const QVXMLNodePtr removed = std::move(m_child);  // single-child mode stays
         removed->m_parent = nullptr;
     } else {
-        QVXMLChildList::erase(*m_childList, index);
+        QVXMLChildList::erase(m_childList, index);
     }
     didChangeValueForKey(QVXMLChildrenKey);
 }
@@ -439,8 +432,8 @@ void QVXMLAbstractElement::setChildren(const std::optional<QVXMLNodeArray>& chil
         if (!none && children->size() == 1) {
             insertChildAtIndex(children->front(), 0);
         } else if (!none) {
-            m_childList = std::make_unique<QVXMLNodeArray>();
-            m_childList->reserve(children->size());
+            m_childList.create();
+            m_childList.reserve(children->size());
             setFlag(QVXMLNodeFlags::exactlyOneChild, false);
             insertChildrenAtIndex(*children, 0);
         }
@@ -451,7 +444,7 @@ void QVXMLAbstractElement::setChildren(const std::optional<QVXMLNodeArray>& chil
     } else {
         // Only the model's list goes (the platform element keeps its children), and the
         // element returns to single-child mode.
-        releaseNodes(m_childList.get(), this);
+        releaseNodes(m_childList.view(), this);
         m_childList.reset();
         setFlag(QVXMLNodeFlags::exactlyOneChild, true);
     }
@@ -537,12 +530,12 @@ void QVXMLAbstractElement::copyChildrenTo(QVXMLNode& copy) const
     // copy's model and platform trees have the same shape.
     if (m_namespaces) {
         const platform::XMLNodeList copies = copied ? copied->namespaces() : platform::XMLNodeList();
-        for (const QVXMLNodePtr& n : *m_namespaces)
+        for (const QVXMLNodePtr& n : m_namespaces)
             target.adoptNamespace(QVXMLChildList::copyInPlace(n, source, copies));
     }
     if (m_attributes) {
         const platform::XMLNodeList copies = copied ? copied->attributes() : platform::XMLNodeList();
-        for (const QVXMLNodePtr& a : *m_attributes)
+        for (const QVXMLNodePtr& a : m_attributes)
             target.adoptAttribute(QVXMLChildList::copyInPlace(a, source, copies));
     }
     const platform::XMLNodeList copies = copied ? copied->children() : platform::XMLNodeList();

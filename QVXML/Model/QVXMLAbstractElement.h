@@ -12,6 +12,7 @@
 
 #include "QVXML/Model/QVXMLNodeWithFlags.h"
 #include "QVXML/Model/QVXMLChildList.h"
+#include "QVXML/Model/QVXMLNodeList.h"
 
 #include <utility>
 
@@ -35,10 +36,10 @@ public:
     // A copy of the list; nullopt when the element never had one.
     std::optional<QVXMLNodeArray> attributes() const override;
     // The live list (null when there is none), for the markup pass.
-    const QVXMLNodeArray* attributesInternalAPI() const { return m_attributes.get(); }
+    const QVXMLNodeList* attributesInternalAPI() const { return m_attributes ? &m_attributes : nullptr; }
     // The attributes without a copy, for loops inside the model, parser and markup: valid
     // until the attributes next change.
-    std::span<const QVXMLNodePtr> attributeNodes() const { return view(m_attributes); }
+    std::span<const QVXMLNodePtr> attributeNodes() const { return m_attributes.view(); }
     // Appends; a second attribute of the same name is not looked for. An xml:space
     // attribute sets the element's space handling.
     void addAttribute(const QVXMLNodePtr& attribute);
@@ -60,8 +61,8 @@ public:
 
     // --- Namespaces ---------------------------------------------------------------------
     std::optional<QVXMLNodeArray> namespaces() const;
-    const QVXMLNodeArray* namespacesInternalAPI() const { return m_namespaces.get(); }
-    std::span<const QVXMLNodePtr> namespaceNodes() const { return view(m_namespaces); }
+    const QVXMLNodeList* namespacesInternalAPI() const { return m_namespaces ? &m_namespaces : nullptr; }
+    std::span<const QVXMLNodePtr> namespaceNodes() const { return m_namespaces.view(); }
     void addNamespace(const QVXMLNodePtr& aNamespace);
     void removeNamespaceForPrefix(const QString& prefix);
     void setNamespaces(const std::optional<QVXMLNodeArray>& namespaces);
@@ -128,18 +129,13 @@ protected:
     void copyChildrenTo(QVXMLNode& copy) const override;
     // An xml:space attribute's value sets, clears or changes the element's space handling.
     void applySpaceAttribute(const QVXMLNode& attribute);
-    QVXMLNodeArray* childList() const { return m_childList.get(); }
+    QVXMLNodeList* childList() const { return m_childList ? &m_childList : nullptr; }
 
 private:
     // Whether `node` joins this element in the model only (see the .cpp).
     bool joinsLean(const QVXMLNode& node) const;
-    static std::span<const QVXMLNodePtr> view(const std::unique_ptr<QVXMLNodeArray>& list)
-    {
-        return list ? std::span<const QVXMLNodePtr>(*list) : std::span<const QVXMLNodePtr>();
-    }
-
-    std::unique_ptr<QVXMLNodeArray> m_namespaces;  // owned; null until the first
-    std::unique_ptr<QVXMLNodeArray> m_attributes;  // owned; null until the first
-    QVXMLNodePtr m_child;                           // single-child mode: the child or null
-    std::unique_ptr<QVXMLNodeArray> m_childList;   // array mode: the children (may be null)
+    QVXMLNodeList m_namespaces;  // none until the first
+    QVXMLNodeList m_attributes;  // none until the first
+    QVXMLNodePtr m_child;  // single-child mode: the child or null
+    mutable QVXMLNodeList m_childList;  // array mode: the children (may be none)
 };

@@ -73,12 +73,12 @@ private:
 
 // --- Factories ------------------------------------------------------------------------------
 
-std::shared_ptr<QVXMLDocument> QVXMLAbstractNode::document()
+QVXMLRef<QVXMLDocument> QVXMLAbstractNode::document()
 {
     return QVXMLDocument::document();
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLAbstractNode::documentWithRootElement(const std::shared_ptr<QVXMLElement>& root)
+QVXMLRef<QVXMLDocument> QVXMLAbstractNode::documentWithRootElement(const QVXMLRef<QVXMLElement>& root)
 {
     auto document = QVXMLDocument::document();
     if (root)
@@ -86,24 +86,24 @@ std::shared_ptr<QVXMLDocument> QVXMLAbstractNode::documentWithRootElement(const 
     return document;
 }
 
-std::shared_ptr<QVXMLElement> QVXMLAbstractNode::elementWithName(const QString& name)
+QVXMLRef<QVXMLElement> QVXMLAbstractNode::elementWithName(const QString& name)
 {
     return QVXMLElement::elementWithName(name);
 }
 
-std::shared_ptr<QVXMLElement> QVXMLAbstractNode::elementWithNameURI(const QString& name, const QString& URI)
+QVXMLRef<QVXMLElement> QVXMLAbstractNode::elementWithNameURI(const QString& name, const QString& URI)
 {
     return QVXMLElement::elementWithNameURI(name, URI);
 }
 
-std::shared_ptr<QVXMLElement> QVXMLAbstractNode::elementWithNameStringValue(const QString& name, const QString& value)
+QVXMLRef<QVXMLElement> QVXMLAbstractNode::elementWithNameStringValue(const QString& name, const QString& value)
 {
     return QVXMLElement::elementWithNameStringValue(name, value);
 }
 
-std::shared_ptr<QVXMLElement> QVXMLAbstractNode::elementWithNameChildrenAttributes(const QString& name,
-                                                                                  const QVXMLNodeArray& children,
-                                                                                  const QVXMLNodeArray& attributes)
+QVXMLRef<QVXMLElement> QVXMLAbstractNode::elementWithNameChildrenAttributes(const QString& name,
+                                                                            const QVXMLNodeArray& children,
+                                                                            const QVXMLNodeArray& attributes)
 {
     return QVXMLElement::elementWithNameChildrenAttributes(name, children, attributes);
 }
@@ -138,22 +138,22 @@ QVXMLNodePtr QVXMLAbstractNode::commentWithStringValue(const QString& text)
     return QVXMLNodeFactory().comment(UTF8(text).data());
 }
 
-std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValue(const QString& text)
+QVXMLRef<QVXMLTextNode> QVXMLAbstractNode::textWithStringValue(const QString& text)
 {
     const UTF8 utf8(text);
     return QVXMLNodeFactory().text(utf8.data(), utf8.size());
 }
 
-std::shared_ptr<QVXMLTextNode> QVXMLAbstractNode::textWithStringValueIsCDATA(const QString& text, bool isCDATA)
+QVXMLRef<QVXMLTextNode> QVXMLAbstractNode::textWithStringValueIsCDATA(const QString& text, bool isCDATA)
 {
     const UTF8 utf8(text);
-    std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory().text(utf8.data(), utf8.size());
+    QVXMLRef<QVXMLTextNode> node = QVXMLNodeFactory().text(utf8.data(), utf8.size());
     if (node)
         node->setIsCDATA(isCDATA);
     return node;
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLAbstractNode::DTDNodeWithXMLString(const QString& text)
+QVXMLRef<QVXMLDTDNode> QVXMLAbstractNode::DTDNodeWithXMLString(const QString& text)
 {
     return QVXMLDTDNode::DTDNodeWithXMLString(text);
 }
@@ -368,7 +368,7 @@ QString QVXMLAbstractNode::URI() const
     if (k != XMLNodeKind::Element && k != XMLNodeKind::Attribute)
         return QString();
     const QVXMLDocument* document = rootDocumentPointer();
-    const std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    const QVXMLRef<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
     if (!DTD)
         return QString();
     QString elementName = name();
@@ -394,13 +394,12 @@ void QVXMLAbstractNode::notYetImplemented(const char* file, int line, const QStr
                     platform::format("%@: is not yet implemented!", operation));
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLAbstractNode::rootDocument() const
+QVXMLRef<QVXMLDocument> QVXMLAbstractNode::rootDocument() const
 {
     QVXMLDocument* document = rootDocumentPointer();
     if (!document)
         return nullptr;
-    return std::static_pointer_cast<QVXMLDocument>(
-        std::const_pointer_cast<QVXMLAbstractNode>(document->weak_from_this().lock()));
+    return QVXMLNodeCounts::retainIfAlive(document) ? QVXMLRef<QVXMLDocument>::adopt(document) : nullptr;
 }
 
 QVXMLDocument* QVXMLAbstractNode::rootDocumentPointer() const { overrideMe("-[QVXMLAbstractNode rootDocument]"); }
@@ -430,7 +429,7 @@ void QVXMLAbstractNode::detach() { overrideMe("-[QVXMLAbstractNode detach]"); }
 
 QVXMLNodePtr QVXMLAbstractNode::QVXMLNodeForNSXMLNode(const platform::XMLNode* node) const
 {
-    const std::shared_ptr<QVXMLDocument> document = rootDocument();
+    const QVXMLRef<QVXMLDocument> document = rootDocument();
     if (!node || !document)
         return nullptr;
     std::vector<platform::XMLRef<platform::XMLNode>> chain;
@@ -570,7 +569,7 @@ std::optional<QSet<QString>> QVXMLAbstractNode::generalEntityNamesIncludingPrede
     bool includingPredefined) const
 {
     const QVXMLDocument* document = rootDocumentPointer();
-    const std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    const QVXMLRef<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
     std::optional<QSet<QString>> names = DTD ? DTD->generalEntityNames() : std::nullopt;
     if (!includingPredefined)
         return names;
@@ -582,6 +581,6 @@ std::optional<QSet<QString>> QVXMLAbstractNode::generalEntityNamesIncludingPrede
 std::optional<QSet<QString>> QVXMLAbstractNode::parameterEntityNames() const
 {
     const QVXMLDocument* document = rootDocumentPointer();
-    const std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    const QVXMLRef<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
     return DTD ? DTD->parameterEntityNames() : std::nullopt;
 }

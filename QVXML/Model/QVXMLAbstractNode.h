@@ -16,8 +16,8 @@
 // concrete class must supply (reaching them here is a programming error that ends the
 // process).
 //
-// Ownership: model nodes are shared (std::shared_ptr); a parent owns its children and
-// points back at nothing it owns. Identity is equality: two nodes are equal only when they
+// Ownership: model nodes are shared (QVXMLRef, counts in the node's block: QVXMLNodeRef.h);
+// a parent owns its children and points back at nothing it owns. Identity is equality: two nodes are equal only when they
 // are the same object; isEquivalentTo() compares the wrapped platform nodes.
 //
 // Threads: a tree is built on one thread and used afterwards by the thread it is handed to;
@@ -27,6 +27,7 @@
 
 #include "QVXML/Model/QVXMLLeanContent.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/Error.h"
 
 #include <QSet>
@@ -34,36 +35,39 @@
 #include <span>
 #include <type_traits>
 
-class QVXMLAbstractNode : public std::enable_shared_from_this<QVXMLAbstractNode> {
+class QVXMLAbstractNode {
 public:
     // A node without a platform node (until setNSXMLNode).
     QVXMLAbstractNode() : m_NSXMLNode() {}
     // A node wrapping `node`; no kind check at this level.
     explicit QVXMLAbstractNode(platform::XMLRef<platform::XMLNode> node) : m_NSXMLNode(std::move(node)) {}
     QVXMLAbstractNode(const QVXMLAbstractNode&) = delete;
+    // Every node lives in a block with its counts' header in front (QVXMLNodeRef.h); the
+    // block stays while weak handles remain after the node is destroyed.
+    static void* operator new(std::size_t size);
+    static void operator delete(void* node, std::size_t size) noexcept;
     QVXMLAbstractNode& operator=(const QVXMLAbstractNode&) = delete;
     virtual ~QVXMLAbstractNode();
 
     // Factories: new nodes that no parent holds yet. The class of a result does not depend
     // on the class the factory is called on.
-    static std::shared_ptr<QVXMLDocument> document();
-    static std::shared_ptr<QVXMLDocument> documentWithRootElement(const std::shared_ptr<QVXMLElement>& rootElement);
-    static std::shared_ptr<QVXMLElement> elementWithName(const QString& name);
-    static std::shared_ptr<QVXMLElement> elementWithNameURI(const QString& name, const QString& URI);
-    static std::shared_ptr<QVXMLElement> elementWithNameStringValue(const QString& name, const QString& value);
-    static std::shared_ptr<QVXMLElement> elementWithNameChildrenAttributes(const QString& name,
-                                                                           const QVXMLNodeArray& children,
-                                                                           const QVXMLNodeArray& attributes);
+    static QVXMLRef<QVXMLDocument> document();
+    static QVXMLRef<QVXMLDocument> documentWithRootElement(const QVXMLRef<QVXMLElement>& rootElement);
+    static QVXMLRef<QVXMLElement> elementWithName(const QString& name);
+    static QVXMLRef<QVXMLElement> elementWithNameURI(const QString& name, const QString& URI);
+    static QVXMLRef<QVXMLElement> elementWithNameStringValue(const QString& name, const QString& value);
+    static QVXMLRef<QVXMLElement> elementWithNameChildrenAttributes(const QString& name, const QVXMLNodeArray& children,
+                                                                    const QVXMLNodeArray& attributes);
     static QVXMLNodePtr attributeWithNameStringValue(const QString& name, const QString& value);
     static QVXMLNodePtr attributeWithNameURIStringValue(const QString& name, const QString& URI, const QString& value);
     // `name`: the prefix, "" for the default namespace; `value`: the namespace URI.
     static QVXMLNodePtr namespaceWithNameStringValue(const QString& name, const QString& value);
     static QVXMLNodePtr processingInstructionWithNameStringValue(const QString& target, const QString& data);
     static QVXMLNodePtr commentWithStringValue(const QString& text);
-    static std::shared_ptr<QVXMLTextNode> textWithStringValue(const QString& text);
-    static std::shared_ptr<QVXMLTextNode> textWithStringValueIsCDATA(const QString& text, bool isCDATA);
+    static QVXMLRef<QVXMLTextNode> textWithStringValue(const QString& text);
+    static QVXMLRef<QVXMLTextNode> textWithStringValueIsCDATA(const QString& text, bool isCDATA);
     // Null when the text is not one markup declaration.
-    static std::shared_ptr<QVXMLDTDNode> DTDNodeWithXMLString(const QString& text);
+    static QVXMLRef<QVXMLDTDNode> DTDNodeWithXMLString(const QString& text);
 
     // Qualified names: nullopt for nullopt ("" for "") and the part after the colon; the part
     // before the colon ("" for none, for a null and for an empty name).
@@ -151,7 +155,7 @@ public:
     // the node's children next change (empty for a leaf).
     virtual std::span<const QVXMLNodePtr> childNodes() const { return {}; }
     // The document the node belongs to (the node itself for a document); none outside one.
-    std::shared_ptr<QVXMLDocument> rootDocument() const;
+    QVXMLRef<QVXMLDocument> rootDocument() const;
     // The same without taking a reference, for reads that do not keep it.
     virtual QVXMLDocument* rootDocumentPointer() const;
     virtual QVXMLNodePtr parent() const;
@@ -207,11 +211,12 @@ protected:
     // Reports "<operation>: is not yet implemented!" from `file` and ends the process.
     [[noreturn]] static void notYetImplemented(const char* file, int line, const QString& operation);
 
-    // This node as a shared pointer of its own class; null while it is being destroyed.
+    // This node as a handle of its own class; null while it is being destroyed.
     template <class T>
-    std::shared_ptr<T> self() const
+    QVXMLRef<T> self() const
     {
-        return std::static_pointer_cast<T>(std::const_pointer_cast<QVXMLAbstractNode>(weak_from_this().lock()));
+        T* node = static_cast<T*>(const_cast<QVXMLAbstractNode*>(this));
+        return QVXMLNodeCounts::retainIfAlive(this) ? QVXMLRef<T>::adopt(node) : QVXMLRef<T>();
     }
 
     // A lean node holds its name where the platform node goes; its value and kind take the one
@@ -279,8 +284,7 @@ const T* QVXMLNodeAs(const QVXMLAbstractNode* node)
 
 // The shared form, sharing the node's ownership.
 template <class T, class Node>
-std::shared_ptr<T> QVXMLNodeAs(const std::shared_ptr<Node>& node)
+QVXMLRef<T> QVXMLNodeAs(const QVXMLRef<Node>& node)
 {
-    T* cast = QVXMLNodeAs<T>(static_cast<QVXMLAbstractNode*>(node.get()));
-    return cast ? std::shared_ptr<T>(node, cast) : nullptr;
+    return QVXMLRef<T>(QVXMLNodeAs<T>(static_cast<QVXMLAbstractNode*>(node.get())));
 }

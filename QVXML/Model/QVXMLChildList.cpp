@@ -1,5 +1,6 @@
 #include "QVXML/Model/QVXMLChildList.h"
 
+#include "QVXML/Model/QVXMLNodeList.h"
 #include "QVXML/Model/QVXMLObservedKeys.h"
 
 #include <stdexcept>
@@ -48,6 +49,20 @@ QVXMLNodePtr QVXMLChildList::erase(QVXMLNodeArray& list, quint64 index)
 {
     QVXMLNodePtr removed = list[index];
     list.erase(list.begin() + static_cast<qint64>(index));
+    removed->m_parent = nullptr;
+    return removed;
+}
+
+void QVXMLChildList::insert(QVXMLNodeList& list, QVXMLNode& container, const QVXMLNodePtr& child, quint64 index)
+{
+    list.insert(list.begin() + index, child);
+    child->m_parent = &container;
+}
+
+QVXMLNodePtr QVXMLChildList::erase(QVXMLNodeList& list, quint64 index)
+{
+    QVXMLNodePtr removed = list[index];
+    list.erase(list.begin() + index);
     removed->m_parent = nullptr;
     return removed;
 }

@@ -12,6 +12,7 @@
 #include "QVXML/Model/QVXMLNode.h"
 
 class QVXMLChildList;
+class QVXMLNodeList;
 
 // The base of the three containers over their node class (QVXMLNode, or QVXMLNodeWithFlags for
 // the element): the batch, append and replace operations, the same for all three, written in
@@ -46,8 +47,10 @@ public:
     // The model list's part of an insertion: `child` goes in at `index` with `container` as
     // its parent.
     static void insert(QVXMLNodeArray& list, QVXMLNode& container, const QVXMLNodePtr& child, quint64 index);
+    static void insert(QVXMLNodeList& list, QVXMLNode& container, const QVXMLNodePtr& child, quint64 index);
     // The model list's part of a removal: the child at `index` leaves the list and its parent.
     static QVXMLNodePtr erase(QVXMLNodeArray& list, quint64 index);
+    static QVXMLNodePtr erase(QVXMLNodeList& list, quint64 index);
 
     // The copy of `child` for a container's copy: around the copy's platform node at the same
     // place when the child's platform node stands in `source`, the copied container's

@@ -30,29 +30,27 @@ QVXMLDTD::~QVXMLDTD()
     m_link.setReferencedObjectIsLive(false);
 }
 
-std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithNSXMLNode(platform::XMLRef<platform::XMLNode> DTD)
+QVXMLRef<QVXMLDTD> QVXMLDTD::DTDWithNSXMLNode(platform::XMLRef<platform::XMLNode> DTD)
 {
     if (!DTD || DTD->kind() != platform::XMLNodeKind::DTD)
         return nullptr;
-    return std::make_shared<QVXMLDTD>(std::move(DTD));
+    return QVXMLMakeNode<QVXMLDTD>(std::move(DTD));
 }
 
-std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithDataOptionsError(const QByteArray& data, quint64, platform::Error* error)
+QVXMLRef<QVXMLDTD> QVXMLDTD::DTDWithDataOptionsError(const QByteArray& data, quint64, platform::Error* error)
 {
     auto DTD = platform::XMLDTD::DTDWithDataError(data, error);
-    return DTD ? std::make_shared<QVXMLDTD>(platform::XMLRef<platform::XMLNode>(DTD)) : nullptr;
+    return DTD ? QVXMLMakeNode<QVXMLDTD>(platform::XMLRef<platform::XMLNode>(DTD)) : nullptr;
 }
 
-std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLOptionsError(const QString& url, quint64,
-                                                                     platform::Error* error)
+QVXMLRef<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLOptionsError(const QString& url, quint64, platform::Error* error)
 {
     auto DTD = platform::XMLDTD::DTDWithContentsOfURLError(url, error);
-    return DTD ? std::make_shared<QVXMLDTD>(platform::XMLRef<platform::XMLNode>(DTD)) : nullptr;
+    return DTD ? QVXMLMakeNode<QVXMLDTD>(platform::XMLRef<platform::XMLNode>(DTD)) : nullptr;
 }
 
-std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptionsError(const platform::URL& url,
-                                                                                       bool block, quint64,
-                                                                                       platform::Error* error)
+QVXMLRef<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptionsError(const platform::URL& url, bool block,
+                                                                                 quint64, platform::Error* error)
 {
     platform::Error loadError;
     platform::StringEncoding encoding = platform::UTF8StringEncoding;
@@ -64,10 +62,10 @@ std::shared_ptr<QVXMLDTD> QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptio
     if (text.isNull() || !parse)
         return nullptr;
     platform::Error parseError;
-    const std::shared_ptr<QVXMLDocument> document = parse(text, url, QVXMLDocumentKindDTD, 0, &parseError);
+    const QVXMLRef<QVXMLDocument> document = parse(text, url, QVXMLDocumentKindDTD, 0, &parseError);
     if (!parseError.isNull())
         return platform::setError(error, parseError), nullptr;
-    std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    QVXMLRef<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
     if (DTD) {
         for (const QVXMLNodePtr& child : DTD->childNodes()) {
             if (auto* declaration = QVXMLNodeAs<QVXMLDTDNode>(child.get()))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLAbstractDTD.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/URL.h"
 
 class QVXMLDTD : public QVXMLAbstractDTD {
@@ -14,25 +15,24 @@ public:
     ~QVXMLDTD() override;
 
     // A new empty DTD.
-    static std::shared_ptr<QVXMLDTD> DTD() { return std::make_shared<QVXMLDTD>(); }
+    static QVXMLRef<QVXMLDTD> DTD() { return QVXMLMakeNode<QVXMLDTD>(); }
     // A DTD read by the platform from the text of an external subset, or from a local file
     // path or file URL; null and the platform's error when it reads none. The declarations
     // read stay in the platform DTD only: the model starts empty (the editor reads DTDs
     // through the parser instead).
-    static std::shared_ptr<QVXMLDTD> DTDWithDataOptionsError(const QByteArray& data, quint64 options,
-                                                             platform::Error* error);
-    static std::shared_ptr<QVXMLDTD> DTDWithContentsOfURLOptionsError(const QString& url, quint64 options,
-                                                                      platform::Error* error);
+    static QVXMLRef<QVXMLDTD> DTDWithDataOptionsError(const QByteArray& data, quint64 options, platform::Error* error);
+    static QVXMLRef<QVXMLDTD> DTDWithContentsOfURLOptionsError(const QString& url, quint64 options,
+                                                               platform::Error* error);
     // An external DTD: its text from the shared resource cache (catalog consulted, UTF-8 to
     // start from), parsed as a DTD by the installed parser. Without `block` a resource that
     // is not cached yet gives none and no error (it loads in the background and the cache
     // announces it). None and the error for a failed load or a DTD text with errors. The
     // declarations are bound to no document. `options` is not used.
-    static std::shared_ptr<QVXMLDTD> DTDWithContentsOfURLBlockIfURLNotCachedOptionsError(const platform::URL& url,
-                                                                                        bool block, quint64 options,
-                                                                                        platform::Error* error);
+    static QVXMLRef<QVXMLDTD> DTDWithContentsOfURLBlockIfURLNotCachedOptionsError(const platform::URL& url, bool block,
+                                                                                  quint64 options,
+                                                                                  platform::Error* error);
     // Wraps a platform DTD (its declarations are not wrapped); null for another kind of node.
-    static std::shared_ptr<QVXMLDTD> DTDWithNSXMLNode(platform::XMLRef<platform::XMLNode> DTD);
+    static QVXMLRef<QVXMLDTD> DTDWithNSXMLNode(platform::XMLRef<platform::XMLNode> DTD);
 
     // The document this DTD is bound to (none removes the binding); not owned.
     QVXMLDocument* rootDocumentPointer() const override;
@@ -62,7 +62,7 @@ public:
     QVXMLDTD* asDTD() override { return this; }
 
 protected:
-    std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return std::make_shared<QVXMLDTD>(nullptr); }
+    QVXMLRef<QVXMLNode> makeEmptyCopy() const override { return QVXMLMakeNode<QVXMLDTD>(nullptr); }
     void copyFieldsTo(QVXMLNode& copy) const override;
 
 private:

@@ -27,7 +27,7 @@ QVXMLDTDNode::~QVXMLDTDNode()
     declarationDocumentMap().setValue(this, std::nullopt);
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithXMLString(const QString& text)
+QVXMLRef<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithXMLString(const QString& text)
 {
     auto declaration = platform::XMLDTDNode::DTDNodeWithXMLString(text);
     if (!declaration)
@@ -39,22 +39,22 @@ std::shared_ptr<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithXMLString(const QString& 
         if (words.size() > 1)
             declaration->setName(words[1]);
     }
-    return std::make_shared<QVXMLDTDNode>(platform::XMLRef<platform::XMLNode>(declaration));
+    return QVXMLMakeNode<QVXMLDTDNode>(platform::XMLRef<platform::XMLNode>(declaration));
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind kind)
+QVXMLRef<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind kind)
 {
     if (!isDeclarationKind(kind))
         return nullptr;
     auto declaration = platform::XMLNode::nodeWithKindOptions(kind);
-    return declaration ? std::make_shared<QVXMLDTDNode>(std::move(declaration)) : nullptr;
+    return declaration ? QVXMLMakeNode<QVXMLDTDNode>(std::move(declaration)) : nullptr;
 }
 
-std::shared_ptr<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithNSXMLNode(platform::XMLRef<platform::XMLNode> declaration)
+QVXMLRef<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithNSXMLNode(platform::XMLRef<platform::XMLNode> declaration)
 {
     if (!declaration || !declaration->asDTDNode())
         return nullptr;
-    return std::make_shared<QVXMLDTDNode>(std::move(declaration));
+    return QVXMLMakeNode<QVXMLDTDNode>(std::move(declaration));
 }
 
 QVXMLDocument* QVXMLDTDNode::rootDocumentPointer() const

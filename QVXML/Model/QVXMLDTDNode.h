@@ -4,6 +4,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLAbstractDTDNode.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <QStringList>
 
@@ -15,11 +16,11 @@ public:
     // The declaration written in `text`, null when it is not one markup declaration. When
     // the platform gives it no name, the second word of the text becomes its name (so "%"
     // for a parameter entity).
-    static std::shared_ptr<QVXMLDTDNode> DTDNodeWithXMLString(const QString& text);
+    static QVXMLRef<QVXMLDTDNode> DTDNodeWithXMLString(const QString& text);
     // A new declaration of `kind` (entity, attribute, element or notation declaration).
-    static std::shared_ptr<QVXMLDTDNode> DTDNodeWithKind(QVXMLNodeKind kind);
+    static QVXMLRef<QVXMLDTDNode> DTDNodeWithKind(QVXMLNodeKind kind);
     // Wraps a platform declaration; null for another kind of node.
-    static std::shared_ptr<QVXMLDTDNode> DTDNodeWithNSXMLNode(platform::XMLRef<platform::XMLNode> declaration);
+    static QVXMLRef<QVXMLDTDNode> DTDNodeWithNSXMLNode(platform::XMLRef<platform::XMLNode> declaration);
 
     QVXMLDocument* rootDocumentPointer() const override;
     void setRootDocument(QVXMLDocument* document);
@@ -46,5 +47,5 @@ public:
     QVXMLDTDNode* asDTDNode() override { return this; }
 
 protected:
-    std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return std::make_shared<QVXMLDTDNode>(); }
+    QVXMLRef<QVXMLNode> makeEmptyCopy() const override { return QVXMLMakeNode<QVXMLDTDNode>(); }
 };

@@ -98,12 +98,12 @@ QVXMLDocument* QVXMLDocument::documentWithSerial(quint32 serial)
     return r.documents.value(serial, nullptr);
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLDocument::document()
+QVXMLRef<QVXMLDocument> QVXMLDocument::document()
 {
-    return std::make_shared<QVXMLDocument>();
+    return QVXMLMakeNode<QVXMLDocument>();
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLDocument::documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode> document)
+QVXMLRef<QVXMLDocument> QVXMLDocument::documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode> document)
 {
     return QVXMLTreeBuilder::documentWithNSXMLDocument(std::move(document));
 }
@@ -120,8 +120,8 @@ void QVXMLDocument::setParser(Parser parser)
     g_parser = std::move(parser);
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLDocument::documentWithXMLStringOptionsError(const QString& text, quint64 options,
-                                                                                platform::Error* error)
+QVXMLRef<QVXMLDocument> QVXMLDocument::documentWithXMLStringOptionsError(const QString& text, quint64 options,
+                                                                         platform::Error* error)
 {
     const Parser parse = parser();
     if (!parse) {
@@ -237,7 +237,7 @@ void QVXMLDocument::addChild(const QVXMLNodePtr& child)
         child->documentDidChangeTo(this);
 }
 
-void QVXMLDocument::setRootElement(const std::shared_ptr<QVXMLElement>& root)
+void QVXMLDocument::setRootElement(const QVXMLRef<QVXMLElement>& root)
 {
     QVXMLAbstractDocument::setRootElement(root);
     root->documentDidChangeTo(this);

@@ -20,6 +20,7 @@
 #include "QVXML/Model/QVRangeAdjustments.h"
 #include "QVXML/Model/QVStoredRange.h"
 #include "QVXML/Model/QVXMLAbstractDocument.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Model/QVXMLStringAttributeLink.h"
 #include "platform/StringEncoding.h"
 #include "platform/URL.h"
@@ -45,25 +46,25 @@ public:
     explicit QVXMLDocument(platform::XMLRef<platform::XMLNode> document);
     ~QVXMLDocument() override;
 
-    static std::shared_ptr<QVXMLDocument> document();
+    static QVXMLRef<QVXMLDocument> document();
     // The model over an existing platform document (a tree built or parsed elsewhere):
     // every platform node gets its model node (elements, texts, DTD and declarations in
     // their classes), without ranges. Null for a node that is not a document.
-    static std::shared_ptr<QVXMLDocument> documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode> document);
+    static QVXMLRef<QVXMLDocument> documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode> document);
 
     // Parses `text` as XML; the document, or null and the parser's accumulated error (with
     // OptionKeepOnErrors the document and the error). Until a parser is installed: null and
     // an error saying so.
-    static std::shared_ptr<QVXMLDocument> documentWithXMLStringOptionsError(const QString& text, quint64 options,
-                                                                             platform::Error* error);
+    static QVXMLRef<QVXMLDocument> documentWithXMLStringOptionsError(const QString& text, quint64 options,
+                                                                     platform::Error* error);
 
     // The parser seam: the parser library installs itself at start-up. It parses `text`
     // (taken to come from `url`, which may be null) as `kind`, with its own option bits
     // (1: XInclude), resolving external resources; it answers the document it built
     // (possibly partial) and writes its accumulated error, or nothing for a clean parse.
-    using Parser = std::function<std::shared_ptr<QVXMLDocument>(const QString& text, const platform::URL& url,
-                                                                QVXMLDocumentKind kind, quint64 parserOptions,
-                                                                platform::Error* error)>;
+    using Parser =
+        std::function<QVXMLRef<QVXMLDocument>(const QString& text, const platform::URL& url, QVXMLDocumentKind kind,
+                                              quint64 parserOptions, platform::Error* error)>;
     static void setParser(Parser parser);
     static Parser parser();
     static constexpr quint64 ParserOptionXInclude = 1;
@@ -156,7 +157,7 @@ public:
 
     // The base operation, then an element is bound to this document (documentDidChangeTo).
     void addChild(const QVXMLNodePtr& child) override;
-    void setRootElement(const std::shared_ptr<QVXMLElement>& root) override;
+    void setRootElement(const QVXMLRef<QVXMLElement>& root) override;
 
     // --- Grammar and schema locations ---------------------------------------------------
     // Namespace name to schema URL from the root element's schemaLocation and
@@ -198,7 +199,7 @@ public:
     QVXMLDocument* rootDocumentPointer() const override { return const_cast<QVXMLDocument*>(this); }
 
 protected:
-    std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return std::make_shared<QVXMLDocument>(); }
+    QVXMLRef<QVXMLNode> makeEmptyCopy() const override { return QVXMLMakeNode<QVXMLDocument>(); }
     void copyFieldsTo(QVXMLNode& copy) const override;
     void copyChildrenTo(QVXMLNode& copy) const override;
 

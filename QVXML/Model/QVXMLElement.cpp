@@ -8,7 +8,7 @@ using platform::XMLNodeKind;
 
 namespace {
 
-std::shared_ptr<QVXMLElement> wrap(platform::XMLRef<platform::XMLElement> element)
+QVXMLRef<QVXMLElement> wrap(platform::XMLRef<platform::XMLElement> element)
 {
     return element ? QVXMLMakeNode<QVXMLElement>(platform::XMLRef<platform::XMLNode>(element)) : nullptr;
 }
@@ -17,31 +17,31 @@ std::shared_ptr<QVXMLElement> wrap(platform::XMLRef<platform::XMLElement> elemen
 
 // --- Factories ------------------------------------------------------------------------------------
 
-std::shared_ptr<QVXMLElement> QVXMLElement::elementWithName(const QString& name)
+QVXMLRef<QVXMLElement> QVXMLElement::elementWithName(const QString& name)
 {
     return wrap(platform::XMLElement::elementWithName(name));
 }
 
-std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNameURI(const QString& name, const QString& URI)
+QVXMLRef<QVXMLElement> QVXMLElement::elementWithNameURI(const QString& name, const QString& URI)
 {
     if (URI.isNull())
         return elementWithName(name);
     return wrap(platform::XMLElement::elementWithNameURI(name, URI));
 }
 
-std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNameStringValue(const QString& name, const QString& value)
+QVXMLRef<QVXMLElement> QVXMLElement::elementWithNameStringValue(const QString& name, const QString& value)
 {
-    std::shared_ptr<QVXMLElement> element = elementWithName(name);
+    QVXMLRef<QVXMLElement> element = elementWithName(name);
     if (element)
         element->NSXMLNode()->setStringValue(value);
     return element;
 }
 
-std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNameChildrenAttributes(const QString& name,
-                                                                             const QVXMLNodeArray& children,
-                                                                             const QVXMLNodeArray& attributes)
+QVXMLRef<QVXMLElement> QVXMLElement::elementWithNameChildrenAttributes(const QString& name,
+                                                                       const QVXMLNodeArray& children,
+                                                                       const QVXMLNodeArray& attributes)
 {
-    std::shared_ptr<QVXMLElement> element = elementWithName(name);
+    QVXMLRef<QVXMLElement> element = elementWithName(name);
     if (element) {
         element->setChildren(children);
         element->setAttributes(attributes);
@@ -49,12 +49,12 @@ std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNameChildrenAttributes(co
     return element;
 }
 
-std::shared_ptr<QVXMLElement> QVXMLElement::elementWithXMLStringError(const QString& text, platform::Error* error)
+QVXMLRef<QVXMLElement> QVXMLElement::elementWithXMLStringError(const QString& text, platform::Error* error)
 {
     return wrap(platform::XMLElement::elementWithXMLStringError(text, error));
 }
 
-std::shared_ptr<QVXMLElement> QVXMLElement::elementWithNSXMLNode(platform::XMLRef<platform::XMLNode> element)
+QVXMLRef<QVXMLElement> QVXMLElement::elementWithNSXMLNode(platform::XMLRef<platform::XMLNode> element)
 {
     if (!element || element->kind() != XMLNodeKind::Element)
         return nullptr;
@@ -199,9 +199,8 @@ platform::Range QVXMLElement::nameRangeIncludingPrefix(bool includingPrefix) con
 
 QVXMLNodeArray QVXMLElement::attributesAndNamespaces() const
 {
-    static const QVXMLNodeArray none;
-    const QVXMLNodeArray& A = attributesInternalAPI() ? *attributesInternalAPI() : none;
-    const QVXMLNodeArray& N = namespacesInternalAPI() ? *namespacesInternalAPI() : none;
+    const std::span<const QVXMLNodePtr> A = attributeNodes();
+    const std::span<const QVXMLNodePtr> N = namespaceNodes();
     QVXMLNodeArray ordered;
     ordered.reserve(A.size() + N.size());
     size_t i = 0, j = 0;
@@ -239,7 +238,7 @@ void QVXMLElement::appendNewChild(const QVXMLNodePtr& child)
         child->documentDidChangeTo(rootDocumentPointer());
 }
 
-std::shared_ptr<QVXMLNode> QVXMLElement::makeEmptyCopy() const
+QVXMLRef<QVXMLNode> QVXMLElement::makeEmptyCopy() const
 {
     return QVXMLMakeNode<QVXMLElement>(platform::XMLRef<platform::XMLNode>(), WithoutContent());
 }

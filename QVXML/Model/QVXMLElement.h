@@ -8,22 +8,22 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLAbstractElement.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 class QVXMLElement : public QVXMLAbstractElement {
 public:
     // A new element of that name (and URI); null when the platform refuses the name.
-    static std::shared_ptr<QVXMLElement> elementWithName(const QString& name);
-    static std::shared_ptr<QVXMLElement> elementWithNameURI(const QString& name, const QString& URI);
+    static QVXMLRef<QVXMLElement> elementWithName(const QString& name);
+    static QVXMLRef<QVXMLElement> elementWithNameURI(const QString& name, const QString& URI);
     // The text lives in the platform element only: the model has no children.
-    static std::shared_ptr<QVXMLElement> elementWithNameStringValue(const QString& name, const QString& value);
-    static std::shared_ptr<QVXMLElement> elementWithNameChildrenAttributes(const QString& name,
-                                                                           const QVXMLNodeArray& children,
-                                                                           const QVXMLNodeArray& attributes);
+    static QVXMLRef<QVXMLElement> elementWithNameStringValue(const QString& name, const QString& value);
+    static QVXMLRef<QVXMLElement> elementWithNameChildrenAttributes(const QString& name, const QVXMLNodeArray& children,
+                                                                    const QVXMLNodeArray& attributes);
     // The element written in `text`, wrapped one level deep; null and the platform's error
     // when the text is not one well-formed element.
-    static std::shared_ptr<QVXMLElement> elementWithXMLStringError(const QString& text, platform::Error* error);
+    static QVXMLRef<QVXMLElement> elementWithXMLStringError(const QString& text, platform::Error* error);
     // Wraps an existing platform element; null for a node that is not an element.
-    static std::shared_ptr<QVXMLElement> elementWithNSXMLNode(platform::XMLRef<platform::XMLNode> element);
+    static QVXMLRef<QVXMLElement> elementWithNSXMLNode(platform::XMLRef<platform::XMLNode> element);
 
     using QVXMLAbstractElement::QVXMLAbstractElement;
 
@@ -73,7 +73,7 @@ public:
     QVXMLElement* asElement() override { return this; }
 
 protected:
-    std::shared_ptr<QVXMLNode> makeEmptyCopy() const override;
+    QVXMLRef<QVXMLNode> makeEmptyCopy() const override;
     void copyFieldsTo(QVXMLNode& copy) const override;
 
 private:

@@ -84,17 +84,16 @@ platform::XMLNode* QVXMLLeanTree::makePlatformNode(const QVXMLAbstractNode& node
         platform::XMLRef<platform::XMLElement> element = factory.element(name.data());
         if (element) {
             const auto* modelElement = QVXMLNodeAs<QVXMLAbstractElement>(&node);
-            const auto addAll = [&](const QVXMLNodeArray* nodes, void (platform::XMLElement::*add)(platform::XMLNode*)) {
-                if (!nodes)
-                    return;
-                for (const QVXMLNodePtr& member : *nodes) {
+            const auto addAll = [&](std::span<const QVXMLNodePtr> nodes,
+                                    void (platform::XMLElement::*add)(platform::XMLNode*)) {
+                for (const QVXMLNodePtr& member : nodes) {
                     if (platform::XMLNode* platformMember = makePlatformNode(*member, factory))
                         ((*element).*add)(platformMember);
                 }
             };
             if (modelElement) {
-                addAll(modelElement->namespacesInternalAPI(), &platform::XMLElement::addNamespace);
-                addAll(modelElement->attributesInternalAPI(), &platform::XMLElement::addAttribute);
+                addAll(modelElement->namespaceNodes(), &platform::XMLElement::addNamespace);
+                addAll(modelElement->attributeNodes(), &platform::XMLElement::addAttribute);
             }
         }
         made = platform::XMLRef<platform::XMLNode>(element.get());

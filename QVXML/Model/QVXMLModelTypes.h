@@ -1,6 +1,7 @@
 // Types shared by the node classes of the document model.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/SmallObjectPool.h"
 #include "platform/xml/XMLNode.h"
 
@@ -26,15 +27,15 @@ class QVXMLDTDNode;
 // Node kinds, numbered as the platform tree numbers them (0 invalid ... 12 notation).
 using QVXMLNodeKind = platform::XMLNodeKind;
 
-using QVXMLNodePtr = std::shared_ptr<QVXMLNode>;
+using QVXMLNodePtr = QVXMLRef<QVXMLNode>;
 using QVXMLNodeArray = std::vector<QVXMLNodePtr>;
 
-// A new model node of class T (and its shared-pointer count) in one block of the
-// small-object pool: a parse makes nodes by the million (see platform/SmallObjectPool.h).
+// A new model node of class T: its block, with the counts' header, comes from the
+// small-object pool (QVXMLAbstractNode's operator new; see platform/SmallObjectPool.h).
 template <class T, class... Arguments>
-std::shared_ptr<T> QVXMLMakeNode(Arguments&&... arguments)
+QVXMLRef<T> QVXMLMakeNode(Arguments&&... arguments)
 {
-    return std::allocate_shared<T>(platform::PoolAllocator<T>(), std::forward<Arguments>(arguments)...);
+    return QVXMLRef<T>(new T(std::forward<Arguments>(arguments)...));
 }
 
 // A position in the outline's tree: index i is the node's position among the outline

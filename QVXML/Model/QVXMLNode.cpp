@@ -54,14 +54,14 @@ QVXMLNodePtr QVXMLNode::copy() const
 
 QVXMLNodePtr QVXMLNode::copyWrapping(platform::XMLRef<platform::XMLNode> platformCopy) const
 {
-    std::shared_ptr<QVXMLNode> copy = makeEmptyCopy();
+    QVXMLRef<QVXMLNode> copy = makeEmptyCopy();
     copy->m_NSXMLNode = std::move(platformCopy);
     copyFieldsTo(*copy);
     copyChildrenTo(*copy);
     return copy;
 }
 
-std::shared_ptr<QVXMLNode> QVXMLNode::makeEmptyCopy() const
+QVXMLRef<QVXMLNode> QVXMLNode::makeEmptyCopy() const
 {
     return QVXMLMakeNode<QVXMLNode>();
 }

@@ -17,6 +17,7 @@
 
 #include "QVXML/Model/QVStoredRange.h"
 #include "QVXML/Model/QVXMLAbstractNode.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Model/QVXMLStringAttributeLink.h"
 #include "platform/AttributedString.h"
 #include "platform/Font.h"
@@ -204,10 +205,11 @@ protected:
     friend class QVXMLChildList;
 
     // An empty node of this node's class, for copies.
-    virtual std::shared_ptr<QVXMLNode> makeEmptyCopy() const;
+    virtual QVXMLRef<QVXMLNode> makeEmptyCopy() const;
     // Clears the parent pointer of every node of `nodes` whose parent is `owner`: they leave
     // it (and may outlive it).
     static void releaseNodes(const QVXMLNodeArray* nodes, const QVXMLNode* owner);
+    static void releaseNodes(std::span<const QVXMLNodePtr> nodes, const QVXMLNode* owner);
     // Copies this node's own fields (the stored range; subclasses add theirs) into `copy`,
     // whose platform node is set.
     virtual void copyFieldsTo(QVXMLNode& copy) const;

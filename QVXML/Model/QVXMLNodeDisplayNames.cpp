@@ -186,7 +186,7 @@ std::optional<AttributedString> QVXMLNode::displayName() const
         const Markup element = QVXMLConstants::elementMarkupDictionary();
         append(text, QLatin1Char('<') + t, element);
         const auto* owner = QVXMLNodeAs<QVXMLAbstractElement>(this);
-        if (const QVXMLNodeArray* namespaces = owner ? owner->namespacesInternalAPI() : nullptr) {
+        if (const QVXMLNodeList* namespaces = owner ? owner->namespacesInternalAPI() : nullptr) {
             for (const QVXMLNodePtr& n : *namespaces) {
                 const QString prefix = n->name();
                 append(text, prefix.isEmpty() ? QStringLiteral(" xmlns=") : QStringLiteral(" xmlns:%1=").arg(prefix),
@@ -195,7 +195,7 @@ std::optional<AttributedString> QVXMLNode::displayName() const
                        QVXMLConstants::namespaceValueMarkupDictionary());
             }
         }
-        if (const QVXMLNodeArray* attributes = owner ? owner->attributesInternalAPI() : nullptr) {
+        if (const QVXMLNodeList* attributes = owner ? owner->attributesInternalAPI() : nullptr) {
             for (const QVXMLNodePtr& a : *attributes) {
                 append(text, QStringLiteral(" %1=").arg(a->name()), QVXMLConstants::attributeNameMarkupDictionary());
                 append(text, QLatin1Char('"') + a->stringValue() + QLatin1Char('"'),

@@ -26,10 +26,9 @@ QVXMLNodePtr plainNode(platform::XMLRef<platform::XMLNode> node)
 // A node of class Node without a platform node, holding what the platform factory would have
 // been given.
 template <class Node, class... Arguments>
-std::shared_ptr<Node> leanNode(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value,
-                               Arguments&&... arguments)
+QVXMLRef<Node> leanNode(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value, Arguments&&... arguments)
 {
-    std::shared_ptr<Node> node =
+    QVXMLRef<Node> node =
         QVXMLMakeNode<Node>(platform::XMLRef<platform::XMLNode>(), std::forward<Arguments>(arguments)...);
     node->setLeanContent(kind, std::move(name), std::move(value));
     return node;
@@ -53,7 +52,7 @@ QVXMLLeanString QVXMLNodeFactory::leanName(QVXMLLeanStrings& strings, const char
     return strings.name(text, qsizetype(std::strlen(text)));
 }
 
-std::shared_ptr<QVXMLElement> QVXMLNodeFactory::element(const char* qualifiedName) const
+QVXMLRef<QVXMLElement> QVXMLNodeFactory::element(const char* qualifiedName) const
 {
     if (QVXMLLeanStrings* lean = leanStrings())
         return leanNode<QVXMLElement>(XMLNodeKind::Element, leanName(*lean, qualifiedName), QVXMLLeanString(),
@@ -79,7 +78,7 @@ QVXMLNodePtr QVXMLNodeFactory::namespaceDeclaration(const char* prefix, const ch
     return plainNode(m_platform.namespaceDeclaration(orEmpty(prefix), orEmpty(uri)));
 }
 
-std::shared_ptr<QVXMLTextNode> QVXMLNodeFactory::text(const char* text, qsizetype length) const
+QVXMLRef<QVXMLTextNode> QVXMLNodeFactory::text(const char* text, qsizetype length) const
 {
     if (QVXMLLeanStrings* lean = leanStrings())
         return leanNode<QVXMLTextNode>(XMLNodeKind::Text, QVXMLLeanString(), lean->value(orEmpty(text), text ? length : 0));

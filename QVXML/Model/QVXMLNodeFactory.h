@@ -13,6 +13,7 @@
 
 #include "QVXML/Model/QVXMLLeanContent.h"
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/xml/XMLNodeFactory.h"
 
 class QVXMLNodeFactory {
@@ -21,11 +22,11 @@ public:
     explicit QVXMLNodeFactory(QVXMLDocument* document = nullptr);
 
     // Names and NUL-terminated texts as in platform::XMLNodeFactory; null values are empty.
-    std::shared_ptr<QVXMLElement> element(const char* qualifiedName) const;
+    QVXMLRef<QVXMLElement> element(const char* qualifiedName) const;
     QVXMLNodePtr attribute(const char* qualifiedName, const char* value, qsizetype length) const;
     QVXMLNodePtr namespaceDeclaration(const char* prefix, const char* uri) const;
     // A text node without an explicit CDATA flag (QVXMLTextNode::setIsCDATA gives one).
-    std::shared_ptr<QVXMLTextNode> text(const char* text, qsizetype length) const;
+    QVXMLRef<QVXMLTextNode> text(const char* text, qsizetype length) const;
     QVXMLNodePtr comment(const char* text) const;
     QVXMLNodePtr processingInstruction(const char* target, const char* data) const;
 

@@ -39,7 +39,7 @@ QVXMLNodePtr allChildAtIndex(const QVXMLNode& node, quint64 index)
                 return declaration;
             --index;
         }
-        if (std::shared_ptr<QVXMLDTD> DTD = document->DTD()) {
+        if (QVXMLRef<QVXMLDTD> DTD = document->DTD()) {
             if (index == 0)
                 return DTD;
             --index;
@@ -232,9 +232,13 @@ void QVXMLNode::detachCompletely()
 
 void QVXMLNode::releaseNodes(const QVXMLNodeArray* nodes, const QVXMLNode* owner)
 {
-    if (!nodes)
-        return;
-    for (const QVXMLNodePtr& node : *nodes) {
+    if (nodes)
+        releaseNodes(std::span<const QVXMLNodePtr>(*nodes), owner);
+}
+
+void QVXMLNode::releaseNodes(std::span<const QVXMLNodePtr> nodes, const QVXMLNode* owner)
+{
+    for (const QVXMLNodePtr& node : nodes) {
         if (node && node->m_parent == owner)
             node->m_parent = nullptr;
     }
@@ -319,7 +323,7 @@ std::optional<QVXMLIndexPath> QVXMLNode::indexPathForDocumentTree() const
 QVXMLNodePtr QVXMLNode::nodeAtDocumentIndexPath(const QVXMLIndexPath& path) const
 {
     if (path.empty())
-        return std::const_pointer_cast<QVXMLNode>(self<QVXMLNode>());
+        return QVXMLConstCast<QVXMLNode>(self<QVXMLNode>());
     if (!hasOutlineChildren(*this) || path.front() >= allChildCount())
         return nullptr;
     const QVXMLNodePtr child = allChildAtIndex(*this, path.front());

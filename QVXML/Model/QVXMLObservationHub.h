@@ -8,6 +8,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <QString>
 #include <atomic>
@@ -43,7 +44,7 @@ private:
         bool wantsPrior;
     };
     struct Entry {
-        std::weak_ptr<QVXMLNode> node;  // tells a live node from a new one at the same address
+        QVXMLWeakRef<QVXMLNode> node;  // tells a live node from a new one at the same address
         std::vector<std::shared_ptr<Registration>> registrations;
     };
     void dropEntry(std::unordered_map<const QVXMLNode*, Entry>::iterator it);

@@ -2,19 +2,18 @@
 
 #include "platform/Format.h"
 
-QVXMLStringAttribute::QVXMLStringAttribute(const std::shared_ptr<QVXMLNode>& node,
-                                           const QVXMLStringAttributeLink& link)
+QVXMLStringAttribute::QVXMLStringAttribute(const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link)
 {
     setNodeLink(node, link);
 }
 
-std::shared_ptr<QVXMLStringAttribute> QVXMLStringAttribute::stringAttributeWithNodeLink(
-    const std::shared_ptr<QVXMLNode>& node, const QVXMLStringAttributeLink& link)
+std::shared_ptr<QVXMLStringAttribute>
+QVXMLStringAttribute::stringAttributeWithNodeLink(const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link)
 {
     return std::make_shared<QVXMLStringAttribute>(node, link);
 }
 
-std::shared_ptr<QVXMLNode> QVXMLStringAttribute::node() const
+QVXMLRef<QVXMLNode> QVXMLStringAttribute::node() const
 {
     if (m_link.isNull())
         return m_ownedNode;
@@ -24,7 +23,7 @@ std::shared_ptr<QVXMLNode> QVXMLStringAttribute::node() const
     return nullptr;
 }
 
-void QVXMLStringAttribute::setNode(const std::shared_ptr<QVXMLNode>& node)
+void QVXMLStringAttribute::setNode(const QVXMLRef<QVXMLNode>& node)
 {
     if (m_link.isNull())
         m_ownedNode = node;
@@ -47,7 +46,7 @@ void QVXMLStringAttribute::setLink(const QVXMLStringAttributeLink& link)
     m_link = link;
 }
 
-void QVXMLStringAttribute::setNodeLink(const std::shared_ptr<QVXMLNode>& node, const QVXMLStringAttributeLink& link)
+void QVXMLStringAttribute::setNodeLink(const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link)
 {
     setLink(link);
     setNode(node);
@@ -55,7 +54,7 @@ void QVXMLStringAttribute::setNodeLink(const std::shared_ptr<QVXMLNode>& node, c
 
 std::shared_ptr<QVXMLStringAttribute> QVXMLStringAttribute::copy() const
 {
-    const std::shared_ptr<QVXMLNode> stored = m_link.isNull() ? m_ownedNode : m_weakNode.lock();
+    const QVXMLRef<QVXMLNode> stored = m_link.isNull() ? m_ownedNode : m_weakNode.lock();
     return std::make_shared<QVXMLStringAttribute>(stored, m_link);
 }
 

@@ -7,6 +7,7 @@
 // a time (made on the markup thread, read on the main thread after the hand-over).
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Model/QVXMLStringAttributeLink.h"
 
 #include <QMetaType>
@@ -21,18 +22,18 @@ inline const QString QVXMLInnermostIncompleteNodeAttributeName = QStringLiteral(
 
 class QVXMLStringAttribute {
 public:
-    QVXMLStringAttribute(const std::shared_ptr<QVXMLNode>& node, const QVXMLStringAttributeLink& link);
-    static std::shared_ptr<QVXMLStringAttribute> stringAttributeWithNodeLink(const std::shared_ptr<QVXMLNode>& node,
+    QVXMLStringAttribute(const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link);
+    static std::shared_ptr<QVXMLStringAttribute> stringAttributeWithNodeLink(const QVXMLRef<QVXMLNode>& node,
                                                                              const QVXMLStringAttributeLink& link);
 
     // The node; none when the link reports its document gone (the value then forgets it).
-    std::shared_ptr<QVXMLNode> node() const;
-    void setNode(const std::shared_ptr<QVXMLNode>& node);
+    QVXMLRef<QVXMLNode> node() const;
+    void setNode(const QVXMLRef<QVXMLNode>& node);
     const QVXMLStringAttributeLink& link() const { return m_link; }
     // Giving a link drops an owned node; taking the link away makes the value own its node
     // when the link was live, and forget it otherwise.
     void setLink(const QVXMLStringAttributeLink& link);
-    void setNodeLink(const std::shared_ptr<QVXMLNode>& node, const QVXMLStringAttributeLink& link);
+    void setNodeLink(const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link);
 
     // A new value with the same node and the same (shared) link.
     std::shared_ptr<QVXMLStringAttribute> copy() const;
@@ -41,8 +42,8 @@ public:
 
 private:
     QVXMLStringAttributeLink m_link;
-    mutable std::weak_ptr<QVXMLNode> m_weakNode;  // with a link
-    std::shared_ptr<QVXMLNode> m_ownedNode;       // without a link
+    mutable QVXMLWeakRef<QVXMLNode> m_weakNode;  // with a link
+    QVXMLRef<QVXMLNode> m_ownedNode;  // without a link
 };
 
 Q_DECLARE_METATYPE(std::shared_ptr<QVXMLStringAttribute>)

@@ -2,6 +2,7 @@
 // both ends, so typing at either end of a text extends it.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Model/QVXMLNodeWithFlags.h"
 
 class QVXMLTextNode : public QVXMLNodeWithFlags {
@@ -21,5 +22,5 @@ public:
     QVXMLTextNode* asText() override { return this; }
 
 protected:
-    std::shared_ptr<QVXMLNode> makeEmptyCopy() const override { return QVXMLMakeNode<QVXMLTextNode>(); }
+    QVXMLRef<QVXMLNode> makeEmptyCopy() const override { return QVXMLMakeNode<QVXMLTextNode>(); }
 };

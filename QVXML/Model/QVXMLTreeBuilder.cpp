@@ -19,7 +19,7 @@ void bindNode(QVXMLNode& node, QVXMLDocument& document, const QVXMLDocument* fro
         return;
     node.replaceRangeDocument(from, &document);
     if (auto* element = QVXMLNodeAs<QVXMLAbstractElement>(&node)) {
-        for (const QVXMLNodeArray* list : {element->namespacesInternalAPI(), element->attributesInternalAPI()}) {
+        for (const QVXMLNodeList* list : {element->namespacesInternalAPI(), element->attributesInternalAPI()}) {
             if (list) {
                 for (const QVXMLNodePtr& n : *list)
                     n->replaceRangeDocument(from, &document);
@@ -54,27 +54,26 @@ QVXMLNodePtr QVXMLTreeBuilder::nodeWithSubtree(const platform::XMLRef<platform::
     case XMLNodeKind::EntityDeclaration:
     case XMLNodeKind::AttributeDeclaration:
     case XMLNodeKind::ElementDeclaration:
-    case XMLNodeKind::NotationDeclaration:
-        return std::make_shared<QVXMLDTDNode>(node);
+    case XMLNodeKind::NotationDeclaration: return QVXMLMakeNode<QVXMLDTDNode>(node);
     default:
         return QVXMLNode::nodeWithNSXMLNode(node);
     }
 }
 
-std::shared_ptr<QVXMLDTD> QVXMLTreeBuilder::DTDWithDeclarations(const platform::XMLRef<platform::XMLNode>& DTD)
+QVXMLRef<QVXMLDTD> QVXMLTreeBuilder::DTDWithDeclarations(const platform::XMLRef<platform::XMLNode>& DTD)
 {
-    auto model = std::make_shared<QVXMLDTD>(DTD);
+    auto model = QVXMLMakeNode<QVXMLDTD>(DTD);
     for (const auto& child : DTD->children())
         model->adoptChild(nodeWithSubtree(child));
     return model;
 }
 
-std::shared_ptr<QVXMLDocument> QVXMLTreeBuilder::documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode> document)
+QVXMLRef<QVXMLDocument> QVXMLTreeBuilder::documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode> document)
 {
     const platform::XMLDocument* platformDocument = document ? document->asDocument() : nullptr;
     if (!platformDocument)
         return nullptr;
-    auto model = std::make_shared<QVXMLDocument>(document);
+    auto model = QVXMLMakeNode<QVXMLDocument>(document);
     for (const auto& child : platformDocument->children())
         model->adoptChild(nodeWithSubtree(child));
     if (const auto DTD = platformDocument->DTD())
@@ -91,7 +90,7 @@ void QVXMLTreeBuilder::bindSubtreeToDocument(QVXMLDocument& document, const QVXM
             declaration->replaceRangeDocument(from, &document);
         QVXMLNode::setDocumentForProcessingInstruction(&document, declaration.get());
     }
-    if (const std::shared_ptr<QVXMLDTD> DTD = document.DTD()) {
+    if (const QVXMLRef<QVXMLDTD> DTD = document.DTD()) {
         DTD->setRootDocument(&document);
         if (from)
             DTD->replaceRangeDocument(from, &document);

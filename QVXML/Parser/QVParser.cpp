@@ -11,8 +11,8 @@ namespace {
 
 // The model's parsing seam: `text` as `kind`, from `url`, without cancellation. The document
 // comes back whatever happened (partial after errors); `error` receives the parse's record.
-std::shared_ptr<QVXMLDocument> parseForModel(const QString& text, const platform::URL& url, QVXMLDocumentKind kind,
-                                             quint64 parserOptions, platform::Error* error)
+QVXMLRef<QVXMLDocument> parseForModel(const QString& text, const platform::URL& url, QVXMLDocumentKind kind,
+                                      quint64 parserOptions, platform::Error* error)
 {
     const std::unique_ptr<QVParser> parser = QVParser::create(nullptr, url, -1, nullptr);
     const quint64 options = (parserOptions & QVXMLDocument::ParserOptionXInclude) ? QVParseOptionXInclude : 0;
@@ -24,14 +24,14 @@ std::shared_ptr<QVXMLDocument> parseForModel(const QString& text, const platform
 
 }  // namespace
 
-std::unique_ptr<QVParser> QVParser::create(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL,
-                                           qint64 version, const std::atomic<qint64>* versionCheck)
+std::unique_ptr<QVParser> QVParser::create(QVXMLRef<QVXMLDocument> document, const platform::URL& URL, qint64 version,
+                                           const std::atomic<qint64>* versionCheck)
 {
     initialize();  // external DTDs are read through the model, which parses with us
     return std::make_unique<QVParserLibXML>(std::move(document), URL, version, versionCheck);
 }
 
-QVParser::QVParser(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL, qint64 version,
+QVParser::QVParser(QVXMLRef<QVXMLDocument> document, const platform::URL& URL, qint64 version,
                    const std::atomic<qint64>* versionCheck)
     : m_XMLVersion(version),
       m_XMLVersionCheck(versionCheck),

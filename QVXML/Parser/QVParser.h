@@ -23,6 +23,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/Error.h"
 #include "platform/Range.h"
 #include "platform/URL.h"
@@ -49,8 +50,8 @@ public:
     // Allocating the parser class itself: a new libxml2 parser (QVParserLibXML). `document`
     // (may be null) is set first, then `URL`, so that a given document takes the URL.
     // `versionCheck` may be null: the parse is then never cancelled.
-    static std::unique_ptr<QVParser> create(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL,
-                                            qint64 version, const std::atomic<qint64>* versionCheck);
+    static std::unique_ptr<QVParser> create(QVXMLRef<QVXMLDocument> document, const platform::URL& URL, qint64 version,
+                                            const std::atomic<qint64>* versionCheck);
     virtual ~QVParser();
     QVParser(const QVParser&) = delete;
     QVParser& operator=(const QVParser&) = delete;
@@ -90,8 +91,8 @@ public:
     void addParseErrorWithKindFileLineColumnMessage(const QString& kind, const QString& file, qint64 line,
                                                     qint64 column, const QString& message);
 
-    std::shared_ptr<QVXMLDocument> document() const { return m_document; }
-    void setDocument(std::shared_ptr<QVXMLDocument> document) { m_document = std::move(document); }
+    QVXMLRef<QVXMLDocument> document() const { return m_document; }
+    void setDocument(QVXMLRef<QVXMLDocument> document) { m_document = std::move(document); }
     // Handed on to the parsers of included documents; nothing else reads it.
     bool ignoreExternalResources() const { return m_ignoreExternalResources; }
     void setIgnoreExternalResources(bool ignore) { m_ignoreExternalResources = ignore; }
@@ -100,8 +101,8 @@ public:
     std::shared_ptr<QSet<QString>> ignoredIncludeSchemaLocations() const { return m_ignoredIncludeSchemaLocations; }
     void setIgnoredIncludeSchemaLocations(std::shared_ptr<QSet<QString>> locations);
     // An extra DTD whose entity declarations are looked up after the document's own.
-    std::shared_ptr<QVXMLDTD> supplementalDTD() const { return m_supplementalDTD; }
-    void setSupplementalDTD(std::shared_ptr<QVXMLDTD> DTD) { m_supplementalDTD = std::move(DTD); }
+    QVXMLRef<QVXMLDTD> supplementalDTD() const { return m_supplementalDTD; }
+    void setSupplementalDTD(QVXMLRef<QVXMLDTD> DTD) { m_supplementalDTD = std::move(DTD); }
 
     // Nodes made by the last parse, the document counting as 1 (attributes and namespaces
     // not counted).
@@ -124,7 +125,7 @@ public:
     }
 
 protected:
-    QVParser(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL, qint64 version,
+    QVParser(QVXMLRef<QVXMLDocument> document, const platform::URL& URL, qint64 version,
              const std::atomic<qint64>* versionCheck);
 
     // No pending text: none, not CDATA, no range.
@@ -135,11 +136,11 @@ protected:
     qint64 m_XMLVersion = -1;                      // the version of the text this parse belongs to
     const std::atomic<qint64>* m_XMLVersionCheck;  // the caller's live counter, not owned; may be null
     quint64 m_parseOptions = 0;
-    std::shared_ptr<QVXMLDocument> m_document;
+    QVXMLRef<QVXMLDocument> m_document;
     platform::Error m_parseError;                  // null while clean
     bool m_ignoreExternalResources = false;
     std::shared_ptr<QSet<QString>> m_ignoredIncludeSchemaLocations;
-    std::shared_ptr<QVXMLDTD> m_supplementalDTD;
+    QVXMLRef<QVXMLDTD> m_supplementalDTD;
     // Character data not yet turned into a text node, its range (NotFound when none) and
     // whether it came from a CDATA section.
     QString m_currentElementText;

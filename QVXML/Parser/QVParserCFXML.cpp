@@ -17,7 +17,7 @@ using platform::Range;
 using platform::XMLEventNode;
 using platform::XMLEventParser;
 
-QVParserCFXML::QVParserCFXML(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL)
+QVParserCFXML::QVParserCFXML(QVXMLRef<QVXMLDocument> document, const platform::URL& URL)
     : QVParser(std::move(document), URL, -1, nullptr)
 {
 }
@@ -136,7 +136,7 @@ void QVParserCFXML::addChild(const Structure& parent, const Structure& child)
     }
     if (std::any_cast<QString>(&child)) {
         if (m_hasCurrentElementText && !m_currentElementText.isEmpty() && holder) {
-            const std::shared_ptr<QVXMLTextNode> text = QVXMLNode::textWithStringValue(m_currentElementText);
+            const QVXMLRef<QVXMLTextNode> text = QVXMLNode::textWithStringValue(m_currentElementText);
             text->setRangeUnadjustedForDocument(m_currentElementTextRange, nullptr);
             (*holder)->addChild(text);
             ++m_nodeCount;
@@ -184,7 +184,7 @@ QVXMLNodePtr QVParserCFXML::placed(const QVXMLNodePtr& node, XMLEventParser& par
 
 QVXMLNodePtr QVParserCFXML::cfParserDidStartDocument(XMLEventParser&, const XMLEventNode&)
 {
-    std::shared_ptr<QVXMLDocument> document = QVXMLDocument::document();
+    QVXMLRef<QVXMLDocument> document = QVXMLDocument::document();
     document->setOriginalURL(m_URL);
     document->setOriginalXMLString(m_XMLString);
     document->setDocumentContentKind(platform::XMLDocumentContentKind::XML);
@@ -201,7 +201,7 @@ void QVParserCFXML::cfParserDidEndDocument(XMLEventParser&, const QVXMLNodePtr&)
 
 QVXMLNodePtr QVParserCFXML::cfParserDidStartElement(XMLEventParser& parser, const XMLEventNode& node)
 {
-    const std::shared_ptr<QVXMLElement> element = QVXMLElement::elementWithName(node.string);
+    const QVXMLRef<QVXMLElement> element = QVXMLElement::elementWithName(node.string);
     if (!element)
         return nullptr;
     for (const auto& [name, value] : node.attributes)
@@ -295,7 +295,7 @@ QVXMLNodePtr QVParserCFXML::cfParserFoundComment(XMLEventParser& parser, const X
 // it allows and never waits for a download here: until it has the DTD, the node is empty.
 QVXMLNodePtr QVParserCFXML::cfParserDidStartDocumentType(XMLEventParser& parser, const XMLEventNode& event)
 {
-    std::shared_ptr<QVXMLDTD> DTD;
+    QVXMLRef<QVXMLDTD> DTD;
     if (!event.systemID.isNull()) {
         const platform::URL url = QVParserResources::absoluteURL(event.systemID, m_URL);
         if (!url.isNull()) {
@@ -339,7 +339,7 @@ QVXMLNodePtr QVParserCFXML::declaration(XMLEventParser& parser, const QString& k
         QVReportInternalError("%s", notFound);
         return nullptr;
     }
-    const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(m_XMLString.mid(start, end - start));
+    const QVXMLRef<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(m_XMLString.mid(start, end - start));
     if (!node)
         return nullptr;
     node->setRangeUnadjustedForDocument(Range{quint64(start), quint64(end - start)}, nullptr);

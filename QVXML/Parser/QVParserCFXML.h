@@ -13,6 +13,7 @@
 // Threads: one parse at a time per object, on the caller's thread.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Parser/QVParser.h"
 #include "platform/StringEncoding.h"
 #include "platform/xmlevents/XMLEventParser.h"
@@ -21,7 +22,7 @@
 
 class QVParserCFXML : public QVParser {
 public:
-    QVParserCFXML(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL);
+    QVParserCFXML(QVXMLRef<QVXMLDocument> document, const platform::URL& URL);
     ~QVParserCFXML() override;
 
     // Parses `text` (the kind is not read). True when the event parser finished without an

@@ -47,7 +47,7 @@ bool startsLikeXMLDocument(const QString& text)
 
 }  // namespace
 
-QVParserLibXML::QVParserLibXML(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL, qint64 version,
+QVParserLibXML::QVParserLibXML(QVXMLRef<QVXMLDocument> document, const platform::URL& URL, qint64 version,
                                const std::atomic<qint64>* versionCheck)
     : QVParser(std::move(document), URL, version, versionCheck)
 {
@@ -211,7 +211,7 @@ bool QVParserLibXML::DTDHasDeclarations(const QVXMLDTD* DTD)
 void QVParserLibXML::start_document(void* userData)
 {
     guarded(userData, OnException::StopParse, [&](QVParserLibXML* parser) {
-        std::shared_ptr<QVXMLDocument> document = QVXMLDocument::document();
+        QVXMLRef<QVXMLDocument> document = QVXMLDocument::document();
         document->setOriginalURL(parser->m_URL);
         document->setOriginalXMLString(parser->m_XMLString);
         document->setDocumentContentKind(platform::XMLDocumentContentKind::XML);
@@ -252,7 +252,7 @@ void QVParserLibXML::external_subset(void* userData, const xmlChar* name, const 
         }
         if (!parser->m_document)
             return;
-        std::shared_ptr<QVXMLDTD> DTD = QVXMLDTD::DTD();
+        QVXMLRef<QVXMLDTD> DTD = QVXMLDTD::DTD();
         DTD->setName(name ? platform::stringFromUTF8(name) : QString(""));
         DTD->setRootDocument(parser->m_document.get());
         parser->m_document->setDTD(DTD);
@@ -348,7 +348,7 @@ qint64 QVParserLibXML::lastIndexOfBetween(const QString& needle, qint64 from, qi
     return found < 0 ? -1 : from + found;
 }
 
-void QVParserLibXML::addChildToParent(const std::shared_ptr<QVXMLNode>& child)
+void QVParserLibXML::addChildToParent(const QVXMLRef<QVXMLNode>& child)
 {
     if (!m_parent)
         return;

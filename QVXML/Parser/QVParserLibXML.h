@@ -46,6 +46,7 @@
 // Threads: one parse at a time per object, on the caller's thread.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Parser/QVParser.h"
 #include "platform/SourceLocation.h"
 #include "platform/LibXMLForward.h"
@@ -64,7 +65,7 @@ class QVXMLNode;
 
 class QVParserLibXML : public QVParser {
 public:
-    QVParserLibXML(std::shared_ptr<QVXMLDocument> document, const platform::URL& URL, qint64 version,
+    QVParserLibXML(QVXMLRef<QVXMLDocument> document, const platform::URL& URL, qint64 version,
                    const std::atomic<qint64>* versionCheck);
     ~QVParserLibXML() override;
 
@@ -85,7 +86,7 @@ public:
 
     // The elements recorded for include processing (include, import and redefine elements
     // whose target the resource cache was asked for without an error).
-    const std::vector<std::shared_ptr<QVXMLElement>>& includes() const { return m_includes; }
+    const std::vector<QVXMLRef<QVXMLElement>>& includes() const { return m_includes; }
     // The include pass that runs after every parse when an include option is set: each
     // recorded target that the resource cache already holds is parsed by a parser of its own
     // (same options, version and cancellation, the same set of handled targets), its problems
@@ -109,8 +110,8 @@ public:
     // (QVXMLDTD::DTDWithContentsOfURLBlockIfURLNotCachedOptionsError). Null while the cache is
     // still loading it (no error), and null with `error` set when it cannot be read or parsed
     // or the document may not read it. Its declarations are bound to no document.
-    static std::shared_ptr<QVXMLDTD> loadExternalDTD(const platform::URL& URL, const platform::URL& referrer,
-                                                     platform::Error* error);
+    static QVXMLRef<QVXMLDTD> loadExternalDTD(const platform::URL& URL, const platform::URL& referrer,
+                                              platform::Error* error);
 
     // The callback table of every parse.
     static const platform::libxml::CallbackTable& callbackTable();
@@ -202,9 +203,9 @@ private:
     void moveBack(qint64 from, qint64 to, qint64& line, qint64& column) const;
     void setStartTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
     void setEndTagRanges(QVXMLElement& element, qint64 tagLocation, qint64 tagLength);
-    void noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element);
+    void noteInclude(const xmlChar* name, const QVXMLRef<QVXMLElement>& element);
     // Appends a node just made to the open element.
-    void addChildToParent(const std::shared_ptr<QVXMLNode>& child);
+    void addChildToParent(const QVXMLRef<QVXMLNode>& child);
 
     bool flushElementText();
     // Starts a pending text with no characters and no range, unless one is pending;
@@ -254,14 +255,14 @@ private:
     // one that comes from an entity's replacement text.
     platform::Range declarationRange() const;
     // Places `declaration` (range, document, subset) and adds it to `DTD`.
-    void addDeclaration(QVXMLDTD& DTD, const std::shared_ptr<QVXMLDTDNode>& declaration);
+    void addDeclaration(QVXMLDTD& DTD, const QVXMLRef<QVXMLDTDNode>& declaration);
     // The context document where entities are registered for libxml2, made with an external
     // subset of its own when the context has none.
     xmlDocPtr entityDocument(const QString& publicID, const QString& systemID);
 
     platform::libxml::ParserContext* m_context = nullptr;  // the running parse's; not owned
     QVXMLNode* m_parent = nullptr;  // receives new children; not owned (the document holds it)
-    std::vector<std::shared_ptr<QVXMLElement>> m_elementStack;  // open elements, innermost last
+    std::vector<QVXMLRef<QVXMLElement>> m_elementStack;  // open elements, innermost last
     qint32 m_entityReferenceDepth = 0;
     quint64 m_outerEntityReferenceLocation = platform::NotFound;
     // The nodes of an outermost reference's replacement text at the reference's own level,
@@ -272,7 +273,7 @@ private:
     struct ReferenceGroup {
         const QVXMLNode* parent = nullptr;  // where the group's nodes are; not owned
         platform::Range range{platform::NotFound, 0};
-        std::vector<std::shared_ptr<QVXMLNode>> nodes;
+        std::vector<QVXMLRef<QVXMLNode>> nodes;
     };
     ReferenceGroup m_group;  // open while its range is found; its nodes take it when it closes
     // The outermost reference being expanded before anything of its replacement text reached
@@ -287,10 +288,10 @@ private:
     // the pending text is of it, else a new one.
     void placeReference(bool continuesPendingText);
     // A node of the replacement text just added at the reference's level joins the group.
-    void addToGroup(const std::shared_ptr<QVXMLNode>& node);
+    void addToGroup(const QVXMLRef<QVXMLNode>& node);
     // Gives every node of the group its range, and opens none.
     void closeGroup();
-    std::vector<std::shared_ptr<QVXMLElement>> m_includes;
+    std::vector<QVXMLRef<QVXMLElement>> m_includes;
     // libxml2's lines of the text being parsed (m_sourceLinesText), made on the first problem.
     std::shared_ptr<platform::libxml::SourceLines> m_sourceLines;
     QString m_sourceLinesText;

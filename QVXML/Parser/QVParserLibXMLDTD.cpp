@@ -59,7 +59,7 @@ void QVParserLibXML::internalSubset(const xmlChar* name, const xmlChar* external
         return;
     const QString publicIDString = identifier(externalID);
     QString systemIDString = identifier(systemID);
-    std::shared_ptr<QVXMLDTD> DTD;
+    QVXMLRef<QVXMLDTD> DTD;
     if (!publicIDString.isNull() || !systemIDString.isNull()) {
         const platform::URL mapped = QVCatalog::sharedCatalog()->URLForPublicIDSystemID(publicIDString, systemIDString);
         const platform::URL absolute =
@@ -106,8 +106,8 @@ void QVParserLibXML::internalSubset(const xmlChar* name, const xmlChar* external
     ++m_nodeCount;
 }
 
-std::shared_ptr<QVXMLDTD> QVParserLibXML::loadExternalDTD(const platform::URL& URL, const platform::URL& referrer,
-                                                          platform::Error* error)
+QVXMLRef<QVXMLDTD> QVParserLibXML::loadExternalDTD(const platform::URL& URL, const platform::URL& referrer,
+                                                   platform::Error* error)
 {
     // Asked first on behalf of the document, so that the cache refuses what that document may
     // not read (a local file named by a document from the web); the text is cached then.
@@ -153,8 +153,8 @@ xmlEntityPtr QVParserLibXML::getEntity(const xmlChar* name)
     if (xmlEntityPtr entity = xmlSAX2GetEntity(m_context->context(), name))
         return entity;
     const QString entityName = platform::stringFromUTF8(name);
-    std::shared_ptr<QVXMLDTD> DTD = m_document ? m_document->DTD() : nullptr;
-    std::shared_ptr<QVXMLDTDNode> declaration = DTD ? DTD->entityDeclarationForName(entityName) : nullptr;
+    QVXMLRef<QVXMLDTD> DTD = m_document ? m_document->DTD() : nullptr;
+    QVXMLRef<QVXMLDTDNode> declaration = DTD ? DTD->entityDeclarationForName(entityName) : nullptr;
     if (!declaration && m_supplementalDTD) {
         DTD = m_supplementalDTD;
         declaration = DTD->entityDeclarationForName(entityName);
@@ -222,7 +222,7 @@ void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlC
     QVXMLDTD* DTD = currentDTD();
     if (!DTD)
         return;
-    const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::EntityDeclaration);
+    const QVXMLRef<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::EntityDeclaration);
     node->setName(platform::stringFromUTF8(name));
     const bool parameter = type == XML_INTERNAL_PARAMETER_ENTITY || type == XML_EXTERNAL_PARAMETER_ENTITY;
     node->setDTDKind(parameter ? platform::XMLDTDNodeKind::ParameterEntity : platform::XMLDTDNodeKind::GeneralEntity);
@@ -306,7 +306,7 @@ void QVParserLibXML::unparsedEntityDeclaration(const xmlChar* name, const xmlCha
     QVXMLDTD* DTD = currentDTD();
     if (!DTD)
         return;
-    const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::EntityDeclaration);
+    const QVXMLRef<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::EntityDeclaration);
     node->setName(platform::stringFromUTF8(name));
     if (const QString publicIDString = identifier(publicID); !publicIDString.isNull())
         node->setPublicID(publicIDString);
@@ -344,7 +344,7 @@ void QVParserLibXML::attributeDeclaration(const xmlChar* elementName, const xmlC
                        + u' ' + platform::stringFromUTF8(attributeName) + u' '
                        + attribute_type_declaration(type, enumeration) + u' ' + attribute_default_keyword(defaultKind);
     const QString text = head + u' ' + attribute_default_value(defaultValue) + u'>';
-    std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(text);
+    QVXMLRef<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(text);
     if (!node && defaultValue) {
         // A default value that refers to entities the declaration alone does not know: the
         // declaration with an empty value, then the value as libxml2 gave it.
@@ -382,7 +382,7 @@ void QVParserLibXML::elementDeclaration(const xmlChar* name, int type, const xml
     else
         model = QStringLiteral("EMPTY");
     const QString text = platform::format("<!ELEMENT name %@>", model);
-    const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(text);
+    const QVXMLRef<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithXMLString(text);
     if (!node) {
         quorvel_log_function(QVLogLevelInformation, "element_declaration", __LINE__,
                              platform::format("no declaration node can be made from %@", text));
@@ -404,7 +404,7 @@ void QVParserLibXML::notationDeclaration(const xmlChar* name, const xmlChar* pub
     QVXMLDTD* DTD = currentDTD();
     if (!DTD || !name)
         return;
-    const std::shared_ptr<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::NotationDeclaration);
+    const QVXMLRef<QVXMLDTDNode> node = QVXMLDTDNode::DTDNodeWithKind(QVXMLNodeKind::NotationDeclaration);
     node->setName(platform::stringFromUTF8(name));
     // A notation has a public or a system identifier or both (an empty literal is kept); the
     // one it lacks is none, not empty.
@@ -431,7 +431,7 @@ Range QVParserLibXML::declarationRange() const
     return range.isNotFound() ? Range{platform::NotFound, 0} : range;
 }
 
-void QVParserLibXML::addDeclaration(QVXMLDTD& DTD, const std::shared_ptr<QVXMLDTDNode>& declaration)
+void QVParserLibXML::addDeclaration(QVXMLDTD& DTD, const QVXMLRef<QVXMLDTDNode>& declaration)
 {
     declaration->setRangeUnadjustedForDocument(declarationRange(), m_document.get());
     declaration->setRootDocument(m_document.get());

@@ -63,7 +63,7 @@ void QVParserLibXML::startElement(const xmlChar* name, qint64 tagLocation, qint6
         reportExcessiveDepth(tagLocation);
         return;
     }
-    std::shared_ptr<QVXMLElement> element = QVXMLNodeFactory(m_document.get()).element(text(name));
+    QVXMLRef<QVXMLElement> element = QVXMLNodeFactory(m_document.get()).element(text(name));
     // An element the tree refuses is left out; its content goes to its parent.
     m_elementStack.push_back(element);
     if (!element)
@@ -172,7 +172,7 @@ void QVParserLibXML::endElement(qint64 tagLocation, qint64 tagLength)
         return;
     if (m_elementStack.empty())
         return;
-    const std::shared_ptr<QVXMLElement> element = std::move(m_elementStack.back());
+    const QVXMLRef<QVXMLElement> element = std::move(m_elementStack.back());
     m_elementStack.pop_back();
     if (!element)
         return;
@@ -217,7 +217,7 @@ void QVParserLibXML::setEndTagRanges(QVXMLElement& element, qint64 tagLocation, 
 // Include, import and redefine elements whose target the resource cache can be asked for:
 // the request starts a background load of a target not cached yet; the element is kept for
 // include processing. A target that cannot be had is a problem when an include option is on.
-void QVParserLibXML::noteInclude(const xmlChar* name, const std::shared_ptr<QVXMLElement>& element)
+void QVParserLibXML::noteInclude(const xmlChar* name, const QVXMLRef<QVXMLElement>& element)
 {
     // Most elements are not includes: decide on libxml2's bytes before asking the element.
     const char* const qualified = reinterpret_cast<const char*>(name);

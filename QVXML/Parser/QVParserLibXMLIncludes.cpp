@@ -81,12 +81,12 @@ QString QVParserLibXML::URIForImportIncludeNode(const QVXMLElement& element)
 QStringList QVParserLibXML::subschemaURIs() const
 {
     QStringList URIs;
-    for (const std::shared_ptr<QVXMLElement>& element : m_includes) {
+    for (const QVXMLRef<QVXMLElement>& element : m_includes) {
         const QString URI = URIForImportIncludeNode(*element);
         if (!URI.isEmpty())
             URIs.append(URI);
     }
-    const std::shared_ptr<QVXMLElement> root = m_document ? m_document->rootElement() : nullptr;
+    const QVXMLRef<QVXMLElement> root = m_document ? m_document->rootElement() : nullptr;
     if (root) {
         const QString target = valueOf(attributeOf(*root, QStringLiteral("targetNamespace"), QVXMLSchemaNamespace));
         if (!target.isEmpty())
@@ -100,7 +100,7 @@ void QVParserLibXML::processIncludes()
     if (!(m_parseOptions & QVParseOptionAnyInclude))
         return;
     const QVariantMap includes = m_document ? m_document->includes().value_or(QVariantMap()) : QVariantMap();
-    for (const std::shared_ptr<QVXMLElement>& element : m_includes) {
+    for (const QVXMLRef<QVXMLElement>& element : m_includes) {
         // An exception ends only this include: on with the next element.
         guarded(this, OnException::GoOn, [&](QVParserLibXML*) { processInclude(*element); });
     }

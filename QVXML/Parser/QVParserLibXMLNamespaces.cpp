@@ -77,7 +77,7 @@ std::optional<QByteArray> QVParserLibXML::namespaceURIForPrefix(const QVXMLEleme
         return QByteArray(XMLNamespaceURI);
     const QString name = QString::fromUtf8(prefix);
     const auto declared = [&](const QVXMLElement* e) -> std::optional<QByteArray> {
-        const QVXMLNodeArray* declarations = e ? e->namespacesInternalAPI() : nullptr;
+        const QVXMLNodeList* declarations = e ? e->namespacesInternalAPI() : nullptr;
         if (!declarations)
             return std::nullopt;
         // The last binding declaration of the prefix, as libxml2 binds them in turn.
@@ -107,7 +107,7 @@ void QVParserLibXML::checkNamespaces(const QVXMLElement& element, const xmlChar*
     if (!mentionsNamespaces(name, attributes))
         return;
     const char* const localName = localPartOfQualifiedName(name);
-    if (const QVXMLNodeArray* declarations = element.namespacesInternalAPI()) {
+    if (const QVXMLNodeList* declarations = element.namespacesInternalAPI()) {
         for (const QVXMLNodePtr& declaration : *declarations) {
             const Range range = declaration->rangeAdjustedForDocument(nullptr);
             checkDeclaration(declaration->name().toUtf8(), declaration->stringValue().toUtf8(),

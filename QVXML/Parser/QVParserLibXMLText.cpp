@@ -220,7 +220,7 @@ bool QVParserLibXML::flushElementText()
     if (text.isEmpty())
         return finish();
     // Leading and trailing white space stay in the range: it covers the source.
-    std::shared_ptr<QVXMLTextNode> node = QVXMLNodeFactory(m_document.get()).text(text.data(), text.size());
+    QVXMLRef<QVXMLTextNode> node = QVXMLNodeFactory(m_document.get()).text(text.data(), text.size());
     if (!node)
         return finish();
     node->setIsCDATA(isCDATA);
@@ -338,7 +338,7 @@ void QVParserLibXML::placeReference(bool continuesPendingText)
     m_group.range = reference;
 }
 
-void QVParserLibXML::addToGroup(const std::shared_ptr<QVXMLNode>& node)
+void QVParserLibXML::addToGroup(const QVXMLRef<QVXMLNode>& node)
 {
     placeReference(false);
     if (m_group.range.isNotFound() || m_group.parent != m_parent)
@@ -350,7 +350,7 @@ void QVParserLibXML::addToGroup(const std::shared_ptr<QVXMLNode>& node)
 void QVParserLibXML::closeGroup()
 {
     if (!m_group.range.isNotFound()) {
-        for (const std::shared_ptr<QVXMLNode>& node : m_group.nodes)
+        for (const QVXMLRef<QVXMLNode>& node : m_group.nodes)
             node->setRangeUnadjustedForDocument(m_group.range, m_document.get());
     }
     m_group.parent = nullptr;

@@ -38,6 +38,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/AttributedString.h"
 #include "platform/Range.h"
 
@@ -85,7 +86,7 @@ public:
     platform::Range fragmentOpeningTagRange() const { return m_fragmentOpeningTagRange; }
     platform::Range fragmentClosingTagRange() const { return m_fragmentClosingTagRange; }
     // The live node at the edited location (an attribute's or namespace's element instead).
-    const std::shared_ptr<QVXMLNode>& existingNode() const { return m_existingNode; }
+    const QVXMLRef<QVXMLNode>& existingNode() const { return m_existingNode; }
     bool fragmentIsClosingTag() const { return m_fragmentIsClosingTag; }
     const QString& dummyOpeningTag() const { return m_dummyOpeningTag; }
     const QString& dummyClosingTag() const { return m_dummyClosingTag; }
@@ -159,8 +160,7 @@ protected:
     // Removes the wrapper's characters from the parsed text; false when the text is too short
     // to hold them (the edit is then left to a full markup).
     virtual bool deleteDummyTags(platform::AttributedString& F);
-    void applyAttributesForElementToAttributedString(const std::shared_ptr<QVXMLElement>& X,
-                                                     platform::AttributedString& F);
+    void applyAttributesForElementToAttributedString(const QVXMLRef<QVXMLElement>& X, platform::AttributedString& F);
     bool undoManagerIsUndoingOrRedoing() const;
 
     // --- Merge (QVEditMerge.cpp) -------------------------------------------------------------
@@ -169,21 +169,21 @@ protected:
     static void shiftAttributeRangesByOffsetForElement(qint64 offset, QVXMLElement& M);
     static void shiftNamespaceRangesByOffsetForElement(qint64 offset, QVXMLElement& M);
     bool updateDocumentNodeWithNode(const QVXMLNodePtr& X, const QVXMLNodePtr& M);
-    bool updateElementWithElement(const std::shared_ptr<QVXMLElement>& X, const std::shared_ptr<QVXMLElement>& M);
+    bool updateElementWithElement(const QVXMLRef<QVXMLElement>& X, const QVXMLRef<QVXMLElement>& M);
     static void updateNodeWithNode(QVXMLNode& X, const QVXMLNode& M);
     static void trimChildTextNodesOfAdjacentTo(QVXMLElement& X, const QVXMLElement& M);
     void synchroniseClosingTagForExistingElementWithNewElement(QVXMLElement& X, QVXMLElement& M);
     void synchroniseOpeningTagForExistingElementWithNewElement(QVXMLElement& X, QVXMLElement& M);
     static bool attributeIsEqualTo(const QVXMLNodePtr& a, const QVXMLNodePtr& b);
     static bool isNamespacePrefixSchemaRelated(const QString& prefix);
-    void replaceRootElement(QVXMLDocument& document, const std::shared_ptr<QVXMLElement>& M);
+    void replaceRootElement(QVXMLDocument& document, const QVXMLRef<QVXMLElement>& M);
 
     // --- Splice (QVEditSplice.cpp) -----------------------------------------------------------
     void moveNewNodeToExistingNode(const QVXMLNodePtr& M, const QVXMLNodePtr& N);
-    void moveNewNodeToExistingElement(const QVXMLNodePtr& M, const std::shared_ptr<QVXMLElement>& X);
-    void splitTextChildAroundNewNode(const std::shared_ptr<QVXMLElement>& X, quint64 i, const QVXMLNodePtr& M);
+    void moveNewNodeToExistingElement(const QVXMLNodePtr& M, const QVXMLRef<QVXMLElement>& X);
+    void splitTextChildAroundNewNode(const QVXMLRef<QVXMLElement>& X, quint64 i, const QVXMLNodePtr& M);
     static void moveChildrenOfNodeEncompassedByNewNodeStartingAtIndex(QVXMLNode& P, QVXMLElement& M, quint64 i);
-    void moveChildrenNoLongerEncompassedByNodeToNodeStartingAtIndex(const std::shared_ptr<QVXMLElement>& X,
+    void moveChildrenNoLongerEncompassedByNodeToNodeStartingAtIndex(const QVXMLRef<QVXMLElement>& X,
                                                                     const QVXMLNodePtr& Y, quint64 j);
     void insertChildAtIndexForParent(const QVXMLNodePtr& child, quint64 index, const QVXMLNodePtr& parent);
     void replaceChildAtIndexWithChildForParent(quint64 index, const QVXMLNodePtr& child, const QVXMLNodePtr& parent);
@@ -208,7 +208,7 @@ protected:
     // Whether `node` is a text node whose text ends at `location` (its tag then reaches it).
     bool textNodeEndingAt(const QVXMLNodePtr& node, quint64 location) const;
     // What the "<" of `element`'s closing tag at `location` carries.
-    QVXMLNodePtr closingBracketOwner(const std::shared_ptr<QVXMLElement>& element, quint64 location) const;
+    QVXMLNodePtr closingBracketOwner(const QVXMLRef<QVXMLElement>& element, quint64 location) const;
     // The fragment's text as it stands in the storage.
     QString fragmentText() const;
     QVMarkupMirror* markupMirror() const;
@@ -228,8 +228,8 @@ protected:
     platform::Range m_originalSelection{platform::NotFound, 0};
     platform::Range m_fragmentOpeningTagRange{platform::NotFound, 0};
     platform::Range m_fragmentClosingTagRange{platform::NotFound, 0};
-    std::shared_ptr<QVXMLNode> m_existingNode;
-    std::shared_ptr<QVXMLNode> m_initialExistingNode;  // as found when the edit was made (a splice clears the other)
+    QVXMLRef<QVXMLNode> m_existingNode;
+    QVXMLRef<QVXMLNode> m_initialExistingNode;  // as found when the edit was made (a splice clears the other)
     QString m_dummyOpeningTag = QStringLiteral("<dummy>");
     QString m_dummyClosingTag = QStringLiteral("</dummy>");
 };

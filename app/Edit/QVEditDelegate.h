@@ -4,6 +4,8 @@
 // Threads: the main thread.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
+
 #include <memory>
 
 class QVXMLNode;
@@ -12,8 +14,8 @@ class QVEditDelegate {
 public:
     virtual ~QVEditDelegate() = default;
 
-    virtual void willChangeNode(const std::shared_ptr<QVXMLNode>& node) { (void)node; }
-    virtual void didChangeNode(const std::shared_ptr<QVXMLNode>& node) { (void)node; }
-    virtual void willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node) { (void)node; }
-    virtual void didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node) { (void)node; }
+    virtual void willChangeNode(const QVXMLRef<QVXMLNode>& node) { (void)node; }
+    virtual void didChangeNode(const QVXMLRef<QVXMLNode>& node) { (void)node; }
+    virtual void willChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node) { (void)node; }
+    virtual void didChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node) { (void)node; }
 };

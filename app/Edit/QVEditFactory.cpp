@@ -127,7 +127,7 @@ private:
     // The whole comment as it now stands: its stored range grown by the change.
     Decision commentRule() const
     {
-        const std::shared_ptr<QVXMLNode> comment = QVAttributedStringExtensions::nodeAt(m_storage, E.location);
+        const QVXMLRef<QVXMLNode> comment = QVAttributedStringExtensions::nodeAt(m_storage, E.location);
         const Range range = comment->range();
         const qint64 length = qint64(range.length) + C;
         if (length < 0 || range.location + quint64(length) > n)

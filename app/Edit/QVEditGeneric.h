@@ -2,6 +2,7 @@
 // runs from an unclosed "<" to the end of the text.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "app/Edit/QVEdit.h"
 
 class QVEditGeneric : public QVEdit {
@@ -10,9 +11,9 @@ public:
     const char* className() const override { return "QVEditGeneric"; }
 
     // The element whose opening tag, else whose closing tag, holds `location`; none else.
-    std::shared_ptr<QVXMLElement> correctedNodeForElementTagAtLocation(quint64 location) const;
-    std::shared_ptr<QVXMLElement> correctedNodeForElementOpeningTagAtLocation(quint64 location) const;
-    std::shared_ptr<QVXMLElement> correctedNodeForElementClosingTagAtLocation(quint64 location) const;
+    QVXMLRef<QVXMLElement> correctedNodeForElementTagAtLocation(quint64 location) const;
+    QVXMLRef<QVXMLElement> correctedNodeForElementOpeningTagAtLocation(quint64 location) const;
+    QVXMLRef<QVXMLElement> correctedNodeForElementClosingTagAtLocation(quint64 location) const;
 
 protected:
     // The fragment inside "<dummy xml:space='preserve|default'>" … "</dummy>". The wrapper

@@ -67,30 +67,30 @@ QString QVEditGeneric::parsableDocument(bool preservesSpaces)
     return dummyOpeningTag() + fragmentText() + dummyClosingTag();
 }
 
-std::shared_ptr<QVXMLElement> QVEditGeneric::correctedNodeForElementTagAtLocation(quint64 location) const
+QVXMLRef<QVXMLElement> QVEditGeneric::correctedNodeForElementTagAtLocation(quint64 location) const
 {
     if (auto element = correctedNodeForElementOpeningTagAtLocation(location))
         return element;
     return correctedNodeForElementClosingTagAtLocation(location);
 }
 
-std::shared_ptr<QVXMLElement> QVEditGeneric::correctedNodeForElementOpeningTagAtLocation(quint64 location) const
+QVXMLRef<QVXMLElement> QVEditGeneric::correctedNodeForElementOpeningTagAtLocation(quint64 location) const
 {
     const QVXMLNodePtr node = QVAttributedStringExtensions::nodeAt(*textStorage(), location);
     if (!node)
         return nullptr;
     for (quint64 i = 0; i < node->childCount(); ++i) {
-        auto child = std::dynamic_pointer_cast<QVXMLElement>(node->childAtIndex(i));
+        auto child = QVXMLDynamicCast<QVXMLElement>(node->childAtIndex(i));
         if (child && contains(child->openingTagRange(), location))
             return child;
     }
     return nullptr;
 }
 
-std::shared_ptr<QVXMLElement> QVEditGeneric::correctedNodeForElementClosingTagAtLocation(quint64 location) const
+QVXMLRef<QVXMLElement> QVEditGeneric::correctedNodeForElementClosingTagAtLocation(quint64 location) const
 {
     const QVXMLNodePtr node = QVAttributedStringExtensions::nodeAt(*textStorage(), location);
-    auto next = std::dynamic_pointer_cast<QVXMLElement>(node ? node->nextNode() : nullptr);
+    auto next = QVXMLDynamicCast<QVXMLElement>(node ? node->nextNode() : nullptr);
     return next && contains(next->closingTagRange(), location) ? next : nullptr;
 }
 
@@ -175,7 +175,7 @@ bool QVEditClosingTag::fragmentIsNode(const QVXMLNodePtr& node)
 {
     // Only a retyped closing tag of the element: a new closing tag, or one that an edit
     // split, is another element's or plain text.
-    auto element = std::dynamic_pointer_cast<QVXMLElement>(node);
+    auto element = QVXMLDynamicCast<QVXMLElement>(node);
     return element && node == existingNode() && element->closingTagRange() == range();
 }
 
@@ -195,7 +195,7 @@ QString QVEditClosingTag::parsableDocument(bool preservesSpaces)
     if (name.isEmpty())
         return QString();
     QString inserted;
-    auto X = std::dynamic_pointer_cast<QVXMLElement>(existingNode());
+    auto X = QVXMLDynamicCast<QVXMLElement>(existingNode());
     const Range opening = X ? X->openingTagRange() : Range{NotFound, 0};
     // A self-closing element has nothing to close: the tag is parsed on its own.
     if (X && !X->isSelfClosing() && opening.location != NotFound && rangeEnd(opening) <= textStorage()->length()
@@ -212,10 +212,10 @@ QString QVEditClosingTag::parsableDocument(bool preservesSpaces)
 
 void QVEditClosingTag::shiftNodeRanges(const QVXMLNodePtr& M)
 {
-    auto element = std::dynamic_pointer_cast<QVXMLElement>(M);
+    auto element = QVXMLDynamicCast<QVXMLElement>(M);
     if (!element)
         return QVEditGeneric::shiftNodeRanges(M);
-    auto X = std::dynamic_pointer_cast<QVXMLElement>(existingNode());
+    auto X = QVXMLDynamicCast<QVXMLElement>(existingNode());
     const qint64 base = qint64(range().location) - qint64(dummyOpeningTag().size());
     const qint64 a = qint64(m_autoInsertedOpeningTagRange.length);
     const Range xRange = X ? X->range() : Range{NotFound, 0};

@@ -53,7 +53,7 @@ void QVEdit::shiftNodeRanges(const QVXMLNodePtr& M)
     const qint64 offset = qint64(m_fragmentRange.location) - qint64(m_dummyOpeningTag.size());
     M->setRange(moved(M->range(), offset));
     checkOverflow(M->range(), "range");
-    if (auto element = std::dynamic_pointer_cast<QVXMLElement>(M))
+    if (auto element = QVXMLDynamicCast<QVXMLElement>(M))
         shiftElementRangesByOffsetForElement(offset, *element);
 }
 
@@ -66,7 +66,7 @@ void QVEdit::shiftElementRangesByOffsetForElement(qint64 offset, QVXMLElement& M
               "not applying offset of %ld to openingTagRange.location (%lu), as it would cause openingTagRange.location to underflow!",
               offset, parsedOpening.location);
     M.setOpeningTagRange(opening);
-    auto X = std::dynamic_pointer_cast<QVXMLElement>(m_existingNode);
+    auto X = QVXMLDynamicCast<QVXMLElement>(m_existingNode);
     if (X) {
         const Range closing = X->closingTagRange();
         if (closing.location != NotFound && opening != closing) {
@@ -115,13 +115,13 @@ bool QVEdit::updateDocumentNodeWithNode(const QVXMLNodePtr& X, const QVXMLNodePt
     bool complete = true;
     switch (M->kind()) {
     case QVXMLNodeKind::Element: {
-        auto element = std::static_pointer_cast<QVXMLElement>(M);
-        if (auto document = std::dynamic_pointer_cast<QVXMLDocument>(X)) {
+        auto element = QVXMLStaticCast<QVXMLElement>(M);
+        if (auto document = QVXMLDynamicCast<QVXMLDocument>(X)) {
             replaceRootElement(*document, element);
         } else {
             const QVXMLNodePtr target =
                 X->kind() == QVXMLNodeKind::Attribute || X->kind() == QVXMLNodeKind::Namespace ? X->parent() : X;
-            auto existing = std::dynamic_pointer_cast<QVXMLElement>(target);
+            auto existing = QVXMLDynamicCast<QVXMLElement>(target);
             if (!existing) {
                 QVReportInternalError("existingElement kind is %lu (should be NSXMLElementKind)!",
                                       quint64(target ? target->kind() : QVXMLNodeKind::Invalid));
@@ -165,11 +165,11 @@ void QVEdit::updateNodeWithNode(QVXMLNode& X, const QVXMLNode& M)
     X.setRange(M.range());
 }
 
-void QVEdit::replaceRootElement(QVXMLDocument& document, const std::shared_ptr<QVXMLElement>& M)
+void QVEdit::replaceRootElement(QVXMLDocument& document, const QVXMLRef<QVXMLElement>& M)
 {
     const Range range = M->range(), opening = M->openingTagRange(), closing = M->closingTagRange();
     M->detachCompletely();
-    const auto documentNode = std::static_pointer_cast<QVXMLNode>(document.shared_from_this());
+    const auto documentNode = QVXMLNodePtr(&document);
     if (auto root = document.rootElement()) {
         const Range old = root->range();
         if (old.location != NotFound && rangeEnd(old) <= m_textStorage->length()) {
@@ -226,7 +226,7 @@ bool QVEdit::isNamespacePrefixSchemaRelated(const QString& prefix)
     return prefix == QLatin1String("xs") || prefix == QLatin1String("xsi");
 }
 
-bool QVEdit::updateElementWithElement(const std::shared_ptr<QVXMLElement>& X, const std::shared_ptr<QVXMLElement>& M)
+bool QVEdit::updateElementWithElement(const QVXMLRef<QVXMLElement>& X, const QVXMLRef<QVXMLElement>& M)
 {
     trimChildTextNodesOfAdjacentTo(*X, *M);
     if (!m_fragmentIsClosingTag) {

@@ -73,7 +73,7 @@ bool QVEdit::editWithChangeInLengthChangesElementToSelfClosingInAttributedString
 {
     if (!liesWithin(E, T.string()))
         return false;
-    const std::shared_ptr<QVXMLElement> X = QVAttributedStringExtensions::elementAt(T, E.location + 1);
+    const QVXMLRef<QVXMLElement> X = QVAttributedStringExtensions::elementAt(T, E.location + 1);
     if (!X || X->isSelfClosing())
         return false;
     const Range opening = X->openingTagRange();
@@ -88,7 +88,7 @@ bool QVEdit::editWithChangeInLengthChangesSelfClosingElementToHaveClosingTagInAt
 {
     if (!liesWithin(E, T.string()))
         return false;
-    const std::shared_ptr<QVXMLElement> X = QVAttributedStringExtensions::elementAt(T, E.location + 1);
+    const QVXMLRef<QVXMLElement> X = QVAttributedStringExtensions::elementAt(T, E.location + 1);
     if (!X || !X->isSelfClosing())
         return false;
     const Range range = X->range();
@@ -119,7 +119,7 @@ bool QVEdit::editWithChangeInLengthIsWithinCommentNodeInAttributedString(Range E
 {
     if (!liesWithin(E, T.string()))
         return false;
-    const std::shared_ptr<QVXMLNode> node = QVAttributedStringExtensions::nodeAt(T, E.location);
+    const QVXMLRef<QVXMLNode> node = QVAttributedStringExtensions::nodeAt(T, E.location);
     if (!node || node->kind() != QVXMLNodeKind::Comment)
         return false;
     const Range comment = node->range();
@@ -129,7 +129,7 @@ bool QVEdit::editWithChangeInLengthIsWithinCommentNodeInAttributedString(Range E
 bool QVEdit::elementWithXMLStringMatchesElement(const QString& S, const QVXMLElement& X)
 {
     // The wrapper declares the prefixes X's markup may use without declaring them itself.
-    const std::shared_ptr<QVXMLElement> dummy = QVXMLElement::elementWithName(QStringLiteral("dummy"));
+    const QVXMLRef<QVXMLElement> dummy = QVXMLElement::elementWithName(QStringLiteral("dummy"));
     if (!dummy)
         return false;
     auto declare = [&](const QVXMLNode& node) {
@@ -150,7 +150,7 @@ bool QVEdit::elementWithXMLStringMatchesElement(const QString& S, const QVXMLEle
         return false;
     text.insert(join + 1, S);
     platform::Error error;
-    const std::shared_ptr<QVXMLElement> parsed = QVXMLElement::elementWithXMLStringError(text, &error);
+    const QVXMLRef<QVXMLElement> parsed = QVXMLElement::elementWithXMLStringError(text, &error);
     if (!parsed || parsed->childCount() == 0)
         return false;
     const QVXMLNodePtr child = parsed->childAtIndex(0);

@@ -80,7 +80,7 @@ bool QVEdit::textNodeEndingAt(const QVXMLNodePtr& node, quint64 location) const
     return r.location != NotFound && rangeEnd(r) == location && location + 1 < m_textStorage->length();
 }
 
-QVXMLNodePtr QVEdit::closingBracketOwner(const std::shared_ptr<QVXMLElement>& element, quint64 location) const
+QVXMLNodePtr QVEdit::closingBracketOwner(const QVXMLRef<QVXMLElement>& element, quint64 location) const
 {
     const quint64 count = element->childCount();
     const QVXMLNodePtr last = count ? element->childAtIndex(count - 1) : nullptr;
@@ -239,7 +239,7 @@ bool QVEdit::deleteDummyTags(AttributedString& F)
     return true;
 }
 
-void QVEdit::applyAttributesForElementToAttributedString(const std::shared_ptr<QVXMLElement>& X, AttributedString& F)
+void QVEdit::applyAttributesForElementToAttributedString(const QVXMLRef<QVXMLElement>& X, AttributedString& F)
 {
     // A tag's "<" carries what precedes it: the text node that ends there, else the parent.
     if (m_fragmentOpeningTagRange.location != NotFound) {
@@ -327,11 +327,11 @@ std::optional<AttributedString> QVEdit::process()
         return std::nullopt;
 
     // The fragment alone, with the live DTD for its entity references.
-    const std::shared_ptr<QVXMLDocument> live = m_XML->document();
+    const QVXMLRef<QVXMLDocument> live = m_XML->document();
     QVXML fresh;
     fresh.markupURLSupplementalDTDVersionVersionCheck(parsable, platform::URL::URLWithString(QStringLiteral("quorvel://QVEdit")),
                                                       live->DTD(), -1, nullptr);
-    const std::shared_ptr<QVXMLDocument> D = fresh.document();
+    const QVXMLRef<QVXMLDocument> D = fresh.document();
     // Any problem in the fragment's own text leaves the edit to a full markup, so that a new
     // error is never reported as valid. The one problem the wrapper itself makes (a lone
     // opening tag left open inside it) is told apart by parsing it closed.
@@ -341,10 +341,10 @@ std::optional<AttributedString> QVEdit::process()
     QVXMLNodePtr M;
     QVXMLNodeArray oldAttributes;
     if (N) {
-        if (auto element = std::dynamic_pointer_cast<QVXMLElement>(N))
+        if (auto element = QVXMLDynamicCast<QVXMLElement>(N))
             oldAttributes = element->attributesAndNamespaces();
         else if (isAttributeOrNamespace(N))
-            if (auto parent = std::dynamic_pointer_cast<QVXMLElement>(P))
+            if (auto parent = QVXMLDynamicCast<QVXMLElement>(P))
                 oldAttributes = parent->attributesAndNamespaces();
 
         if (!D) {
@@ -357,7 +357,7 @@ std::optional<AttributedString> QVEdit::process()
             }
         } else if (const auto root = D->rootElement(); root && root->childCount() > 0) {
             M = root->childAtIndex(0);
-            if (auto element = std::dynamic_pointer_cast<QVXMLElement>(M)) {
+            if (auto element = QVXMLDynamicCast<QVXMLElement>(M)) {
                 m_fragmentOpeningTagRange = element->openingTagRange();
                 m_fragmentClosingTagRange = element->closingTagRange();
                 const QVXMLNodePtr R = isElement(N) ? N : N->parent();
@@ -373,7 +373,7 @@ std::optional<AttributedString> QVEdit::process()
                        && (N->kind() == M->kind()
                            || (isElement(M)
                                && (isAttributeOrNamespace(N) || N->kind() == QVXMLNodeKind::Document)))) {
-                auto X = std::dynamic_pointer_cast<QVXMLElement>(N);
+                auto X = QVXMLDynamicCast<QVXMLElement>(N);
                 const bool hadClosingTag = !X || X->closingTagRange().location != NotFound;
                 shiftNodeRanges(M);
                 const bool complete = updateDocumentNodeWithNode(N, M);
@@ -390,7 +390,7 @@ std::optional<AttributedString> QVEdit::process()
                 }
                 setExistingNode(nullptr);
                 shiftNodeRanges(M);
-                if (auto element = std::dynamic_pointer_cast<QVXMLElement>(M);
+                if (auto element = QVXMLDynamicCast<QVXMLElement>(M);
                     element && element->closingTagRange().location == NotFound && !element->isSelfClosing())
                     element->setRange(element->openingTagRange());
                 moveNewNodeToExistingNode(M, N);
@@ -412,7 +412,7 @@ std::optional<AttributedString> QVEdit::process()
         if (isAttributeOrNamespace(N))
             N = N->parent();
         if (N) {
-            auto element = std::dynamic_pointer_cast<QVXMLElement>(N);
+            auto element = QVXMLDynamicCast<QVXMLElement>(N);
             if (element && !F.string().trimmed().isEmpty())
                 applyAttributesForElementToAttributedString(element, F);
             else if (!N->attributeLink().isNull())
@@ -447,7 +447,7 @@ std::optional<AttributedString> QVEdit::process()
         }
         break;
     case QVXMLNodeKind::Element: {
-        auto X = std::dynamic_pointer_cast<QVXMLElement>(U);
+        auto X = QVXMLDynamicCast<QVXMLElement>(U);
         applyAttributesForElementToAttributedString(X, F);
         if (!m_fragmentIsClosingTag) {
             const quint64 base = X->range().location;
@@ -508,7 +508,7 @@ std::optional<AttributedString> QVEdit::process()
     // closing tag, which names the ancestor's last child.
     if ((moved || m_fragmentIsClosingTag) && rangeEnd(m_fragmentRange) < m_textStorage->length()) {
         for (QVXMLNodePtr A = U->parent(); isElement(A); A = A->parent()) {
-            auto element = std::static_pointer_cast<QVXMLElement>(A);
+            auto element = QVXMLStaticCast<QVXMLElement>(A);
             const Range closing = element->closingTagRange();
             if (closing.location == rangeEnd(m_fragmentRange)) {
                 addTextAttributeValueRange(QVXMLNodeAttributeName, tagValue(closingBracketOwner(element, closing.location)),

@@ -40,7 +40,7 @@ struct Ranges {
 
     explicit Ranges(const QVXMLNodePtr& node) : range(node->range())
     {
-        if (auto element = std::dynamic_pointer_cast<QVXMLElement>(node)) {
+        if (auto element = QVXMLDynamicCast<QVXMLElement>(node)) {
             opening = element->openingTagRange();
             closing = element->closingTagRange();
             for (const QVXMLNodePtr& a : element->attributeNodes())
@@ -52,7 +52,7 @@ struct Ranges {
     void restore(const QVXMLNodePtr& node) const
     {
         node->setRange(range);
-        if (auto element = std::dynamic_pointer_cast<QVXMLElement>(node)) {
+        if (auto element = QVXMLDynamicCast<QVXMLElement>(node)) {
             element->setOpeningTagRange(opening);
             element->setClosingTagRange(closing);
             for (const auto& [a, r] : attributes)
@@ -123,25 +123,25 @@ void QVEdit::moveNewNodeToExistingNode(const QVXMLNodePtr& M, const QVXMLNodePtr
     const Ranges ranges(M);
     M->detachCompletely();
     ranges.restore(M);
-    if (auto element = std::dynamic_pointer_cast<QVXMLElement>(N)) {
+    if (auto element = QVXMLDynamicCast<QVXMLElement>(N)) {
         moveNewNodeToExistingElement(M, element);
-    } else if (auto document = std::dynamic_pointer_cast<QVXMLDocument>(N)) {
-        if (auto newRoot = std::dynamic_pointer_cast<QVXMLElement>(M))
+    } else if (auto document = QVXMLDynamicCast<QVXMLDocument>(N)) {
+        if (auto newRoot = QVXMLDynamicCast<QVXMLElement>(M))
             replaceRootElement(*document, newRoot);
     } else {
         QVLog(QVLogLevelInformation, "is this bad?");
     }
 }
 
-void QVEdit::moveNewNodeToExistingElement(const QVXMLNodePtr& M, const std::shared_ptr<QVXMLElement>& X)
+void QVEdit::moveNewNodeToExistingElement(const QVXMLNodePtr& M, const QVXMLRef<QVXMLElement>& X)
 {
     const Range E = m_editedRange;
     const qint64 C = m_changeInLength;
-    if (auto element = std::dynamic_pointer_cast<QVXMLElement>(M))
+    if (auto element = QVXMLDynamicCast<QVXMLElement>(M))
         trimChildTextNodesOfAdjacentTo(*X, *element);
     const Range m = M->range();
     auto intoM = [&](quint64 from) {
-        if (auto element = std::dynamic_pointer_cast<QVXMLElement>(M))
+        if (auto element = QVXMLDynamicCast<QVXMLElement>(M))
             moveChildrenOfNodeEncompassedByNewNodeStartingAtIndex(*X, *element, from);
     };
 
@@ -194,7 +194,7 @@ void QVEdit::moveNewNodeToExistingElement(const QVXMLNodePtr& M, const std::shar
         insertChildAtIndexForParent(M, X->childCount(), X);
 }
 
-void QVEdit::splitTextChildAroundNewNode(const std::shared_ptr<QVXMLElement>& X, quint64 i, const QVXMLNodePtr& M)
+void QVEdit::splitTextChildAroundNewNode(const QVXMLRef<QVXMLElement>& X, quint64 i, const QVXMLNodePtr& M)
 {
     const QVXMLNodePtr c = X->childAtIndex(i);
     const Range cr = c->range(), m = M->range();
@@ -204,7 +204,7 @@ void QVEdit::splitTextChildAroundNewNode(const std::shared_ptr<QVXMLElement>& X,
         if (m.location != NotFound && rangeEnd(cr) > m.location && m.location >= cr.location)
             c->setRange(Range{cr.location, m.location - cr.location});
         insertChildAtIndexForParent(M, i + 1, X);
-        if (auto element = std::dynamic_pointer_cast<QVXMLElement>(M))
+        if (auto element = QVXMLDynamicCast<QVXMLElement>(M))
             moveChildrenOfNodeEncompassedByNewNodeStartingAtIndex(*X, *element, i + 2);
         return;
     }
@@ -245,7 +245,7 @@ void QVEdit::splitTextChildAroundNewNode(const std::shared_ptr<QVXMLElement>& X,
             tagWithNearestPreviousNode(c, Range{rest.location, rest.length + 1});
         }
     }
-    if (auto element = std::dynamic_pointer_cast<QVXMLElement>(M))
+    if (auto element = QVXMLDynamicCast<QVXMLElement>(M))
         moveChildrenOfNodeEncompassedByNewNodeStartingAtIndex(*X, *element, M->index() + 1);
 }
 
@@ -262,8 +262,8 @@ void QVEdit::moveChildrenOfNodeEncompassedByNewNodeStartingAtIndex(QVXMLNode& P,
     }
 }
 
-void QVEdit::moveChildrenNoLongerEncompassedByNodeToNodeStartingAtIndex(const std::shared_ptr<QVXMLElement>& X,
-                                                                         const QVXMLNodePtr& Y, quint64 j)
+void QVEdit::moveChildrenNoLongerEncompassedByNodeToNodeStartingAtIndex(const QVXMLRef<QVXMLElement>& X,
+                                                                        const QVXMLNodePtr& Y, quint64 j)
 {
     const Range xr = X->range(), closing = X->closingTagRange();
     for (quint64 i = 0; i < X->childCount();) {
@@ -272,7 +272,7 @@ void QVEdit::moveChildrenNoLongerEncompassedByNodeToNodeStartingAtIndex(const st
         if (closing.location != NotFound && cr.location != NotFound && !intersects(cr, xr)) {
             const Ranges ranges(c);
             c->detach();
-            auto document = std::dynamic_pointer_cast<QVXMLDocument>(Y);
+            auto document = QVXMLDynamicCast<QVXMLDocument>(Y);
             const bool fits = !document
                               || (c->kind() == QVXMLNodeKind::Element && !document->rootElement())
                               || (c->kind() != QVXMLNodeKind::Element && !isText(c));

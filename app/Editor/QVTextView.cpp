@@ -287,7 +287,7 @@ void QVTextView::textStorageDidChangeAttributes(platform::TextStorage&, Range)
 
 // --- Node lookups ---------------------------------------------------------------------------
 
-std::shared_ptr<QVXMLNode> QVTextView::nodeAt(quint64 location) const
+QVXMLRef<QVXMLNode> QVTextView::nodeAt(quint64 location) const
 {
     if (m_textStorage->isEmpty()) {
         const auto value = m_typingAttributes.value(QVXMLNodeAttributeName).value<std::shared_ptr<QVXMLStringAttribute>>();
@@ -296,45 +296,45 @@ std::shared_ptr<QVXMLNode> QVTextView::nodeAt(quint64 location) const
     return QVAttributedStringExtensions::nodeAt(*m_textStorage, location);
 }
 
-std::shared_ptr<QVXMLNode> QVTextView::nodeForCharacterAt(quint64 location) const
+QVXMLRef<QVXMLNode> QVTextView::nodeForCharacterAt(quint64 location) const
 {
     if (m_textStorage->isEmpty())
         return nodeAt(location);
     return QVAttributedStringExtensions::nodeForCharacterAt(*m_textStorage, location);
 }
 
-std::shared_ptr<QVXMLNode> QVTextView::nodeAtCursor() const
+QVXMLRef<QVXMLNode> QVTextView::nodeAtCursor() const
 {
     return nodeAtCursor(selectedRange());
 }
 
-std::shared_ptr<QVXMLNode> QVTextView::nodeAtCursor(Range range) const
+QVXMLRef<QVXMLNode> QVTextView::nodeAtCursor(Range range) const
 {
     if (m_textStorage->isEmpty())
         return nodeAt(range.location);
     return QVAttributedStringExtensions::nodeAtCursor(*m_textStorage, range);
 }
 
-std::shared_ptr<QVXMLElement> QVTextView::elementAt(quint64 location) const
+QVXMLRef<QVXMLElement> QVTextView::elementAt(quint64 location) const
 {
     return QVAttributedStringExtensions::elementAt(*m_textStorage, location);
 }
 
-std::shared_ptr<QVXMLElement> QVTextView::elementForCharacterAt(quint64 location) const
+QVXMLRef<QVXMLElement> QVTextView::elementForCharacterAt(quint64 location) const
 {
     return QVAttributedStringExtensions::elementForCharacterAt(*m_textStorage, location);
 }
 
-std::shared_ptr<QVXMLElement> QVTextView::elementAtCursor() const
+QVXMLRef<QVXMLElement> QVTextView::elementAtCursor() const
 {
     return QVAttributedStringExtensions::elementAtCursor(*m_textStorage, selectedRange());
 }
 
-std::shared_ptr<QVXMLNode> QVTextView::CDATANodeAt(quint64 location) const
+QVXMLRef<QVXMLNode> QVTextView::CDATANodeAt(quint64 location) const
 {
     if (location == NotFound)
         return nullptr;
-    const std::shared_ptr<QVXMLNode> node = nodeAt(location);
+    const QVXMLRef<QVXMLNode> node = nodeAt(location);
     if (!node || node->kind() != QVXMLNodeKind::Text)
         return nullptr;
     const Range range = node->range();
@@ -343,7 +343,7 @@ std::shared_ptr<QVXMLNode> QVTextView::CDATANodeAt(quint64 location) const
     return m_textStorage->string().substring(Range{range.location, 9}) == QLatin1String("<![CDATA[") ? node : nullptr;
 }
 
-std::shared_ptr<QVXMLNode> QVTextView::nodeAtPoint(const QPointF& point) const
+QVXMLRef<QVXMLNode> QVTextView::nodeAtPoint(const QPointF& point) const
 {
     return nodeAt(characterIndexAtPoint(point));
 }
@@ -359,7 +359,7 @@ bool QVTextView::cursorIsBetweenOpeningAndClosingTagsOfAnEmptyElement() const
     const quint64 caret = selectedRange().location;
     if (caret == NotFound)
         return false;
-    const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+    const QVXMLRef<QVXMLNode> node = nodeAtCursor();
     if (!node || node->kind() != QVXMLNodeKind::Element)
         return false;
     const Range opening = node->openingTagRange();
@@ -385,7 +385,7 @@ void QVTextView::updateSelectedNode()
 {
     if (!m_documentWindowController)
         return;
-    std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+    QVXMLRef<QVXMLNode> node = nodeAtCursor();
     // Text is tagged with its nodes as it comes into view: a caret moved out of sight (a search
     // match, go to line) may stand on characters not tagged yet.
     const Range caret = selectedRange();

@@ -26,6 +26,7 @@
 #include "QVXML/Completion/QVXMLCompletionsTextView.h"
 #include "QVXML/Completion/QVXMLTextView.h"
 #include "QVXML/Model/QVRangeAdjustments.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "app/Editor/QVTextViewUndoManager.h"
 #include "platform/AttributedString.h"
 #include "platform/Colour.h"
@@ -178,15 +179,15 @@ public:
     quint64 characterIndexAtPoint(const QPointF& point) const;
 
     // --- Node lookups (QVXMLTextView) -------------------------------------------------------
-    std::shared_ptr<QVXMLNode> nodeAt(quint64 location) const override;
-    std::shared_ptr<QVXMLNode> nodeForCharacterAt(quint64 location) const override;
-    std::shared_ptr<QVXMLNode> nodeAtCursor() const override;
-    std::shared_ptr<QVXMLNode> nodeAtCursor(platform::Range range) const;
-    std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override;
-    std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const override;
-    std::shared_ptr<QVXMLElement> elementAtCursor() const override;
-    std::shared_ptr<QVXMLNode> CDATANodeAt(quint64 location) const override;
-    std::shared_ptr<QVXMLNode> nodeAtPoint(const QPointF& point) const override;
+    QVXMLRef<QVXMLNode> nodeAt(quint64 location) const override;
+    QVXMLRef<QVXMLNode> nodeForCharacterAt(quint64 location) const override;
+    QVXMLRef<QVXMLNode> nodeAtCursor() const override;
+    QVXMLRef<QVXMLNode> nodeAtCursor(platform::Range range) const;
+    QVXMLRef<QVXMLElement> elementAt(quint64 location) const override;
+    QVXMLRef<QVXMLElement> elementForCharacterAt(quint64 location) const override;
+    QVXMLRef<QVXMLElement> elementAtCursor() const override;
+    QVXMLRef<QVXMLNode> CDATANodeAt(quint64 location) const override;
+    QVXMLRef<QVXMLNode> nodeAtPoint(const QPointF& point) const override;
     bool locationIsInCDATANodeAt(quint64 location) const { return CDATANodeAt(location) != nullptr; }
     bool cursorIsInCDATANode() const;
     bool cursorIsBetweenOpeningAndClosingTagsOfAnEmptyElement() const;
@@ -325,7 +326,7 @@ public:
     void selectCurrentAttributeOrNamespaceValue();
     // With `escalate` and the node's range selected already, its parent's range.
     void selectNodeEscalate(const QVXMLNode* node, bool escalate);
-    void selectNodes(const std::vector<std::shared_ptr<QVXMLNode>>& nodes);
+    void selectNodes(const std::vector<QVXMLRef<QVXMLNode>>& nodes);
     void selectCurrentNodeEscalate(bool escalate);
     // The document's DTD node (its whole declaration); nothing without one.
     void selectDocumentTypeDeclaration();
@@ -479,7 +480,7 @@ public:
     // Inserts a chosen item over the replacement range (the selection when none) and selects
     // the part of it the user is likely to type over next.
     void qvCompletion(const std::shared_ptr<QVXMLCompletion>& completion, bool alternative = false);
-    void qvCompletion(const platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node = nullptr);
+    void qvCompletion(const platform::AttributedString& text, const QVXMLRef<QVXMLNode>& node = nullptr);
     void qvCompletion(const QString& text);
     // What to select in the text just inserted at `range` (NotFound for nothing).
     platform::Range selectionRangeForInsertedStringRangeSelectElementName(platform::Range range,
@@ -548,8 +549,8 @@ public:
     // Links: Ctrl (Command) held turns element and attribute names into links to their
     // documentation ("element://name[/attribute]"), a DOCTYPE into its DTD, and http, https,
     // file and ftp addresses in text, comments and values into themselves.
-    platform::Range identifierRangeForNode(const std::shared_ptr<QVXMLNode>& node) const;
-    std::optional<QString> linkWithNodeRange(const std::shared_ptr<QVXMLNode>& node, platform::Range* range) const;
+    platform::Range identifierRangeForNode(const QVXMLRef<QVXMLNode>& node) const;
+    std::optional<QString> linkWithNodeRange(const QVXMLRef<QVXMLNode>& node, platform::Range* range) const;
     // The URL with `scheme` that covers `location` of `text`, searched in `searchRange`.
     static std::optional<QString> linkWithSchemeAtInStringSearchRangeRange(const QString& scheme, quint64 location,
                                                                        const QString& text,
@@ -709,7 +710,7 @@ private:
     void finishLoadingTextForViewEnd(quint64 viewEnd);
 
     // Completion (QVTextViewCompletion.cpp).
-    void insertCompletionElement(const platform::AttributedString& text, const std::shared_ptr<QVXMLNode>& node);
+    void insertCompletionElement(const platform::AttributedString& text, const QVXMLRef<QVXMLNode>& node);
 
     // Fields in the order of the view's description; all touched on the main thread only.
     QVTextViewWindowController* m_documentWindowController = nullptr;  // not owned

@@ -142,7 +142,7 @@ void QVTextView::copyPlainTextString(const QString& string)
 
 void QVTextView::copyCurrentXPath()
 {
-    const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+    const QVXMLRef<QVXMLNode> node = nodeAtCursor();
     if (node)
         copyPlainTextString(node->XPath());
 }

@@ -85,12 +85,12 @@ public:
     bool nodeTreeMatchesText() const override { return m_view.nodeTreeMatchesText(); }
 
     QVXMLNodePtr nodeAt(quint64 location) const override { return m_view.nodeAt(location); }
-    std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override { return m_view.elementAt(location); }
+    QVXMLRef<QVXMLElement> elementAt(quint64 location) const override { return m_view.elementAt(location); }
     QVXMLNodePtr CDATANodeAt(quint64 location) const override { return m_view.CDATANodeAt(location); }
     QVXMLNodePtr nodeAtCursor() const override { return m_view.nodeAtCursor(); }
-    std::shared_ptr<QVXMLElement> elementAtCursor() const override { return m_view.elementAtCursor(); }
+    QVXMLRef<QVXMLElement> elementAtCursor() const override { return m_view.elementAtCursor(); }
     QVXMLNodePtr nodeForCharacterAt(quint64 location) const override { return m_view.nodeForCharacterAt(location); }
-    std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const override
+    QVXMLRef<QVXMLElement> elementForCharacterAt(quint64 location) const override
     {
         return m_view.elementForCharacterAt(location);
     }
@@ -124,7 +124,7 @@ constexpr qsizetype EntityValueShownLength = 75;
 const QString CompletionAttributeName = QStringLiteral("QVCompletion");
 
 // The document of the text's node tree (none before the first markup).
-std::shared_ptr<QVXMLDocument> documentOf(const QVTextView& view)
+QVXMLRef<QVXMLDocument> documentOf(const QVTextView& view)
 {
     for (const quint64 location : {view.selectedRange().location, quint64(0)})
         if (const QVXMLNodePtr node = view.nodeAt(location))
@@ -186,7 +186,7 @@ void QVTextView::completionsIncludingAttributeValues(bool includeAttributeValues
     }
     if (m_isCompleting)
         return;
-    const std::shared_ptr<QVXMLDocument> document = documentOf(*this);
+    const QVXMLRef<QVXMLDocument> document = documentOf(*this);
     platform::URL baseURL;
     if (document && !document->originalURL().isNull())
         baseURL = NSURLExtensions::URLByDeletingLastPathComponentQV(document->originalURL());
@@ -233,8 +233,8 @@ void QVTextView::completeEntityReference(bool generalEntities)
 QVXMLCompletionArray QVTextView::completionsForEntityNames(const QStringList& names) const
 {
     QVLog(QVLogLevelInformation, "generating completions for %lu entities...", quint64(names.size()));
-    const std::shared_ptr<QVXMLDocument> document = documentOf(*this);
-    const std::shared_ptr<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    const QVXMLRef<QVXMLDocument> document = documentOf(*this);
+    const QVXMLRef<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
     const std::optional<platform::Font> font = QVXMLConstants::outlineFont();
     const QVariant nameFont = font ? QVariant::fromValue(font->boldFont()) : QVariant();
     const QVariant valueColour = QVariant::fromValue(platform::Colour::gray());
@@ -244,7 +244,7 @@ QVXMLCompletionArray QVTextView::completionsForEntityNames(const QStringList& na
     QVXMLCompletionArray completions;
     completions.reserve(size_t(names.size()));
     for (const QString& name : names) {
-        std::shared_ptr<QVXMLDTDNode> declaration = DTD ? DTD->entityDeclarationForName(name) : nullptr;
+        QVXMLRef<QVXMLDTDNode> declaration = DTD ? DTD->entityDeclarationForName(name) : nullptr;
         if (!declaration)
             declaration = QVXMLDTD::predefinedEntityDeclarationForName(name);
         const QString value = entityValueForDisplay(declaration ? declaration->stringValue() : QString());
@@ -368,7 +368,7 @@ void QVTextView::qvCompletion(const QString& text)
     }
 }
 
-void QVTextView::qvCompletion(const AttributedString& text, const std::shared_ptr<QVXMLNode>& completionNode)
+void QVTextView::qvCompletion(const AttributedString& text, const QVXMLRef<QVXMLNode>& completionNode)
 {
     Range range = m_completionReplacementRange.isNotFound() ? selectedRange() : m_completionReplacementRange;
     const QString inserted = text.length() > 0 ? text.attributeAtIndex(CompletionAttributeName, 0).toString() : QString();
@@ -413,7 +413,7 @@ void QVTextView::qvCompletion(const AttributedString& text, const std::shared_pt
     breakUndoCoalescing();
 }
 
-void QVTextView::insertCompletionElement(const AttributedString& text, const std::shared_ptr<QVXMLNode>& node)
+void QVTextView::insertCompletionElement(const AttributedString& text, const QVXMLRef<QVXMLNode>& node)
 {
     const QString characters = text.string();
     const QString name = node->name();

@@ -80,7 +80,7 @@ bool QVTextView::validateUserInterfaceItem(const QString& action) const
     if (needNode.contains(action))
         return nodeAtCursor() != nullptr;
     if (action == QLatin1String("selectCurrentAttribute") || action == QLatin1String("selectCurrentAttributeValue")) {
-        const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+        const QVXMLRef<QVXMLNode> node = nodeAtCursor();
         return node && node->kind() == QVXMLNodeKind::Attribute;
     }
     if (action == QLatin1String("qvGotoURL"))

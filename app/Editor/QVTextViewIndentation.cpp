@@ -67,7 +67,7 @@ quint64 lineEndOf(const platform::TextBuffer& text, quint64 location)
     return QVTextView::skipLineBreakAtLocation(text, end == NotFound ? text.length() : end);
 }
 
-using NodeLookup = std::function<std::shared_ptr<QVXMLNode>(quint64)>;
+using NodeLookup = std::function<QVXMLRef<QVXMLNode>(quint64)>;
 
 struct LineIndent {
     Range oldIndent{NotFound, 0};
@@ -229,7 +229,7 @@ bool computeLineIndent(const QVTextView& view, const platform::TextBuffer& text,
     quint64 first = lineStart;
     while (first < length && isBlank(text.at(qsizetype(first))))
         ++first;
-    std::shared_ptr<QVXMLNode> node = nodeAt(first);
+    QVXMLRef<QVXMLNode> node = nodeAt(first);
     if (node && node->kind() == QVXMLNodeKind::Text && node->isCDATA()) {
         const Range range = node->range();
         if (!range.isNotFound() && range.location < first)

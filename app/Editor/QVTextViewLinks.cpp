@@ -76,7 +76,7 @@ Qt::KeyboardModifier modifierOfKey(int key)
 
 // --- Links ----------------------------------------------------------------------------------
 
-Range QVTextView::identifierRangeForNode(const std::shared_ptr<QVXMLNode>& node) const
+Range QVTextView::identifierRangeForNode(const QVXMLRef<QVXMLNode>& node) const
 {
     if (!node)
         return Range{NotFound, 0};
@@ -91,7 +91,7 @@ Range QVTextView::identifierRangeForNode(const std::shared_ptr<QVXMLNode>& node)
     }
 }
 
-std::optional<QString> QVTextView::linkWithNodeRange(const std::shared_ptr<QVXMLNode>& node, Range* range) const
+std::optional<QString> QVTextView::linkWithNodeRange(const QVXMLRef<QVXMLNode>& node, Range* range) const
 {
     if (range)
         *range = Range{NotFound, 0};
@@ -101,7 +101,7 @@ std::optional<QString> QVTextView::linkWithNodeRange(const std::shared_ptr<QVXML
     switch (node->kind()) {
     case QVXMLNodeKind::Element: link = QStringLiteral("element://%1").arg(node->name()); break;
     case QVXMLNodeKind::Attribute: {
-        const std::shared_ptr<QVXMLNode> element = node->parent();
+        const QVXMLRef<QVXMLNode> element = node->parent();
         if (element)
             link = QStringLiteral("element://%1/%2").arg(element->name(), node->name());
         break;
@@ -165,7 +165,7 @@ std::optional<QString> QVTextView::linkAtRange(quint64 location, Range* range) c
     const quint64 length = m_textStorage->length();
     if (location == NotFound || location >= length)
         return std::nullopt;
-    const std::shared_ptr<QVXMLNode> node = nodeAt(location);
+    const QVXMLRef<QVXMLNode> node = nodeAt(location);
     Range identifier = identifierRangeForNode(node);
     if (!identifier.isNotFound() && location >= identifier.location && location <= identifier.end())
         if (std::optional<QString> link = linkWithNodeRange(node, range))
@@ -248,7 +248,7 @@ void QVTextView::restoreHighlightedLink()
 void QVTextView::clickedOnLinkAtIndex(const QString& link, quint64 index)
 {
     if (isElementLink(link)) {
-        if (const std::shared_ptr<QVXMLNode> node = nodeAt(index); node && m_documentWindowController)
+        if (const QVXMLRef<QVXMLNode> node = nodeAt(index); node && m_documentWindowController)
             m_documentWindowController->gotoSpecificationForNode(node);
     } else {
         const QUrl url = QUrl(NSURLExtensions::escapedURLString(link));
@@ -354,7 +354,7 @@ void QVTextView::mouseMoveEvent(QMouseEvent* event)
         m_highlightingRangesWithMouse = true;
         saveCurrentlySelectedRanges();
         // Selects the node's range directly (the node-selection commands select the same).
-        if (const std::shared_ptr<QVXMLNode> node = nodeAtPoint(point); node && !node->range().isNotFound())
+        if (const QVXMLRef<QVXMLNode> node = nodeAtPoint(point); node && !node->range().isNotFound())
             setSelectedRange(node->range());
     } else if (!isOptionHeld(modifiers)) {
         restorePreviouslySelectedRanges();
@@ -379,7 +379,7 @@ bool QVTextView::mouseDownOnNodeOrLink(QMouseEvent* event)
         cancelPreviouslySelectedRanges();
         m_highlightingRangesWithMouse = false;
         // The node's range directly; the node-selection command would do the same.
-        const std::shared_ptr<QVXMLNode> node = nodeAtPoint(point);
+        const QVXMLRef<QVXMLNode> node = nodeAtPoint(point);
         if (node && !node->range().isNotFound())
             setSelectedRange(node->range());
         else
@@ -421,7 +421,7 @@ QMenu* QVTextView::menuForEventAt(const std::optional<QPoint>& point, Qt::Keyboa
         }
     }
     std::optional<quint64> index;
-    std::shared_ptr<QVXMLNode> node;
+    QVXMLRef<QVXMLNode> node;
     if (point) {
         index = characterIndexAtPoint(QPointF(*point));
         node = nodeAt(*index);

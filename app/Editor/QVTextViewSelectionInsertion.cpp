@@ -52,7 +52,7 @@ Range localNameRange(const QString& name, quint64 nameStart)
 }
 
 // The document of the view's node tree (none before the first markup).
-std::shared_ptr<QVXMLDocument> documentOf(const QVTextView& view)
+QVXMLRef<QVXMLDocument> documentOf(const QVTextView& view)
 {
     for (const quint64 location : {view.selectedRange().location, quint64(0)})
         if (const QVXMLNodePtr node = view.nodeAt(location))
@@ -80,12 +80,12 @@ public:
             m_view.textStorage().attributedSubstring(Range{0, m_view.textStorage().length()}));
     }
     QVXMLNodePtr nodeAt(quint64 location) const override { return m_view.nodeAt(location); }
-    std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override { return m_view.elementAt(location); }
+    QVXMLRef<QVXMLElement> elementAt(quint64 location) const override { return m_view.elementAt(location); }
     QVXMLNodePtr CDATANodeAt(quint64 location) const override { return m_view.CDATANodeAt(location); }
     QVXMLNodePtr nodeAtCursor() const override { return m_view.nodeAtCursor(); }
-    std::shared_ptr<QVXMLElement> elementAtCursor() const override { return m_view.elementAtCursor(); }
+    QVXMLRef<QVXMLElement> elementAtCursor() const override { return m_view.elementAtCursor(); }
     QVXMLNodePtr nodeForCharacterAt(quint64 location) const override { return m_view.nodeForCharacterAt(location); }
-    std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const override
+    QVXMLRef<QVXMLElement> elementForCharacterAt(quint64 location) const override
     {
         return m_view.elementForCharacterAt(location);
     }

@@ -331,7 +331,7 @@ void QVTextView::selectNodeEscalate(const QVXMLNode* node, bool escalate)
     selectRange(range);
 }
 
-void QVTextView::selectNodes(const std::vector<std::shared_ptr<QVXMLNode>>& nodes)
+void QVTextView::selectNodes(const std::vector<QVXMLRef<QVXMLNode>>& nodes)
 {
     std::vector<Range> ranges;
     for (const auto& node : nodes)
@@ -457,7 +457,7 @@ quint64 QVTextView::nextPotentialDTDLocation() const
     if (S == NotFound)
         return NotFound;
     const QVXMLNodePtr node = nodeAt(S);
-    const std::shared_ptr<QVXMLDocument> document = node ? node->rootDocument() : nullptr;
+    const QVXMLRef<QVXMLDocument> document = node ? node->rootDocument() : nullptr;
     if (!document || document->DTD())
         return NotFound;
     if (node.get() == document.get())

@@ -162,7 +162,7 @@ void QVTextView::selectNextValue()
                 return nullptr;
             }
             // The XML declaration: on to the first node after it.
-            const std::shared_ptr<QVXMLDocument> document = n->rootDocument();
+            const QVXMLRef<QVXMLDocument> document = n->rootDocument();
             const QVXMLNodePtr first = document && document->childCount() > 0 ? document->childAtIndex(0) : nullptr;
             if (first && !first->range().isNotFound()) {
                 selectRange(first->range());

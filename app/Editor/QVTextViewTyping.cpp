@@ -247,7 +247,7 @@ void QVTextView::afterKey(QChar typed, quint64, KeyState& state)
             break;
         ++state.adjustment;
         if (!state.autoClosed) {
-            const std::shared_ptr<QVXMLNode> node = nodeAt(caret);
+            const QVXMLRef<QVXMLNode> node = nodeAt(caret);
             if (node && !node->range().isNotFound() && node->range().end() == caret + 1)
                 flashRange(node->range());
             else
@@ -260,13 +260,13 @@ void QVTextView::afterKey(QChar typed, quint64, KeyState& state)
             m_autoCancelCompletionsWindow = true;
         break;
     case u'%': {
-        const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+        const QVXMLRef<QVXMLNode> node = nodeAtCursor();
         if (node && node->isDTDNode())
             completeEntityReference(false);
         break;
     }
     case u'&': {
-        const std::shared_ptr<QVXMLNode> node = nodeAtCursor();
+        const QVXMLRef<QVXMLNode> node = nodeAtCursor();
         if (!node || !node->isDTDNode())
             completeEntityReference(true);
         break;
@@ -294,7 +294,7 @@ void QVTextView::quoteRule(QChar quote, quint64 caret)
 void QVTextView::closingTagRule(quint64 caret)
 {
     const quint64 bracket = caret - 1;
-    const std::shared_ptr<QVXMLNode> node = nodeAt(bracket);
+    const QVXMLRef<QVXMLNode> node = nodeAt(bracket);
     const QVXMLElement* element = node ? node->asElement() : nullptr;
     if (element && !element->isSelfClosing() && !element->openingTagRange().isNotFound()
         && element->openingTagRange().end() == caret && element->closingTagRange().isNotFound()) {
@@ -517,7 +517,7 @@ bool QVTextView::autoCloseNodeAt(quint64 location)
 {
     if (locationIsInCDATANodeAt(location))
         return false;
-    const std::shared_ptr<QVXMLElement> element =
+    const QVXMLRef<QVXMLElement> element =
         QVAttributedStringExtensions::elementForAutoCloseAt(*m_textStorage, location);
     if (!element)
         return false;
@@ -536,7 +536,7 @@ bool QVTextView::autoCloseNodeAt(quint64 location)
     if (m_changePoint->changeTextInRangeReplacementString(Range{start, end - start}, tag, &attributes)) {
         setSelectedRange(Range{std::min(start + quint64(tag.size()), m_textStorage->length()), 0});
         indentLineAtLocation(start);
-        if (const std::shared_ptr<QVXMLElement> closedElement = elementAt(start))
+        if (const QVXMLRef<QVXMLElement> closedElement = elementAt(start))
             flashRange(closedElement->range());
     }
     return true;

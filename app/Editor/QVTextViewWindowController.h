@@ -5,6 +5,7 @@
 // Threads: the main thread.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/Range.h"
 
 #include <QString>
@@ -26,7 +27,7 @@ public:
     // The caret's location (UTF-16 code units of the text) and its 1-based line and column.
     virtual void setCursorLocationForIndexLineColumn(quint64 index, quint64 line, quint64 column) = 0;
     // The node at the caret (none when there is none).
-    virtual void setSelectedNode(const std::shared_ptr<QVXMLNode>& node) = 0;
+    virtual void setSelectedNode(const QVXMLRef<QVXMLNode>& node) = 0;
 
     // What the typing aids and re-indenting use; a controller without them does nothing.
     // Runs `command` on the first target of the window's command chain; false when none took it.
@@ -57,7 +58,7 @@ public:
     }
     // The documentation of the node (an "element" link was followed).
     // Returns the window that shows the declaration, or null.
-    virtual QVTextViewWindowController* gotoSpecificationForNode(const std::shared_ptr<QVXMLNode>& node)
+    virtual QVTextViewWindowController* gotoSpecificationForNode(const QVXMLRef<QVXMLNode>& node)
     {
         (void)node;
         return nullptr;

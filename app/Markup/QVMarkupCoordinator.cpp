@@ -330,8 +330,7 @@ QVMarkupCoordinator::ValidationSubject QVMarkupCoordinator::validationSubjectFor
     return subject;
 }
 
-void QVMarkupCoordinator::validateDocumentDocumentVersion(const std::shared_ptr<QVXMLDocument>& document,
-                                                          qint64 version)
+void QVMarkupCoordinator::validateDocumentDocumentVersion(const QVXMLRef<QVXMLDocument>& document, qint64 version)
 {
     if (!document || isStale(version))
         return;
@@ -352,7 +351,7 @@ void QVMarkupCoordinator::validateSubjectDocumentVersion(const ValidationSubject
     if (specification && !specification->isDerivedFromSourceDocument()) {
         // The grammars validate a document's text and URL only: a stand-in holding them keeps
         // this thread off the node tree the window now owns.
-        auto standIn = std::make_shared<QVXMLDocument>();
+        auto standIn = QVXMLMakeNode<QVXMLDocument>();
         standIn->setOriginalXMLString(subject.text);
         standIn->setOriginalURL(subject.url);
         specification->isValidDocumentError(*standIn, &error);

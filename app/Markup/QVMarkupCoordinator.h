@@ -21,6 +21,7 @@
 // are shared with the main thread; a node tree handed over in a reply is never read here again.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "app/Markup/QVMarkupPort.h"
 #include "app/Markup/QVMessageQueue.h"
 
@@ -76,7 +77,7 @@ public:
     // or when nothing could be derived.
     std::shared_ptr<QVXMLSpecification> deriveSchemaForStringDocumentVersion(const QString& text, qint64 version);
     // Validates a parsed document this thread still owns and sends the validation response.
-    void validateDocumentDocumentVersion(const std::shared_ptr<QVXMLDocument>& document, qint64 version);
+    void validateDocumentDocumentVersion(const QVXMLRef<QVXMLDocument>& document, qint64 version);
     // Whether `text` (taken from `url`) is a well-formed, correct W3C XML Schema; problems are
     // added to the record in `error`.
     static bool validateSchemaWithXMLURLError(const QString& text, const platform::URL& url, platform::Error* error);

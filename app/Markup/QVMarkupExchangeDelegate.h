@@ -4,6 +4,7 @@
 // window. Every call is made on the main thread.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/Error.h"
 #include "platform/Rect.h"
 #include "platform/URL.h"
@@ -45,7 +46,7 @@ public:
     // The document map's frame: the map is switched off, so the zero rectangle.
     virtual platform::Rect documentMapFrame() const { return {}; }
     // The current node tree (of the installed markup result, or the window's empty one).
-    virtual std::shared_ptr<QVXMLDocument> XMLDocument() const = 0;
+    virtual QVXMLRef<QVXMLDocument> XMLDocument() const = 0;
     // Whether the current node tree has a DTD or names a schema (hasDTD / hasSchema).
     virtual bool documentHasDTDOrSchema() const = 0;
     // Whether the installed markup result had parse errors (documentParseErrors not null).

@@ -22,9 +22,9 @@ void QVEditorDocument::takeTemplateText(const QString& text, const QString& disp
 
     // The first thing to change: the name of the root's first child element; else the end.
     QVXMLNodePtr node;
-    if (const std::shared_ptr<QVXMLDocument> model = controller->XMLDocument()) {
+    if (const QVXMLRef<QVXMLDocument> model = controller->XMLDocument()) {
         node = model;
-        if (const std::shared_ptr<QVXMLElement> root = model->rootElement()) {
+        if (const QVXMLRef<QVXMLElement> root = model->rootElement()) {
             node = root;
             if (root->childCount() > 0)
                 node = root->childAtIndex(0);
@@ -63,7 +63,7 @@ void QVEditorDocument::gotoSpecificationForNodeAtXPath(const QString& path)
 void QVEditorDocument::dumpRangesForDebugging(int kind, bool descriptions)
 {
     QVDocumentWindowController* controller = windowController();
-    const std::shared_ptr<QVXMLDocument> model = controller ? controller->XMLDocument() : nullptr;
+    const QVXMLRef<QVXMLDocument> model = controller ? controller->XMLDocument() : nullptr;
     if (kind == 0 && model) {
         model->dumpRangeAdjustments();
     } else if (kind == 1 && model) {

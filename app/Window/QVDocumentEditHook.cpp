@@ -266,7 +266,7 @@ void QVDocumentEditHook::resetAndMarkupRestoreSelection(bool visibleOnly, bool r
 
 void QVDocumentEditHook::retireNodeTagsOf(QVXML& xml)
 {
-    const std::shared_ptr<QVXMLDocument> document = xml.document();
+    const QVXMLRef<QVXMLDocument> document = xml.document();
     if (!document)
         return;
     // The links are shared with every tag of the tree: one store each, however large the text.
@@ -423,17 +423,17 @@ void QVDocumentEditHook::textStorageProcessingDidComplete()
 
 // --- QVEditDelegate ---------------------------------------------------------------------------
 
-void QVDocumentEditHook::didChangeNode(const std::shared_ptr<QVXMLNode>& node)
+void QVDocumentEditHook::didChangeNode(const QVXMLRef<QVXMLNode>& node)
 {
     m_controller.didChangeNode(node);
 }
 
-void QVDocumentEditHook::willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node)
+void QVDocumentEditHook::willChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node)
 {
     m_controller.willChangeChildrenForNode(node);
 }
 
-void QVDocumentEditHook::didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node)
+void QVDocumentEditHook::didChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node)
 {
     m_controller.didChangeChildrenForNode(node);
 }

@@ -19,6 +19,7 @@
 // Threads: the main thread (operations called elsewhere log and carry on).
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "app/Edit/QVEditDelegate.h"
 #include "app/Edit/QVEditSource.h"
 #include "app/Edit/QVMarkupMirror.h"
@@ -74,9 +75,9 @@ public:
     void textStorageProcessingDidComplete();
 
     // --- QVEditDelegate: the outline follows the nodes the engine changes in place -----------
-    void didChangeNode(const std::shared_ptr<QVXMLNode>& node) override;
-    void willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node) override;
-    void didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node) override;
+    void didChangeNode(const QVXMLRef<QVXMLNode>& node) override;
+    void willChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node) override;
+    void didChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node) override;
 
     // --- QVEditSource --------------------------------------------------------------------------
     QVTextView* textView() override;

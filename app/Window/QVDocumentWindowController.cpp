@@ -66,7 +66,7 @@ constexpr WindowCommand WindowCommands[] = {
 }  // namespace
 
 QVDocumentWindowController::QVDocumentWindowController(QObject* parent, bool asynchronousMarkup)
-    : QObject(parent), m_asynchronousMarkup(asynchronousMarkup), m_emptyDocument(std::make_shared<QVXMLDocument>())
+    : QObject(parent), m_asynchronousMarkup(asynchronousMarkup), m_emptyDocument(QVXMLMakeNode<QVXMLDocument>())
 {}
 
 QVDocumentWindowController::~QVDocumentWindowController()

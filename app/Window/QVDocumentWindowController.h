@@ -44,6 +44,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLModelTypes.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
 #include "app/Window/QVOutlineViewTracker.h"
 #include "app/Editor/QVTextViewWindowController.h"
@@ -246,16 +247,15 @@ public:
     // Width and soft tabs from the indentation the first 50,000 characters already use; the
     // text itself is not changed.
     void inferIndentSettings();
-    void inferIndentSettingsForXMLStringElementLevelOffset(const QString& text,
-                                                           const std::shared_ptr<QVXMLElement>& element,
+    void inferIndentSettingsForXMLStringElementLevelOffset(const QString& text, const QVXMLRef<QVXMLElement>& element,
                                                            quint64 levelOffset);
     // A fresh parse of `text` (never the window's own tree); null when nothing could be read.
-    std::shared_ptr<QVXMLDocument> documentForXMLString(const QString& text) const;
+    QVXMLRef<QVXMLDocument> documentForXMLString(const QString& text) const;
     // The first node from `startingNode` on in document order whose range begins exactly at
     // `location`; null for none.
-    static std::shared_ptr<QVXMLNode>
-    nodeAtLocationXMLStringDocumentStartingNode(quint64 location, const QString& text, const QVXMLDocument* document,
-                                                const std::shared_ptr<QVXMLNode>& startingNode);
+    static QVXMLRef<QVXMLNode> nodeAtLocationXMLStringDocumentStartingNode(quint64 location, const QString& text,
+                                                                           const QVXMLDocument* document,
+                                                                           const QVXMLRef<QVXMLNode>& startingNode);
     // The pop-up's size items, "Soft Tabs" and "Other...", and the tab-size window's field.
     void qvIndentSelectionChanged(QObject* sender);
     // The pop-up's three wrap items.
@@ -270,7 +270,7 @@ public:
 
     // --- QVTextViewWindowController ----------------------------------------------------------
     void setCursorLocationForIndexLineColumn(quint64 index, quint64 line, quint64 column) override;
-    void setSelectedNode(const std::shared_ptr<QVXMLNode>& node) override;
+    void setSelectedNode(const QVXMLRef<QVXMLNode>& node) override;
     bool tryToPerformWith(const QString& command, QObject* sender) override;
     std::shared_ptr<QVMarkedUpText> markupAttributedString() const override;
     void setSynchronousActivityLabel(const QString& label) override;
@@ -295,7 +295,7 @@ public:
     bool isCompleting() const override;
     bool hasMarkedText() const override;
     platform::Rect textViewFrame() const override;
-    std::shared_ptr<QVXMLDocument> XMLDocument() const override;
+    QVXMLRef<QVXMLDocument> XMLDocument() const override;
     bool documentHasDTDOrSchema() const override;
     bool hasDocumentParseErrors() const override;
     // Lays the result's colours over the text (when it was made for the text shown now) and
@@ -331,12 +331,12 @@ public:
     // Installs a result: its document (an empty one when it has none) and its parse errors.
     void setXML(const std::shared_ptr<QVXML>& xml);
     // The tree the outline shows.
-    void setXMLDocument(const std::shared_ptr<QVXMLDocument>& document);
+    void setXMLDocument(const QVXMLRef<QVXMLDocument>& document);
     // Null when none is selected or its document has gone.
-    std::shared_ptr<QVXMLNode> selectedNode() const;
-    std::shared_ptr<QVXMLNode> selectedXPathNode() const;
-    std::shared_ptr<QVXMLNode> selectedDocumentationNode() const;
-    void setSelectedXPathNode(const std::shared_ptr<QVXMLNode>& node);
+    QVXMLRef<QVXMLNode> selectedNode() const;
+    QVXMLRef<QVXMLNode> selectedXPathNode() const;
+    QVXMLRef<QVXMLNode> selectedDocumentationNode() const;
+    void setSelectedXPathNode(const QVXMLRef<QVXMLNode>& node);
     void refreshSelectedNode();
     void updateOutlineSelection();
     void collapseOutlineIndexPathWhereItBranchesFrom(const QVXMLIndexPath& path, const QVXMLIndexPath& other);
@@ -368,7 +368,7 @@ public:
     platform::Range previousLineNumberRange() const { return m_previousLineNumberRange; }
     void qvLineColumnCharacterSelectionChanged();
     void textViewDidChangeSelection();
-    void setCurrentXPathForNode(const std::shared_ptr<QVXMLNode>& node);
+    void setCurrentXPathForNode(const QVXMLRef<QVXMLNode>& node);
     // Selects the node that the XPath names, then focuses the text.
     void qvXPathControlClicked(const QString& xpath);
 
@@ -382,11 +382,11 @@ public:
     std::vector<platform::Range> textRangesForOutlineSelection() const;
     void cellRequiresExpandedFrame(const QRectF& frame, const QRectF& expandedFrame);
     // An in-place change of a node: its row (its element's, for an attribute) is redrawn.
-    void didChangeNode(const std::shared_ptr<QVXMLNode>& node);
+    void didChangeNode(const QVXMLRef<QVXMLNode>& node);
     // Around an in-place change of a node's children: the outline starts again from the tree,
     // the user's expansions and the caret's row restored (the edit hook forwards these).
-    void willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node);
-    void didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>& node);
+    void willChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node);
+    void didChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node);
 
     // --- Messages table (…Messages.cpp) -----------------------------------------------------
     void layoutMessagesTable();
@@ -401,33 +401,32 @@ public:
 
     // --- Declarations, documentation, schema derivation (…Specification.cpp, …Derive.cpp) ----
     // Selects the node's range and scrolls it into view; nothing without a range.
-    void selectNode(const std::shared_ptr<QVXMLNode>& node);
+    void selectNode(const QVXMLRef<QVXMLNode>& node);
     // The window of the document holding a DTD or schema declaration (this one for a declaration
     // with a range in this text), opened and marked up when it was not open; null for none.
-    QVDocumentWindowController* documentForDTDNode(const std::shared_ptr<QVXMLNode>& declaration);
-    QVDocumentWindowController* documentForSchemaNodeForNode(const std::shared_ptr<QVXMLNode>& declaration,
-                                                             const std::shared_ptr<QVXMLNode>& node);
+    QVDocumentWindowController* documentForDTDNode(const QVXMLRef<QVXMLNode>& declaration);
+    QVDocumentWindowController* documentForSchemaNodeForNode(const QVXMLRef<QVXMLNode>& declaration,
+                                                             const QVXMLRef<QVXMLNode>& node);
     // Go to the declaration; answer the window shown (null for none). Failures are told with a
     // temporary message and a beep (not for a DTD attribute without a window).
-    QVDocumentWindowController* gotoSpecificationForElement(const std::shared_ptr<QVXMLNode>& element);
-    QVDocumentWindowController* gotoSpecificationForAttribute(const std::shared_ptr<QVXMLNode>& attribute);
-    QVDocumentWindowController* gotoSpecificationForNode(const std::shared_ptr<QVXMLNode>& node) override;
+    QVDocumentWindowController* gotoSpecificationForElement(const QVXMLRef<QVXMLNode>& element);
+    QVDocumentWindowController* gotoSpecificationForAttribute(const QVXMLRef<QVXMLNode>& attribute);
+    QVDocumentWindowController* gotoSpecificationForNode(const QVXMLRef<QVXMLNode>& node) override;
     QVDocumentWindowController* gotoSpecificationForNodeAtXPath(const QString& xpath);
     // The declaration's text; none when it cannot be found.
-    std::optional<platform::AttributedString> specificationForElement(const std::shared_ptr<QVXMLNode>& element);
-    std::optional<platform::AttributedString> specificationForAttribute(const std::shared_ptr<QVXMLNode>& attribute);
-    std::optional<platform::AttributedString> specificationForNode(const std::shared_ptr<QVXMLNode>& node);
+    std::optional<platform::AttributedString> specificationForElement(const QVXMLRef<QVXMLNode>& element);
+    std::optional<platform::AttributedString> specificationForAttribute(const QVXMLRef<QVXMLNode>& attribute);
+    std::optional<platform::AttributedString> specificationForNode(const QVXMLRef<QVXMLNode>& node);
     // The documentation cache, by the node's XPath. A schema's documentation is computed on the
     // documentation queue: a placeholder stands in until it is delivered (any thread) to
     // deliverDocumentationForNode, which stores it on the main thread.
-    std::optional<platform::AttributedString> cachedDocumentationForNode(const std::shared_ptr<QVXMLNode>& node) const;
+    std::optional<platform::AttributedString> cachedDocumentationForNode(const QVXMLRef<QVXMLNode>& node) const;
     void setDocumentationForNode(const std::optional<platform::AttributedString>& documentation,
-                                 const std::shared_ptr<QVXMLNode>& node);
+                                 const QVXMLRef<QVXMLNode>& node);
     void deliverDocumentationForNode(const std::optional<platform::AttributedString>& documentation,
-                                     const std::shared_ptr<QVXMLNode>& node);
-    std::optional<platform::AttributedString> documentationForNodeWait(const std::shared_ptr<QVXMLNode>& node,
-                                                                       bool wait);
-    std::optional<platform::AttributedString> documentationForNode(const std::shared_ptr<QVXMLNode>& node)
+                                     const QVXMLRef<QVXMLNode>& node);
+    std::optional<platform::AttributedString> documentationForNodeWait(const QVXMLRef<QVXMLNode>& node, bool wait);
+    std::optional<platform::AttributedString> documentationForNode(const QVXMLRef<QVXMLNode>& node)
     {
         return documentationForNodeWait(node, false);
     }
@@ -516,7 +515,7 @@ public:
     void qvSelectAllXPathQueryResults();
     // Nullopt without node results (none found, scalar results, errors, after an edit).
     const std::optional<QVXMLNodeArray>& xpathQueryResults() const { return m_xpathQueryResults; }
-    std::shared_ptr<QVXMLDocument> xpathQueryResultsDocument() const { return m_xpathQueryResultsDocument; }
+    QVXMLRef<QVXMLDocument> xpathQueryResultsDocument() const { return m_xpathQueryResultsDocument; }
     // An edit drops the results and disables the select buttons.
     void xpathQueryDocumentDidChange();
 
@@ -709,7 +708,7 @@ private:
     const bool m_asynchronousMarkup;
     std::unique_ptr<QVMarkupExchange> m_markup;
     std::shared_ptr<QVXML> m_xml;
-    std::shared_ptr<QVXMLDocument> m_emptyDocument;
+    QVXMLRef<QVXMLDocument> m_emptyDocument;
     std::shared_ptr<QVXMLSpecification> m_specification;
     platform::Error m_errors;
     platform::Error m_validationErrors;
@@ -723,7 +722,7 @@ private:
     void applyErrors(const platform::Error& errors);
     void updateStatusButton(int source, qsizetype count);
     void collapseAutoExpandedPath(const QVXMLIndexPath& keepAlong);
-    std::shared_ptr<QVXMLDocument> m_XMLDocument;
+    QVXMLRef<QVXMLDocument> m_XMLDocument;
     QVXMLNodeDataSource* m_XMLDocumentDataSource = nullptr;  // child of this object
     QVOutlineViewTracker m_manuallyExpandedNodes;
     std::optional<QVXMLIndexPath> m_autoExpandedNodeIndexPath;
@@ -786,7 +785,7 @@ private:
     void showSearchMessage(const QString& message);
     void showFoundRange(platform::Range range);
     // The node of a match's first character as the markup result tags it (null before one).
-    std::shared_ptr<QVXMLNode> nodeForSearchMatchAt(quint64 location) const;
+    QVXMLRef<QVXMLNode> nodeForSearchMatchAt(quint64 location) const;
     // The caret's followers (line and column, selected node, path, outline), once, on the next
     // turn of the event loop after a match has been drawn.
     void followFoundRangeLater();
@@ -810,7 +809,7 @@ private:
     std::function<void()> m_deferredSearchMessage;
     bool m_foundRangeFollowersPending = false;
     QVXPathQueryPanel* m_xpathQueryWindow = nullptr;  // child of the window (a tool window)
-    std::shared_ptr<QVXMLDocument> m_xpathQueryResultsDocument;
+    QVXMLRef<QVXMLDocument> m_xpathQueryResultsDocument;
     std::optional<QVXMLNodeArray> m_xpathQueryResults;
 
     // format52: the document, the save panel's accessory, reload state.

@@ -165,7 +165,7 @@ void QVDocumentWindowController::textViewDidChangeSelection()
 
 // --- XPath path -------------------------------------------------------------------------------
 
-void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QVXMLNode>& node)
+void QVDocumentWindowController::setCurrentXPathForNode(const QVXMLRef<QVXMLNode>& node)
 {
     if (!m_xpathControl)
         return;
@@ -223,7 +223,7 @@ void QVDocumentWindowController::setCurrentXPathForNode(const std::shared_ptr<QV
 
 void QVDocumentWindowController::qvXPathControlClicked(const QString& xpath)
 {
-    const std::shared_ptr<QVXMLDocument> document = XMLDocument();
+    const QVXMLRef<QVXMLDocument> document = XMLDocument();
     if (document && !xpath.isEmpty()) {
         const auto nodes = document->nodesForXPathIncludeNamespaceNodesError(xpath, true, nullptr);
         if (nodes && !nodes->empty() && nodes->front())

@@ -240,7 +240,7 @@ void QVDocumentWindowController::applyInitialIndentSettings(bool textGiven)
 
 // --- Inference --------------------------------------------------------------------------------
 
-std::shared_ptr<QVXMLDocument> QVDocumentWindowController::documentForXMLString(const QString& text) const
+QVXMLRef<QVXMLDocument> QVDocumentWindowController::documentForXMLString(const QString& text) const
 {
     // A fresh document: the window's own tree is never touched.
     std::unique_ptr<QVParser> parser = QVParser::create(nullptr, platform::URL(), 0, nullptr);
@@ -257,14 +257,14 @@ std::shared_ptr<QVXMLDocument> QVDocumentWindowController::documentForXMLString(
 void QVDocumentWindowController::inferIndentSettings()
 {
     const QString text = XMLText().left(InferenceLength);
-    const std::shared_ptr<QVXMLDocument> document = documentForXMLString(text);
+    const QVXMLRef<QVXMLDocument> document = documentForXMLString(text);
     if (!document)
         return;
     inferIndentSettingsForXMLStringElementLevelOffset(text, document->rootElement(), 1);
 }
 
-std::shared_ptr<QVXMLNode> QVDocumentWindowController::nodeAtLocationXMLStringDocumentStartingNode(
-    quint64 location, const QString&, const QVXMLDocument*, const std::shared_ptr<QVXMLNode>& startingNode)
+QVXMLRef<QVXMLNode> QVDocumentWindowController::nodeAtLocationXMLStringDocumentStartingNode(
+    quint64 location, const QString&, const QVXMLDocument*, const QVXMLRef<QVXMLNode>& startingNode)
 {
     for (QVXMLNodePtr node = startingNode; node; node = node->nextNode()) {
         const platform::Range range = node->range();
@@ -275,7 +275,7 @@ std::shared_ptr<QVXMLNode> QVDocumentWindowController::nodeAtLocationXMLStringDo
 }
 
 void QVDocumentWindowController::inferIndentSettingsForXMLStringElementLevelOffset(
-    const QString& text, const std::shared_ptr<QVXMLElement>& element, quint64 levelOffset)
+    const QString& text, const QVXMLRef<QVXMLElement>& element, quint64 levelOffset)
 {
     if (!element)
         return;
@@ -311,7 +311,7 @@ void QVDocumentWindowController::inferIndentSettingsForXMLStringElementLevelOffs
         else if (!c.isSpace())
             break;
     }
-    const std::shared_ptr<QVXMLNode> node =
+    const QVXMLRef<QVXMLNode> node =
         nodeAtLocationXMLStringDocumentStartingNode(quint64(position), text, nullptr, element);
     if (!node)
         return;

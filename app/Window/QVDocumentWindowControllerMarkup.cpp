@@ -61,7 +61,7 @@ platform::Rect QVDocumentWindowController::textViewFrame() const
     return QVCoordinates::rectFromQt(QRectF(m_text->mapToGlobal(QPoint(0, 0)), QSizeF(m_text->size())));
 }
 
-std::shared_ptr<QVXMLDocument> QVDocumentWindowController::XMLDocument() const
+QVXMLRef<QVXMLDocument> QVDocumentWindowController::XMLDocument() const
 {
     return m_xml && m_xml->document() ? m_xml->document() : m_emptyDocument;
 }

@@ -102,7 +102,7 @@ void QVDocumentWindowController::cellRequiresExpandedFrame(const QRectF&, const 
     });
 }
 
-void QVDocumentWindowController::didChangeNode(const std::shared_ptr<QVXMLNode>& node)
+void QVDocumentWindowController::didChangeNode(const QVXMLRef<QVXMLNode>& node)
 {
     if (!node || !m_XMLDocumentDataSource)
         return;
@@ -114,13 +114,13 @@ void QVDocumentWindowController::didChangeNode(const std::shared_ptr<QVXMLNode>&
     --m_outlineSelectionChange;
 }
 
-void QVDocumentWindowController::willChangeChildrenForNode(const std::shared_ptr<QVXMLNode>&)
+void QVDocumentWindowController::willChangeChildrenForNode(const QVXMLRef<QVXMLNode>&)
 {
     if (m_XMLDocumentDataSource)
         m_XMLDocumentDataSource->willChangeChildren();
 }
 
-void QVDocumentWindowController::didChangeChildrenForNode(const std::shared_ptr<QVXMLNode>&)
+void QVDocumentWindowController::didChangeChildrenForNode(const QVXMLRef<QVXMLNode>&)
 {
     if (!m_XMLDocumentDataSource)
         return;

@@ -34,12 +34,12 @@ namespace {
 // The status button's source.
 enum { ParseSource = 1, ValidationSource = 2 };
 
-bool linkHolds(const std::shared_ptr<QVXMLStringAttribute>& link, const std::shared_ptr<QVXMLNode>& node)
+bool linkHolds(const std::shared_ptr<QVXMLStringAttribute>& link, const QVXMLRef<QVXMLNode>& node)
 {
     return link ? link->node() == node : node == nullptr;
 }
 
-std::shared_ptr<QVXMLStringAttribute> linkFor(const std::shared_ptr<QVXMLNode>& node)
+std::shared_ptr<QVXMLStringAttribute> linkFor(const QVXMLRef<QVXMLNode>& node)
 {
     return node ? QVXMLStringAttribute::stringAttributeWithNodeLink(node, node->attributeLink()) : nullptr;
 }
@@ -130,7 +130,7 @@ void QVDocumentWindowController::setXML(const std::shared_ptr<QVXML>& xml)
     if (xml == m_xml && m_XMLDocument && (!xml || xml->document() == m_XMLDocument))
         return;
     std::shared_ptr<QVXML> replaced = std::exchange(m_xml, xml);
-    setXMLDocument(xml && xml->document() ? xml->document() : std::make_shared<QVXMLDocument>());
+    setXMLDocument(xml && xml->document() ? xml->document() : QVXMLMakeNode<QVXMLDocument>());
     setDocumentParseErrors(xml ? xml->documentParseError() : platform::Error());
     // The outline has let go of the old tree: the closing worker frees it (a large one would
     // stall typing, and only the closer undoes the links between a model and its platform tree).
@@ -138,7 +138,7 @@ void QVDocumentWindowController::setXML(const std::shared_ptr<QVXML>& xml)
         QVDocumentCloser::closeMarkup(std::move(replaced));
 }
 
-void QVDocumentWindowController::setXMLDocument(const std::shared_ptr<QVXMLDocument>& document)
+void QVDocumentWindowController::setXMLDocument(const QVXMLRef<QVXMLDocument>& document)
 {
     if (document == m_XMLDocument)
         return;
@@ -155,36 +155,36 @@ void QVDocumentWindowController::setXMLDocument(const std::shared_ptr<QVXMLDocum
 
 // --- Selected node ----------------------------------------------------------------------------
 
-std::shared_ptr<QVXMLNode> QVDocumentWindowController::selectedNode() const
+QVXMLRef<QVXMLNode> QVDocumentWindowController::selectedNode() const
 {
     return m_selectedNodeLink ? m_selectedNodeLink->node() : nullptr;
 }
 
-std::shared_ptr<QVXMLNode> QVDocumentWindowController::selectedXPathNode() const
+QVXMLRef<QVXMLNode> QVDocumentWindowController::selectedXPathNode() const
 {
     return m_selectedXPathNodeLink ? m_selectedXPathNodeLink->node() : nullptr;
 }
 
-std::shared_ptr<QVXMLNode> QVDocumentWindowController::selectedDocumentationNode() const
+QVXMLRef<QVXMLNode> QVDocumentWindowController::selectedDocumentationNode() const
 {
     return m_selectedDocumentationNodeLink ? m_selectedDocumentationNodeLink->node() : nullptr;
 }
 
-void QVDocumentWindowController::setSelectedXPathNode(const std::shared_ptr<QVXMLNode>& node)
+void QVDocumentWindowController::setSelectedXPathNode(const QVXMLRef<QVXMLNode>& node)
 {
     if (!linkHolds(m_selectedXPathNodeLink, node) || (node && !m_selectedXPathNodeLink))
         m_selectedXPathNodeLink = linkFor(node);
     setCurrentXPathForNode(node);
 }
 
-void QVDocumentWindowController::setSelectedNode(const std::shared_ptr<QVXMLNode>& node)
+void QVDocumentWindowController::setSelectedNode(const QVXMLRef<QVXMLNode>& node)
 {
     setSelectedXPathNode(node);
     if (!linkHolds(m_selectedDocumentationNodeLink, node)) {
         m_selectedDocumentationNodeLink = linkFor(node);
         emit didChangeValueForKey(QStringLiteral("documentationForSelectedNode"));
     }
-    std::shared_ptr<QVXMLNode> outlineNode = node;
+    QVXMLRef<QVXMLNode> outlineNode = node;
     if (node && (node->kind() == QVXMLNodeKind::Attribute || node->kind() == QVXMLNodeKind::Namespace))
         outlineNode = node->parent();
     if (m_selectedNodeLink && linkHolds(m_selectedNodeLink, outlineNode))
@@ -208,7 +208,7 @@ void QVDocumentWindowController::updateOutlineSelection()
     if (!m_outline || !treeIsVisible())
         return;
     ++m_outlineSelectionChange;
-    const std::shared_ptr<QVXMLNode> node = selectedNode();
+    const QVXMLRef<QVXMLNode> node = selectedNode();
     if (!node) {
         m_outline->selectIndexPathByExtendingSelectionScrollToVisible({}, false, true);
     } else {

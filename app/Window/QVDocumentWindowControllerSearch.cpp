@@ -457,7 +457,7 @@ void QVDocumentWindowController::followFoundRangeLater()
     });
 }
 
-std::shared_ptr<QVXMLNode> QVDocumentWindowController::nodeForSearchMatchAt(quint64 location) const
+QVXMLRef<QVXMLNode> QVDocumentWindowController::nodeForSearchMatchAt(quint64 location) const
 {
     // The view holds node tags only where text has been shown; elsewhere the result's own
     // tagged text answers, where the live text still holds the result's characters (the

@@ -30,7 +30,7 @@
 #include <QToolTip>
 
 using platform::URL;
-using NodePtr = std::shared_ptr<QVXMLNode>;
+using NodePtr = QVXMLRef<QVXMLNode>;
 
 namespace {
 

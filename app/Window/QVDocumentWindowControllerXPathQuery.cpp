@@ -120,7 +120,7 @@ void QVDocumentWindowController::qvShowHideXPathQuery()
         panel->close();
         return;
     }
-    if (const std::shared_ptr<QVXMLNode> node = m_text->nodeAtCursor()) {
+    if (const QVXMLRef<QVXMLNode> node = m_text->nodeAtCursor()) {
         panel->setExpression(node->XPath());
         panel->clearResults();
         panel->message()->clear();

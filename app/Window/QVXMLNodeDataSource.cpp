@@ -8,7 +8,7 @@
 
 #include <QTreeView>
 
-QVXMLNodeDataSource::QVXMLNodeDataSource(std::shared_ptr<QVXMLDocument> document, QObject* parent)
+QVXMLNodeDataSource::QVXMLNodeDataSource(QVXMLRef<QVXMLDocument> document, QObject* parent)
     : QAbstractItemModel(parent), m_document(std::move(document))
 {
     m_cachedObjectValues.reserve(64);
@@ -16,9 +16,8 @@ QVXMLNodeDataSource::QVXMLNodeDataSource(std::shared_ptr<QVXMLDocument> document
 
 QVXMLNodeDataSource::~QVXMLNodeDataSource() = default;
 
-void QVXMLNodeDataSource::setDocumentForOutlineViewOutlineViewTracker(const std::shared_ptr<QVXMLDocument>& document,
-                                                                      QTreeView* outline,
-                                                                      QVOutlineViewTracker* tracker)
+void QVXMLNodeDataSource::setDocumentForOutlineViewOutlineViewTracker(const QVXMLRef<QVXMLDocument>& document,
+                                                                      QTreeView* outline, QVOutlineViewTracker* tracker)
 {
     if (document == m_document)
         return;

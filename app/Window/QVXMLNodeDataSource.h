@@ -10,6 +10,7 @@
 // Main thread only. The document is shared: the window owns it as long as it shows it.
 #pragma once
 
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "app/Window/QVNodeXPathCache.h"
 
 #include "QVXML/Model/QVXMLModelTypes.h"
@@ -28,14 +29,14 @@ class QVXMLNodeDataSource : public QAbstractItemModel {
     Q_OBJECT
 
 public:
-    explicit QVXMLNodeDataSource(std::shared_ptr<QVXMLDocument> document = nullptr, QObject* parent = nullptr);
+    explicit QVXMLNodeDataSource(QVXMLRef<QVXMLDocument> document = nullptr, QObject* parent = nullptr);
     ~QVXMLNodeDataSource() override;
 
-    const std::shared_ptr<QVXMLDocument>& document() const { return m_document; }
+    const QVXMLRef<QVXMLDocument>& document() const { return m_document; }
     // Nothing for the document held; else resets the model and re-expands the tracked paths in
     // `outline` (either may be null).
-    void setDocumentForOutlineViewOutlineViewTracker(const std::shared_ptr<QVXMLDocument>& document,
-                                                     QTreeView* outline, QVOutlineViewTracker* tracker);
+    void setDocumentForOutlineViewOutlineViewTracker(const QVXMLRef<QVXMLDocument>& document, QTreeView* outline,
+                                                     QVOutlineViewTracker* tracker);
     // Resets the model (the value cache and positions with it).
     void reloadData();
     // Around an in-place change of a node's children (an edit without a full markup): the
@@ -71,7 +72,7 @@ private:
     };
     Value valueForNode(const QVXMLNode* node) const;
 
-    std::shared_ptr<QVXMLDocument> m_document;
+    QVXMLRef<QVXMLDocument> m_document;
     mutable QVNodeXPathCache m_positions;
     mutable QHash<QString, Value> m_cachedObjectValues;
     int m_childrenChanges = 0;  // open willChangeChildren calls

@@ -27,7 +27,7 @@ constexpr Range ContextUnset{NotFound, 0};
 // classification's reset of them shows.
 class FakeContextView : public FakeCompletionView {
 public:
-    FakeContextView(std::shared_ptr<QVXMLDocument> document, QString text, Range selection)
+    FakeContextView(QVXMLRef<QVXMLDocument> document, QString text, Range selection)
         : FakeCompletionView(std::move(document), std::move(text), selection)
     {
         setCompletionFilterRange(Range{0, 1});

@@ -49,7 +49,7 @@ void expectTemplate(const std::optional<AttributedString>& text, const QString& 
     }
 }
 
-std::shared_ptr<QVXMLElement> elementAWithNamespaceAndAttribute(bool selfClosing)
+QVXMLRef<QVXMLElement> elementAWithNamespaceAndAttribute(bool selfClosing)
 {
     auto a = QVXMLNode::elementWithName(QStringLiteral("a"));
     a->addNamespace(QVXMLNode::namespaceWithNameStringValue(QString(), QStringLiteral("urn:x")));

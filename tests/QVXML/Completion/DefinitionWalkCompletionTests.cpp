@@ -79,7 +79,7 @@ protected:
     }
 
     std::shared_ptr<Schema> m_schema;
-    std::shared_ptr<QVXMLDocument> m_document;
+    QVXMLRef<QVXMLDocument> m_document;
 };
 
 TEST_F(DefinitionWalkCompletions, SameElementNamesAsTheCompiledSchema)

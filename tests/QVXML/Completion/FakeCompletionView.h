@@ -8,6 +8,7 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLNode.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <memory>
 #include <optional>
@@ -15,9 +16,11 @@
 
 class FakeCompletionView : public QVXMLCompletionContextView {
 public:
-    FakeCompletionView(std::shared_ptr<QVXMLDocument> document, QString text, platform::Range selection,
+    FakeCompletionView(QVXMLRef<QVXMLDocument> document, QString text, platform::Range selection,
                        std::shared_ptr<const platform::AttributedString> markedText = nullptr)
-        : m_document(std::move(document)), m_text(std::move(text)), m_selection(selection),
+        : m_document(std::move(document)),
+          m_text(std::move(text)),
+          m_selection(selection),
           m_markedText(std::move(markedText))
     {
     }
@@ -50,7 +53,7 @@ public:
         const QVXMLNodePtr node = deepestAt(m_document, location);
         return node || !documentBetweenTopLevelNodes ? node : QVXMLNodePtr(m_document);
     }
-    std::shared_ptr<QVXMLElement> elementAt(quint64 location) const override
+    QVXMLRef<QVXMLElement> elementAt(quint64 location) const override
     {
         const quint64 at = location >= quint64(m_text.size()) && location > 0 ? location - 1 : location;
         QVXMLNodePtr node = deepestAt(m_document, at);
@@ -63,12 +66,9 @@ public:
     {
         return forcedNodeAtCursor ? forcedNodeAtCursor : nodeAt(m_selection.location);
     }
-    std::shared_ptr<QVXMLElement> elementAtCursor() const override { return elementAt(m_selection.location); }
+    QVXMLRef<QVXMLElement> elementAtCursor() const override { return elementAt(m_selection.location); }
     QVXMLNodePtr nodeForCharacterAt(quint64 location) const override { return nodeAt(location); }
-    std::shared_ptr<QVXMLElement> elementForCharacterAt(quint64 location) const override
-    {
-        return elementAt(location);
-    }
+    QVXMLRef<QVXMLElement> elementForCharacterAt(quint64 location) const override { return elementAt(location); }
     QVXMLNodePtr nodeAtPoint(const QPointF&) const override { return nullptr; }
 
     platform::Range completionFilterRange() const override { return m_filter; }
@@ -107,7 +107,7 @@ private:
         return nullptr;
     }
 
-    std::shared_ptr<QVXMLDocument> m_document;
+    QVXMLRef<QVXMLDocument> m_document;
     QString m_text;
     platform::Range m_selection;
     std::shared_ptr<const platform::AttributedString> m_markedText;

@@ -7,6 +7,7 @@
 #include "QVXML/Completion/QVXMLCompletion.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/AttributedString.h"
 
 #include <QString>
@@ -18,7 +19,7 @@ namespace SchemaCompletionTest {
 
 struct MarkedDocument {
     std::unique_ptr<QVXML> markup;
-    std::shared_ptr<QVXMLDocument> document;
+    QVXMLRef<QVXMLDocument> document;
     std::shared_ptr<const platform::AttributedString> text;
     quint64 caret = 0;
 };

@@ -127,7 +127,7 @@ TEST_F(DTDDocumentation, AttributeListsAndMissingDeclarations)
         "<!DOCTYPE r [<!ELEMENT r EMPTY>\n"
         "<!ATTLIST r a CDATA #FIXED 'one' b CDATA #IMPLIED c CDATA 'three'>]>\n<r/>"));
     ASSERT_TRUE(document);
-    const std::shared_ptr<QVXMLDTD> DTD = document->DTD();
+    const QVXMLRef<QVXMLDTD> DTD = document->DTD();
     const QVXMLDTDCompletions completions(DTD);
     const auto declarations = completions.attributeListDeclarationsForElementNamed(QStringLiteral("r")).value();
     ASSERT_EQ(declarations.size(), 3u);

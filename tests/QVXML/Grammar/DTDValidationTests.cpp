@@ -27,7 +27,7 @@ protected:
     // Validates `text` as a document at `url`; the answer and the record.
     static bool validate(const QString& text, const platform::URL& url, platform::Error* error)
     {
-        const std::shared_ptr<QVXMLDocument> document = parsedDocument(text, url);
+        const QVXMLRef<QVXMLDocument> document = parsedDocument(text, url);
         if (!document)
             return false;
         QVXMLSpecificationDTD specification(*document);
@@ -156,7 +156,7 @@ TEST_F(DTDValidation, RealGrammarsGiveXmllintsProblems)
                              "xhtml1-strict-invalid.xml"}) {
         SCOPED_TRACE(name);
         const QString path = fixture(QString::fromLatin1(name));
-        const std::shared_ptr<QVXMLDocument> document = GrammarTest::parsedFile(path);
+        const QVXMLRef<QVXMLDocument> document = GrammarTest::parsedFile(path);
         ASSERT_NE(document, nullptr);
         const auto specification = QVXMLSpecification::XMLSpecificationForDocument(*document);
         ASSERT_NE(dynamic_cast<QVXMLSpecificationDTD*>(specification.get()), nullptr);

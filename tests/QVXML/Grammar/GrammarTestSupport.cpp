@@ -34,12 +34,12 @@ void setUpXMLLibrary()
     QVSURLCache::sharedURLCache()->setDelegate(nullptr);
 }
 
-std::shared_ptr<QVXMLDocument> parsedDocument(const QString& text, const platform::URL& url)
+QVXMLRef<QVXMLDocument> parsedDocument(const QString& text, const platform::URL& url)
 {
     std::unique_ptr<QVParser> parser = QVParser::create(nullptr, url, 0, nullptr);
     const QVXMLDocumentKind kind = QVXMLDocumentKindXML;
     parser->parseAsDocumentKindOptions(text, &kind, 0);
-    std::shared_ptr<QVXMLDocument> document = parser->document();
+    QVXMLRef<QVXMLDocument> document = parser->document();
     if (document) {
         document->setOriginalXMLString(text);
         document->setOriginalURL(url);
@@ -47,7 +47,7 @@ std::shared_ptr<QVXMLDocument> parsedDocument(const QString& text, const platfor
     return document;
 }
 
-std::shared_ptr<QVXMLDocument> parsedFile(const QString& path)
+QVXMLRef<QVXMLDocument> parsedFile(const QString& path)
 {
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))

@@ -5,6 +5,7 @@
 #pragma once
 
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/Error.h"
 
 #include <QString>
@@ -20,8 +21,8 @@ namespace GrammarTest {
 void setUpXMLLibrary();
 
 // The model of `text` parsed as coming from `url` (may be null), with its text kept.
-std::shared_ptr<QVXMLDocument> parsedDocument(const QString& text, const platform::URL& url = platform::URL());
-std::shared_ptr<QVXMLDocument> parsedFile(const QString& path);
+QVXMLRef<QVXMLDocument> parsedDocument(const QString& text, const platform::URL& url = platform::URL());
+QVXMLRef<QVXMLDocument> parsedFile(const QString& path);
 
 struct Problem {
     QString kind;

@@ -24,7 +24,7 @@ using Schema = QVXMLSpecificationW3XMLSchema;
 const char DocBook5SchemaPath[] = "/usr/share/xml/docbook/schema/xsd/5.0/docbook.xsd";
 
 struct LoadedSchema {
-    std::shared_ptr<QVXMLDocument> instance;
+    QVXMLRef<QVXMLDocument> instance;
     std::shared_ptr<Schema> schema;
 };
 

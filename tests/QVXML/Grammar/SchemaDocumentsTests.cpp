@@ -65,7 +65,7 @@ TEST_F(SchemaDocuments, TheLocationKindReadsNothingUntilAsked)
     EXPECT_FALSE(specification.isInitialised());
     EXPECT_TRUE(specification.URLIsRelevant(fixtureURL(QStringLiteral("unrelated.xsd")))) << "anything, while unloaded";
 
-    const std::shared_ptr<QVXMLDocument> schema = specification.schemaDocument();
+    const QVXMLRef<QVXMLDocument> schema = specification.schemaDocument();
     ASSERT_NE(schema, nullptr);
     EXPECT_EQ(schema->rootElement()->localName(), QStringLiteral("schema"));
     EXPECT_EQ(specification.schemaDocumentForURI(QString()), schema);
@@ -203,7 +203,7 @@ TEST_F(SchemaDocuments, SchemaDocumentsLoadOnceWhenTwoThreadsAsk)
 {
     const auto document = parsedDocument(twoNamespaceDocument(), fixtureURL(QStringLiteral("two-namespaces/doc.xml")));
     Specification specification(document.get());
-    std::shared_ptr<QVXMLDocument> seen[2];
+    QVXMLRef<QVXMLDocument> seen[2];
     std::thread first([&] { seen[0] = specification.schemaDocument(); });
     std::thread second([&] { seen[1] = specification.schemaDocument(); });
     first.join();

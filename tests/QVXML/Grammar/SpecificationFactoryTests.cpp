@@ -45,7 +45,7 @@ protected:
 
     static std::shared_ptr<QVXMLSpecification> specificationFor(const QString& text, const platform::URL& url)
     {
-        const std::shared_ptr<QVXMLDocument> document = parsedDocument(text, url);
+        const QVXMLRef<QVXMLDocument> document = parsedDocument(text, url);
         return document ? QVXMLSpecification::XMLSpecificationForDocument(*document) : nullptr;
     }
 };
@@ -194,15 +194,15 @@ TEST_F(SpecificationFactory, ADerivedSchemaTextReadsBackWithItsProvenance)
 
 TEST_F(SpecificationFactory, TheDocumentKeepsItsSpecificationWhileItApplies)
 {
-    const std::shared_ptr<QVXMLDocument> document =
+    const QVXMLRef<QVXMLDocument> document =
         parsedDocument(withNoNamespaceLocation(QStringLiteral("simple.xsd")), fixtureURL(QStringLiteral("doc.xml")));
     const auto held = document->XMLSpecification();
     ASSERT_NE(held, nullptr);
     EXPECT_EQ(document->XMLSpecification(), held);
     EXPECT_EQ(document->XMLSpecificationIfAvailable(), held);
 
-    const std::shared_ptr<QVXMLDocument> withDTD =
-        parsedDocument(QStringLiteral("<!DOCTYPE list SYSTEM 'simple.dtd'><list/>"), fixtureURL(QStringLiteral("d.xml")));
+    const QVXMLRef<QVXMLDocument> withDTD = parsedDocument(QStringLiteral("<!DOCTYPE list SYSTEM 'simple.dtd'><list/>"),
+                                                           fixtureURL(QStringLiteral("d.xml")));
     const auto DTD = withDTD->XMLSpecification();
     EXPECT_TRUE(DTD->appliesToDocument(*withDTD));
     EXPECT_FALSE(DTD->appliesToDocument(*document)) << "no DTD any more";
@@ -211,8 +211,8 @@ TEST_F(SpecificationFactory, TheDocumentKeepsItsSpecificationWhileItApplies)
 
 TEST_F(SpecificationFactory, CopiesAreIndependentObjectsOfTheSameKind)
 {
-    const std::shared_ptr<QVXMLDocument> withDTD =
-        parsedDocument(QStringLiteral("<!DOCTYPE list SYSTEM 'simple.dtd'><list/>"), fixtureURL(QStringLiteral("d.xml")));
+    const QVXMLRef<QVXMLDocument> withDTD = parsedDocument(QStringLiteral("<!DOCTYPE list SYSTEM 'simple.dtd'><list/>"),
+                                                           fixtureURL(QStringLiteral("d.xml")));
     const auto DTD = QVXMLSpecification::XMLSpecificationForDocument(*withDTD);
     const auto copy = DTD->copy();
     ASSERT_NE(dynamic_cast<QVXMLSpecificationDTD*>(copy.get()), nullptr);

@@ -36,8 +36,8 @@ std::unique_ptr<QVXML> markedUp(const QString& text)
 
 TEST_F(DocumentCloserThread, HandedOverDocumentsAreFreedWhileOthersAreMadeAndRead)
 {
-    std::vector<std::weak_ptr<QVXMLDocument>> closed;
-    std::vector<std::weak_ptr<QVXMLNode>> closedRoots;
+    std::vector<QVXMLWeakRef<QVXMLDocument>> closed;
+    std::vector<QVXMLWeakRef<QVXMLNode>> closedRoots;
     for (int round = 0; round < 6; ++round) {
         std::unique_ptr<QVXML> markup = markedUp(recordsDocument(200 + round));
         ASSERT_TRUE(markup->document());
@@ -73,7 +73,7 @@ TEST_F(DocumentCloserThread, HandedOverDocumentsAreFreedWhileOthersAreMadeAndRea
 TEST_F(DocumentCloserThread, WhatOthersHoldOutlivesTheClosing)
 {
     std::unique_ptr<QVXML> markup = markedUp(recordsDocument(3));
-    const std::shared_ptr<QVXMLDocument> kept = markup->document();
+    const QVXMLRef<QVXMLDocument> kept = markup->document();
     const std::shared_ptr<QVMarkedUpText> shown = markup->attributedString();
     ASSERT_TRUE(kept && shown);
     const MarkupTest::NodeMap before = MarkupTest::nodeMap(*shown);

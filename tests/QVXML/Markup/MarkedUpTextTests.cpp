@@ -14,7 +14,7 @@ namespace {
 using platform::Colour;
 using platform::Range;
 
-std::shared_ptr<QVXMLNode> nodeOf(const platform::AttributedString& text, quint64 index)
+QVXMLRef<QVXMLNode> nodeOf(const platform::AttributedString& text, quint64 index)
 {
     const auto value = text.attributeAtIndex(QVXMLNodeAttributeName, index).value<std::shared_ptr<QVXMLStringAttribute>>();
     return value ? value->node() : nullptr;
@@ -73,8 +73,8 @@ protected:
         }
     }
 
-    std::shared_ptr<QVXMLDocument> m_document;
-    std::vector<std::shared_ptr<QVXMLNode>> m_nodes;
+    QVXMLRef<QVXMLDocument> m_document;
+    std::vector<QVXMLRef<QVXMLNode>> m_nodes;
 };
 
 }  // namespace

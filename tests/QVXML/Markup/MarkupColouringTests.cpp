@@ -92,8 +92,7 @@ protected:
 
 // A document built by hand: <a> at 0 with its opening tag (0, 3), left open, and one text
 // node over `textRange`.
-std::shared_ptr<QVXMLDocument> openElementWithText(const QString& value, platform::Range textRange,
-                                                   bool CDATA = false)
+QVXMLRef<QVXMLDocument> openElementWithText(const QString& value, platform::Range textRange, bool CDATA = false)
 {
     auto document = QVXMLDocument::document();
     auto a = QVXMLElement::elementWithName(QStringLiteral("a"));
@@ -162,7 +161,7 @@ TEST_F(MarkupColouring, OpenElementsAndDOCTYPEAreStretchedInTheTree)
     const QString text = QStringLiteral("<!DOCTYPE r [\n<r><a>");
     markup.markupURLSupplementalDTDVersionVersionCheck(text, platform::URL(), nullptr, 0, nullptr);
     ASSERT_NE(markup.document(), nullptr);
-    const std::shared_ptr<QVXMLDTD> DTD = markup.document()->DTD();
+    const QVXMLRef<QVXMLDTD> DTD = markup.document()->DTD();
     ASSERT_NE(DTD, nullptr);
     EXPECT_EQ(DTD->range(), (platform::Range{0, quint64(text.size())}));
     EXPECT_EQ(markup.document()->range(), (platform::Range{0, quint64(text.size())}));

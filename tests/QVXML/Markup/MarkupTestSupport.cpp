@@ -113,7 +113,7 @@ NodeMap nodeMap(const QVMarkedUpText& text)
     NodeMap map;
     QHash<const QVXMLNode*, int> numbers;
     for (quint64 i = 0; i < text.length(); ++i) {
-        const std::shared_ptr<QVXMLNode> node = text.nodeAtIndex(i);
+        const QVXMLRef<QVXMLNode> node = text.nodeAtIndex(i);
         if (!node) {
             map.marks += u'.';
             continue;

@@ -57,7 +57,7 @@ protected:
     {
         return quint64(text.string().indexOf(QString::fromUtf8(fragment)) + offset);
     }
-    static QString name(const std::shared_ptr<QVXMLNode>& node) { return MarkupTest::describe(node.get()); }
+    static QString name(const QVXMLRef<QVXMLNode>& node) { return MarkupTest::describe(node.get()); }
 
     std::shared_ptr<QuorvelTest::TestPreferences> m_preferences;
     std::vector<std::unique_ptr<QVXML>> m_markups;

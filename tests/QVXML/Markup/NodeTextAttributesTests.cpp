@@ -35,7 +35,7 @@ TEST_F(NodeTextAttributes, ValuesAnswerNoneOnceTheDocumentIsFreedInEveryCopy)
     markup->markupURLSupplementalDTDVersionVersionCheck(QStringLiteral("<r><a x='1'>t</a><b>text"), platform::URL(),
                                                         nullptr, 0, nullptr);
     const std::shared_ptr<QVMarkedUpText> text = markup->attributedString();
-    const std::shared_ptr<QVXMLNode> innermost = markup->innermostIncompleteNode();
+    const QVXMLRef<QVXMLNode> innermost = markup->innermostIncompleteNode();
     ASSERT_NE(innermost, nullptr);
     const QVMarkedUpText copy = *text;
     const platform::AttributedString substring = text->attributedSubstring({0, 12});
@@ -43,7 +43,7 @@ TEST_F(NodeTextAttributes, ValuesAnswerNoneOnceTheDocumentIsFreedInEveryCopy)
     ASSERT_NE(held->node(), nullptr);
     EXPECT_EQ(held->node()->name(), QStringLiteral("x"));
 
-    std::weak_ptr<QVXMLDocument> document = markup->document();
+    QVXMLWeakRef<QVXMLDocument> document = markup->document();
     markup.reset();
     ASSERT_TRUE(document.expired());
     for (quint64 i = 0; i < text->length(); ++i) {
@@ -63,7 +63,7 @@ TEST_F(NodeTextAttributes, AValueWithoutALinkKeepsItsNodeAndIsLogged)
 {
     QuorvelTest::LogCapture log;
     auto element = QVXMLElement::elementWithName(QStringLiteral("e"));  // in no document: no link
-    std::weak_ptr<QVXMLNode> watched = element;
+    QVXMLWeakRef<QVXMLNode> watched = element;
     platform::AttributedString plain(QStringLiteral("abcd"));
     QVMarkedUpText compact(QStringLiteral("abcd"), std::nullopt, platform::Colour::black());
     add_xml_node_attribute(plain, element, {1, 2}, element.get());

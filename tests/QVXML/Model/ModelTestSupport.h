@@ -6,6 +6,7 @@
 #include "QVServices/QVSLog.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "platform/xml/XMLDocument.h"
 
 #include <gtest/gtest.h>
@@ -15,7 +16,7 @@
 namespace ModelTest {
 
 // The model over the platform parse of `xml` (no ranges: the parser stores those).
-inline std::shared_ptr<QVXMLDocument> parse(const char* xml)
+inline QVXMLRef<QVXMLDocument> parse(const char* xml)
 {
     platform::Error error;
     auto platformDocument = platform::XMLDocument::documentWithDataOptionsError(QByteArray(xml), 0, &error);
@@ -23,7 +24,7 @@ inline std::shared_ptr<QVXMLDocument> parse(const char* xml)
     return QVXMLDocument::documentWithNSXMLDocument(platform::XMLRef<platform::XMLNode>(platformDocument));
 }
 
-inline std::shared_ptr<QVXMLElement> element(const QVXMLNodePtr& node)
+inline QVXMLRef<QVXMLElement> element(const QVXMLNodePtr& node)
 {
     return QVXMLNodeAs<QVXMLElement>(node);
 }

@@ -6,7 +6,7 @@
 
 namespace {
 
-std::shared_ptr<QVXMLDTDNode> declaration(const char* text, bool internal)
+QVXMLRef<QVXMLDTDNode> declaration(const char* text, bool internal)
 {
     auto node = QVXMLDTDNode::DTDNodeWithXMLString(text);
     node->setIsDeclaredInInternalSubset(internal);
@@ -110,7 +110,7 @@ TEST(QVXMLDTD, LookupsAndEntityNamesOfNodes)
     EXPECT_FALSE(QVXMLDTD::predefinedEntityDeclarationForName("nbsp"));
     EXPECT_FALSE(QVXMLDTDNode::DTDNodeWithXMLString("no declaration"));
     auto internal = declaration("<!ENTITY c 'c'>", true);
-    EXPECT_TRUE(std::static_pointer_cast<QVXMLDTDNode>(internal->copy())->isDeclaredInInternalSubset());
+    EXPECT_TRUE(QVXMLStaticCast<QVXMLDTDNode>(internal->copy())->isDeclaredInInternalSubset());
 }
 
 TEST(QVXMLDTD, WrongPlatformNodesAreReportedAndTaken)

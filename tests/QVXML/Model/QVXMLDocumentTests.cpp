@@ -99,7 +99,7 @@ TEST(QVXMLDocument, CopiesAreIndependentAndReadRangesThroughThemselves)
     s->setRange(platform::Range{20, 4});
     document->addRangeAdjustment(QVMakeRange(0, 3));
 
-    auto copy = std::static_pointer_cast<QVXMLDocument>(document->copy());
+    auto copy = QVXMLStaticCast<QVXMLDocument>(document->copy());
     auto copiedS = copy->rootElement()->childAtIndex(0);
     EXPECT_NE(copiedS, s);
     EXPECT_EQ(copy->rootElement(), copy->childAtIndex(0));

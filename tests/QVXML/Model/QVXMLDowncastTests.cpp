@@ -51,7 +51,7 @@ TEST(QVXMLDowncast, ByClassNotByKind)
     EXPECT_EQ(QVXMLNodeAs<QVXMLDTD>(QVXMLNodePtr()), nullptr);
     // The shared form shares the node's ownership.
     const QVXMLNodePtr node = DTD;
-    const std::shared_ptr<QVXMLDTD> same = QVXMLNodeAs<QVXMLDTD>(node);
+    const QVXMLRef<QVXMLDTD> same = QVXMLNodeAs<QVXMLDTD>(node);
     EXPECT_EQ(same.get(), DTD.get());
     EXPECT_EQ(same.use_count(), DTD.use_count());
 }

@@ -194,7 +194,7 @@ TEST(QVXMLElement, AppendingNewNodesMatchesAddChild)
         auto root = factory.element("p:root");
         document->addChild(root);
         root->addNamespace(factory.namespaceDeclaration("p", "urn:p"));
-        const auto append = [&](const std::shared_ptr<QVXMLElement>& parent, const QVXMLNodePtr& child) {
+        const auto append = [&](const QVXMLRef<QVXMLElement>& parent, const QVXMLNodePtr& child) {
             way == Way::Add ? parent->addChild(child) : parent->appendNewChild(child);
         };
         auto a = factory.element("p:a");

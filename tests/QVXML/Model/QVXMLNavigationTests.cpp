@@ -20,7 +20,7 @@ QStringList walk(QVXMLNodePtr node, QVXMLNodePtr (QVXMLNode::*step)() const)
 
 // A document with its XML declaration as the parser leaves it: outside the tree, tied to
 // the document through the class map.
-std::shared_ptr<QVXMLDocument> sampleWithDeclaration()
+QVXMLRef<QVXMLDocument> sampleWithDeclaration()
 {
     auto document = ModelTest::parse(Sample);
     auto declaration = QVXMLAbstractNode::processingInstructionWithNameStringValue("xml", "version='1.0'");
@@ -39,8 +39,8 @@ TEST(QVXMLNavigation, DocumentOrderWalksEnd)
     // the XML declaration before the first child; a processing instruction at the end of
     // the document ends the walk.
     auto root = document->rootElement();
-    const auto attributes = *root->attributesInternalAPI();
-    const auto namespaces = *root->namespacesInternalAPI();
+    const auto attributes = root->attributeNodes();
+    const auto namespaces = root->namespaceNodes();
     namespaces[0]->setRange(platform::Range{3, 13});
     attributes[0]->setRange(platform::Range{17, 5});
     namespaces[1]->setRange(platform::Range{23, 15});

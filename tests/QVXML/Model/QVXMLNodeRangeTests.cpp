@@ -160,7 +160,7 @@ TEST(QVXMLElementRanges, TagRangesNeverWidenAndBindOnFirstRead)
 
     // Copies keep the flags and all three records.
     element->setSelfClosing(true);
-    auto copy = std::static_pointer_cast<QVXMLElement>(element->copy());
+    auto copy = QVXMLStaticCast<QVXMLElement>(element->copy());
     EXPECT_TRUE(copy->isSelfClosing());
     EXPECT_EQ(copy->flags(), element->flags());
     EXPECT_EQ(copy->storedOpeningTagRange(), element->storedOpeningTagRange());
@@ -187,7 +187,7 @@ TEST(QVXMLTextNode, ContentRangeAndCDATA)
     }
     // Without the flag the serialisation decides; the flag overrides it.
     auto parsed = ModelTest::parse("<a><![CDATA[x]]></a>");
-    auto section = std::dynamic_pointer_cast<QVXMLTextNode>(parsed->rootElement()->childAtIndex(0));
+    auto section = QVXMLDynamicCast<QVXMLTextNode>(parsed->rootElement()->childAtIndex(0));
     ASSERT_TRUE(section);
     EXPECT_TRUE(section->isCDATA());
     section->setIsCDATA(false);

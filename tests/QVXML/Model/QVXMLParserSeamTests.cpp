@@ -21,7 +21,7 @@ struct FakeParser {
     QVXMLDocument::Parser install()
     {
         return [this](const QString& text, const platform::URL& from, QVXMLDocumentKind k, quint64 o,
-                      platform::Error* error) -> std::shared_ptr<QVXMLDocument> {
+                      platform::Error* error) -> QVXMLRef<QVXMLDocument> {
             kind = k;
             options = o;
             url = from;

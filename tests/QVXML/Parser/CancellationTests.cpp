@@ -55,7 +55,7 @@ TEST(Cancellation, ACounterRaisedByAnotherThreadAbandonsALargeParse)
     EXPECT_TRUE(p.parser->parseError().isNull());
     // On a slow machine (sanitizers, load) the counter may move before the root element is
     // read; either way the parse stopped part of the way through.
-    const std::shared_ptr<QVXMLElement> root = p.document()->rootElement();
+    const QVXMLRef<QVXMLElement> root = p.document()->rootElement();
     const quint64 items = root ? root->childCount() : 0;
     EXPECT_LT(items, quint64(text.count(QStringLiteral("<item "))));
 }

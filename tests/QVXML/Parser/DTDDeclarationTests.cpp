@@ -32,9 +32,9 @@ using ParserTest::problems;
 using ParserTest::tilingProblems;
 using platform::URL;
 
-std::vector<std::shared_ptr<QVXMLDTDNode>> declarationsOfKind(const QVXMLDTD& DTD, QVXMLNodeKind kind)
+std::vector<QVXMLRef<QVXMLDTDNode>> declarationsOfKind(const QVXMLDTD& DTD, QVXMLNodeKind kind)
 {
-    std::vector<std::shared_ptr<QVXMLDTDNode>> found;
+    std::vector<QVXMLRef<QVXMLDTDNode>> found;
     for (const QVXMLNodePtr& child : DTD.children().value_or(QVXMLNodeArray())) {
         if (child->kind() == kind)
             found.push_back(QVXMLNodeAs<QVXMLDTDNode>(child));
@@ -75,8 +75,8 @@ TEST(DTDDeclarations, EveryDeclarationIsANodeWithTheRangeOfItsDeclaration)
                                          "  decl <!ELEMENT c (#PCDATA)> {-}"))
                   .split(u'\n'));
 
-    const std::shared_ptr<QVXMLDTD> DTD = p.document()->DTD();
-    const std::shared_ptr<QVXMLDTDNode> picture = DTD->entityDeclarationForName(QStringLiteral("pic"));
+    const QVXMLRef<QVXMLDTD> DTD = p.document()->DTD();
+    const QVXMLRef<QVXMLDTDNode> picture = DTD->entityDeclarationForName(QStringLiteral("pic"));
     ASSERT_NE(picture, nullptr);
     EXPECT_EQ(picture->DTDKind(), platform::XMLDTDNodeKind::UnparsedEntity);
     EXPECT_EQ(picture->notationName(), QStringLiteral("gif"));
@@ -174,7 +174,7 @@ protected:
     }
     void TearDown() override { platform::libxml::EntityLoader::install(nullptr); }
 
-    static std::shared_ptr<QVXMLDTD> DTDOfDocument(const QString& doctype, ParserTest::Parse& p)
+    static QVXMLRef<QVXMLDTD> DTDOfDocument(const QString& doctype, ParserTest::Parse& p)
     {
         p = parse(doctype + QStringLiteral("<r/>"), QVXMLDocumentKindXML, URL::fileURLWithPath(QStringLiteral("/tmp/d.xml")));
         EXPECT_TRUE(p.parser->parseError().isNull()) << problems(p.parser->parseError()).join(u'\n').toStdString();
@@ -214,7 +214,7 @@ protected:
 TEST_F(DTDResources, DocBookFromItsPublicIdentifier)
 {
     ParserTest::Parse p;
-    const std::shared_ptr<QVXMLDTD> DTD =
+    const QVXMLRef<QVXMLDTD> DTD =
         DTDOfDocument(QStringLiteral("<!DOCTYPE book PUBLIC \"-//OASIS//DTD DocBook XML V4.5//EN\" "
                                      "\"http://www.oasis-open.org/docbook/xml/4.5/docbookx.dtd\">"),
                       p);
@@ -235,7 +235,7 @@ TEST_F(DTDResources, DocBookFromItsPublicIdentifier)
     };
     for (const auto& m : models) {
         SCOPED_TRACE(m.element);
-        const std::shared_ptr<QVXMLDTDNode> element = DTD->elementDeclarationForName(QString::fromLatin1(m.element));
+        const QVXMLRef<QVXMLDTDNode> element = DTD->elementDeclarationForName(QString::fromLatin1(m.element));
         ASSERT_NE(element, nullptr);
         EXPECT_EQ(element->stringValue(), QString::fromLatin1(m.model));
         EXPECT_TRUE(element->rangeAdjustedForDocument(nullptr).isNotFound());  // in another file
@@ -265,7 +265,7 @@ TEST_F(DTDResources, ADocBookDocumentWithHundredsOfCharacterEntitiesParsesWhole)
                   + para.repeated(100) + QStringLiteral("</article>"),
               QVXMLDocumentKindXML, URL::fileURLWithPath(QStringLiteral("/tmp/d.xml")));
     EXPECT_TRUE(p.parser->parseError().isNull()) << problems(p.parser->parseError()).join(u'\n').toStdString();
-    const std::shared_ptr<QVXMLElement> article = p.document()->rootElement();
+    const QVXMLRef<QVXMLElement> article = p.document()->rootElement();
     ASSERT_NE(article, nullptr);
     ASSERT_EQ(article->childCount(), 100u);
     EXPECT_EQ(article->childAtIndex(99)->stringValue(), QStringLiteral("\u2014\u201Cx\u201D\u00E9\u2026"));
@@ -275,7 +275,7 @@ TEST_F(DTDResources, ADocBookDocumentWithHundredsOfCharacterEntitiesParsesWhole)
 TEST_F(DTDResources, XHTMLStrictWithItsEntitySets)
 {
     ParserTest::Parse p;
-    const std::shared_ptr<QVXMLDTD> DTD =
+    const QVXMLRef<QVXMLDTD> DTD =
         DTDOfDocument(QStringLiteral("<!DOCTYPE html PUBLIC \"-//W3C//DTD XHTML 1.0 Strict//EN\" "
                                      "\"http://www.w3.org/TR/xhtml1/DTD/xhtml1-strict.dtd\">"),
                       p);

@@ -95,7 +95,7 @@ TEST_F(ExternalResources, AnExternalDTDBecomesTheDocumentsDTD)
         parseAt(QStringLiteral("<!DOCTYPE r PUBLIC \"\" \"external.dtd\" [<!ENTITY own \"o\">]>\n<r>&ext;|&mod;|&own;</r>"),
                 documentURL);
     EXPECT_TRUE(p.parser->parseError().isNull()) << problems(p.parser->parseError()).join(u'\n').toStdString();
-    const std::shared_ptr<QVXMLDTD> DTD = p.document()->DTD();
+    const QVXMLRef<QVXMLDTD> DTD = p.document()->DTD();
     ASSERT_NE(DTD, nullptr);
     EXPECT_EQ(DTD->publicID(), QString(""));
     EXPECT_EQ(DTD->systemID(), fixtureURL(QStringLiteral("external.dtd")).absoluteString());

@@ -33,8 +33,8 @@ void collect(const QVXMLNodePtr& node, QVXMLNodeArray& nodes)
 {
     nodes.push_back(node);
     if (const auto* element = QVXMLNodeAs<QVXMLElement>(node.get())) {
-        for (const QVXMLNodeArray* list : {element->namespacesInternalAPI(), element->attributesInternalAPI()}) {
-            for (const QVXMLNodePtr& member : list ? *list : QVXMLNodeArray())
+        for (const std::span<const QVXMLNodePtr> list : {element->namespaceNodes(), element->attributeNodes()}) {
+            for (const QVXMLNodePtr& member : list)
                 nodes.push_back(member);
         }
     }

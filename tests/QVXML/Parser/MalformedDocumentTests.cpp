@@ -150,7 +150,7 @@ TEST(MalformedDocuments, EntityBombsStopWithAProblem)
         const QStringList found = problems(p.parser->parseError());
         ASSERT_FALSE(found.isEmpty());
         EXPECT_TRUE(found.last().startsWith(QStringLiteral("Parse Error 2:"))) << found.last().toStdString();
-        const std::shared_ptr<QVXMLElement> root = p.document()->rootElement();
+        const QVXMLRef<QVXMLElement> root = p.document()->rootElement();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->childCount(), 0u);
     }

@@ -241,7 +241,7 @@ QStringList dump(const QVXMLDocument& document)
     if (const QVXMLNodePtr declaration = document.XMLProcessingInstruction())
         lines << QStringLiteral("xml %1 %2").arg(quoted(declaration->stringValue()),
                                                  rangeText(declaration->rangeAdjustedForDocument(nullptr)));
-    if (const std::shared_ptr<QVXMLDTD> DTD = document.DTD())
+    if (const QVXMLRef<QVXMLDTD> DTD = document.DTD())
         dumpNode(*DTD, 0, lines);
     for (const QVXMLNodePtr& child : document.children().value_or(QVXMLNodeArray()))
         dumpNode(*child, 0, lines);
@@ -255,7 +255,7 @@ QStringList tilingProblems(const QVXMLDocument& document)
     std::vector<Span> top;
     if (const QVXMLNodePtr declaration = document.XMLProcessingInstruction())
         top.push_back(spanOf(*declaration));
-    if (const std::shared_ptr<QVXMLDTD> DTD = document.DTD()) {
+    if (const QVXMLRef<QVXMLDTD> DTD = document.DTD()) {
         top.push_back(spanOf(*DTD));
         std::vector<Span> declarations;
         for (const QVXMLNodePtr& child : DTD->children().value_or(QVXMLNodeArray()))

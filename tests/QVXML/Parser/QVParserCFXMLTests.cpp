@@ -18,7 +18,7 @@ struct Parsed {
     bool parsed = false;
     QStringList dump;
     QStringList problems;
-    std::shared_ptr<QVXMLDocument> document;
+    QVXMLRef<QVXMLDocument> document;
 };
 
 Parsed parse(const QString& text)
@@ -95,7 +95,7 @@ TEST(QVParserCFXML, DTDFromTheDoctype)
                                 .arg(QUrl::fromLocalFile(path).toString());
     const Parsed result = parse(doctype + QStringLiteral("<book/>"));
     ASSERT_TRUE(result.document && result.document->DTD());
-    const std::shared_ptr<QVXMLDTD> DTD = result.document->DTD();
+    const QVXMLRef<QVXMLDTD> DTD = result.document->DTD();
     EXPECT_EQ(DTD->name(), QStringLiteral("book"));
     EXPECT_EQ(DTD->publicID(), QStringLiteral("-//Q//DTD B//EN"));
     EXPECT_EQ(DTD->systemID(), QUrl::fromLocalFile(path).toString());

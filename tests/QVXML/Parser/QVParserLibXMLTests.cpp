@@ -21,7 +21,7 @@ using platform::URL;
 
 TEST(QVParserLibXML, TextTheDeclaredEncodingCannotHoldIsNotParsed)
 {
-    const std::shared_ptr<QVXMLDocument> given = QVXMLDocument::document();
+    const QVXMLRef<QVXMLDocument> given = QVXMLDocument::document();
     const std::unique_ptr<QVParser> parser = QVParser::create(given, URL(), 0, nullptr);
     const QVXMLDocumentKind kind = QVXMLDocumentKindXML;
     EXPECT_FALSE(parser->parseAsDocumentKindOptions(
@@ -200,7 +200,7 @@ TEST(QVParserLibXML, EntityDeclarations)
               (QStringList{"dtd r {0,85}", "  entity e 'first' {13,19}", "  entity e 'second' {32,20}",
                            "  entity z '' {52,14}", "  entity p 'x' {66,17}", "element r {85,13} open {85,3} close {94,4}",
                            "  text 'first' {88,6}"}));
-    const std::shared_ptr<QVXMLDTD> DTD = p.document()->DTD();
+    const QVXMLRef<QVXMLDTD> DTD = p.document()->DTD();
     EXPECT_EQ(DTD->entityDeclarationForName(QStringLiteral("e"))->stringValue(), QStringLiteral("first"));
     EXPECT_TRUE(DTD->entityDeclarationForName(QStringLiteral("e"))->isDeclaredInInternalSubset());
 
@@ -231,7 +231,7 @@ TEST(QVParserLibXML, AttributeValuesHoldWhatTheyRead)
         SCOPED_TRACE(c.value);
         const ParserTest::Parse p = parse(subset + QStringLiteral("<r a=\"%1\" xmlns:p=\"%1\"/>").arg(c.value));
         ASSERT_NE(p.document(), nullptr);
-        const std::shared_ptr<QVXMLElement> root = p.document()->rootElement();
+        const QVXMLRef<QVXMLElement> root = p.document()->rootElement();
         ASSERT_NE(root, nullptr);
         EXPECT_EQ(root->attributeForName(QStringLiteral("a"))->stringValue(), QString::fromUtf8(c.expected));
         EXPECT_EQ(root->namespaceForPrefix(QStringLiteral("p"))->stringValue(), QString::fromUtf8(c.expected));
@@ -309,7 +309,7 @@ TEST(QVParserLibXML, TheModelParsesThroughTheParser)
 {
     QVParser::initialize();
     platform::Error error;
-    const std::shared_ptr<QVXMLDocument> clean =
+    const QVXMLRef<QVXMLDocument> clean =
         QVXMLDocument::documentWithXMLStringOptionsError(QStringLiteral("<r>a</r>"), 0, &error);
     ASSERT_NE(clean, nullptr);
     EXPECT_TRUE(error.isNull());
@@ -319,7 +319,7 @@ TEST(QVParserLibXML, TheModelParsesThroughTheParser)
     EXPECT_FALSE(error.isNull());
 
     error = platform::Error();
-    const std::shared_ptr<QVXMLDocument> kept = QVXMLDocument::documentWithXMLStringOptionsError(
+    const QVXMLRef<QVXMLDocument> kept = QVXMLDocument::documentWithXMLStringOptionsError(
         QStringLiteral("<r><a></r>"), QVXMLDocument::OptionKeepOnErrors, &error);
     ASSERT_NE(kept, nullptr);
     EXPECT_EQ(kept->rootElement()->name(), QStringLiteral("r"));

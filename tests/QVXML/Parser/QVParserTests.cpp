@@ -66,7 +66,7 @@ TEST(QVParser, TheDocumentTakesTheURLOnlyWhenItChanges)
 {
     const URL first = URL::URLWithString(QStringLiteral("file:///a/first.xml"));
     const URL other = URL::URLWithString(QStringLiteral("file:///a/other.xml"));
-    const std::shared_ptr<QVXMLDocument> document = QVXMLDocument::document();
+    const QVXMLRef<QVXMLDocument> document = QVXMLDocument::document();
     const std::unique_ptr<QVParser> parser = QVParser::create(document, first, 0, nullptr);
     EXPECT_EQ(document->originalURL(), first);
 

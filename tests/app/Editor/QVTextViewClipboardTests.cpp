@@ -161,7 +161,7 @@ TEST_F(ClipboardTest, CopyFormsAndCuttingTheCaretsLine)
 TEST_F(ClipboardTest, CopiedXPathSelectsTheSameNodeAgain)
 {
     show(QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n <a k=\"v\">t<!--c--></a>\n <a><b/>u<?p d?></a>\n</r>\n"));
-    const std::shared_ptr<QVXMLDocument> document = live->xml()->document();
+    const QVXMLRef<QVXMLDocument> document = live->xml()->document();
     ASSERT_TRUE(document);
     int checked = 0;
     for (const QString& mark : {QStringLiteral("k="), QStringLiteral(">t"), QStringLiteral("c-->"),
@@ -169,7 +169,7 @@ TEST_F(ClipboardTest, CopiedXPathSelectsTheSameNodeAgain)
                                 QStringLiteral("a><b")}) {
         const quint64 at = quint64(view->string().indexOf(mark)) + 1;
         view->setSelectedRange(Range{at, 0});
-        const std::shared_ptr<QVXMLNode> node = view->nodeAtCursor();
+        const QVXMLRef<QVXMLNode> node = view->nodeAtCursor();
         ASSERT_TRUE(node) << mark.toStdString();
         QGuiApplication::clipboard()->clear();
         view->copyCurrentXPath();

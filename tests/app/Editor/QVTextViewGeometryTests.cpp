@@ -40,14 +40,14 @@ struct Shown {
 class Controller : public QVTextViewWindowController {
 public:
     quint64 index = NotFound, line = 0, column = 0;
-    std::shared_ptr<QVXMLNode> selected;
+    QVXMLRef<QVXMLNode> selected;
     void setCursorLocationForIndexLineColumn(quint64 i, quint64 l, quint64 c) override
     {
         index = i;
         line = l;
         column = c;
     }
-    void setSelectedNode(const std::shared_ptr<QVXMLNode>& node) override { selected = node; }
+    void setSelectedNode(const QVXMLRef<QVXMLNode>& node) override { selected = node; }
 };
 
 }  // namespace
@@ -134,7 +134,7 @@ TEST(QVTextViewGeometry, NodeLookups)
 TEST(QVTextViewGeometry, AnEmptyTextAnswersTheTypingAttributesNode)
 {
     QVTextView view;
-    const std::shared_ptr<QVXMLNode> node = QVXMLNode::textWithStringValue(QStringLiteral("t"));
+    const QVXMLRef<QVXMLNode> node = QVXMLNode::textWithStringValue(QStringLiteral("t"));
     const auto value = QVXMLStringAttribute::stringAttributeWithNodeLink(node, QVXMLStringAttributeLink());
     view.setTypingAttributes(platform::TextAttributes{{QVXMLNodeAttributeName, QVariant::fromValue(value)}});
     EXPECT_EQ(view.nodeAt(0), node);

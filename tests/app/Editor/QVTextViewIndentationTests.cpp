@@ -14,7 +14,7 @@ namespace {
 class RecordingController : public QVTextViewWindowController {
 public:
     void setCursorLocationForIndexLineColumn(quint64, quint64, quint64) override {}
-    void setSelectedNode(const std::shared_ptr<QVXMLNode>&) override {}
+    void setSelectedNode(const QVXMLRef<QVXMLNode>&) override {}
     void setSynchronousActivityLabel(const QString& label) override { labels.append(label); }
     void synchronousActivityDidProgressToStageOf(double stage, double stages) override
     {

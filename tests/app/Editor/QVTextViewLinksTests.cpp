@@ -50,13 +50,13 @@ private:
 class Controller : public QVTextViewWindowController {
 public:
     void setCursorLocationForIndexLineColumn(quint64, quint64, quint64) override {}
-    void setSelectedNode(const std::shared_ptr<QVXMLNode>&) override {}
-    QVTextViewWindowController* gotoSpecificationForNode(const std::shared_ptr<QVXMLNode>& node) override
+    void setSelectedNode(const QVXMLRef<QVXMLNode>&) override {}
+    QVTextViewWindowController* gotoSpecificationForNode(const QVXMLRef<QVXMLNode>& node) override
     {
         specified.push_back(node);
         return nullptr;
     }
-    std::vector<std::shared_ptr<QVXMLNode>> specified;
+    std::vector<QVXMLRef<QVXMLNode>> specified;
 };
 
 class LinksTest : public QuorvelTest::EditorFixture {

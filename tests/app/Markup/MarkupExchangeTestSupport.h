@@ -9,6 +9,7 @@
 #include "QVXML/Grammar/QVXMLSpecification.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
 #include "QVXML/Parser/QVParser.h"
 #include "QVXML/Catalog/QVCatalog.h"
@@ -107,7 +108,7 @@ public:
     bool completing = false;
     bool markedText = false;
     std::shared_ptr<QVXML> xml;
-    std::shared_ptr<QVXMLDocument> document = std::make_shared<QVXMLDocument>();
+    QVXMLRef<QVXMLDocument> document = QVXMLMakeNode<QVXMLDocument>();
     std::shared_ptr<QVXMLSpecification> specification;
     platform::Error validationErrors;
     QStringList events;  // "markup", "specification <class>", "valid", "invalid", "cache emptied", ...
@@ -134,7 +135,7 @@ public:
     bool isCompleting() const override { return completing; }
     bool hasMarkedText() const override { return markedText; }
     platform::Rect textViewFrame() const override { return {0, 0, 600, 400}; }
-    std::shared_ptr<QVXMLDocument> XMLDocument() const override { return document; }
+    QVXMLRef<QVXMLDocument> XMLDocument() const override { return document; }
     bool documentHasDTDOrSchema() const override { return document && (document->hasDTD() || document->hasSchema()); }
     bool hasDocumentParseErrors() const override { return xml && !xml->documentParseError().isNull(); }
 

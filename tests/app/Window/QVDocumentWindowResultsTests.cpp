@@ -591,7 +591,7 @@ TEST_F(WindowResultsTest, TheSelectedNodeGoesWithItsTreeAndInPlaceEditsRedrawThe
     controller.setXML(first);
     controller.setSelectedNode(first->document()->rootElement());
     ASSERT_TRUE(controller.selectedNode());
-    std::weak_ptr<QVXMLDocument> oldTree = first->document();
+    QVXMLWeakRef<QVXMLDocument> oldTree = first->document();
     first.reset();
     controller.setXML(make(QStringLiteral("<other/>")));
     QVDocumentCloser::waitUntilClosed();
@@ -608,8 +608,8 @@ TEST_F(WindowResultsTest, AnInPlaceChangeOfChildrenRebuildsTheRowsAndKeepsTheExp
     QVDocumentWindowController& controller = shownWindow(QStringLiteral("<r><a/><b><c/></b></r>"));
     controller.outline()->expand(row(controller, {0}));
     controller.outline()->expand(row(controller, {0, 1}));
-    const auto root = std::const_pointer_cast<QVXMLNode>(
-        std::static_pointer_cast<const QVXMLNode>(controller.XMLDocumentDataSource()->document()->rootElement()));
+    const auto root = QVXMLConstCast<QVXMLNode>(
+        QVXMLStaticCast<const QVXMLNode>(controller.XMLDocumentDataSource()->document()->rootElement()));
     controller.willChangeChildrenForNode(root);
     root->removeChildAtIndex(0);
     controller.didChangeChildrenForNode(root);

@@ -5,6 +5,7 @@
 #include "../Shell/ShellTestSupport.h"
 
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLNodeRef.h"
 #include "QVXML/QVXMLConstants.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
@@ -17,7 +18,7 @@
 
 namespace QuorvelTest {
 
-using NodePtr = std::shared_ptr<QVXMLNode>;
+using NodePtr = QVXMLRef<QVXMLNode>;
 
 class SpecificationTest : public ShellTest {
 protected:

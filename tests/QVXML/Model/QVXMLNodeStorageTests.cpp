@@ -1,0 +1,128 @@
+// The model nodes' storage: counted handles with weak handles that outlive the node, the
+// same counts used from two threads, and the pooled node lists.
+#include "ModelTestSupport.h"
+
+#include "QVXML/Model/QVXMLNodeList.h"
+#include "QVXML/Model/QVXMLTextNode.h"
+#include "common/TestEnvironment.h"
+
+#include <atomic>
+
+TEST(QVXMLNodeStorage, WeakHandlesOutliveTheNodeAndNeverRevive)
+{
+    QVXMLWeakRef<QVXMLNode> weakChild;
+    QVXMLWeakRef<QVXMLElement> weakRoot;
+    {
+        auto root = QVXMLElement::elementWithName("r");
+        root->addChild(QVXMLElement::elementWithName("c"));
+        weakRoot = root;
+        weakChild = root->childAtIndex(0);
+        ASSERT_EQ(weakChild.lock()->name(), "c");
+        EXPECT_EQ(root.use_count(), 1);
+        // A handle made from the plain pointer shares the count.
+        QVXMLRef<QVXMLElement> again(root.get());
+        EXPECT_EQ(root.use_count(), 2);
+        EXPECT_EQ(again, root);
+    }
+    // The parent's going freed its child; the weak handles stay safe to ask.
+    EXPECT_TRUE(weakRoot.expired());
+    EXPECT_TRUE(weakChild.expired());
+    EXPECT_FALSE(weakRoot.lock());
+    EXPECT_FALSE(weakChild.lock());
+    QVXMLWeakRef<QVXMLNode> copy = weakChild;
+    weakChild.reset();
+    EXPECT_FALSE(copy.lock());
+}
+
+TEST(QVXMLNodeStorage, CastsShareTheNode)
+{
+    QVXMLNodePtr node = QVXMLElement::elementWithName("e");
+    const QVXMLRef<QVXMLElement> element = QVXMLStaticCast<QVXMLElement>(node);
+    EXPECT_EQ(element.get(), node.get());
+    EXPECT_EQ(node.use_count(), 2);
+    EXPECT_FALSE(QVXMLNodeAs<QVXMLTextNode>(node));
+    EXPECT_EQ(QVXMLNodeAs<QVXMLElement>(node), element);
+    // The document of a node is found through its plain pointer.
+    auto document = QVXMLNode::documentWithRootElement(QVXMLElement::elementWithName("r"));
+    EXPECT_EQ(document->rootElement()->rootDocument(), document);
+}
+
+// Two threads take and drop counts on the same nodes while one of them drops the last
+// strong handles: every lock either answers a live node or none.
+TEST(QVXMLNodeStorage, CountsFromTwoThreadsAtOnce)
+{
+    constexpr int Count = 2000;
+    std::vector<QVXMLNodePtr> nodes;
+    std::vector<QVXMLWeakRef<QVXMLNode>> watchers;
+    for (int i = 0; i < Count; ++i) {
+        nodes.push_back(QVXMLNode::textWithStringValue(QString::number(i)));
+        watchers.emplace_back(nodes.back());
+    }
+    std::atomic<int> live = 0;
+    QuorvelTest::runOnTwoThreadsAtOnce([&](int index) {
+        if (index == 0) {
+            for (QVXMLNodePtr& node : nodes) {
+                const QVXMLNodePtr copy = node;
+                node.reset();
+            }
+            return;
+        }
+        for (int i = 0; i < Count; ++i) {
+            if (const QVXMLNodePtr node = watchers[size_t(i)].lock()) {
+                EXPECT_EQ(node->stringValue(), QString::number(i));
+                ++live;
+            }
+        }
+    });
+    for (const auto& watcher : watchers)
+        EXPECT_TRUE(watcher.expired());
+    EXPECT_LE(live.load(), Count);
+}
+
+TEST(QVXMLNodeStorage, NodeListsKeepOrderThroughGrowthAndRemoval)
+{
+    QVXMLNodeList list;
+    EXPECT_FALSE(list);
+    EXPECT_EQ(list.size(), 0u);
+    list.create();
+    EXPECT_TRUE(list);
+    EXPECT_TRUE(list.empty());
+
+    // Past the pool's largest block (256 bytes: 31 nodes), inserting at both ends and inside.
+    QVXMLNodeArray expected;
+    for (int i = 0; i < 40; ++i) {
+        const auto node = QVXMLNode::textWithStringValue(QString::number(i));
+        const size_t at = size_t(i % 3 == 0 ? 0 : i % 3 == 1 ? expected.size() : expected.size() / 2);
+        expected.insert(expected.begin() + qsizetype(at), node);
+        list.insert(list.begin() + at, node);
+    }
+    EXPECT_EQ(list.toArray(), expected);
+    for (const size_t at : {size_t(0), size_t(10), expected.size() - 2}) {
+        expected.erase(expected.begin() + qsizetype(at));
+        list.erase(list.begin() + at);
+    }
+    list.shrink_to_fit();
+    EXPECT_EQ(list.toArray(), expected);
+    // The list holds a count on each node, given back when it goes.
+    const QVXMLWeakRef<QVXMLNode> watched = expected.front();
+    expected.clear();
+    EXPECT_FALSE(watched.expired());
+    list.reset();
+    EXPECT_TRUE(watched.expired());
+    EXPECT_FALSE(list);
+}
+
+TEST(QVXMLNodeStorage, AttributesNoneDiffersFromEmpty)
+{
+    auto element = QVXMLElement::elementWithName("e");
+    EXPECT_FALSE(element->attributes());
+    element->addAttribute(QVXMLNode::attributeWithNameStringValue("a", "1"));
+    element->addAttribute(QVXMLNode::attributeWithNameStringValue("b", "2"));
+    element->removeAttributeForName("a");
+    ASSERT_TRUE(element->attributes());
+    ASSERT_EQ(element->attributes()->size(), 1u);
+    EXPECT_EQ(element->attributes()->front()->name(), "b");
+    EXPECT_EQ(element->XMLString(), "<e b=\"2\"/>");
+    element->removeAttributeForName("b");
+    EXPECT_TRUE(element->attributes() && element->attributes()->empty());
+}
