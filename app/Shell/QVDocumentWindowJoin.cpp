@@ -81,6 +81,14 @@ void QVDocumentWindowJoin::setSelectedRanges(const std::vector<platform::Range>&
     m_controller->textView()->setSelectedRanges(ranges);
 }
 
+void QVDocumentWindowJoin::setVisibleRect(const platform::Rect& rect)
+{
+    if (!m_controller)
+        return;
+    m_controller->window();
+    m_controller->scrollTextToVisibleRect(rect);
+}
+
 void QVDocumentWindowJoin::updateDocumentHeader()
 {
     if (m_controller && m_controller->isWindowLoaded())

@@ -31,6 +31,7 @@ public:
     void setXMLText(const QString& text) override;
     std::shared_ptr<QVXML> XML() const override;
     void setSelectedRanges(const std::vector<platform::Range>& ranges) override;
+    void setVisibleRect(const platform::Rect& rect) override;
     void updateDocumentHeader() override;
     void makeKeyWindow() override;
     // The window's part of saving (format52): the save panel's choices, and the fence around

@@ -4,6 +4,7 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/QVXMLConstants.h"
 #include "QVXML/Model/QVXMLDocument.h"
+#include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/QVPreferences.h"
@@ -388,6 +389,8 @@ bool QVDocumentWindowController::validateCommand(const QString& command, QAction
         item->setText(treeIsVisible() ? QStringLiteral("Hide Outline") : QStringLiteral("Show Outline"));
     else if (command == QLatin1String("qvToggleMessages"))
         item->setText(messagesAreVisible() ? QStringLiteral("Hide Messages") : QStringLiteral("Show Messages"));
+    else if (command == QLatin1String("qvReload"))
+        return m_document && !m_document->fileURL().isNull();  // a file to reload from
     return true;
 }
 

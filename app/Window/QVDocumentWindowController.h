@@ -572,6 +572,10 @@ public:
 
     // (…Close.cpp) Stores the document's state, or the defaults for new windows.
     void saveStateOnClose();
+    // (…VisibleRect.cpp) Scrolls the text to a visible rect stored by saveStateOnClose (its
+    // origin: the horizontal offset and the first line times the line spacing), again once
+    // the window has laid itself out.
+    void scrollTextToVisibleRect(const platform::Rect& rect);
 
 signals:
     void windowWillClose();
