@@ -7,7 +7,7 @@
 //   window_format --size MB      a generated document of that size
 //   window_format --pairs N      N cold pairs (default: 3)
 //   window_format --indent N     the window's indent size (default: inferred from the text);
-//                                4 is the formatter's own, which needs no re-indentation
+//                                the formatter indents by it (no re-indentation follows)
 //
 // Each of our runs is a fresh process (a child of its own) that opens the window on the text
 // (not timed), then times the command and the undo. The window marks up on the main thread

@@ -171,6 +171,19 @@ bool TextStorage::replaceCharactersInRanges(const std::vector<Range>& ranges, co
     if (newLength < 0)
         return false;
     const Range span{ranges.front().location, ranges.back().end() - ranges.front().location};
+    if (quint64(ranges.size()) * PerRangeViewCost < length() - span.location) {
+        // Few ranges before much text: the view edits each in place rather than read all that
+        // text again.
+        beginEditing();
+        for (size_t i = ranges.size(); i-- > 0;) {
+            if (attributes)
+                replaceCharacters(ranges[i], strings[qsizetype(i)], *attributes);
+            else
+                replaceCharacters(ranges[i], strings[qsizetype(i)]);
+        }
+        endEditing();
+        return true;
+    }
 
     // The span's new text and its runs: the kept text keeps its runs, each new text takes the
     // given attributes or those it inherits.

@@ -81,13 +81,17 @@ public:
     // Bulk edits: many ranges replaced as one replacement of the span from the first range's
     // start to the last one's end. The span's new text is built in one pass; observers hear
     // one replacement of the span without its view text (TextStorageReplacement), the
-    // delegate one edit. `ranges` ascending, not overlapping, inside the text, one string
+    // delegate one edit. Few ranges before a long rest of the text (fewer than one per
+    // PerRangeViewCost code units from the span on) are replaced one by one instead, each
+    // with its view text, in one editing group (the delegate still hears one edit). `ranges` ascending, not overlapping, inside the text, one string
     // each; each new text takes `attributes` when given, else those of the text it replaces
     // (as replaceCharacters). False, changing nothing, for ranges that break these rules.
     bool replaceCharactersInRanges(const std::vector<Range>& ranges, const QStringList& strings,
                                    const TextAttributes* attributes = nullptr);
     // The new length of the span of such ranges, or -1 when they break the rules.
     qint64 bulkSpanLength(const std::vector<Range>& ranges, const QStringList& strings) const;
+    // What re-reading the view costs, in code units, against one view edit in place.
+    static constexpr quint64 PerRangeViewCost = 4096;
     // A replacement of more code units than this, or by more, omits its view text.
     static constexpr quint64 OmittedViewTextLength = 256 * 1024;
 

@@ -367,6 +367,16 @@ TEST(TextChangePoint, BulkChangesKeepModelAndViewInStep)
             ASSERT_NO_FATAL_FAILURE(f.expectInStep(expected)) << "step " << step;
         }
         EXPECT_EQ(f.point.capturedViewChanges(), 0u);
+        // A few ranges before a long rest are edited in place: the document never lags.
+        if (filler) {
+            ASSERT_TRUE(f.point.changeTextInRangesInBulk({Range{0, 1}, Range{5, 0}, Range{9, 2}},
+                                                         {QStringLiteral("\r"), QStringLiteral("\n"), QString()}));
+            expected.replace(9, 2, QString());
+            expected.insert(5, u'\n');
+            expected.replace(0, 1, QStringLiteral("\r"));
+            EXPECT_TRUE(f.point.isViewComplete());
+            ASSERT_NO_FATAL_FAILURE(f.expectInStep(expected));
+        }
     }
 }
 
