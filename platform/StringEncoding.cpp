@@ -1,5 +1,7 @@
 #include "platform/StringEncoding.h"
 
+#include <QStringDecoder>
+
 #include <unicode/ucnv.h>
 
 #include <cstring>
@@ -344,12 +346,36 @@ qsizetype firstByteIn(const QByteArray& data, ByteRange range)
     return data.size();
 }
 
+// UTF-8 through Qt's decoder, several times faster than the converter and with no catalogue to
+// build first: false when the data is not valid UTF-8 (the converter then finds the offset).
+// Both refuse the same sequences (overlong forms, surrogates, beyond U+10FFFF); a leading mark
+// is not text, a second one is.
+bool decodeValidUTF8(const QByteArray& data, QString* text)
+{
+    const QByteArrayView mark("\xEF\xBB\xBF", 3);
+    const QByteArrayView bytes = QByteArrayView(data).sliced(data.startsWith(mark) ? mark.size() : 0);
+    // A scan without allocating first: data in another encoding costs no decoding here.
+    if (!bytes.isValidUtf8())
+        return false;
+    // Stateless: a sequence cut off at the end is an error, not left for more data.
+    QStringDecoder decoder(QStringConverter::Utf8,
+                           QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    QString decoded = decoder.decode(bytes);
+    if (decoder.hasError())
+        return false;
+    shedUnusedCapacity(&decoded);
+    *text = decoded.isNull() ? QString(QLatin1String("")) : std::move(decoded);
+    return true;
+}
+
 }  // namespace
 
 bool decodeStrictly(const QByteArray& data, StringEncoding encoding, QString* text, qint64* badOffset)
 {
     qint64 offset = 0;
     text->clear();
+    if (encoding == UTF8StringEncoding && decodeValidUTF8(data, text))
+        return true;
     const Catalogue::Entry* row = rowFor(encoding);
     const Converter converter = row ? openStrictConverter(row->converter.c_str()) : nullptr;
     bool ok = false;

@@ -3,6 +3,7 @@
 #include "QVXML/Formatter/QVFormatterDumpText.h"
 #include "QVXML/Formatter/QVFormatterInternalSubset.h"
 #include "QVXML/Formatter/QVFormatterReferenceGuard.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/Format.h"
 #include "platform/libxml/FormatDump.h"
@@ -99,29 +100,37 @@ bool QVFormatter::format(const QString& text)
     m_parseCompleted = false;
     if (!QVParseErrors::checkDeclaredEncoding(m_parseError, text, "xml"))
         return false;
-    QString protectedText = text;
-    const QVFormatterReferenceGuard guard(protectedText);
+    // The parser reads the text's UTF-8 with the references protected in it: one copy.
+    QByteArray utf8 = text.toUtf8();
+    const QVFormatterReferenceGuard guard(text, utf8);
     m_protectedReference = guard.protectedCount() > 0 ? QString(QChar(guard.sentinel())).toUtf8() : QByteArray();
-    // Taken from the protected text, so that its references are counted back with the rest.
-    const QVFormatterInternalSubset subset(protectedText);
+    QVFormatterInternalSubset subset(text);
+    subset.protectReferences(guard);
     // Keep every blank: the dump decides which white space is layout.
     xmlKeepBlanksDefault(1);
-    parseXMLDataCallbacks(protectedText, callbackTable());
+    parseXMLDataCallbacks(text, std::move(utf8), callbackTable());
+    // The tree is dumped: it is freed on the closing worker (a twentieth of a format, and
+    // the allocator's work after it), not before the text is answered.
+    QVDocumentCloser::closeTree(std::move(m_tree));
     // libxml2 reads every line end as "\n"; a text written with "\r\n" throughout keeps them.
     if (!m_formattedXMLString.isNull() && endsLinesWithCRLF(text))
         m_formattedXMLString.replace(u'\n', QStringLiteral("\r\n"));
     restoreInternalSubset(subset);
     restoreReferences(guard, text);
-    // Last: freeing millions of nodes leaves the allocator work that the next large
-    // allocation pays for; none follows here.
-    m_tree.reset();
     return true;
 }
 
 bool QVFormatter::endsLinesWithCRLF(const QString& text)
 {
-    const qsizetype lineFeeds = text.count(u'\n');
-    return lineFeeds > 0 && text.count(QStringLiteral("\r\n")) == lineFeeds;
+    // One pass that stops at the first LF without a CR.
+    qsizetype at = text.indexOf(u'\n');
+    if (at < 0)
+        return false;
+    for (; at >= 0; at = text.indexOf(u'\n', at + 1)) {
+        if (at == 0 || text[at - 1] != u'\r')
+            return false;
+    }
+    return true;
 }
 
 void QVFormatter::restoreInternalSubset(const QVFormatterInternalSubset& subset)
@@ -165,6 +174,11 @@ void QVFormatter::restoreReferences(const QVFormatterReferenceGuard& guard, cons
 
 bool QVFormatter::parseXMLDataCallbacks(const QString& text, const CallbackTable& callbacks)
 {
+    return parseXMLDataCallbacks(text, text.toUtf8(), callbacks);
+}
+
+bool QVFormatter::parseXMLDataCallbacks(const QString& text, QByteArray utf8, const CallbackTable& callbacks)
+{
     std::unique_ptr<ParserContext> parser = ParserContext::createPushParser(callbacks, this);
     if (!parser)
         return false;
@@ -173,7 +187,7 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, const CallbackTable
     m_lines = std::make_unique<platform::libxml::SourceLines>(text);
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parse(text, FormatterParseOptions);
+    parser->parseUTF8(text, std::move(utf8), FormatterParseOptions);
     m_context = nullptr;
     const std::exception_ptr exception = parser->exception();
     // The tree outlives the context (it keeps the context's name dictionary alive).

@@ -71,6 +71,8 @@ public:
     // parser context could be made. A callback's exception passes on to the caller after the
     // tree and the context are freed.
     bool parseXMLDataCallbacks(const QString& text, const platform::libxml::CallbackTable& callbacks);
+    // The same, fed `utf8` (the text's UTF-8, references protected) in place of a new copy.
+    bool parseXMLDataCallbacks(const QString& text, QByteArray utf8, const platform::libxml::CallbackTable& callbacks);
     // The empty internal general entity standing for `name`, made on first request and owned
     // by the formatter.
     xmlEntityPtr entityWithName(const xmlChar* name);

@@ -1,5 +1,7 @@
 #include "QVXML/Formatter/QVFormatterInternalSubset.h"
 
+#include "QVXML/Formatter/QVFormatterReferenceGuard.h"
+
 #include <libxml/chvalid.h>
 
 namespace {
@@ -106,4 +108,10 @@ bool QVFormatterInternalSubset::restore(QString& formatted) const
     else
         formatted.insert(location->end, u' ' + m_subset);
     return true;
+}
+
+void QVFormatterInternalSubset::protectReferences(const QVFormatterReferenceGuard& guard)
+{
+    if (!m_subset.isNull())
+        m_subset = guard.protectedPart(m_subset);
 }

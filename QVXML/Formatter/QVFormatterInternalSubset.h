@@ -29,6 +29,10 @@ public:
     // Remembers the subset of `source`, when its declaration has one.
     explicit QVFormatterInternalSubset(QStringView source);
 
+    // The remembered subset as the parser reads it: with its references protected by `guard`,
+    // so that they are counted back with the rest.
+    void protectReferences(const class QVFormatterReferenceGuard& guard);
+
     // Puts the remembered subset into the declaration of `formatted`, in place of the one
     // written there or, when none was, before its ">". False when `formatted` has no
     // declaration to take it (it is then left as it is).

@@ -1,6 +1,8 @@
 #include "QVXML/Formatter/QVFormatterReferenceGuard.h"
 
 #include <bitset>
+#include <cstring>
+#include <vector>
 
 namespace {
 
@@ -108,22 +110,68 @@ qsizetype referenceLength(const QString& text, qsizetype i)
 
 }  // namespace
 
-QVFormatterReferenceGuard::QVFormatterReferenceGuard(QString& text)
+QVFormatterReferenceGuard::QVFormatterReferenceGuard(const QString& text, QByteArray& utf8)
 {
     if (!text.contains(u'&'))
         return;
     m_sentinel = unusedSentinel(text);
     if (!m_sentinel)
         return;
+    // Whether each "&" opens a well-formed reference, in order: the k-th "&" of the text is
+    // the k-th "&" byte of its UTF-8 (no other byte of UTF-8 is 0x26). A reference holds no
+    // "&", so skipping past it skips none.
+    std::vector<bool> protects;
+    const qsizetype size = text.size();
+    for (qsizetype i = text.indexOf(u'&'); i >= 0 && i < size; i = text.indexOf(u'&', i + 1)) {
+        const qsizetype length = referenceLength(text, i);
+        protects.push_back(length > 0);
+        if (length == 0)
+            continue;
+        ++m_protectedCount;
+        i += length - 1;
+    }
+    if (m_protectedCount == 0)
+        return;
+    const QByteArray sentinel = QString(QChar(m_sentinel)).toUtf8();
+    const qsizetype oldSize = utf8.size();
+    utf8.resize(oldSize + m_protectedCount * (sentinel.size() - 1));
+    // From the back, each stretch between two "&" moves right by the growth before it.
+    char* const data = utf8.data();
+    qsizetype read = oldSize;
+    qsizetype write = utf8.size();
+    for (auto k = qsizetype(protects.size()); k > 0 && read > 0;) {
+        const void* found = memrchr(data, '&', size_t(read));
+        if (!found)
+            break;
+        const qsizetype at = static_cast<const char*>(found) - data;
+        const qsizetype tail = read - at - 1;
+        write -= tail;
+        std::memmove(data + write, data + at + 1, size_t(tail));
+        if (protects[size_t(--k)]) {
+            write -= sentinel.size();
+            std::memcpy(data + write, sentinel.constData(), size_t(sentinel.size()));
+        } else {
+            data[--write] = '&';
+        }
+        read = at;
+    }
+    Q_ASSERT(write == read);
+}
+
+QString QVFormatterReferenceGuard::protectedPart(QStringView part) const
+{
+    QString text = part.toString();
+    if (!m_sentinel || m_protectedCount == 0)
+        return text;
     const qsizetype size = text.size();
     for (qsizetype i = text.indexOf(u'&'); i >= 0 && i < size; i = text.indexOf(u'&', i + 1)) {
         const qsizetype length = referenceLength(text, i);
         if (length == 0)
             continue;
         text[i] = QChar(m_sentinel);
-        ++m_protectedCount;
         i += length - 1;
     }
+    return text;
 }
 
 qint64 QVFormatterReferenceGuard::restore(QString& text) const

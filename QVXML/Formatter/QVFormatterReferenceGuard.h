@@ -8,15 +8,25 @@
 //
 // The dump (UTF-8) writes the sentinel as itself; restore() also accepts it as a character
 // reference ("&#57344;", "&#xE000;"), as a dump in another encoding could write it.
+//
+// The parser reads the text's UTF-8: the references are found in the text and protected in
+// its UTF-8 in place, so that the text is never copied whole to be protected.
 #pragma once
 
+#include <QByteArray>
 #include <QString>
+#include <QStringView>
 
 class QVFormatterReferenceGuard {
 public:
-    // Protects the references of `text` in place. When the text already holds every
-    // candidate sentinel, nothing is protected and isActive() is false.
-    explicit QVFormatterReferenceGuard(QString& text);
+    // Protects the references of `text` in `utf8`, the text's UTF-8 (as QString::toUtf8 makes
+    // it), in place: the "&" of each becomes the sentinel's UTF-8. When the text already holds
+    // every candidate sentinel, nothing is protected and isActive() is false.
+    QVFormatterReferenceGuard(const QString& text, QByteArray& utf8);
+
+    // `part` of the text (one that no reference crosses) with its references protected, as
+    // the parser reads them.
+    QString protectedPart(QStringView part) const;
 
     bool isActive() const { return m_sentinel != 0; }
     // The character that stands for the "&" of each protected reference (0 when inactive).

@@ -144,6 +144,9 @@ public:
     bool isValidDocumentError(QVXMLDocument& document, platform::Error* error) override;
     bool isValidXMLStringDocumentURLError(const QString& text, const QString& documentURL,
                                           platform::Error* error) override;
+    // Cold paths: the same validation of a document's bytes, read as they are (no decoding and
+    // encoding again). `utf8` must be valid UTF-8 that declares no other encoding.
+    bool isValidXMLUTF8DataDocumentURLError(const QByteArray& utf8, const QString& documentURL, platform::Error* error);
     // ---- Definitions (QVXMLSpecificationW3XMLSchemaDefinitions.cpp) -----------------------
     // Over the schema documents in the node model. Steps match schema elements by the XML
     // Schema namespace, whatever prefix (or default namespace) a schema document uses. Each

@@ -3,6 +3,7 @@
 
 #include "QVServices/QVSLog.h"
 #include "QVXML/Grammar/QVXMLValidationReport.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "platform/libxml/Library.h"
@@ -44,10 +45,10 @@ private:
 // The text read with libxml2 (entities substituted, external DTD loaded for its defaults);
 // its well-formedness problems are not reported here (the markup parse reports them). Null
 // when libxml2 makes no document.
-platform::libxml::OwnedTree readInstance(const QString& text, const QString& documentURL)
+platform::libxml::OwnedTree readInstance(const QByteArray& utf8, const QString& documentURL)
 {
     using platform::libxml::SilentReader;
-    return SilentReader::read(text.toUtf8(), QVXMLValidationReport::documentURLText(documentURL),
+    return SilentReader::read(utf8, QVXMLValidationReport::documentURLText(documentURL),
                               XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR, nullptr,
                               SilentReader::stockValidity());
 }
@@ -161,6 +162,15 @@ bool QVXMLSpecificationW3XMLSchema::isValidXMLStringDocumentURLError(const QStri
 {
     if (isDerivedFromSourceDocument())
         return true;
+    return isValidXMLUTF8DataDocumentURLError(text.toUtf8(), documentURL, error);
+}
+
+bool QVXMLSpecificationW3XMLSchema::isValidXMLUTF8DataDocumentURLError(const QByteArray& utf8,
+                                                                       const QString& documentURL,
+                                                                       platform::Error* error)
+{
+    if (isDerivedFromSourceDocument())
+        return true;
     std::lock_guard<std::recursive_mutex> lock(m_lock);
     const ResetErrorHandlers reset(*this);
     if (!initialiseSchemaParserWithError(error)) {
@@ -170,10 +180,12 @@ bool QVXMLSpecificationW3XMLSchema::isValidXMLStringDocumentURLError(const QStri
     }
     // No thread-wide handler may see the instance's own problems.
     const platform::libxml::StructuredErrorScope scope(nullptr, nullptr);
-    const platform::libxml::OwnedTree instance = readInstance(text, documentURL);
+    platform::libxml::OwnedTree instance = readInstance(utf8, documentURL);
     if (!instance)
         return false;
     const int result = m_validation->validate(instance.get());
+    // Freeing a large instance takes a fifth of a validation: the answer does not wait for it.
+    QVDocumentCloser::closeTree(std::move(instance));
     if (result < 0)
         QVLog(QVLogLevelInformation, "document validation failed, with internal error %d", result);
     return result == 0;

@@ -47,6 +47,14 @@ void QVDocumentCloser::closeDocument(std::shared_ptr<QVXMLDocument> document)
     releaseOnWorker([handed = std::move(document)]() mutable { handed.reset(); });
 }
 
+void QVDocumentCloser::closeTree(platform::libxml::OwnedTree tree)
+{
+    if (!tree)
+        return;
+    std::shared_ptr<xmlDoc> handed(tree.release(), platform::libxml::TreeFree());
+    releaseOnWorker([handed = std::move(handed)]() mutable { handed.reset(); });
+}
+
 void QVDocumentCloser::waitUntilClosed()
 {
     closingQueue().sync([] {});

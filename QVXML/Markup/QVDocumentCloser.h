@@ -13,6 +13,8 @@
 // The worker runs as long as the process; at exit it finishes what it was handed.
 #pragma once
 
+#include "platform/LibXMLForward.h"
+
 #include <functional>
 #include <memory>
 
@@ -27,6 +29,8 @@ public:
     static void closeMarkup(std::shared_ptr<QVXML> markup);
     static void closeParser(std::unique_ptr<QVParser> parser);
     static void closeDocument(std::shared_ptr<QVXMLDocument> document);
+    // A libxml2 tree nothing else refers to (a validation's instance, read only for it).
+    static void closeTree(platform::libxml::OwnedTree tree);
     // Returns once everything handed over before the call is freed (tests, measurements).
     static void waitUntilClosed();
 

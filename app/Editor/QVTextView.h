@@ -51,6 +51,7 @@
 #include <optional>
 #include <vector>
 
+class QCompleter;
 class QMenu;
 class QMimeData;
 class QVCompletionsController;
@@ -500,6 +501,15 @@ public:
     // cancelled; starts in `folder`. A file dialog unless a test sets its own.
     std::function<std::optional<QString>(const QString& folder)> browseForFile;
 
+    // --- Word completion (QVTextViewWordCompletion.cpp) -------------------------------------
+    // The words the window offers for rangeForUserCompletion() (element names and templates,
+    // file paths in attribute values) in a list pop-up under the caret; the chosen word
+    // replaces that range (the selection when the window moved it, as it does to an attribute
+    // value) as one undo step. Nothing opens when none are offered (the window beeps).
+    void completeWord();
+    // The open pop-up's completer (null when none was opened).
+    QCompleter* wordCompleter() const;
+
     // --- Settings and state read by later parts ---------------------------------------------
     bool highlightCurrentLine() const { return m_highlightCurrentLine; }
     void setHighlightCurrentLine(bool on) { m_highlightCurrentLine = on; }
@@ -582,6 +592,9 @@ public:
     void moveToEndOfLineAndModifySelection();
     void selectLine();
     void deleteBackward();
+    // (QVTextViewWordSelection.cpp) the word at the caret, or the words the selection
+    // touches; nothing between words.
+    void selectWord();
     // The find panel's actions: 1 show, 2 next, 3 previous, 4 replace all, 5 replace, 6 replace
     // and find, 7 use selection for find, 8 replace all in selection. Replacing all is one
     // undo step, made with automatic markup off and a "Replacing..." progress.

@@ -8,6 +8,7 @@
 #include "platform/Range.h"
 
 #include <QString>
+#include <QStringList>
 #include <QUrl>
 #include <QtGlobal>
 
@@ -15,6 +16,7 @@
 
 class QObject;
 class QVMarkedUpText;
+class QVTextView;
 class QVXMLNode;
 
 class QVTextViewWindowController {
@@ -71,4 +73,15 @@ public:
     // Completion: whether the view's node values are the parse of its current text and that
     // text is well-formed (schema completions then read the tree, not the text).
     virtual bool nodeTreeMatchesText() const { return false; }
+
+    // Word completion: the words offered for `partialWordRange` in the order shown,
+    // *index the one to preselect (-1 for none). A controller without any offers none.
+    virtual QStringList textViewCompletionsForPartialWordRangeIndexOfSelectedItem(QVTextView* textView,
+                                                                                  platform::Range partialWordRange,
+                                                                                  qint64* index)
+    {
+        (void)textView, (void)partialWordRange;
+        *index = -1;
+        return {};
+    }
 };

@@ -78,15 +78,13 @@ void QVDocumentWindowJoin::setSelectedRanges(const std::vector<platform::Range>&
     if (!m_controller || ranges.empty())
         return;
     m_controller->window();  // the text view exists once the window loaded
-    m_controller->textView()->setSelectedRanges(ranges);
+    m_controller->setSelectedRanges(ranges);
 }
 
 void QVDocumentWindowJoin::setVisibleRect(const platform::Rect& rect)
 {
-    if (!m_controller)
-        return;
-    m_controller->window();
-    m_controller->scrollTextToVisibleRect(rect);
+    if (m_controller && m_controller->isWindowLoaded())
+        m_controller->setVisibleRect(rect);
 }
 
 void QVDocumentWindowJoin::updateDocumentHeader()

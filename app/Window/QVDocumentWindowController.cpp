@@ -4,7 +4,6 @@
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/QVXMLConstants.h"
 #include "QVXML/Model/QVXMLDocument.h"
-#include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/QVPreferences.h"
@@ -228,6 +227,7 @@ void QVDocumentWindowController::applyColoursAndFonts()
         m_outline->setOutlineFont(constants->outlineFont->toQFont());
     m_messagesTable->setStyleSheet(
         QStringLiteral("QTableView { gridline-color: %1; }").arg(messagesTableGridColour().toQColor().name()));
+    applyPreferenceColoursToViews();
 }
 
 void QVDocumentWindowController::placeWindow()
@@ -380,23 +380,24 @@ bool QVDocumentWindowController::respondsToCommand(const QString& command) const
     return std::any_of(std::begin(WindowCommands), std::end(WindowCommands),
                        [&](const WindowCommand& c) { return command == QLatin1String(c.command); })
         || respondsToSpecificationCommand(command) || respondsToSearchCommand(command)
-        || respondsToFormatCommand(command);
+        || respondsToFormatCommand(command) || respondsToWindowAction(command);
 }
 
 bool QVDocumentWindowController::validateCommand(const QString& command, QAction* item)
 {
+    if (const std::optional<bool> enabled = validateWindowAction(command, item))
+        return *enabled;
     if (command == QLatin1String("qvToggleTree"))
         item->setText(treeIsVisible() ? QStringLiteral("Hide Outline") : QStringLiteral("Show Outline"));
     else if (command == QLatin1String("qvToggleMessages"))
         item->setText(messagesAreVisible() ? QStringLiteral("Hide Messages") : QStringLiteral("Show Messages"));
-    else if (command == QLatin1String("qvReload"))
-        return m_document && !m_document->fileURL().isNull();  // a file to reload from
     return true;
 }
 
 void QVDocumentWindowController::performCommand(const QString& command, QObject* sender)
 {
-    if (performSpecificationCommand(command) || performSearchCommand(command, sender) || performFormatCommand(command))
+    if (performSpecificationCommand(command) || performSearchCommand(command, sender) || performFormatCommand(command)
+        || performWindowAction(command, sender))
         return;
     if (command == QLatin1String("qvToggleTree"))
         setTreeIsVisible(!treeIsVisible());
@@ -448,4 +449,5 @@ void QVDocumentWindowController::buildWindow()
     buildSpecificationMenus();
     buildSearchViews();
     buildFormatMenu();
+    buildGoMenu();
 }

@@ -38,6 +38,7 @@
 //   QVDocumentEditHook.cpp                  the edit hook and lazy colouring (its own class)
 //   QVDocumentWindowControllerSearch.cpp    the search field, its menu and messages, search steps
 //   QVDocumentWindowControllerXPathQuery.cpp  the XPath query panel
+//   QVDocumentWindowControllerActions.cpp  forwarded commands, go-to panels, message steps, validation
 //
 // Main thread only, except displayTemporaryMessage (any thread).
 #pragma once
@@ -101,6 +102,7 @@ class QVTextView;
 class QVXML;
 class QVXMLElement;
 class QVXPathQueryPanel;
+class QVTimingPanel;
 class QWidget;
 namespace platform {
 class TextBuffer;
@@ -572,10 +574,68 @@ public:
 
     // (…Close.cpp) Stores the document's state, or the defaults for new windows.
     void saveStateOnClose();
-    // (…VisibleRect.cpp) Scrolls the text to a visible rect stored by saveStateOnClose (its
-    // origin: the horizontal offset and the first line times the line spacing), again once
-    // the window has laid itself out.
-    void scrollTextToVisibleRect(const platform::Rect& rect);
+
+    // --- Word completion and the timing panel (…WordCompletion.cpp, …TimingPanel.cpp) ---------
+    // The text view's word completion (QVTextView::completeWord): element names and templates
+    // of the siblings, or file paths in an attribute value (relative ones against the
+    // document's folder); sorted, *index the item to preselect (-1 for none). A beep for none.
+    QStringList textViewCompletionsForPartialWordRangeIndexOfSelectedItem(QVTextView* textView,
+                                                                          platform::Range partialWordRange,
+                                                                          qint64* index) override;
+    // A menu item (or no sender) shows the timing panel; the panel's button runs it.
+    void qvTestPerformance(QObject* sender);
+    // Made on first use, hidden (a tool window of the document window).
+    QVTimingPanel* performanceTestsPanel();
+
+    // --- Window actions, menu validation (…Actions.cpp) ---------------------------------------
+    // The commands the window forwards to its text view (so that they work while the focus is
+    // in the outline or the messages), and the go-to operations forwarded the same way.
+    static QStringList forwardedTextViewCommands();
+    void gotoCharacter(quint64 location);
+    void gotoLine(quint64 line);
+    void gotoLineColumn(quint64 line, quint64 column);
+    void gotoRange(platform::Range range);
+    // The go-to panels: sent by a menu item, the panel is shown; by the panel's field (Return),
+    // the panel closes and the caret goes there. A character field takes "57" or "{57, 3}".
+    void qvGotoCharacter(QObject* sender);
+    void qvGotoLine(QObject* sender);
+    QWidget* gotoCharacterWindow();
+    QLineEdit* gotoCharacterField();
+    QWidget* gotoLineWindow();
+    QLineEdit* gotoLineField();
+    // The sender's title read as "{location, length}" is selected and scrolled into view.
+    void qvSelectRange(QObject* sender);
+    // The DTD of the current markup result, when it has one.
+    void qvSelectDTD();
+    // Steps through the messages shown (see …Actions.cpp for the order, wrap and beeps).
+    void gotoNextParseError(bool forwards);
+    // While off, markup, validation and derivation results are ignored.
+    bool fullMarkupEnabled() const;
+    void qvToggleFullMarkup();
+    // The whole text in the valid-XML font and colour; the record of coloured ranges cleared.
+    void removeAllMarkup();
+    // Selections restored from a document's state: applied only when they lie within the text.
+    void setSelectedRange(platform::Range range);
+    void setSelectedRanges(const std::vector<platform::Range>& ranges);
+    // Scrolls the text to a rectangle of its own coordinates (y = line * line spacing).
+    void setVisibleRect(const platform::Rect& rect);
+    // The selected rows of a focused outline or messages table, with their column titles.
+    void copySelectedTableRows();
+    // The scheme's colours not given with the views' palettes: line highlight, XPath panel
+    // (at set-up and after a colour preference changed).
+    void applyPreferenceColoursToViews();
+
+private:
+    bool respondsToWindowAction(const QString& command) const;
+    // Nullopt for a command of no row of the window's validation table.
+    std::optional<bool> validateWindowAction(const QString& command, QAction* item) const;
+    bool performWindowAction(const QString& command, QObject* sender);
+    void buildGoMenu();
+    void gotoSingleError(const platform::Error& error);
+    QWidget* m_gotoCharacterWindow = nullptr;  // children of the window (tool windows)
+    QLineEdit* m_gotoCharacterField = nullptr;
+    QWidget* m_gotoLineWindow = nullptr;
+    QLineEdit* m_gotoLineField = nullptr;
 
 signals:
     void windowWillClose();

@@ -1,7 +1,8 @@
 // The window follows the preferences it shows. The fonts and the scheme's colours are observed
 // on the shared preferences; a change rebuilds the XML library's constants first (the window
 // must not read the old ones), then:
-//   - the editor font: the view, the gutter and the text's font attribute take it;
+//   - the editor font: the view, the gutter and the text's font attribute take it, and the
+//     text is marked up again (the installed result would bring the old font back);
 //   - the outline font: the outline takes it;
 //   - a colour: the view, gutter, outline and messages take the scheme's colours, and the
 //     text is marked up again in them (the version is raised first, so results under way are
@@ -59,8 +60,15 @@ void QVDocumentWindowController::preferenceDidChange(const QString& key)
                                  platform::Range{0, storage.length()});
             --m_textChange;
         }
+        updateLineNumberDocument();
         m_text->update(this);
         m_text->viewport()->update();
+        // The installed result still carries the old font, and lazy colouring would copy it
+        // into the parts of the text not yet shown: the next result brings the new one.
+        if (m_markup) {
+            m_markup->raiseDocumentVersion();
+            m_markup->scheduleDocumentMarkup();
+        }
         return;
     }
     if (m_markup)

@@ -164,8 +164,13 @@ xmlDocPtr ParserContext::takeDocument()
 
 void ParserContext::setText(const QString& text)
 {
+    setText(text, text.toUtf8());
+}
+
+void ParserContext::setText(const QString& text, QByteArray utf8)
+{
     m_text = text;
-    m_positions.reset(text);
+    m_positions.resetUTF8(std::move(utf8));
     m_lastValidOffset = 0;
     m_declaration = m_kind == Kind::HTMLDocument ? XMLDeclaration{} : XMLDeclaration::scan(text);
     // libxml2 ignores the declared encoding under XML_PARSE_IGNORE_ENC; keep it where stock
@@ -180,6 +185,14 @@ void ParserContext::setText(const QString& text)
 int ParserContext::parse(const QString& text, int options)
 {
     setText(text);
+    return parse(options);
+}
+
+int ParserContext::parseUTF8(const QString& text, QByteArray utf8, int options)
+{
+    if (hasPositions())
+        return parse(text, options);
+    setText(text, std::move(utf8));
     return parse(options);
 }
 

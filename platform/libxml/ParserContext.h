@@ -109,6 +109,8 @@ public:
 
     // The text to parse; every position indexes it. parse() and parseDTD() take it as set.
     void setText(const QString& text);
+    // The same, with the bytes to feed (see parseUTF8()).
+    void setText(const QString& text, QByteArray utf8);
     const QString& text() const { return m_text; }
     // Our reading of the text's XML or text declaration (the declared encoding above all).
     const XMLDeclaration& declaration() const { return m_declaration; }
@@ -120,6 +122,10 @@ public:
     // libxml2's result (0 when well-formed).
     int parse(int options = 0);
     int parse(const QString& text, int options = 0);
+    // As parse(text, options), but fed `utf8`, which the caller made from the text (possibly
+    // with characters replaced): no second conversion or copy of a large text. Only for a
+    // parse without positions (setReportsPositions(false)), as they would not index the text.
+    int parseUTF8(const QString& text, QByteArray utf8, int options = 0);
     // Parses the text as an external subset through the callbacks (DTD). Answers the DTD,
     // which the caller frees (xmlFreeDtd), or null when the text is not well-formed.
     xmlDtdPtr parseDTD();

@@ -18,7 +18,12 @@ bool endsReferenceName(char c)
 
 void SourcePositions::reset(const QString& text)
 {
-    m_utf8 = text.toUtf8();
+    resetUTF8(text.toUtf8());
+}
+
+void SourcePositions::resetUTF8(QByteArray utf8)
+{
+    m_utf8 = std::move(utf8);
     // The conversion reserves three bytes a character; this copy lives as long as the parse.
     m_utf8.squeeze();
     m_cursor = CharacterCursor(m_utf8.constData(), m_utf8.size());

@@ -34,6 +34,8 @@ public:
 
     // Takes the text to parse; utf8() is what libxml2 is fed.
     void reset(const QString& text);
+    // Takes the bytes to feed as they are, for a parse without positions (no second copy).
+    void resetUTF8(QByteArray utf8);
     const QByteArray& utf8() const { return m_utf8; }
     qint64 size() const { return m_utf8.size(); }
 

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <string_view>
 
 using namespace platform;
 
@@ -121,6 +122,41 @@ TEST(StringEncoding, TIS620IsReadStrictly)
     }
     EXPECT_EQ(IANACharSetNameForStringEncoding(TIS620StringEncoding), "TIS-620");
     EXPECT_FALSE(isUnicodeFamilyEncoding(TIS620StringEncoding));
+}
+
+// UTF-8 is read by a faster decoder than the other encodings: it must accept and refuse exactly
+// what the strict reading does, and refused data still names the first bad byte.
+TEST(StringEncoding, StrictUTF8AcceptsAndRefusesTheSameSequences)
+{
+    using namespace std::string_view_literals;
+    struct Case {
+        QByteArray data;
+        bool accepted;
+        std::u16string_view text;  // when accepted
+        qint64 badOffset;  // when refused
+    };
+    const Case cases[] = {
+        {QByteArray("a\0b", 3), true, u"a\u0000b"sv, 0},
+        {QByteArray("\xEF\xBF\xBE\xEF\xBF\xBF"), true, u"\uFFFE\uFFFF"sv, 0},  // non-characters are text
+        {QByteArray("\xF4\x8F\xBF\xBF"), true, u"\U0010FFFF"sv, 0},  // the last code point
+        {QByteArray("x\xC0\x80"), false, {}, 1},  // overlong NUL
+        {QByteArray("xy\xE0\x80\xAF"), false, {}, 2},  // overlong "/"
+        {QByteArray("\xED\xA0\x80"), false, {}, 0},  // a surrogate
+        {QByteArray("ab\xF4\x90\x80\x80"), false, {}, 2},  // beyond U+10FFFF
+        {QByteArray("a\xF8\x88\x80\x80\x80"), false, {}, 1},  // five-byte form
+        {QByteArray("abc\x80"), false, {}, 3},  // a lone continuation byte
+        {QByteArray("\xEF\xBB\xBF\xE2\x82"), false, {}, 3},  // cut off after a mark
+    };
+    for (const Case& c : cases) {
+        QString text;
+        qint64 bad = -1;
+        const bool decoded = decodeStrictly(c.data, UTF8StringEncoding, &text, &bad);
+        EXPECT_EQ(decoded, c.accepted) << c.data.toHex().constData();
+        if (c.accepted)
+            EXPECT_EQ(text, QStringView(c.text).toString()) << c.data.toHex().constData();
+        else
+            EXPECT_EQ(bad, c.badOffset) << c.data.toHex().constData();
+    }
 }
 
 TEST(StringEncoding, StrictDecodingDropsTheMarkAndFindsTheFirstBadByte)

@@ -171,6 +171,32 @@ TEST(QVFormatter, ReferencesStayAsWritten)
         << formatted.text.toStdString();
 }
 
+// The references are protected in the text's UTF-8: multi-byte characters around them, "&"
+// that opens no reference, and a private-use character in the text (another sentinel is then
+// used) leave every one where it was written.
+TEST(QVFormatter, ReferencesAmongOtherCharactersStayAsWritten)
+{
+    const QString privateUse = QString(QChar(0xE000)) + QChar(0xE001);
+    const struct {
+        QString input;
+        QString kept;
+    } cases[] = {
+        {QStringLiteral("<r><t>\u00e9&amp;\U0001F600&e;\u4e2d&#233;</t></r>"),
+         QStringLiteral("<t>\u00e9&amp;\U0001F600&e;\u4e2d&#233;</t>")},
+        {QStringLiteral("<r><!--") + privateUse + QStringLiteral("--><t a=\"&lt;\u00e9&#x20AC;\">&e;") + privateUse
+             + QStringLiteral("&gt;</t></r>"),
+         QStringLiteral("<t a=\"&lt;\u00e9&#x20AC;\">&e;") + privateUse + QStringLiteral("&gt;</t>")},
+        {QStringLiteral("<r a='1' a='2'><t>\u00e9 & &amp; &#1; &e;</t><u>&#x1F600; &e</u><v>&lt;</v></r>"),
+         QStringLiteral("<v>&lt;</v>")},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.input.toStdString());
+        const Result formatted = format(c.input);
+        EXPECT_TRUE(formatted.text.contains(c.kept)) << formatted.text.toStdString();
+        EXPECT_FALSE(formatted.text.contains(QChar(0xE002))) << formatted.text.toStdString();
+    }
+}
+
 // libxml2's recovery drops every reference after the first error; the formatted text of a
 // document with errors still holds them all, and comes with the error.
 TEST(QVFormatter, RecoverableErrorsKeepTheReferencesThatFollow)

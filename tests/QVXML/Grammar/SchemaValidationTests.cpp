@@ -84,6 +84,27 @@ TEST_F(SchemaValidation, DocBook5ThroughTheCatalogGivesXmllintsProblems)
     }
 }
 
+// The cold path that reads a file's bytes as they are finds the same problems on the same lines.
+TEST_F(SchemaValidation, FileBytesGiveTheSameProblemsAsTheText)
+{
+    const auto specification = std::dynamic_pointer_cast<Specification>(docBook5());
+    ASSERT_NE(specification, nullptr);
+    for (const char* name : {"docbook5-valid.xml", "docbook5-invalid.xml"}) {
+        SCOPED_TRACE(name);
+        const QString path = fixture(QString::fromLatin1(name));
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::ReadOnly));
+        const QByteArray bytes = file.readAll();
+        const QString url = platform::URL::fileURLWithPath(path).absoluteString();
+        platform::Error fromBytes;
+        platform::Error fromText;
+        const bool valid = specification->isValidXMLUTF8DataDocumentURLError(bytes, url, &fromBytes);
+        EXPECT_EQ(valid, specification->isValidXMLStringDocumentURLError(QString::fromUtf8(bytes), url, &fromText));
+        EXPECT_EQ(lineMessages(fromBytes), lineMessages(fromText));
+        EXPECT_EQ(valid, lineMessages(fromBytes).isEmpty());
+    }
+}
+
 TEST_F(SchemaValidation, TwoNamespacesValidateThroughTheMasterSchema)
 {
     QTemporaryDir folder;

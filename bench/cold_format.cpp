@@ -1,0 +1,83 @@
+// Formatting ("Format", check for markup on) cold, against `xmllint --format`, both run the
+// same way: a fresh process started with exec, from the file's bytes to the formatted text.
+//
+//   cold_format [file.xml ...] [--sizes 10,50] [--pairs N]
+//
+// Generated documents of each size in --sizes megabytes (default 10 and 50), the real files
+// this machine has (see ColdRuns.h), then every file given. Our run opens the file as the
+// editor does (bytes read, decoded into the document's text) and formats that text into
+// the window's new text; the process ends there. Goals: at most 1.0 times xmllint's time, peak memory at most 12
+// times the file. The child's split (start-up, reading, decoding, formatting) follows.
+#include "BenchSupport.h"
+#include "ColdRuns.h"
+
+#include "QVServices/QVSEncodingUtils.h"
+#include "QVXML/Formatter/QVFormatter.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileInfo>
+
+#include <cstdio>
+
+namespace {
+
+using namespace QuorvelBench;
+
+int child(int argc, char** argv, const QString& path)
+{
+    ColdChild::split("exec-to-main", ColdChild::secondsSinceFork());
+    QCoreApplication application(argc, argv);
+    ColdChild::split("start-up", ColdChild::secondsSinceFork());
+    double start = now();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    QByteArray bytes = file.readAll();
+    ColdChild::split("read", now() - start);
+    start = now();
+    platform::Error error;
+    const QString text = QVSEncodingUtils::stringFromDataEncodingError(bytes, nullptr, &error);
+    bytes = QByteArray();
+    ColdChild::split("decode", now() - start);
+    if (text.isNull())
+        return 1;
+    start = now();
+    platform::Error formatError;
+    const QString formatted = QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(text, true, &formatError);
+    ColdChild::split("format", now() - start);
+    ColdChild::split("to-result", ColdChild::secondsSinceFork());
+    ColdChild::value("formatted-units", double(formatted.size()));
+    ColdChild::finish(formatted.isEmpty() ? 1 : 0);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (ColdChild::take(arguments))
+        return child(argc, argv, arguments.value(1));
+
+    QCoreApplication application(argc, argv);
+    arguments = application.arguments().mid(1);
+    const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
+    const std::vector<int> sizes = takeSizes(arguments, {10, 50});
+    const QStringList paths = generatedFiles(sizes, QStringLiteral("quorvel-cold-format")) + realFiles() + arguments;
+    std::printf("cold format: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
+    for (const QString& path : paths) {
+        const ColdPairRuns runs = runPairs(
+            pairs,
+            [&] {
+                return runReference(QStringLiteral("xmllint"), {QStringLiteral("--format"), path});
+            },
+            [&] {
+                return runSelf({QStringLiteral("--cold-child"), path});
+            });
+        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --format"), runs, QFileInfo(path).size(), 1.0,
+                   12);
+    }
+    return 0;
+}

@@ -1,0 +1,110 @@
+// Parse + markup cold, against `xmllint --noout`, both run the same way: a fresh process
+// started with exec, from the file's bytes to the marked-up text.
+//
+//   cold_markup [file.xml ...] [--sizes 10,50] [--pairs N]
+//
+// Generated documents of each size in --sizes megabytes (default 10 and 50), the real files
+// this machine has (see ColdRuns.h), then every file given. Our run: the application object
+// and the libraries set up as the editor's launch sets them up (preferences, parser, entity
+// loader, catalog, resource cache), the file opened as the editor opens it (bytes read and
+// decoded), then the markup facade's parse and colouring pass; the process ends there.
+// Goals: at most 1.2 times xmllint on 2 MB real files; peak memory at most 10 times the file
+// (xmllint's tree is printed beside it). The split: start-up (to the first byte of the
+// document), reading and decoding, parse, colouring pass.
+#include "BenchSupport.h"
+#include "ColdRuns.h"
+
+#include "QVServices/QVSEncodingUtils.h"
+#include "QVServices/QVSPreferences.h"
+#include "QVServices/QVSURLCache.h"
+#include "QVXML/Catalog/QVCatalog.h"
+#include "QVXML/Catalog/QVCatalogPreferences.h"
+#include "QVXML/Markup/QVMarkedUpText.h"
+#include "QVXML/Markup/QVXML.h"
+#include "QVXML/Parser/QVExternalEntityLoader.h"
+#include "QVXML/Parser/QVParser.h"
+#include "QVXML/QVXMLConstants.h"
+#include "platform/libxml/Library.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QGuiApplication>
+
+#include <cstdio>
+
+namespace {
+
+using namespace QuorvelBench;
+
+int child(int argc, char** argv, const QString& path)
+{
+    ColdChild::split("exec-to-main", ColdChild::secondsSinceFork());
+    double start = now();
+    QGuiApplication application(argc, argv);
+    ColdChild::split("application", now() - start);
+    start = now();
+    platform::libxml::Library::initialize();
+    QVXMLConstants::initializeConstants();
+    QVParser::initialize();
+    QVExternalEntityLoader::install();
+    QVCatalogPreferences::registerDefaultCatalog(*QVSPreferences::sharedPreferences(), false);
+    QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
+    ColdChild::split("libraries", now() - start);
+    ColdChild::split("start-up", ColdChild::secondsSinceFork());
+
+    start = now();
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return 1;
+    const QString text = QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr);
+    ColdChild::split("read-decode", now() - start);
+    start = now();
+    QVXML markup;
+    markup.parseURLSupplementalDTDVersionVersionCheck(
+        text, platform::URL::fileURLWithPath(QFileInfo(path).absoluteFilePath()), nullptr, 0, nullptr);
+    ColdChild::split("parse", now() - start);
+    start = now();
+    markup.initialiseAttributedStringWithString(text);
+    markup.markup(nullptr);
+    ColdChild::split("colouring", now() - start);
+    ColdChild::split("to-result", ColdChild::secondsSinceFork());
+    if (const auto marked = markup.attributedString())
+        ColdChild::value("runs", double(marked->runCount()));
+    ColdChild::finish(markup.document() ? 0 : 1);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (ColdChild::take(arguments)) {
+        useTemporaryHome(QDir::temp().filePath(QStringLiteral("quorvel-cold-markup-home")));
+        return child(argc, argv, arguments.value(1));
+    }
+
+    QCoreApplication application(argc, argv);
+    arguments = application.arguments().mid(1);
+    const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
+    const std::vector<int> sizes = takeSizes(arguments, {10, 50});
+    const QStringList paths = generatedFiles(sizes, QStringLiteral("quorvel-cold-markup")) + realFiles() + arguments;
+    std::printf("cold parse + markup: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
+    for (const QString& path : paths) {
+        const ColdPairRuns runs = runPairs(
+            pairs,
+            [&] {
+                return runReference(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
+            },
+            [&] {
+                return runSelf({QStringLiteral("--cold-child"), path});
+            });
+        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --noout"), runs, QFileInfo(path).size(), 1.2,
+                   10);
+    }
+    return 0;
+}

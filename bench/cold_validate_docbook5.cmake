@@ -1,0 +1,1 @@
+quorvel_add_bench(cold_validate_docbook5 ${CMAKE_CURRENT_SOURCE_DIR}/cold_validate_docbook5.cpp qvxml)
