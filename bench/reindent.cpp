@@ -10,7 +10,9 @@
 // Each of our runs is a fresh process (a child of its own): the document is put into a view
 // and marked up first (opening it, not timed), then the whole text is re-indented; the time
 // runs from the command to the re-indented text in the view. Each is paired with a whole run
-// of `xmllint --format` (reading, formatting, writing), and the medians are compared.
+// of `xmllint --format` (reading, formatting, writing), and the medians are compared. The
+// view's document reads the changed text again in slices afterwards; the time until all of
+// it is there is printed beside the ratio.
 #include "BenchSupport.h"
 
 #include "QVServices/QVSEncodingUtils.h"
@@ -36,6 +38,7 @@ struct ReindentMeasure : QuorvelBench::ProcessMeasure {
     bool oneUndoStep = false;
     double loadSeconds = 0;  // the text into the view (not part of the command)
     double computeSeconds = 0;  // to the last line's indentation
+    double wholeViewSeconds = 0;  // to the whole re-indented text in the view's document
 };
 
 // Hands the view the markup result and times its progress reports.
@@ -117,6 +120,11 @@ void reindent(const QString& path, ReindentMeasure& m)
     m.computeSeconds = controller.computed - start;
     m.longestSilence = controller.longest;
     m.progressReports = controller.reports - 1;
+    // The view reads a changed text again lazily (slices of a few milliseconds on later turns
+    // of the event loop, the window live meanwhile): until all of it is in the document.
+    while (!view.changePoint().isViewComplete())
+        QCoreApplication::processEvents();
+    m.wholeViewSeconds = QuorvelBench::now() - start;
     m.changed = view.string() != text;
     QVTextViewUndoManager* undo = view.textViewUndoManager();
     const bool oneGroup = undo->undoGroupCount() == 1;
@@ -158,6 +166,8 @@ int main(int argc, char** argv)
     std::printf("  of which computing the lines: %.3f s; loading the text into a view (not timed): %.3f s\n",
                 medianOf(runs.ours, &ReindentMeasure::computeSeconds),
                 medianOf(runs.ours, &ReindentMeasure::loadSeconds));
+    std::printf("  the whole re-indented text in the view's document (read in slices, window live): %.3f s\n",
+                medianOf(runs.ours, &ReindentMeasure::wholeViewSeconds));
     std::printf("longest stretch without a progress report: %.0f ms (goal <= 100), %.0f reports\n",
                 medianOf(runs.ours, &ReindentMeasure::longestSilence) * 1000, first.progressReports);
     if (reference > 0)

@@ -6,7 +6,8 @@
 //
 // Each run is a fresh process of its own. Ours: the document is loaded into a shown view and
 // painted (not timed), then the time runs from the panel's action to the replaced text
-// painted again. The reference reads the same file and times QString::replace alone. The
+// painted again; the time until the view's document holds all of it (read in slices while
+// the window stays live) is printed beside it. The reference reads the same file and times QString::replace alone. The
 // window's markup of the new text, which follows a replace-all, is the markup's own figure.
 #include "BenchSupport.h"
 
@@ -28,6 +29,7 @@ struct ReplaceMeasure : QuorvelBench::ProcessMeasure {
     double replaced = 0;
     bool oneUndoStep = false;
     bool sameAsReference = false;
+    double wholeViewSeconds = 0;  // to the whole replaced text in the view's document
 };
 
 class Controller : public QVTextViewWindowController {
@@ -89,6 +91,10 @@ void replaceAll(const QString& path, ReplaceMeasure& m)
     view.performFindPanelAction(QVFindReplacePanel::ReplaceAll);
     view.viewport()->repaint();
     m.seconds = QuorvelBench::now() - start;
+    // The view reads the changed text again in slices on later turns of the event loop.
+    while (!view.changePoint().isViewComplete())
+        QCoreApplication::processEvents();
+    m.wholeViewSeconds = QuorvelBench::now() - start;
 
     QString expected = text;
     expected.replace(Needle, Replacement);
@@ -136,6 +142,8 @@ int main(int argc, char** argv)
                 "the text back: %s)\n",
                 all, medianOf(ours, &ProcessMeasure::peakMB), first.sameAsReference ? "yes" : "no",
                 first.oneUndoStep ? "yes" : "no");
+    std::printf("  the whole replaced text in the view's document (read in slices, window live): %.3f s\n",
+                medianOf(ours, &ReplaceMeasure::wholeViewSeconds));
     if (plain > 0)
         std::printf("ratio: %.2f (goals: <= 2 s, ratio <= 3)\n", all / plain);
     return 0;

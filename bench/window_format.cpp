@@ -7,7 +7,7 @@
 //   window_format --size MB      a generated document of that size
 //   window_format --pairs N      N cold pairs (default: 3)
 //   window_format --indent N     the window's indent size (default: inferred from the text);
-//                                4 is the formatter's own, which needs no re-indentation
+//                                the formatter indents by it (no re-indentation follows)
 //
 // Each of our runs is a fresh process (a child of its own) that opens the window on the text
 // (not timed), then times the command and the undo. The window marks up on the main thread
@@ -36,6 +36,7 @@ qint64 indentSize = 0;
 struct WindowFormatMeasure : QuorvelBench::ProcessMeasure {
     double formatSeconds = 0;  // command to coloured formatted text
     double undoSeconds = 0;  // undo to coloured old text
+    double undoTextSeconds = 0;  // of which the undo itself, to the old text in the view
     bool restored = false;  // the undo gave back every character
 };
 
@@ -62,12 +63,14 @@ void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
     const double formatted = QuorvelBench::now();
     const bool changed = controller.textView()->textStorage().length() != quint64(text.size());
     controller.textView()->textViewUndoManager()->undo();
+    const double undoneText = QuorvelBench::now();
     controller.markupDocumentSynchronously();
     QCoreApplication::processEvents();
     const double undone = QuorvelBench::now();
 
     m.formatSeconds = formatted - start;
     m.undoSeconds = undone - formatted;
+    m.undoTextSeconds = undoneText - formatted;
     m.seconds = undone - start;
     m.restored = changed && controller.XMLText() == text;
     m.ok = true;
@@ -106,7 +109,9 @@ int main(int argc, char** argv)
     std::printf("xmllint --format:            %.3f s  %.0f MB peak\n", reference,
                 medianOf(runs.reference, &ProcessMeasure::peakMB));
     std::printf("window: format + markup      %.3f s\n", medianOf(runs.ours, &WindowFormatMeasure::formatSeconds));
-    std::printf("        undo + markup        %.3f s\n", medianOf(runs.ours, &WindowFormatMeasure::undoSeconds));
+    std::printf("        undo + markup        %.3f s  (the undo itself %.3f s)\n",
+                medianOf(runs.ours, &WindowFormatMeasure::undoSeconds),
+                medianOf(runs.ours, &WindowFormatMeasure::undoTextSeconds));
     std::printf("        in all               %.3f s  %.0f MB peak\n", ours,
                 medianOf(runs.ours, &WindowFormatMeasure::peakMB));
     std::printf("undo gave back the text: %s\n", runs.ours.front().restored ? "yes" : "NO");

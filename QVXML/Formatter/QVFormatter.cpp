@@ -34,24 +34,25 @@ constexpr int FormatterParseOptions = XML_PARSE_RECOVER | XML_PARSE_HUGE;
 // --- Class operations ------------------------------------------------------------------------
 
 QString QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(const QString& text, bool checkForMarkup,
-                                                                      platform::Error* error)
+                                                                      platform::Error* error, const QString& indent)
 {
-    QVFormatter formatter(checkForMarkup);
+    QVFormatter formatter(checkForMarkup, indent);
     formatter.format(text);
     if (error)
         *error = formatter.parseError();
     return formatter.parseCompleted() ? formatter.formattedXMLString() : QString();
 }
 
-QString QVFormatter::formattedXMLStringForDocumentCheckForMarkup(xmlDocPtr document, bool checkForMarkup)
+QString QVFormatter::formattedXMLStringForDocumentCheckForMarkup(xmlDocPtr document, bool checkForMarkup,
+                                                                const QString& indent)
 {
-    return formattedXMLStringForDocument(document, checkForMarkup, false, 0);
+    return formattedXMLStringForDocument(document, checkForMarkup, false, 0, indent.toUtf8());
 }
 
 QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
-                                                   qsizetype expectedLength)
+                                                   qsizetype expectedLength, const QByteArray& indent)
 {
-    if (!document)
+    if (!document || !platform::libxml::FormatDump::isIndentUnit(indent))
         return QString();
     // Laid out in place only when the caller frees the tree next.
     platform::libxml::OwnedTree copy;
@@ -64,15 +65,16 @@ QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool chec
     QVFormatterDumpText text(expectedLength);
     const bool written = platform::libxml::FormatDump::writeFormattedInPlace(
         document, checkForMarkup ? 1 : 0, [&text](const char* data, int length) { return text.append(data, length); },
-        platform::libxml::FormatDump::Encoding::UTF8);
+        platform::libxml::FormatDump::Encoding::UTF8, indent);
     return written ? text.take() : QString();
 }
 
 // --- Life ------------------------------------------------------------------------------------
 
-QVFormatter::QVFormatter(bool checkForMarkup)
+QVFormatter::QVFormatter(bool checkForMarkup, const QString& indent)
     : QVParser(nullptr, platform::URL(), -1, nullptr),
       m_checkForMarkup(checkForMarkup),
+      m_indent(indent.toUtf8()),
       m_entities(std::make_unique<platform::libxml::PlaceholderEntities>())
 {
 }
@@ -196,7 +198,7 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, QByteArray utf8, co
         std::rethrow_exception(exception);
     }
     const qsizetype expectedLength = text.size() + text.size() / 4;
-    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, true, expectedLength);
+    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, true, expectedLength, m_indent);
     return true;
 }
 

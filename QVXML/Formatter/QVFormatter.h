@@ -1,5 +1,7 @@
 // Pretty-prints XML text: a recovery-mode parse into a libxml2 tree, written back by the
-// formatted dump (platform::libxml::FormatDump) with four spaces per level.
+// formatted dump (platform::libxml::FormatDump) with one indent string per level: four spaces
+// unless the caller names its own (the window's indent settings), so that no re-indentation
+// has to follow.
 //
 // The parse goes through a callback table of our own that hands each event to libxml2's tree
 // builder, with these changes:
@@ -47,14 +49,18 @@ public:
     // The formatted text of `text`, or a null string. `error` (may be null) receives the
     // accumulated error, null when the parse was clean: a text and an error can come back
     // together when the text parsed with recoverable errors.
+    // `indent`: one level, spaces and tabs only (any other string formats nothing).
     static QString formattedXMLStringForXMLStringCheckForMarkupError(const QString& text, bool checkForMarkup,
-                                                                     platform::Error* error);
+                                                                     platform::Error* error,
+                                                                     const QString& indent = DefaultIndent);
     // The formatted text of a libxml2 tree, decoded from the dump's own bytes (so its XML
     // declaration names the document's encoding); null when there is no tree or the dump
     // fails. The tree is not changed or freed.
-    static QString formattedXMLStringForDocumentCheckForMarkup(xmlDocPtr document, bool checkForMarkup);
+    static QString formattedXMLStringForDocumentCheckForMarkup(xmlDocPtr document, bool checkForMarkup,
+                                                               const QString& indent = DefaultIndent);
+    static inline const QString DefaultIndent = QStringLiteral("    ");
 
-    explicit QVFormatter(bool checkForMarkup);
+    explicit QVFormatter(bool checkForMarkup, const QString& indent = DefaultIndent);
     ~QVFormatter() override;
 
     // Parses and formats `text`. False only when the text cannot be written in the encoding
@@ -91,7 +97,7 @@ private:
     // `inPlace`: the caller frees the tree next, so it is laid out without a copy;
     // `expectedLength` guesses the text's length (0: no guess).
     static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
-                                                 qsizetype expectedLength);
+                                                 qsizetype expectedLength, const QByteArray& indent);
     xmlParserCtxtPtr context() const;
     // Puts the source's internal subset back into the formatted text; without a declaration to
     // take it, the text is refused.
@@ -139,6 +145,7 @@ private:
     static void end_entity_expansion(void* userData);
 
     bool m_checkForMarkup = true;
+    QByteArray m_indent;  // UTF-8 of one level
     platform::libxml::ParserContext* m_context = nullptr;  // the running parse; not owned
     std::unique_ptr<platform::libxml::SourceLines> m_lines;  // of the running parse's text
     std::unique_ptr<platform::libxml::PlaceholderEntities> m_entities;  // made with the formatter

@@ -110,10 +110,10 @@ private:
 // --- Class operations ------------------------------------------------------------------------
 
 QString QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(const QString& html, bool checkForMarkup,
-                                                                        platform::Error* error)
+                                                                        platform::Error* error, const QString& indent)
 {
     xmlDocPtr document = parseError(html, error);
-    QString xml = QVFormatter::formattedXMLStringForDocumentCheckForMarkup(document, checkForMarkup);
+    QString xml = QVFormatter::formattedXMLStringForDocumentCheckForMarkup(document, checkForMarkup, indent);
     if (!xml.isNull() && QVFormatter::endsLinesWithCRLF(html))
         xml.replace(u'\n', QStringLiteral("\r\n"));
     if (!xml.isNull() && error)

@@ -43,9 +43,10 @@ class QVHTMLParser {
 public:
     // The formatted XML of `html`, or a null string. `error` (may be null) receives the
     // parse's problems only when no text comes back: a successful conversion reports no
-    // error, even when the HTML had recoverable problems.
+    // error, even when the HTML had recoverable problems. `indent`: one level (QVFormatter).
     static QString formattedXMLStringForHTMLStringCheckForMarkupError(const QString& html, bool checkForMarkup,
-                                                                      platform::Error* error);
+                                                                      platform::Error* error,
+                                                                      const QString& indent = QStringLiteral("    "));
     // The tree of `html`, which the caller frees (xmlFreeDoc), or null when the parse did not
     // reach the end of the text. `error` (may be null) receives the accumulated problems.
     static xmlDocPtr parseError(const QString& html, platform::Error* error);

@@ -323,9 +323,7 @@ void QVFindReplacePanel::replaceAll(bool inSelection)
         qvBeep();
         return;
     }
-    // One change and one undo step over the span from the first match to the last; only the
-    // matches themselves are edited.
-    const Range span{matches.front().range.location, matches.back().range.end() - matches.front().range.location};
+    // One change and one undo step over the span from the first match to the last.
     std::vector<Range> ranges;
     QStringList strings;
     ranges.reserve(matches.size());
@@ -337,7 +335,7 @@ void QVFindReplacePanel::replaceAll(bool inSelection)
         growth += match.replacement.size() - qint64(match.range.length);
     }
     m_view->breakUndoCoalescing();
-    if (!m_view->replaceRangesWithStringsInSpan(ranges, strings, span)) {
+    if (!m_view->changeTextInRangesInBulk(ranges, strings)) {
         qvBeep();
         return;
     }
@@ -345,6 +343,6 @@ void QVFindReplacePanel::replaceAll(bool inSelection)
     if (inSelection)
         m_view->setSelectedRange(Range{selection.location, quint64(qint64(selection.length) + growth)});
     else
-        m_view->setSelectedRange(Range{span.location, 0});
+        m_view->setSelectedRange(Range{ranges.front().location, 0});
     setStatus(QStringLiteral("%1 replaced").arg(matches.size()));
 }

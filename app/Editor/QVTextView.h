@@ -105,6 +105,12 @@ public:
     bool changeTextInRangeReplacementStringRegisterUndoAction(platform::Range range, const QString& string,
                                                               bool registerUndo);
 
+    // Bulk edits (QVTextViewBulkEdit.cpp): replaces each range (ascending, not overlapping) by
+    // its string as one change and one undo step over the span from the first range to the
+    // last, through the change point's bulk path (no document edit per range). False when
+    // refused or the ranges break the rules.
+    bool changeTextInRangesInBulk(const std::vector<platform::Range>& ranges, const QStringList& strings);
+
     // --- Selection (model units) ------------------------------------------------------------
     platform::Range selectedRange() const;
     void setSelectedRange(platform::Range range);
@@ -598,12 +604,6 @@ public:
     // and find, 7 use selection for find, 8 replace all in selection. Replacing all is one
     // undo step, made with automatic markup off and a "Replacing..." progress.
     void performFindPanelAction(int tag);
-    // Replaces each range (ascending, not overlapping) by its string as one change whose undo
-    // is one step over `span` (the smallest range holding them all): the characters between
-    // the ranges are left in place, so that Qt's document edits a few characters per range
-    // rather than the whole span. False when refused.
-    bool replaceRangesWithStringsInSpan(const std::vector<platform::Range>& ranges, const QStringList& strings,
-                                        platform::Range span);
     QVFindReplacePanel* findPanel();
 
     // Drawing and menu validation: the caret's line rectangle (viewport coordinates), empty
@@ -654,6 +654,8 @@ private:
     // platform::TextChangeGate
     bool shouldChangeTextInRangesReplacementStrings(const std::vector<platform::Range>& ranges,
                                                     const QStringList& strings) override;
+    // The undo of a bulk change: the span's old text back over its new text, one step.
+    bool shouldChangeTextInSpanToLength(platform::Range span, quint64 newLength) override;
     // platform::TextStorageObserver
     void textStorageDidReplaceCharacters(platform::TextStorage&, const platform::TextStorageReplacement&) override;
     void textStorageDidChangeAttributes(platform::TextStorage& storage, platform::Range range) override;

@@ -17,9 +17,8 @@
 //
 // Re-indenting ranges reads the node values of the installed markup result's text when it is
 // the view's text, else those of the view's own storage (which follow every edit). It computes
-// every line's indentation first, then makes one change: the gate hears each widened range
-// and its new text (one undo step that puts the old text back), and the storage replaces only
-// the indentations that differ, so colours and node values of the rest stay in place.
+// every line's indentation first, then makes one bulk change of the indentations that differ
+// (one undo step that puts the old text back; colours and node values of the rest stay).
 #include "app/Editor/QVTextView.h"
 
 #include "QVServices/QVErrorRecoveryAttempter.h"
@@ -400,37 +399,20 @@ bool QVTextView::indentRangesBreakUndoCoalescing(const std::vector<Range>& range
     }
 
     if (!edits.empty()) {
-        // The new text of each block, for the gate and the undo step.
-        QStringList texts;
-        auto edit = edits.rbegin();  // ascending
-        for (const Range& block : blocks) {
-            QString rewritten;
-            quint64 copied = block.location;
-            for (; edit != edits.rend() && edit->oldIndent.location < block.end(); ++edit) {
-                rewritten += text.substring(Range{copied, edit->oldIndent.location - copied});
-                rewritten += edit->newIndent;
-                copied = edit->oldIndent.end();
-            }
-            rewritten += text.substring(Range{copied, block.end() - copied});
-            texts.append(rewritten);
+        // One bulk change of the indentations that differ: one undo step over the span from
+        // the first to the last, colours and node values of the rest in place.
+        std::vector<Range> ranges;
+        QStringList strings;
+        ranges.reserve(edits.size());
+        strings.reserve(qsizetype(edits.size()));
+        for (auto edit = edits.rbegin(); edit != edits.rend(); ++edit) {
+            ranges.push_back(edit->oldIndent);
+            strings.append(edit->newIndent);
         }
         const bool automaticMarkupOff = linesWalked > 1 && controller;
         if (automaticMarkupOff)
             controller->disableAutomaticMarkup();
-        if (shouldChangeTextInRangesReplacementStringsRegisterUndoAction(blocks, texts, true)) {
-            m_changePoint->flushPendingViewEdits();
-            // Each replacement is mirrored into Qt's document at a few microseconds: a change
-            // of many lines reports its progress as it goes.
-            constexpr size_t ReportEvery = 4096;
-            m_textStorage->beginEditing();
-            for (size_t i = 0; i < edits.size(); ++i) {
-                m_textStorage->replaceCharacters(edits[i].oldIndent, edits[i].newIndent);
-                if (controller && (i + 1) % ReportEvery == 0)
-                    controller->synchronousActivityDidProgressToStageOf(double(100 * (i + 1) / edits.size()), 100);
-            }
-            m_textStorage->endEditing();
-            didChangeText();
-        }
+        changeTextInRangesInBulk(ranges, strings);
         if (automaticMarkupOff)
             controller->enableAutomaticMarkup(true);
         if (controller)

@@ -182,28 +182,6 @@ bool QVTextView::performMovementKey(QKeyEvent* event)
     return true;
 }
 
-bool QVTextView::replaceRangesWithStringsInSpan(const std::vector<Range>& ranges, const QStringList& strings,
-                                                Range span)
-{
-    if (ranges.empty() || span.isNotFound() || span.end() > m_textStorage->length())
-        return false;
-    // The gate registers the undo of the whole span and reads only the length of its new
-    // text: a filler of that length stands in for it (the text itself is never built).
-    qint64 length = qint64(span.length);
-    for (size_t i = 0; i < ranges.size(); ++i)
-        length += strings[qsizetype(i)].size() - qint64(ranges[i].length);
-    const QString replaced(qsizetype(std::max<qint64>(length, 0)), u' ');
-    if (!shouldChangeTextInRangeReplacementString(span, replaced))
-        return false;
-    m_changePoint->flushPendingViewEdits();
-    m_textStorage->beginEditing();
-    for (size_t i = ranges.size(); i-- > 0;)
-        m_textStorage->replaceCharacters(ranges[i], strings[qsizetype(i)]);
-    m_textStorage->endEditing();
-    didChangeText();
-    return true;
-}
-
 // --- Find panel -----------------------------------------------------------------------------
 
 QVFindReplacePanel* QVTextView::findPanel()

@@ -263,6 +263,9 @@ void QVMarkupExchange::markupDocumentAsynchronously()
 
 void QVMarkupExchange::markupDocumentSynchronously()
 {
+    // This markup reads the text as it is now: a markup scheduled for it would repeat it.
+    safelyCancelDocumentMarkupTimer();
+    m_fullMarkupRequired = false;
     auto xml = std::make_shared<QVXML>();
     xml->markupURLSupplementalDTDVersionVersionCheck(m_delegate->markupText(), m_delegate->documentFileURL(), nullptr,
                                                      documentVersion(), nullptr);

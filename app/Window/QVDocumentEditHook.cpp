@@ -306,6 +306,20 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
     markup->raiseDocumentVersion();
     ++m_statistics.edits;
 
+    // A change over a large span (a bulk change, a formatted text, their undo) is left to one
+    // full markup: the engine would re-read most of the text anyway.
+    if (editedRange.length > platform::TextStorage::OmittedViewTextLength) {
+        m_lastEditClass = "";
+        m_lastEditHandled = false;
+        markup->setFullMarkupRequired(true);
+        if (!m_completionQueued) {
+            m_completionQueued = true;
+            QMetaObject::invokeMethod(&m_context, [this] { textStorageProcessingDidComplete(); }, Qt::QueuedConnection);
+        }
+        if (!m_controller.hasMarkedText())
+            markup->scheduleDocumentMarkup();
+        return;
+    }
     std::unique_ptr<QVEdit> edit;
     std::optional<platform::AttributedString> fragment;
     // Text not coloured since the last markup result may still hold tags of the tree it

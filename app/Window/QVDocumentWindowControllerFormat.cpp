@@ -1,8 +1,9 @@
 // QVDocumentWindowController: formatting and XHTML conversion of the whole text, and the save
 // panel's accessory (file format, encoding, hidden files).
 //
-// A format is one undo step: coalescing is broken before and after it, and the re-indentation
-// that follows joins the replacement's step. Automatic markup is off while the text is
+// A format is one undo step: coalescing is broken before and after it. The formatter indents
+// by the window's own indent settings, so no re-indentation follows (only an indent size too
+// large for one level of the formatter is re-indented afterwards, joining the step). Automatic markup is off while the text is
 // replaced and always comes back on (a scope guard), so a failure never leaves a window that
 // no longer colours itself; a failure is reported as one.
 #include "QVServices/QVSLog.h"
@@ -31,8 +32,8 @@
 
 namespace {
 
-// The formatter's indentation: re-indenting to these settings would change nothing.
-constexpr qint64 FormatterIndentSize = 4;
+// Indent sizes up to this are one level of the formatter's own indentation.
+constexpr quint64 LargestFormatterIndentSize = 64;
 
 struct FormatCommand {
     const char* command;
@@ -103,9 +104,13 @@ bool QVDocumentWindowController::formatAllowUndoStrictCheckForMarkupError(bool h
     try {
         platform::Error problem;
         const QString source = XMLText();
+        const bool ownIndent = m_text->indentSize() <= LargestFormatterIndentSize;
+        const QString indent = !ownIndent           ? QVFormatter::DefaultIndent
+            : m_text->usesSoftTabs()                ? QString(qsizetype(m_text->indentSize()), u' ')
+                                                    : QStringLiteral("\t");
         const QString result = html
-            ? QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(source, checkForMarkup, &problem)
-            : QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(source, checkForMarkup, &problem);
+            ? QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(source, checkForMarkup, &problem, indent)
+            : QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(source, checkForMarkup, &problem, indent);
         if (result.isEmpty()) {
             if (problem.isNull())
                 problem = platform::Error(
@@ -147,9 +152,9 @@ bool QVDocumentWindowController::formatAllowUndoStrictCheckForMarkupError(bool h
             }
             QVMutableAttributedStringExtensions::setInnermostIncompleteNode(m_text->textStorage(), nullptr);
         }
-        // The formatter indents by four spaces; any other setting re-indents on a markup of
-        // the new text (the indenter reads its nodes).
-        if (m_text->indentSize() != FormatterIndentSize || !m_text->usesSoftTabs()) {
+        // A size beyond the formatter's re-indents on a markup of the new text (the indenter
+        // reads its nodes).
+        if (!ownIndent) {
             markupDocumentSynchronously();
             m_text->indentAllBreakUndoCoalescing(false);
         }
@@ -242,6 +247,15 @@ void QVDocumentWindowController::buildFormatMenu()
         menu->addAction(action);
     }
     router.watchMenu(menu);
+    // Reload (back to the file as saved) in the File menu, after Close.
+    for (QAction* item : m_window->menuBar()->actions()) {
+        if (!item->menu() || item->text() != QLatin1String("File"))
+            continue;
+        QAction* reload = router.actionForCommand(QStringLiteral("qvReload"));
+        reload->setText(QStringLiteral("Reload"));
+        item->menu()->addAction(reload);
+        break;
+    }
 }
 
 // --- The save panel -------------------------------------------------------------------------

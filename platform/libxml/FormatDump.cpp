@@ -4,6 +4,7 @@
 
 #include <QByteArray>
 
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -127,12 +128,15 @@ void linkBefore(xmlNodePtr node, xmlNodePtr parent, xmlNodePtr next)
         parent->last = node;
 }
 
-// The text of the line break and indentation of each level ("\n" and four spaces per
+// The text of the line break and indentation of each level ("\n" and the indent unit once per
 // level). In a document with a name dictionary the texts live in it and text nodes share
 // them, as libxml2's parser does for white space; otherwise each node gets a copy.
 class Indentation {
 public:
-    explicit Indentation(xmlDocPtr document) : m_document(document), m_dictionary(document->dict) {}
+    Indentation(xmlDocPtr document, const QByteArray& unit)
+        : m_document(document), m_dictionary(document->dict), m_unit(unit)
+    {
+    }
 
     // Makes `node`, a text node, hold the indentation of `level`.
     void assign(xmlNodePtr node, int level)
@@ -157,7 +161,7 @@ private:
     const xmlChar* line(int level)
     {
         while (int(m_lines.size()) <= level)
-            m_lines.push_back('\n' + QByteArray(4 * int(m_lines.size()), ' '));
+            m_lines.push_back('\n' + m_unit.repeated(qsizetype(m_lines.size())));
         return literal(m_lines[size_t(level)].constData());
     }
 
@@ -172,6 +176,7 @@ private:
 
     xmlDocPtr m_document;
     xmlDictPtr m_dictionary;
+    QByteArray m_unit;
     std::vector<QByteArray> m_lines;
     std::vector<const xmlChar*> m_shared;
 };
@@ -253,9 +258,9 @@ void indent(xmlNodePtr element, int level, bool checkForMarkup, bool preserve, I
     }
 }
 
-void layOut(xmlDocPtr document, bool checkForMarkup)
+void layOut(xmlDocPtr document, bool checkForMarkup, const QByteArray& indentUnit)
 {
-    Indentation indentation(document);
+    Indentation indentation(document, indentUnit);
     for (xmlNodePtr child = document->children; child; child = child->next) {
         if (child->type == XML_ELEMENT_NODE)
             indent(child, 0, checkForMarkup, false, indentation);
@@ -337,7 +342,7 @@ void FormatDump::dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* siz
     const bool written = writeFormattedInPlace(copy, checkForMarkup, [&](const char* data, int length) {
         bytes.append(data, length);
         return true;
-    });
+    }, Encoding::Declared, DefaultIndentUnit);
     xmlFreeDoc(copy);
     if (!written || bytes.isEmpty())
         return;
@@ -349,12 +354,17 @@ void FormatDump::dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* siz
 }
 
 bool FormatDump::writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write,
-                                       Encoding encoding)
+                                       Encoding encoding, const QByteArray& indentUnit)
 {
-    if (!document)
+    if (!document || !isIndentUnit(indentUnit))
         return false;
-    layOut(document, checkForMarkup != 0);
+    layOut(document, checkForMarkup != 0, indentUnit);
     return save(document, write, encoding);
+}
+
+bool FormatDump::isIndentUnit(const QByteArray& unit)
+{
+    return std::all_of(unit.begin(), unit.end(), [](char c) { return c == ' ' || c == '\t'; });
 }
 
 }  // namespace platform::libxml

@@ -1,7 +1,8 @@
 // Serialising a libxml2 document with the formatter's check-for-markup flag: the
 // xmlDocDumpFormatMemory call with a fifth argument.
 //
-// format 0 is libxml2's plain dump. format 1 indents by four spaces per level, every
+// format 0 is libxml2's plain dump. format 1 indents by an indent unit per level (four spaces
+// unless the caller names another of spaces and tabs), every
 // element child, comment and processing instruction on a line of its own:
 //   checkForMarkup 1 ("Format"): re-indents the elements whose content is elements,
 //     comments, processing instructions and white-space-only text; an element holding any
@@ -17,6 +18,8 @@
 // character reference); an HTML document is written as XML, and so is a document whose
 // DOCTYPE names an XHTML DTD (libxml2's XHTML rules would add a <meta> element).
 #pragma once
+
+#include <QByteArray>
 
 #include <functional>
 
@@ -45,9 +48,15 @@ public:
     static void dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* size, int format, int checkForMarkup);
     // Format 1 without the copy, for a caller that frees the document next: the document's
     // own white space is laid out, and the bytes go to `write`. False when the dump failed
-    // (an encoding libxml2 cannot write, or `write` refused).
+    // (an encoding libxml2 cannot write, or `write` refused) or `indentUnit` is not an indent
+    // unit.
     static bool writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write,
-                                      Encoding encoding = Encoding::Declared);
+                                      Encoding encoding = Encoding::Declared,
+                                      const QByteArray& indentUnit = DefaultIndentUnit);
+
+    // One level of indentation: only spaces and tabs (anything else would be content).
+    static inline const QByteArray DefaultIndentUnit = QByteArrayLiteral("    ");
+    static bool isIndentUnit(const QByteArray& unit);
 };
 
 }  // namespace platform::libxml

@@ -18,6 +18,9 @@ public:
     // (one per range). Nothing has changed yet; answering false leaves everything as it is.
     virtual bool shouldChangeTextInRangesReplacementStrings(const std::vector<Range>& ranges,
                                                             const QStringList& strings) = 0;
+    // Whether `span` (text before the change) may become a text of `newLength` code units
+    // through a bulk change of many ranges inside it (TextChangePoint::changeTextInRangesInBulk).
+    virtual bool shouldChangeTextInSpanToLength(Range span, quint64 newLength) = 0;
     // The change has been made and processed.
     virtual void didChangeText() {}
 };

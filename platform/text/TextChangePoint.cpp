@@ -150,6 +150,25 @@ void TextChangePoint::completeViewAround(const TextStorageReplacement& replaceme
     --m_mirroring;
 }
 
+void TextChangePoint::reloadViewFrom(quint64 viewLocation)
+{
+    // The document's text before the window of the change is unchanged, and so is the map
+    // there; a lagging document is cut where it ends.
+    const quint64 cut = std::min(viewLocation, heldViewLength());
+    ++m_mirroring;
+    QTextCursor cursor(&m_view);
+    cursor.setPosition(int(cut));
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
+    m_heldModel = m_storage.positionMap().modelPositionForViewPosition(cut);
+    m_viewComplete = false;
+    const quint64 length = m_storage.length();
+    appendToView(length - m_heldModel > LazyLength ? cutAfter(m_storage.string(), m_heldModel + HeadLength) : length);
+    --m_mirroring;
+    if (!m_viewComplete)
+        scheduleSlice();
+}
+
 TextChangePoint::~TextChangePoint()
 {
     m_storage.removeObserver(this);
@@ -191,6 +210,22 @@ bool TextChangePoint::changeTextInRangesReplacementStrings(const std::vector<Ran
     return true;
 }
 
+bool TextChangePoint::changeTextInRangesInBulk(const std::vector<Range>& ranges, const QStringList& strings,
+                                               const TextAttributes* attributes)
+{
+    flushPendingViewEdits();
+    const qint64 newLength = m_storage.bulkSpanLength(ranges, strings);
+    if (newLength < 0)
+        return false;
+    const Range span{ranges.front().location, ranges.back().end() - ranges.front().location};
+    if (m_gate && !m_gate->shouldChangeTextInSpanToLength(span, quint64(newLength)))
+        return false;
+    m_storage.replaceCharactersInRanges(ranges, strings, attributes);
+    if (m_gate)
+        m_gate->didChangeText();
+    return true;
+}
+
 void TextChangePoint::textStorageDidReplaceCharacters(TextStorage&, const TextStorageReplacement& replacement)
 {
     if (m_viewHoldsNextReplacement) {
@@ -200,7 +235,8 @@ void TextChangePoint::textStorageDidReplaceCharacters(TextStorage&, const TextSt
         return;
     }
     // A lagging document is completed even then: its end may have become the CR of a pair.
-    if (replacement.viewRange.length == 0 && replacement.viewText.isEmpty() && m_viewComplete)
+    if (replacement.viewRange.length == 0 && replacement.viewText.isEmpty() && !replacement.viewTextOmitted
+        && m_viewComplete)
         return;
     if (m_inViewChange) {
         putOff(replacement);
@@ -233,6 +269,10 @@ void TextChangePoint::textStorageDidEndProcessing(TextStorage&)
 
 void TextChangePoint::applyToView(const TextStorageReplacement& replacement)
 {
+    if (replacement.viewTextOmitted) {
+        reloadViewFrom(replacement.viewRange.location);
+        return;
+    }
     if (!m_viewComplete) {
         completeViewAround(replacement);
         return;

@@ -21,6 +21,11 @@
 // Replacements that the storage makes while Qt is still inside its own edit are applied to
 // the view just after it (flushPendingViewEdits runs before any new input).
 //
+// A change of many ranges made in bulk, or any replacement too large to carry its view text,
+// reaches the document as a reload of its text from the first changed line on: what follows
+// is read again from the storage, lazily as below, so no change costs a document edit per
+// range and the undo holds one step.
+//
 // A large text set at once (the storage's whole text replaced, or given at construction) is
 // shown by its head first: the document gets about a screen's worth, and the rest is appended
 // in slices on later turns of the event loop, a few milliseconds each, so a window paints its
@@ -71,6 +76,14 @@ public:
                                               const TextAttributes* attributes = nullptr);
     bool changeTextInRangeReplacementString(Range range, const QString& string,
                                             const TextAttributes* attributes = nullptr);
+    // The bulk form for changes of many lines (re-indenting, replacing all): `ranges`
+    // ascending and not overlapping. The gate hears the span from the first range to the last
+    // and its new length (one undo step); the storage rebuilds the span in one pass
+    // (TextStorage::replaceCharactersInRanges) and the document reads the text again from the
+    // span's line on, lazily as a large text set at once. False when the ranges break the
+    // rules or the gate refused.
+    bool changeTextInRangesInBulk(const std::vector<Range>& ranges, const QStringList& strings,
+                                  const TextAttributes* attributes = nullptr);
 
     // Applies view edits that were put off while Qt was changing the document.
     void flushPendingViewEdits();
@@ -96,6 +109,9 @@ private:
     void appendSlice();
     // A replacement while the document lags: cut it where the change begins and complete it.
     void completeViewAround(const TextStorageReplacement& replacement);
+    // A replacement without its view text: the document drops its text from `viewLocation`
+    // (a line start) on and reads it again, lazily when it is large.
+    void reloadViewFrom(quint64 viewLocation);
     void applyToView(const TextStorageReplacement& replacement);
     void viewContentsChanged(int from, int removed, int added);
     void putOff(const TextStorageReplacement& replacement);

@@ -110,24 +110,127 @@ TextStorageReplacement TextStorage::viewReplacement(Range window, const QString&
 void TextStorage::replace(Range range, QStringView text, unsigned mask, const std::function<void(quint64)>& layRuns)
 {
     const qint64 delta = qint64(text.size()) - qint64(range.length);
-    // The view text of the line-end-aligned window around the range, before and after.
+    // The view text of the line-end-aligned window around the range, before and after; that
+    // of a large replacement is left for the view to read again (not that of a small one in a
+    // long line, which the view edits in place).
     const Range window = alignedToLineEnds(m_text, range);
     const Range oldViewRange = m_map.viewRangeForModelRange(window);
-    const QString oldViewText = m_observers.empty() ? QString() : viewTextForModelText(m_text, window);
+    const bool omitted = range.length > OmittedViewTextLength || quint64(text.size()) > OmittedViewTextLength;
+    const QString oldViewText =
+        m_observers.empty() || omitted ? QString() : viewTextForModelText(m_text, window);
 
     m_text.replace(range, text);
     m_map.didReplace(m_text, range, quint64(text.size()));
     m_runs.remove(range);
     layRuns(range.location);
 
-    if (!m_observers.empty()) {
-        TextStorageReplacement replacement = viewReplacement(window, oldViewText, oldViewRange, delta);
-        replacement.range = range;
-        replacement.insertedLength = quint64(text.size());
-        for (TextStorageObserver* observer : std::vector(m_observers))
-            observer->textStorageDidReplaceCharacters(*this, replacement);
-    }
+    reportReplacement(range, quint64(text.size()), window, oldViewText, oldViewRange, omitted);
     edited(mask, range, delta);
+}
+
+void TextStorage::reportReplacement(Range range, quint64 insertedLength, Range window, const QString& oldViewText,
+                                    Range oldViewRange, bool viewTextOmitted)
+{
+    if (m_observers.empty())
+        return;
+    const qint64 delta = qint64(insertedLength) - qint64(range.length);
+    TextStorageReplacement replacement;
+    if (viewTextOmitted) {
+        replacement.viewRange = oldViewRange;
+        replacement.viewTextOmitted = true;
+    } else {
+        replacement = viewReplacement(window, oldViewText, oldViewRange, delta);
+    }
+    replacement.range = range;
+    replacement.insertedLength = insertedLength;
+    for (TextStorageObserver* observer : std::vector(m_observers))
+        observer->textStorageDidReplaceCharacters(*this, replacement);
+}
+
+qint64 TextStorage::bulkSpanLength(const std::vector<Range>& ranges, const QStringList& strings) const
+{
+    if (ranges.empty() || qsizetype(ranges.size()) != strings.size())
+        return -1;
+    quint64 previousEnd = 0;
+    qint64 delta = 0;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        const Range range = ranges[i];
+        if (range.isNotFound() || range.location < previousEnd || range.length > length()
+            || range.location > length() - range.length)
+            return -1;
+        previousEnd = range.end();
+        delta += strings[qsizetype(i)].size() - qint64(range.length);
+    }
+    return qint64(ranges.back().end() - ranges.front().location) + delta;
+}
+
+bool TextStorage::replaceCharactersInRanges(const std::vector<Range>& ranges, const QStringList& strings,
+                                            const TextAttributes* attributes)
+{
+    const qint64 newLength = bulkSpanLength(ranges, strings);
+    if (newLength < 0)
+        return false;
+    const Range span{ranges.front().location, ranges.back().end() - ranges.front().location};
+    if (quint64(ranges.size()) * PerRangeViewCost < length() - span.location) {
+        // Few ranges before much text: the view edits each in place rather than read all that
+        // text again.
+        beginEditing();
+        for (size_t i = ranges.size(); i-- > 0;) {
+            if (attributes)
+                replaceCharacters(ranges[i], strings[qsizetype(i)], *attributes);
+            else
+                replaceCharacters(ranges[i], strings[qsizetype(i)]);
+        }
+        endEditing();
+        return true;
+    }
+
+    // The span's new text and its runs: the kept text keeps its runs, each new text takes the
+    // given attributes or those it inherits.
+    struct Run {
+        quint64 length;
+        TextAttributes attributes;
+    };
+    QString text;
+    text.reserve(qsizetype(newLength));
+    std::vector<Run> runs;
+    const auto addRun = [&runs](quint64 length, const TextAttributes& a) {
+        if (!runs.empty() && runs.back().attributes == a)
+            runs.back().length += length;
+        else
+            runs.push_back({length, a});
+    };
+    const auto keep = [&](Range kept) {
+        m_text.forEachPiece(kept, [&](QStringView piece, quint64) {
+            text.append(piece);
+            return true;
+        });
+        m_runs.forEachRun(kept, [&](Range run, const TextAttributes& a) { addRun(run.length, a); });
+    };
+    quint64 copied = span.location;
+    for (size_t i = 0; i < ranges.size(); ++i) {
+        keep(Range{copied, ranges[i].location - copied});
+        const QString& string = strings[qsizetype(i)];
+        text.append(string);
+        if (!string.isEmpty())
+            addRun(quint64(string.size()), attributes ? *attributes : inheritedAttributes(ranges[i]));
+        copied = ranges[i].end();
+    }
+
+    const Range window = alignedToLineEnds(m_text, span);
+    const Range oldViewRange = m_map.viewRangeForModelRange(window);
+    m_text.replace(span, text);
+    m_map.didReplace(m_text, span, quint64(text.size()));
+    m_runs.remove(span);
+    quint64 at = span.location;
+    for (const Run& run : runs) {
+        m_runs.insert(at, run.length, run.attributes);
+        at += run.length;
+    }
+
+    reportReplacement(span, quint64(text.size()), window, QString(), oldViewRange, true);
+    edited(EditedCharacters, span, qint64(text.size()) - qint64(span.length));
+    return true;
 }
 
 void TextStorage::changeAttributes(Range range, const std::function<TextAttributes(const TextAttributes&)>& change)

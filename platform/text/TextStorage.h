@@ -29,6 +29,8 @@
 #include "platform/text/TextStorageObserver.h"
 #include "platform/text/TextBuffer.h"
 
+#include <QStringList>
+
 #include <functional>
 #include <vector>
 
@@ -76,6 +78,23 @@ public:
     // The same with an attributed text, attributes included.
     void replaceCharacters(Range range, const AttributedString& text);
 
+    // Bulk edits: many ranges replaced as one replacement of the span from the first range's
+    // start to the last one's end. The span's new text is built in one pass; observers hear
+    // one replacement of the span without its view text (TextStorageReplacement), the
+    // delegate one edit. Few ranges before a long rest of the text (fewer than one per
+    // PerRangeViewCost code units from the span on) are replaced one by one instead, each
+    // with its view text, in one editing group (the delegate still hears one edit). `ranges` ascending, not overlapping, inside the text, one string
+    // each; each new text takes `attributes` when given, else those of the text it replaces
+    // (as replaceCharacters). False, changing nothing, for ranges that break these rules.
+    bool replaceCharactersInRanges(const std::vector<Range>& ranges, const QStringList& strings,
+                                   const TextAttributes* attributes = nullptr);
+    // The new length of the span of such ranges, or -1 when they break the rules.
+    qint64 bulkSpanLength(const std::vector<Range>& ranges, const QStringList& strings) const;
+    // What re-reading the view costs, in code units, against one view edit in place.
+    static constexpr quint64 PerRangeViewCost = 4096;
+    // A replacement of more code units than this, or by more, omits its view text.
+    static constexpr quint64 OmittedViewTextLength = 256 * 1024;
+
     void setAttributes(const TextAttributes& attributes, Range range);
     void addAttribute(const QString& name, const QVariant& value, Range range);
     void addAttributes(const TextAttributes& attributes, Range range);
@@ -105,6 +124,10 @@ private:
     TextAttributes inheritedAttributes(Range range) const;
     // The replacement itself: text, map and runs (the runs by `layRuns` over the new text).
     void replace(Range range, QStringView text, unsigned mask, const std::function<void(quint64)>& layRuns);
+    // Tells the observers of a replacement of `range`, whose view text was `oldViewRange`
+    // over `window` before; `viewTextOmitted` when the view is to read it again.
+    void reportReplacement(Range range, quint64 insertedLength, Range window, const QString& oldViewText,
+                           Range oldViewRange, bool viewTextOmitted);
     TextStorageReplacement viewReplacement(Range window, const QString& oldViewText, Range oldViewRange,
                                            qint64 delta) const;
     void changeAttributes(Range range, const std::function<TextAttributes(const TextAttributes&)>& change);

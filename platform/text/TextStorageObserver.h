@@ -18,11 +18,16 @@ class TextStorage;
 // of the view text: `viewRange` of the view text before the replacement is to be replaced
 // by `viewText` (both may be empty when the view text did not change, as when an LF joins a
 // CR into a pair).
+//
+// A large replacement (a bulk change of many ranges, a text set over most of a document) does
+// not carry its view text: `viewText` is empty, `viewTextOmitted` is set, and the view text
+// from `viewRange.location` to the end is to be read again from the storage.
 struct TextStorageReplacement {
     Range range;                // of the model text before the replacement
     quint64 insertedLength = 0; // code units that replaced it
     Range viewRange;
     QString viewText;
+    bool viewTextOmitted = false;
 };
 
 class TextStorageObserver {

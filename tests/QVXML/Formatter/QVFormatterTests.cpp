@@ -1,6 +1,7 @@
 // The formatter: layouts of both modes, references kept exactly as written (also after
 // errors), encodings, nothing external read, and no formatted text where data would be lost.
 #include "QVXML/Formatter/QVFormatter.h"
+#include "QVXML/Formatter/QVHTMLParser.h"
 
 #include "../Parser/ParserTestSupport.h"
 #include "common/TestEnvironment.h"
@@ -109,6 +110,39 @@ TEST(QVFormatter, FormattingAFormattedDocumentChangesNothing)
             EXPECT_EQ(format(once, checkForMarkup).text, once);
         }
     }
+}
+
+// One level is the indent string the caller names; only spaces and tabs are layout, so any
+// other string formats nothing. Text inside a mixed element is left alone whatever the unit.
+TEST(QVFormatter, IndentStringIsOneLevel)
+{
+    const QString input = QStringLiteral("<r><a><b/></a><p>x <i>y</i>\n z</p></r>");
+    struct Case {
+        QString indent;
+        const char* expected;  // null: no text
+    };
+    const Case cases[] = {
+        {QStringLiteral("    "), "<r>\n    <a>\n        <b/>\n    </a>\n    <p>x <i>y</i>\n z</p>\n</r>\n"},
+        {QStringLiteral("\t"), "<r>\n\t<a>\n\t\t<b/>\n\t</a>\n\t<p>x <i>y</i>\n z</p>\n</r>\n"},
+        {QStringLiteral(" \t"), "<r>\n \t<a>\n \t \t<b/>\n \t</a>\n \t<p>x <i>y</i>\n z</p>\n</r>\n"},
+        {QString(), "<r>\n<a>\n<b/>\n</a>\n<p>x <i>y</i>\n z</p>\n</r>\n"},
+        {QStringLiteral("--"), nullptr},
+        {QStringLiteral("\u00a0"), nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.indent.toStdString());
+        const QString text =
+            QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(input, true, nullptr, c.indent);
+        if (!c.expected) {
+            EXPECT_TRUE(text.isNull());
+            continue;
+        }
+        EXPECT_EQ(text, declaration + QString::fromUtf8(c.expected));
+    }
+    // The HTML converter takes the same string.
+    EXPECT_TRUE(QVHTMLParser::formattedXMLStringForHTMLStringCheckForMarkupError(
+                    QStringLiteral("<html><body><p>x</p></body></html>"), true, nullptr, QStringLiteral("\t"))
+                    .contains(QStringLiteral("\n\t<body>")));
 }
 
 // "Format" leaves every element that holds text exactly as written, whatever is inside.

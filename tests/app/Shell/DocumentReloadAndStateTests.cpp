@@ -10,6 +10,8 @@
 #include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Window/QVAlert.h"
+#include "app/Window/QVCommandRouter.h"
+#include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 
 #include "QVServices/QVSURLCache.h"
@@ -17,7 +19,10 @@
 
 #include <QDateTime>
 #include <QLabel>
+#include <QMenu>
+#include <QMenuBar>
 #include <QSaveFile>
+#include <QScrollBar>
 #include <QTest>
 
 using namespace QuorvelTest;
@@ -134,6 +139,40 @@ TEST_F(DocumentOnDisk, AnEditedWindowAsksBeforeReloading)
     EXPECT_FALSE(document->isDocumentEdited());
 }
 
+// File > Reload, after Close, goes back to the file as saved (asking first when edited); an
+// untitled window has no file to reload from.
+TEST_F(DocumentOnDisk, TheFileMenusReloadGoesBackToTheSavedFile)
+{
+    const auto document = openEditor(file("a.xml", "<r/>"));
+    ASSERT_TRUE(document);
+    QVDocumentWindowController* window = document->windowController();
+    QMenu* fileMenu = nullptr;
+    for (QAction* item : window->window()->findChild<QMenuBar*>()->actions())
+        if (item->menu() && item->text() == "File")
+            fileMenu = item->menu();
+    ASSERT_TRUE(fileMenu);
+    QStringList titles;
+    for (QAction* item : fileMenu->actions())
+        titles.append(item->text());
+    ASSERT_GE(titles.indexOf("Reload"), 1);
+    EXPECT_EQ(titles.indexOf("Reload"), titles.indexOf("Close") + 1);
+    QAction* reload = fileMenu->actions().at(titles.indexOf("Reload"));
+    QVCommandRouter::sharedRouter().validateMenu(fileMenu);
+    EXPECT_TRUE(reload->isEnabled());
+
+    window->textView()->setSelectedRange({0, 0});
+    QTest::keyClicks(window->textView(), "x");
+    sheetAnswer = 0;  // "Reload From Disk"
+    reload->trigger();
+    EXPECT_TRUE(processEventsUntil([&] { return window->XMLText() == "<r/>"; }));
+    EXPECT_EQ(sheets, QStringList{"Reload?"});
+    EXPECT_FALSE(document->isDocumentEdited());
+
+    const auto untitled = std::static_pointer_cast<QVEditorDocument>(controller->newDocument());
+    ASSERT_TRUE(untitled && untitled->windowController());
+    EXPECT_FALSE(untitled->windowController()->validateCommand("qvReload", reload));
+}
+
 TEST_F(DocumentOnDisk, OurOwnSaveReloadsNothingAndTheFileStaysWatched)
 {
     const auto document = openEditor(file("a.xml", "<r/>"));
@@ -213,6 +252,40 @@ TEST_F(DocumentOnDisk, StateIsWrittenOnCloseAndAppliedOnTheNextOpen)
     ASSERT_TRUE(third);
     third->window()->close();
     EXPECT_EQ(storedStates().size(), 2);
+}
+
+// The indent and wrap settings changed in the window and the scrolled-to line of a text longer
+// than the view shows at first come back on the next open.
+TEST_F(DocumentOnDisk, IndentWrapAndScrolledLineComeBackOnTheNextOpen)
+{
+    QByteArray text = "<r>\n";
+    for (int i = 0; i < 40000; ++i)
+        text += "  <line n=\"" + QByteArray::number(i) + "\"/>\n";
+    const platform::URL url = file("long.xml", text + "</r>\n");
+    {
+        const auto document = openEditor(url);
+        ASSERT_TRUE(document);
+        QVDocumentWindowController* window = document->windowController();
+        window->setTabSizeIndent(3, false);
+        window->setSoftTabsIndent(false, false);
+        window->setLineWrapWrapAtWordBoundaries(false, true);
+        QVTextView* view = window->textView();
+        view->setSelectedRange({0, 0});
+        view->finishLoadingText();
+        view->verticalScrollBar()->setValue(30000);
+        ASSERT_EQ(view->verticalScrollBar()->value(), 30000);
+        document->window()->close();
+    }
+    const auto again = openEditor(url);
+    ASSERT_TRUE(again);
+    QCoreApplication::processEvents();
+    QVTextView* view = again->windowController()->textView();
+    EXPECT_EQ(view->indentSize(), 3u);
+    EXPECT_FALSE(view->usesSoftTabs());
+    EXPECT_FALSE(view->lineWrap());
+    EXPECT_TRUE(view->wordWrap());
+    EXPECT_EQ(view->verticalScrollBar()->value(), 30000);
+    again->window()->close();
 }
 
 TEST_F(DocumentOnDisk, AnUntitledWindowLeavesDefaultsOnlyWhenNeverEdited)

@@ -1,6 +1,7 @@
 // The window's format and conversion commands on real files: the text they give, one undo step
 // back to the text as it was, the question sheet on errors, and the save panel's choices.
 #include "WindowTestSupport.h"
+#include "FreshParseComparison.h"
 
 #include "../../common/TestEnvironment.h"
 #include "QVXML/Formatter/QVFormatter.h"
@@ -113,16 +114,67 @@ TEST_F(FormatTest, EachCommandRewritesTheWholeTextAsOneUndoStep)
     }
 }
 
+// The formatter indents by the window's settings itself (no re-indentation follows); a size
+// too large for one level of the formatter is re-indented afterwards, in the same undo step.
 TEST_F(FormatTest, TheResultFollowsTheWindowsIndentSettings)
 {
-    QVDocumentWindowController& controller = openWindow(QStringLiteral("<r><a><b/></a><c/></r>"));
-    controller.setSoftTabsIndent(true, false);
-    controller.setTabSizeIndent(2, false);
-    controller.performCommand(QStringLiteral("qvFormat"), nullptr);
-    EXPECT_EQ(controller.XMLText(),
-              QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n  <a>\n    <b/>\n  </a>\n  <c/>\n</r>\n"));
+    const QString source = QStringLiteral("<r><a><b/></a><c/></r>");
+    struct Case {
+        bool softTabs;
+        quint64 size;
+        QString expected;
+    };
+    const QString wide(100, u' ');
+    const Case cases[] = {
+        {true, 2, QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n  <a>\n    <b/>\n  </a>\n  <c/>\n</r>\n")},
+        {false, 4, QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n\t<a>\n\t\t<b/>\n\t</a>\n\t<c/>\n</r>\n")},
+        {true, 100,
+         QStringLiteral("<?xml version=\"1.0\"?>\n<r>\n") + wide + QStringLiteral("<a>\n") + wide + wide
+             + QStringLiteral("<b/>\n") + wide + QStringLiteral("</a>\n") + wide + QStringLiteral("<c/>\n</r>\n")},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.size);
+        QVDocumentWindowController& controller = openWindow(source);
+        controller.setSoftTabsIndent(c.softTabs, false);
+        controller.setTabSizeIndent(c.size, false);
+        controller.performCommand(QStringLiteral("qvFormat"), nullptr);
+        EXPECT_EQ(controller.XMLText(), c.expected);
+        undo(controller);
+        EXPECT_EQ(controller.XMLText(), source);
+        EXPECT_FALSE(controller.textView()->textViewUndoManager()->canUndo());
+    }
+}
+
+// A text the view shows lazily: the formatted text and the text given back by undo are in
+// the view's document as in the model, and the tree is a fresh parse's each time.
+TEST_F(FormatTest, FormatThenUndoOfALargeTextKeepsViewAndTreeInStep)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\r\n<r>");
+    for (int i = 0; i < 8000; ++i)
+        text += QStringLiteral("<s n=\"%1\"><t>caf\u00e9 %1</t><e/></s>\r\n").arg(i);
+    text += QStringLiteral("</r>\r\n");
+    ASSERT_GT(text.size(), 256 * 1024);
+    QVDocumentWindowController& controller = openWindow(text);
+    QVTextView* view = controller.textView();
+    const auto expectInStep = [&](const QString& expected) {
+        EXPECT_EQ(controller.XMLText(), expected);
+        view->finishLoadingText();
+        EXPECT_EQ(view->document()->characterCount() - 1, int(view->textStorage().viewLength()));
+        EXPECT_EQ(view->document()->toPlainText().size(), qsizetype(view->textStorage().viewLength()));
+        // The markup that follows reads the new text: the tree is a fresh parse's.
+        EXPECT_TRUE(QTest::qWaitFor(
+            [&] { return EditTest::treeDifferenceFromFreshParse(controller).isEmpty(); }, 20000))
+            << EditTest::treeDifferenceFromFreshParse(controller).toStdString();
+    };
+    controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
+    settle();
+    const QString formatted = controller.XMLText();
+    ASSERT_NE(formatted, text);
+    EXPECT_TRUE(formatted.contains(QStringLiteral("\r\n    <s n=\"7\">\r\n        <t>")));
+    expectInStep(formatted);
     undo(controller);
-    EXPECT_EQ(controller.XMLText(), QStringLiteral("<r><a><b/></a><c/></r>"));
+    settle();
+    expectInStep(text);
 }
 
 TEST_F(FormatTest, StrictCommandsAskBeforeFormattingATextWithErrors)
@@ -192,7 +244,7 @@ TEST_F(FormatTest, FormatThenUndoGivesBackTheTextOnFiftyRealFiles)
     QStringList chosen;
     for (qsizetype i = 0; i < files.size() && chosen.size() < 50; i += std::max<qsizetype>(1, files.size() / 50))
         chosen.append(files[i]);
-    // A two-space setting also puts the re-indentation into the undo step.
+    // A two-space setting: the formatter's own indentation.
     preferences->setIndentSize(2);
     int changed = 0;
     for (const QString& path : chosen) {

@@ -6,6 +6,7 @@
 #include "TextTestSupport.h"
 #include "common/TestEnvironment.h"
 
+#include <QCoreApplication>
 #include <QTextCursor>
 #include <QTextDocument>
 
@@ -28,6 +29,15 @@ public:
         ++asked;
         lastRanges = ranges;
         lastStrings = strings;
+        return allow;
+    }
+    Range lastSpan;
+    quint64 lastSpanLength = 0;
+    bool shouldChangeTextInSpanToLength(Range span, quint64 newLength) override
+    {
+        ++asked;
+        lastSpan = span;
+        lastSpanLength = newLength;
         return allow;
     }
     void didChangeText() override { ++changed; }
@@ -310,4 +320,86 @@ TEST(TextChangePoint, ChangesWhileTheViewLagsKeepItInStep)
     EXPECT_EQ(f.storage.string().toString(), expected);
     ASSERT_TRUE(completes(f));
     f.expectInStep(expected);
+}
+
+// Bulk changes of many ranges, in small and in lazily shown large texts: the document reads
+// the text again from the first changed line and ends folded and in step; the gate hears the
+// span and its new length; a refusal changes nothing.
+TEST(TextChangePoint, BulkChangesKeepModelAndViewInStep)
+{
+    std::mt19937 random(23);
+    for (const qsizetype filler : {qsizetype(0), qsizetype(600 * 1024)}) {
+        QString expected = QString(filler, u'f') + QStringLiteral("<root>\r\n  <a x='1'/>\r\n</root>\n");
+        Fixture f(expected);
+        f.point.completeView();
+        for (int step = 0; step < (filler ? 12 : 60); ++step) {
+            std::vector<Range> ranges;
+            QStringList strings;
+            const quint64 size = quint64(expected.size());
+            for (quint64 at = std::max<qint64>(0, filler - 40) + random() % 7; at <= size; at += 1 + random() % 20) {
+                const quint64 length = std::min<quint64>(random() % 4, size - at);
+                ranges.push_back(Range{at, length});
+                strings.append(TextTestSupport::randomPiece(random, 4));
+                at += length;
+            }
+            if (ranges.empty())
+                continue;
+            f.gate.allow = step % 10 != 9;
+            const int reportsBefore = f.reports.count;
+            const bool changed = f.point.changeTextInRangesInBulk(ranges, strings);
+            ASSERT_EQ(changed, f.gate.allow);
+            const Range span{ranges.front().location, ranges.back().end() - ranges.front().location};
+            ASSERT_EQ(f.gate.lastSpan, span);
+            if (!changed) {
+                ASSERT_EQ(f.reports.count, reportsBefore);
+                ASSERT_NO_FATAL_FAILURE(f.expectInStep(expected));
+                continue;
+            }
+            qint64 change = 0;
+            for (size_t i = ranges.size(); i-- > 0;) {
+                expected.replace(qsizetype(ranges[i].location), qsizetype(ranges[i].length), strings[qsizetype(i)]);
+                change += strings[qsizetype(i)].size() - qint64(ranges[i].length);
+            }
+            ASSERT_EQ(f.gate.lastSpanLength, quint64(qint64(span.length) + change));
+            ASSERT_EQ(f.reports.count, reportsBefore + 1);
+            ASSERT_EQ(f.reports.change, change);
+            f.point.completeView();
+            ASSERT_NO_FATAL_FAILURE(f.expectInStep(expected)) << "step " << step;
+        }
+        EXPECT_EQ(f.point.capturedViewChanges(), 0u);
+        // A few ranges before a long rest are edited in place: the document never lags.
+        if (filler) {
+            ASSERT_TRUE(f.point.changeTextInRangesInBulk({Range{0, 1}, Range{5, 0}, Range{9, 2}},
+                                                         {QStringLiteral("\r"), QStringLiteral("\n"), QString()}));
+            expected.replace(9, 2, QString());
+            expected.insert(5, u'\n');
+            expected.replace(0, 1, QStringLiteral("\r"));
+            EXPECT_TRUE(f.point.isViewComplete());
+            ASSERT_NO_FATAL_FAILURE(f.expectInStep(expected));
+        }
+    }
+}
+
+// A single replacement too large to carry its view text (a formatted text, its undo) is read
+// again from its line on, also while the document still lags behind the storage.
+TEST(TextChangePoint, LargeReplacementsAreReadAgain)
+{
+    const QString head = QStringLiteral("<a>\r\n");
+    const QString large = QString(400 * 1024, u'x') + QStringLiteral("\r\n");
+    QString expected = head + large + QStringLiteral("</a>\r");
+    Fixture f(expected);
+    EXPECT_FALSE(f.point.isViewComplete());
+    // Replaced while the document holds only its head; then the other way round.
+    const QString replacement = QString(300 * 1024, u'y') + QStringLiteral("\r\nz\r");
+    ASSERT_TRUE(f.point.changeTextInRangeReplacementString(Range{quint64(head.size()), quint64(large.size())},
+                                                           replacement));
+    expected.replace(head.size(), large.size(), replacement);
+    f.point.completeView();
+    ASSERT_NO_FATAL_FAILURE(f.expectInStep(expected));
+    ASSERT_TRUE(f.point.changeTextInRangeReplacementString(Range{2, quint64(expected.size()) - 4}, large));
+    expected.replace(2, expected.size() - 4, large);
+    // The view text of a lazily read text appears on later turns of the event loop.
+    while (!f.point.isViewComplete())
+        QCoreApplication::processEvents();
+    ASSERT_NO_FATAL_FAILURE(f.expectInStep(expected));
 }

@@ -17,8 +17,16 @@ class ViewCopy : public platform::TextStorageObserver {
 public:
     QString text;
     int endedEdits = 0;
-    void textStorageDidReplaceCharacters(TextStorage&, const platform::TextStorageReplacement& r) override
+    int omitted = 0;
+    void textStorageDidReplaceCharacters(TextStorage& storage, const platform::TextStorageReplacement& r) override
     {
+        if (r.viewTextOmitted) {
+            // Read again from the replacement's view location on.
+            ++omitted;
+            text = text.left(qsizetype(r.viewRange.location))
+                + TextTestSupport::folded(storage.string().toString()).mid(qsizetype(r.viewRange.location));
+            return;
+        }
         text.replace(qsizetype(r.viewRange.location), qsizetype(r.viewRange.length), r.viewText);
     }
     void textStorageDidEndProcessing(TextStorage&) override { ++endedEdits; }
@@ -136,4 +144,89 @@ TEST(TextStorage, AttributesFollowEdits)
     EXPECT_EQ(storage.string().toString(), QStringLiteral("\r\nabdef"));
     const std::vector<std::pair<Range, int>> expected{{{0, 4}, 1}, {{4, 1}, 2}, {{5, 2}, 1}};
     EXPECT_EQ(runs, expected);
+}
+
+// Many ranges replaced in one pass: the same text as replacing them one by one, one edit over
+// the span, runs that keep the kept text's attributes, a position map equal to a fresh one.
+TEST(TextStorage, BulkReplacementEqualsReplacingOneByOne)
+{
+    std::mt19937 random(11);
+    for (int round = 0; round < 200; ++round) {
+        QString expected;
+        for (int i = 0; i < 40; ++i)
+            expected += TextTestSupport::randomPiece(random, 6);
+        TextStorage storage(expected, tag(1));
+        ViewCopy view;
+        view.text = TextTestSupport::folded(expected);
+        storage.addObserver(&view);
+        RecordingDelegate delegate;
+        storage.setDelegate(&delegate);
+        std::vector<Range> ranges;
+        QStringList strings;
+        for (quint64 at = random() % 4; at <= quint64(expected.size()); at += 1 + random() % 9) {
+            const quint64 length = std::min<quint64>(random() % 3, quint64(expected.size()) - at);
+            ranges.push_back(Range{at, length});
+            strings.append(TextTestSupport::randomPiece(random, 3));
+            at += length;
+        }
+        if (ranges.empty())
+            continue;
+        const bool given = round % 2 == 0;
+        const TextAttributes two = tag(2);
+        ASSERT_TRUE(storage.replaceCharactersInRanges(ranges, strings, given ? &two : nullptr));
+        qint64 change = 0;
+        for (size_t i = ranges.size(); i-- > 0;) {
+            expected.replace(qsizetype(ranges[i].location), qsizetype(ranges[i].length), strings[qsizetype(i)]);
+            change += strings[qsizetype(i)].size() - qint64(ranges[i].length);
+        }
+        ASSERT_EQ(storage.string().toString(), expected) << "round " << round;
+        ASSERT_EQ(view.text, TextTestSupport::folded(expected)) << "round " << round;
+        ASSERT_EQ(view.omitted, 1);
+        ASSERT_EQ(delegate.processed.size(), 1u);
+        const Range span{ranges.front().location, quint64(qint64(ranges.back().end() - ranges.front().location) + change)};
+        ASSERT_EQ(delegate.processed[0].range, span) << "round " << round;
+        ASSERT_EQ(delegate.processed[0].change, change);
+        platform::PositionMap fresh;
+        fresh.reset(storage.string());
+        ASSERT_EQ(storage.positionMap().pairLocations(), fresh.pairLocations()) << "round " << round;
+        // Kept characters keep tag 1; new ones take the given tag, or inherit tag 1.
+        quint64 shift = 0;
+        quint64 kept = 0;
+        for (size_t i = 0; i < ranges.size(); ++i) {
+            if (ranges[i].location > kept) {
+                ASSERT_EQ(storage.attributesAtIndex(kept + shift), tag(1));
+            }
+            if (!strings[qsizetype(i)].isEmpty()) {
+                ASSERT_EQ(storage.attributesAtIndex(ranges[i].location + shift), given ? tag(2) : tag(1));
+            }
+            shift += quint64(strings[qsizetype(i)].size()) - ranges[i].length;
+            kept = ranges[i].end();
+        }
+    }
+}
+
+TEST(TextStorage, BulkReplacementRefusesRangesOutOfOrder)
+{
+    const QString text = QStringLiteral("abcdef");
+    TextStorage storage(text);
+    RecordingDelegate delegate;
+    storage.setDelegate(&delegate);
+    const std::vector<std::vector<Range>> bad = {
+        {},                              // nothing
+        {Range{3, 1}, Range{1, 1}},      // descending
+        {Range{1, 3}, Range{2, 1}},      // overlapping
+        {Range{5, 2}},                   // past the end
+        {Range{platform::NotFound, 0}},  // not found
+    };
+    for (const std::vector<Range>& ranges : bad) {
+        EXPECT_FALSE(storage.replaceCharactersInRanges(ranges, QStringList(qsizetype(ranges.size()), QStringLiteral("x"))));
+        EXPECT_EQ(storage.bulkSpanLength(ranges, QStringList(qsizetype(ranges.size()), QStringLiteral("x"))), -1);
+    }
+    EXPECT_FALSE(storage.replaceCharactersInRanges({Range{1, 1}}, {}));  // a string short
+    EXPECT_EQ(storage.string().toString(), text);
+    EXPECT_TRUE(delegate.processed.empty());
+    // Touching ranges and insertions are fine.
+    EXPECT_TRUE(storage.replaceCharactersInRanges({Range{0, 0}, Range{0, 2}, Range{2, 1}, Range{6, 0}},
+                                                  {QStringLiteral("<"), QStringLiteral("A"), QString(), QStringLiteral(">")}));
+    EXPECT_EQ(storage.string().toString(), QStringLiteral("<Adef>"));
 }
