@@ -186,10 +186,10 @@ xmlNode* newNotationNode(xmlNotation* notation)
     return node;
 }
 
-// A holder made by hand, as the declaration reader makes one: an empty DTD ("none" for its
-// names) that the thread's scratch document, marked as the reader marks its own, carries as
-// its external subset while libxml2 adds the declaration. libxml2's checks of the declaration
-// then read the same document properties as when it reads the declaration's text.
+// A holder made by hand, as the declaration reader makes one: an empty DTD that the thread's
+// scratch document, marked as the reader marks its own, carries as its external subset while
+// libxml2 adds the declaration. libxml2's checks of the declaration then read the same
+// document properties as when it reads the declaration's text.
 struct DocumentDeleter {
     void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
 };
@@ -209,7 +209,8 @@ xmlDoc* scratchDocument()
 xmlDtd* openHolder()
 {
     xmlDoc* document = scratchDocument();
-    return document ? xmlNewDtd(document, BAD_CAST "none", BAD_CAST "none", BAD_CAST "none") : nullptr;
+    // Nameless: a holder's names are never read, and a DTD has thousands of holders.
+    return document ? xmlNewDtd(document, nullptr, nullptr, nullptr) : nullptr;
 }
 
 // Detaches the holder from the scratch document; its declarations belong to no document.
