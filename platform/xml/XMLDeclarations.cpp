@@ -409,12 +409,23 @@ XMLRef<XMLDTDNode> XMLDeclarations::attributeDeclaration(const xmlChar* elementN
                                                          int defaultKind, const xmlChar* defaultValue,
                                                          const xmlEnumeration* enumeration)
 {
-    // Only what reads back unchanged from the declaration's text: a name without a prefix
-    // (the reader splits and checks qualified names), a known type and default keyword, and
-    // a value that no reading normalises or expands (no references, quotes or blanks other
-    // than spaces).
-    if (!elementName || !name || xmlStrchr(name, ':'))
+    // Only what reads back unchanged from the declaration's text: a name without a prefix or
+    // a plain "prefix:local" one (split as the reader splits it; anything odder it checks and
+    // may keep whole), a known type and default keyword, and a value that no reading
+    // normalises or expands (no references, quotes or blanks other than spaces).
+    if (!elementName || !name)
         return {};
+    QByteArray prefix;
+    const xmlChar* localName = name;
+    if (const xmlChar* colon = xmlStrchr(name, ':')) {
+        const auto startsLocalName = [](xmlChar c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        };
+        if (colon == name || !startsLocalName(colon[1]) || xmlStrchr(colon + 1, ':'))
+            return {};
+        prefix = QByteArray(reinterpret_cast<const char*>(name), int(colon - name));
+        localName = colon + 1;
+    }
     if (type < XML_ATTRIBUTE_CDATA || type > XML_ATTRIBUTE_NOTATION)
         return {};
     if (defaultKind < XML_ATTRIBUTE_NONE || defaultKind > XML_ATTRIBUTE_FIXED)
@@ -433,7 +444,8 @@ XMLRef<XMLDTDNode> XMLDeclarations::attributeDeclaration(const xmlChar* elementN
         holder->elements = xmlHashCreate(1);
         holder->attributes = xmlHashCreate(1);
         xmlEnumeration* tree = enumeration ? xmlCopyEnumeration(const_cast<xmlEnumeration*>(enumeration)) : nullptr;
-        return xmlAddAttributeDecl(nullptr, holder, elementName, name, nullptr, xmlAttributeType(type),
+        return xmlAddAttributeDecl(nullptr, holder, elementName, localName,
+                                   prefix.isNull() ? nullptr : BAD_CAST prefix.constData(), xmlAttributeType(type),
                                    xmlAttributeDefault(defaultKind), defaultValue, tree)  // owns the tree
             != nullptr;
     });

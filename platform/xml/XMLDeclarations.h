@@ -29,7 +29,7 @@ public:
     // its parts with no text in between; the same declaration as declarationWithText makes
     // from the text that writes it. Null where that sameness is not certain (the caller then
     // goes through the text): an element type other than the content kinds, an attribute
-    // with a qualified name or a default value that reading would change.
+    // with an odd qualified name or a default value that reading would change.
     static XMLRef<XMLDTDNode> elementDeclaration(const xmlChar* name, int type, const xmlElementContent* content);
     static XMLRef<XMLDTDNode> attributeDeclaration(const xmlChar* elementName, const xmlChar* name, int type,
                                                    int defaultKind, const xmlChar* defaultValue,

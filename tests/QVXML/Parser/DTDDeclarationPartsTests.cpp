@@ -6,6 +6,7 @@
 #include "QVXML/Parser/QVDTDDeclarationText.h"
 #include "platform/UTF8Text.h"
 #include "platform/xml/XMLDTDNode.h"
+#include "platform/xml/XMLTree.h"
 
 #include <gtest/gtest.h>
 
@@ -36,6 +37,18 @@ void expectSameNode(const XMLRef<XMLDTDNode>& direct, const XMLRef<XMLDTDNode>& 
     EXPECT_EQ(direct->DTDKind(), fromText->DTDKind());
     EXPECT_EQ(direct->stringValue(), fromText->stringValue());
     EXPECT_EQ(direct->enumerations(), fromText->enumerations());
+    // The text of a qualified name hides how it was split: the parts themselves.
+    const auto parts = [](const XMLRef<XMLDTDNode>& node) {
+        const xmlNode* decl = platform::detail::XMLTree::xmlNodeOf(node.get());
+        const auto text = [](const xmlChar* s) { return s ? std::string(reinterpret_cast<const char*>(s)) : "(none)"; };
+        if (decl->type == XML_ATTRIBUTE_DECL) {
+            const auto* a = reinterpret_cast<const xmlAttribute*>(decl);
+            return text(a->prefix) + " " + text(a->name) + " " + text(a->elem);
+        }
+        const auto* e = reinterpret_cast<const xmlElement*>(decl);
+        return text(e->prefix) + " " + text(e->name);
+    };
+    EXPECT_EQ(parts(direct), parts(fromText));
 }
 
 // As the parser's element callback writes the declaration: named "name", renamed after.
@@ -133,6 +146,8 @@ TEST(DTDDeclarationParts, EdgeCasesMatchTheNodesReadFromText)
             badid ID "1 2"
             x:prefixed CDATA #IMPLIED
             xml:lang CDATA "en"
+            xml:id CDATA #IMPLIED
+            x:1odd CDATA #IMPLIED
             quoted CDATA 'say "hi"'
             apos CDATA "it's"
             ref CDATA "a &#38; b"
@@ -141,9 +156,9 @@ TEST(DTDDeclarationParts, EdgeCasesMatchTheNodesReadFromText)
         <!ATTLIST x:b refs IDREFS #IMPLIED ents ENTITIES #IMPLIED>
     )";
     const Comparison comparison = compareText(DTD);
-    EXPECT_EQ(comparison.direct, 8 + 11);
-    // Qualified names and values that reading normalises or expands go through the text.
-    EXPECT_EQ(comparison.throughText, 7);
+    EXPECT_EQ(comparison.direct, 8 + 14);
+    // Odd qualified names and values that reading normalises or expands go through the text.
+    EXPECT_EQ(comparison.throughText, 6);
 }
 
 TEST(DTDDeclarationParts, DocBookAndXHTMLDeclarationsMatchTheNodesReadFromText)
@@ -153,6 +168,6 @@ TEST(DTDDeclarationParts, DocBookAndXHTMLDeclarationsMatchTheNodesReadFromText)
         SCOPED_TRACE(path);
         const Comparison comparison = compareFile(path);
         EXPECT_GT(comparison.direct, 300);
-        EXPECT_LT(comparison.throughText, comparison.direct / 4);
+        EXPECT_LT(comparison.throughText, comparison.direct / 20);
     }
 }
