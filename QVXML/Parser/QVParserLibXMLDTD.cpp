@@ -21,6 +21,7 @@
 #include "platform/UTF8Text.h"
 #include "platform/libxml/EntityLoader.h"
 #include "platform/libxml/ParserContext.h"
+#include "platform/xml/XMLDTDNode.h"
 
 #include <libxml/SAX2.h>
 #include <libxml/entities.h>
@@ -338,6 +339,12 @@ void QVParserLibXML::attributeDeclaration(const xmlChar* elementName, const xmlC
     QVXMLDTD* DTD = currentDTD();
     if (!DTD || !elementName || !attributeName)
         return;
+    // Made straight from libxml2's reading where that gives the node the text would give.
+    if (auto declaration = platform::XMLDTDNode::attributeDeclarationWithDefinition(
+            elementName, attributeName, type, defaultKind, defaultValue, enumeration)) {
+        addDeclaration(*DTD, QVXMLDTDNode::DTDNodeWithNSXMLNode(platform::XMLRef<platform::XMLNode>(declaration)));
+        return;
+    }
     // "<!ATTLIST element attribute type keyword value>", built by hand: a large DTD has
     // thousands of these, and the general formatter costs more than the declaration node.
     const QString head = QStringLiteral("<!ATTLIST ") + platform::stringFromUTF8(elementName)
@@ -374,6 +381,13 @@ void QVParserLibXML::elementDeclaration(const xmlChar* name, int type, const xml
     QVXMLDTD* DTD = currentDTD();
     if (!DTD || !name)
         return;
+    if (auto declaration = platform::XMLDTDNode::elementDeclarationWithContent(name, type, content)) {
+        const std::shared_ptr<QVXMLDTDNode> node =
+            QVXMLDTDNode::DTDNodeWithNSXMLNode(platform::XMLRef<platform::XMLNode>(declaration));
+        node->setName(platform::stringFromUTF8(name));
+        addDeclaration(*DTD, node);
+        return;
+    }
     QString model;
     if (type == XML_ELEMENT_TYPE_ANY)
         model = QStringLiteral("ANY");

@@ -38,6 +38,20 @@ XMLRef<XMLDTDNode> XMLDTDNode::DTDNodeWithXMLString(const QString& text)
     return XMLDeclarations::declarationWithText(text);
 }
 
+XMLRef<XMLDTDNode> XMLDTDNode::elementDeclarationWithContent(const unsigned char* name, int type,
+                                                              const _xmlElementContent* content)
+{
+    return XMLDeclarations::elementDeclaration(name, type, content);
+}
+
+XMLRef<XMLDTDNode> XMLDTDNode::attributeDeclarationWithDefinition(const unsigned char* elementName,
+                                                                   const unsigned char* name, int type,
+                                                                   int defaultKind, const unsigned char* defaultValue,
+                                                                   const _xmlEnumeration* enumeration)
+{
+    return XMLDeclarations::attributeDeclaration(elementName, name, type, defaultKind, defaultValue, enumeration);
+}
+
 XMLDTDNodeKind XMLDTDNode::DTDKind() const
 {
     switch (kind()) {

@@ -21,6 +21,8 @@
 #include <QStringList>
 
 struct _xmlDtd;
+struct _xmlElementContent;
+struct _xmlEnumeration;
 
 namespace platform {
 
@@ -31,6 +33,16 @@ public:
     // as a parentless node; null when the text is not one markup declaration. Of an
     // attribute-list declaration with several definitions, the first is taken.
     static XMLRef<XMLDTDNode> DTDNodeWithXMLString(const QString& text);
+    // The element or attribute declaration a DTD parse reported (libxml2's arguments, names
+    // in UTF-8), the same node as DTDNodeWithXMLString gives for the text that writes it,
+    // without writing and reading that text. Null where the text is the only sure way (see
+    // XMLDeclarations.h); the caller then writes it.
+    static XMLRef<XMLDTDNode> elementDeclarationWithContent(const unsigned char* name, int type,
+                                                            const _xmlElementContent* content);
+    static XMLRef<XMLDTDNode> attributeDeclarationWithDefinition(const unsigned char* elementName,
+                                                                 const unsigned char* name, int type,
+                                                                 int defaultKind, const unsigned char* defaultValue,
+                                                                 const _xmlEnumeration* enumeration);
 
     XMLDTDNodeKind DTDKind() const;
     // Changes the kind within the declaration's group (entity, attribute or element kinds);

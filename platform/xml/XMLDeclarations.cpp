@@ -14,6 +14,7 @@
 #include <libxml/valid.h>
 
 #include <algorithm>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -185,6 +186,85 @@ xmlNode* newNotationNode(xmlNotation* notation)
     return node;
 }
 
+// A holder made by hand, as the declaration reader makes one: an empty DTD that the thread's
+// scratch document, marked as the reader marks its own, carries as its external subset while
+// libxml2 adds the declaration. libxml2's checks of the declaration then read the same
+// document properties as when it reads the declaration's text.
+struct DocumentDeleter {
+    void operator()(xmlDoc* document) const { xmlFreeDoc(document); }
+};
+
+xmlDoc* scratchDocument()
+{
+    thread_local std::unique_ptr<xmlDoc, DocumentDeleter> t_document;
+    if (!t_document) {
+        platform::libxml::Library::ensureInitialized();
+        t_document.reset(xmlNewDoc(BAD_CAST "1.0"));
+        if (t_document)
+            t_document->properties = XML_DOC_INTERNAL;
+    }
+    return t_document.get();
+}
+
+xmlDtd* openHolder()
+{
+    xmlDoc* document = scratchDocument();
+    // Nameless: a holder's names are never read, and a DTD has thousands of holders.
+    return document ? xmlNewDtd(document, nullptr, nullptr, nullptr) : nullptr;
+}
+
+// Detaches the holder from the scratch document; its declarations belong to no document.
+void closeHolder(xmlDtd* holder)
+{
+    if (holder->doc)
+        holder->doc->extSubset = nullptr;
+    holder->doc = nullptr;
+    for (xmlNode* child = holder->children; child; child = child->next)
+        child->doc = nullptr;
+}
+
+// The holder's first declaration (a notation as a new notation node), unlinked from its
+// list; null, and the holder freed, when it holds none.
+xmlNode* takeDeclaration(xmlDtd* holder)
+{
+    xmlNode* decl = holder->children;
+    while (decl && !isDeclaration(decl))
+        decl = decl->next;
+    if (decl) {
+        XMLChildList::unlinkRaw(decl);
+        decl->doc = nullptr;
+        return decl;
+    }
+    const std::vector<xmlNotation*> notations = notationsOf(holder);
+    if (!notations.empty())
+        return newNotationNode(notations.front());
+    xmlFreeDtd(holder);
+    return nullptr;
+}
+
+// A holder of one declaration, added by `add` (which returns false when libxml2 made none);
+// the same declaration as the reader makes from its text. Null when there is none.
+template <typename Add>
+XMLRef<XMLDTDNode> declarationAddedBy(Add add)
+{
+    XMLErrorCapture capture;
+    xmlDtd* holder = openHolder();
+    if (!holder)
+        return {};
+    const bool added = add(holder);
+    closeHolder(holder);
+    if (!added) {
+        xmlFreeDtd(holder);
+        return {};
+    }
+    xmlNode* decl = takeDeclaration(holder);
+    if (!decl)
+        return {};
+    XMLRef<XMLNode> node = XMLTree::adoptNew(decl);
+    XMLTree::setHolder(node.get(), holder);
+    return XMLRef<XMLDTDNode>(node->asDTDNode());
+}
+
 // The holder of the first declaration in `text`, and that declaration (a notation as a new
 // notation node), unlinked from the holder's list. {null, null} when there is none.
 std::pair<xmlDtd*, xmlNode*> parseDeclaration(const QString& declaration)
@@ -193,19 +273,8 @@ std::pair<xmlDtd*, xmlNode*> parseDeclaration(const QString& declaration)
     xmlDtd* holder = XMLDeclarationReader::readHolder(declaration.toUtf8());
     if (!holder)
         return {nullptr, nullptr};
-    xmlNode* decl = holder->children;
-    while (decl && !isDeclaration(decl))
-        decl = decl->next;
-    if (decl) {
-        XMLChildList::unlinkRaw(decl);
-        decl->doc = nullptr;
-        return {holder, decl};
-    }
-    const std::vector<xmlNotation*> notations = notationsOf(holder);
-    if (!notations.empty())
-        return {holder, newNotationNode(notations.front())};
-    xmlFreeDtd(holder);
-    return {nullptr, nullptr};
+    xmlNode* decl = takeDeclaration(holder);
+    return decl ? std::pair{holder, decl} : std::pair<xmlDtd*, xmlNode*>{nullptr, nullptr};
 }
 
 void replaceString(const xmlChar*& field, const QByteArray& value)
@@ -232,26 +301,50 @@ XMLRef<XMLDTDNode> XMLDeclarations::declarationWithText(const QString& declarati
     return XMLRef<XMLDTDNode>(node->asDTDNode());
 }
 
+// Made as the reader makes the placeholder declarations "<!ENTITY _ \"\">", "<!ATTLIST _ _
+// CDATA #IMPLIED>", "<!ELEMENT _ ANY>" and "<!NOTATION _ SYSTEM \"\">", without reading
+// them: a DTD's entity and notation nodes are made this way by the thousand.
 XMLRef<XMLDTDNode> XMLDeclarations::declarationWithKind(XMLNodeKind kind)
 {
-    const char* placeholder = nullptr;
+    const xmlChar* const placeholder = BAD_CAST "_";
+    XMLRef<XMLDTDNode> node;
     switch (kind) {
     case XMLNodeKind::EntityDeclaration:
-        placeholder = "<!ENTITY _ \"\">";
+        node = declarationAddedBy([&](xmlDtd* holder) {
+            holder->entities = xmlHashCreate(1);
+            xmlEntity* entity =
+                xmlAddDtdEntity(holder->doc, placeholder, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr, BAD_CAST "");
+            if (entity)
+                entity->orig = xmlStrdup(BAD_CAST "");  // the literal's text, as the reader keeps it
+            return entity != nullptr;
+        });
         break;
     case XMLNodeKind::AttributeDeclaration:
-        placeholder = "<!ATTLIST _ _ CDATA #IMPLIED>";
+        node = declarationAddedBy([&](xmlDtd* holder) {
+            holder->elements = xmlHashCreate(1);
+            holder->attributes = xmlHashCreate(1);
+            return xmlAddAttributeDecl(nullptr, holder, placeholder, placeholder, nullptr, XML_ATTRIBUTE_CDATA,
+                                       XML_ATTRIBUTE_IMPLIED, nullptr, nullptr)
+                != nullptr;
+        });
         break;
     case XMLNodeKind::ElementDeclaration:
-        placeholder = "<!ELEMENT _ ANY>";
+        node = declarationAddedBy([&](xmlDtd* holder) {
+            holder->elements = xmlHashCreate(1);
+            return xmlAddElementDecl(nullptr, holder, placeholder, XML_ELEMENT_TYPE_ANY, nullptr) != nullptr;
+        });
         break;
     case XMLNodeKind::NotationDeclaration:
-        placeholder = "<!NOTATION _ SYSTEM \"\">";
+        node = declarationAddedBy([&](xmlDtd* holder) {
+            holder->notations = xmlHashCreate(1);
+            return xmlAddNotationDecl(nullptr, holder, placeholder, nullptr, BAD_CAST "") != nullptr;
+        });
         break;
     default:
         return {};
     }
-    XMLRef<XMLDTDNode> node = declarationWithText(QString::fromLatin1(placeholder));
+    if (!node)
+        return {};
     xmlNode* decl = XMLTree::xmlNodeOf(node.get());
     switch (decl->type) {
     case XML_ATTRIBUTE_DECL:
@@ -265,6 +358,97 @@ XMLRef<XMLDTDNode> XMLDeclarations::declarationWithKind(XMLNodeKind kind)
     }
     setName(decl, QByteArray(""));
     return node;
+}
+
+namespace {
+
+// libxml2's copy of a content model leaves the parent of the members that continue a group
+// unset, and its freeing of a model walks up those parents: it would stop early and leak
+// the rest. Links every member to its group, as a model libxml2 reads has them.
+void linkParents(xmlElementContent* model)
+{
+    std::vector<xmlElementContent*> pending{model};
+    while (!pending.empty()) {
+        xmlElementContent* group = pending.back();
+        pending.pop_back();
+        for (xmlElementContent* member : {group->c1, group->c2}) {
+            if (member) {
+                member->parent = group;
+                pending.push_back(member);
+            }
+        }
+    }
+}
+
+}  // namespace
+
+XMLRef<XMLDTDNode> XMLDeclarations::elementDeclaration(const xmlChar* name, int type,
+                                                       const xmlElementContent* content)
+{
+    xmlElementTypeVal elementType;
+    if (type == XML_ELEMENT_TYPE_ANY)
+        elementType = XML_ELEMENT_TYPE_ANY;
+    else if (!content)
+        elementType = XML_ELEMENT_TYPE_EMPTY;
+    else if (type == XML_ELEMENT_TYPE_MIXED || type == XML_ELEMENT_TYPE_ELEMENT)
+        elementType = xmlElementTypeVal(type);
+    else
+        return {};
+    const bool hasContent = elementType == XML_ELEMENT_TYPE_MIXED || elementType == XML_ELEMENT_TYPE_ELEMENT;
+    return declarationAddedBy([&](xmlDtd* holder) {
+        holder->elements = xmlHashCreate(1);
+        xmlElement* element = xmlAddElementDecl(nullptr, holder, name, elementType,
+                                                hasContent ? const_cast<xmlElementContent*>(content) : nullptr);
+        if (element && element->content)
+            linkParents(element->content);
+        return element != nullptr;
+    });
+}
+
+XMLRef<XMLDTDNode> XMLDeclarations::attributeDeclaration(const xmlChar* elementName, const xmlChar* name, int type,
+                                                         int defaultKind, const xmlChar* defaultValue,
+                                                         const xmlEnumeration* enumeration)
+{
+    // Only what reads back unchanged from the declaration's text: a name without a prefix or
+    // a plain "prefix:local" one (split as the reader splits it; anything odder it checks and
+    // may keep whole), a known type and default keyword, and a value that no reading
+    // normalises or expands (no references, quotes or blanks other than spaces).
+    if (!elementName || !name)
+        return {};
+    QByteArray prefix;
+    const xmlChar* localName = name;
+    if (const xmlChar* colon = xmlStrchr(name, ':')) {
+        const auto startsLocalName = [](xmlChar c) {
+            return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_';
+        };
+        if (colon == name || !startsLocalName(colon[1]) || xmlStrchr(colon + 1, ':'))
+            return {};
+        prefix = QByteArray(reinterpret_cast<const char*>(name), int(colon - name));
+        localName = colon + 1;
+    }
+    if (type < XML_ATTRIBUTE_CDATA || type > XML_ATTRIBUTE_NOTATION)
+        return {};
+    if (defaultKind < XML_ATTRIBUTE_NONE || defaultKind > XML_ATTRIBUTE_FIXED)
+        return {};
+    if ((defaultKind == XML_ATTRIBUTE_NONE || defaultKind == XML_ATTRIBUTE_FIXED) != (defaultValue != nullptr))
+        return {};
+    if ((type == XML_ATTRIBUTE_ENUMERATION || type == XML_ATTRIBUTE_NOTATION) != (enumeration != nullptr))
+        return {};
+    if (defaultValue) {
+        for (const xmlChar* c = defaultValue; *c; ++c) {
+            if (*c == '&' || *c == '<' || *c == '"' || *c == '\'' || *c == '\t' || *c == '\n' || *c == '\r')
+                return {};
+        }
+    }
+    return declarationAddedBy([&](xmlDtd* holder) {
+        holder->elements = xmlHashCreate(1);
+        holder->attributes = xmlHashCreate(1);
+        xmlEnumeration* tree = enumeration ? xmlCopyEnumeration(const_cast<xmlEnumeration*>(enumeration)) : nullptr;
+        return xmlAddAttributeDecl(nullptr, holder, elementName, localName,
+                                   prefix.isNull() ? nullptr : BAD_CAST prefix.constData(), xmlAttributeType(type),
+                                   xmlAttributeDefault(defaultKind), defaultValue, tree)  // owns the tree
+            != nullptr;
+    });
 }
 
 XMLRef<XMLDTDNode> XMLDeclarations::copyOf(const XMLNode* declaration)

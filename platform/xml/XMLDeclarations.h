@@ -25,6 +25,15 @@ public:
     static XMLRef<XMLDTDNode> declarationWithText(const QString& text);
     // A declaration of `kind` (9 to 12) with empty names and values.
     static XMLRef<XMLDTDNode> declarationWithKind(XMLNodeKind kind);
+    // The element or attribute declaration libxml2 reported while reading a DTD, made from
+    // its parts with no text in between; the same declaration as declarationWithText makes
+    // from the text that writes it. Null where that sameness is not certain (the caller then
+    // goes through the text): an element type other than the content kinds, an attribute
+    // with an odd qualified name or a default value that reading would change.
+    static XMLRef<XMLDTDNode> elementDeclaration(const xmlChar* name, int type, const xmlElementContent* content);
+    static XMLRef<XMLDTDNode> attributeDeclaration(const xmlChar* elementName, const xmlChar* name, int type,
+                                                   int defaultKind, const xmlChar* defaultValue,
+                                                   const xmlEnumeration* enumeration);
     static XMLRef<XMLDTDNode> copyOf(const XMLNode* declaration);
     // Replaces the declaration a wrapper stands for by the one written in `text` (same
     // place in its DTD); false, and nothing changed, when the text gives none of that kind.
