@@ -382,7 +382,7 @@ void QVParserLibXML::elementDeclaration(const xmlChar* name, int type, const xml
     if (!DTD || !name)
         return;
     if (auto declaration = platform::XMLDTDNode::elementDeclarationWithContent(name, type, content)) {
-        const std::shared_ptr<QVXMLDTDNode> node =
+        const QVXMLRef<QVXMLDTDNode> node =
             QVXMLDTDNode::DTDNodeWithNSXMLNode(platform::XMLRef<platform::XMLNode>(declaration));
         node->setName(platform::stringFromUTF8(name));
         addDeclaration(*DTD, node);
