@@ -660,6 +660,9 @@ private:
     platform::Range modelRangeForViewCursor(const QTextCursor& cursor) const;
 
     void highlightVisibleBlocks();
+    // Keystroke repaints (QVTextViewRepaint.cpp): the viewport rectangle of the visible blocks
+    // that `range` (model positions) touches; empty when none of them is visible.
+    QRect visibleRectOfModelRange(const platform::TextStorage& storage, platform::Range range) const;
     // Draws the further selected ranges over the text.
     void showExtraSelectedRanges();
 

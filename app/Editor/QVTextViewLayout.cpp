@@ -1,0 +1,18 @@
+#include "app/Editor/QVTextViewLayout.h"
+
+#include <QTextBlock>
+#include <QTextDocument>
+
+void QVTextViewLayout::documentChanged(int from, int charsRemoved, int charsAdded)
+{
+    // A range replaced by as many characters inside one block: laying out that block is all
+    // it needs, which the base does for a change that ends inside the block it starts in.
+    if (charsRemoved == charsAdded && charsAdded > 0) {
+        const QTextBlock block = document()->findBlock(from);
+        if (block.isValid() && from + charsAdded <= block.position() + block.length()) {
+            QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded);
+            return;
+        }
+    }
+    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+}
