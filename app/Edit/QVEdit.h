@@ -207,6 +207,9 @@ protected:
     static bool spliceAllowed(const QVXMLNodePtr& N, const QVXMLNodePtr& M);
     // Whether `node` is a text node whose text ends at `location` (its tag then reaches it).
     bool textNodeEndingAt(const QVXMLNodePtr& node, quint64 location) const;
+    // `node`, or when it is an element that does not hold the fragment the nearest ancestor
+    // that does; the document for none.
+    QVXMLNodePtr elementHoldingFragment(QVXMLNodePtr node) const;
     // What the "<" of `element`'s closing tag at `location` carries.
     QVXMLNodePtr closingBracketOwner(const std::shared_ptr<QVXMLElement>& element, quint64 location) const;
     // The fragment's text as it stands in the storage.

@@ -411,6 +411,7 @@ std::optional<AttributedString> QVEdit::process()
     if (!merged) {
         if (isAttributeOrNamespace(N))
             N = N->parent();
+        N = elementHoldingFragment(N);
         if (N) {
             auto element = std::dynamic_pointer_cast<QVXMLElement>(N);
             if (element && !F.string().trimmed().isEmpty())
@@ -534,6 +535,22 @@ std::optional<AttributedString> QVEdit::checkedFragment(AttributedString F)
         return std::nullopt;
     }
     return F;
+}
+
+QVXMLNodePtr QVEdit::elementHoldingFragment(QVXMLNodePtr node) const
+{
+    // White space typed after the root's closing tag (or where no node is tagged) lies in no
+    // element: the document holds it, as a fresh markup tags it.
+    const auto holds = [this](const QVXMLNodePtr& candidate) {
+        const Range r = candidate->range();
+        return r.location != NotFound && r.location <= m_fragmentRange.location
+            && rangeEnd(m_fragmentRange) <= rangeEnd(r);
+    };
+    while (isElement(node) && !holds(node))
+        node = node->parent();
+    if (!node && m_XML && m_XML->document())
+        node = m_XML->document();
+    return node;
 }
 
 bool QVEdit::parsesCleanlyWhenClosed(const QString& parsable, const QString& name) const

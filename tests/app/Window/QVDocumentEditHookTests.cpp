@@ -110,6 +110,13 @@ TEST_F(EditHookTest, EachKindOfEditIsHandledOrLeftToAFullMarkup)
         {"a letter at the start of text", u"<p><b/>‹›hello</p>", u"x", false, "QVEditText", true, false},
         {"text replaced over a selection", u"<p>h‹ell›o</p>", u"ipp", true, "QVEditText", true, false},
         {"white space between tags", u"<a>‹›<b/></a>", u" ", false, "QVEditWhitespace", false, false},
+        // Outside the root the document holds white space: its characters name the document.
+        {"white space after the root", u"<a><b/></a>‹›", u" ", false, "QVEditWhitespace", false, false},
+        {"a line end after the root", u"<a>x</a>\r\n‹›", u"\r\n", true, "QVEditWhitespace", false, false},
+        {"white space after the XML declaration", u"<?xml version=\"1.0\"?>‹›<a/>", u"\n", true, "QVEditWhitespace",
+         false, false},
+        {"white space after a comment before the root", u"<!-- c -->‹›\n<a/>", u" ", false, "QVEditWhitespace", false,
+         false},
         {"white space where spaces are kept", u"<a xml:space=\"preserve\"><c/>‹›<b/></a>", u" ", false,
          "QVEditWhitespace", false, true},
         {"an attribute value", u"<a b=\"1‹›\">x</a>", u"2", false, "QVEditGeneric", true, false},
