@@ -47,6 +47,13 @@ void QVDocumentCloser::closeDocument(std::shared_ptr<QVXMLDocument> document)
     releaseOnWorker([handed = std::move(document)]() mutable { handed.reset(); });
 }
 
+void QVDocumentCloser::closeNode(std::shared_ptr<QVXMLNode> node)
+{
+    if (!node)
+        return;
+    releaseOnWorker([handed = std::move(node)]() mutable { handed.reset(); });
+}
+
 void QVDocumentCloser::waitUntilClosed()
 {
     closingQueue().sync([] {});

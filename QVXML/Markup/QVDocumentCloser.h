@@ -19,6 +19,7 @@
 class QVXML;
 class QVParser;
 class QVXMLDocument;
+class QVXMLNode;
 
 class QVDocumentCloser {
 public:
@@ -27,6 +28,9 @@ public:
     static void closeMarkup(std::shared_ptr<QVXML> markup);
     static void closeParser(std::unique_ptr<QVParser> parser);
     static void closeDocument(std::shared_ptr<QVXMLDocument> document);
+    // A node of a replaced tree held past the tree's closing (the last reference may hold up
+    // a whole subtree): dropped on the worker, after what was handed over before it.
+    static void closeNode(std::shared_ptr<QVXMLNode> node);
     // Returns once everything handed over before the call is freed (tests, measurements).
     static void waitUntilClosed();
 

@@ -239,11 +239,38 @@ bool QVEdit::deleteDummyTags(AttributedString& F)
     return true;
 }
 
+QVXMLNodePtr QVEdit::previousSiblingByRange(const QVXMLNodePtr& node)
+{
+    // Found among the parent's children by halving over their ranges (in text order): a
+    // sibling index would first build a parsed tree's whole platform tree.
+    const QVXMLNodePtr parent = node->parent();
+    const Range r = node->range();
+    if (!parent || r.location == NotFound)
+        return node->previousSibling();
+    quint64 low = 0, high = parent->childCount();
+    while (low < high) {
+        const quint64 middle = low + (high - low) / 2;
+        const QVXMLNodePtr child = parent->childAtIndex(middle);
+        const Range c = child ? child->range() : Range{NotFound, 0};
+        if (c.location == NotFound)
+            return node->previousSibling();
+        if (child == node)
+            return middle ? parent->childAtIndex(middle - 1) : nullptr;
+        if (c.location < r.location || (c.location == r.location && rangeEnd(c) < rangeEnd(r)))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < parent->childCount() && parent->childAtIndex(low) == node)
+        return low ? parent->childAtIndex(low - 1) : nullptr;
+    return node->previousSibling();
+}
+
 void QVEdit::applyAttributesForElementToAttributedString(const std::shared_ptr<QVXMLElement>& X, AttributedString& F)
 {
     // A tag's "<" carries what precedes it: the text node that ends there, else the parent.
     if (m_fragmentOpeningTagRange.location != NotFound) {
-        const QVXMLNodePtr previous = X->previousSibling();
+        const QVXMLNodePtr previous = previousSiblingByRange(X);
         const quint64 at = m_fragmentRange.location + m_fragmentOpeningTagRange.location;
         const QVXMLNodePtr owner = textNodeEndingAt(previous, at) ? previous : X->parent();
         if (owner)
@@ -383,7 +410,7 @@ std::optional<AttributedString> QVEdit::process()
                     handled = handled && X->closingTagRange().location == NotFound;
             } else if (fragmentIsNode(N) && N->kind() != QVXMLNodeKind::Text) {
                 // The kinds do not fit: nothing merged.
-            } else if (spliceAllowed(N, M)) {
+            } else if (!spliceBuildsPlatformTree(textLength) && spliceAllowed(N, M)) {
                 if (N->kind() == QVXMLNodeKind::Text) {
                     N = N->parent();
                     P = P ? P->parent() : nullptr;
@@ -561,6 +588,16 @@ bool QVEdit::parsesCleanlyWhenClosed(const QString& parsable, const QString& nam
     check.parseURLSupplementalDTDVersionVersionCheck(closed, platform::URL::URLWithString(QStringLiteral("quorvel://QVEdit")),
                                                      m_XML->document()->DTD(), -1, nullptr);
     return check.documentParseError().isNull();
+}
+
+bool QVEdit::spliceBuildsPlatformTree(quint64 textLength) const
+{
+    // A parsed tree gets its platform tree on first need, the whole document at once: a splice
+    // would make the keystroke pay for that in a large text. The full markup that follows any
+    // splice brings the new node instead.
+    const std::shared_ptr<QVXMLDocument> live = m_XML ? m_XML->document() : nullptr;
+    const std::shared_ptr<QVXMLElement> root = live ? live->rootElement() : nullptr;
+    return textLength > MaxFragmentLength && root && root->isLean();
 }
 
 bool QVEdit::spliceAllowed(const QVXMLNodePtr& N, const QVXMLNodePtr& M)

@@ -7,6 +7,8 @@
 
 #include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Markup/QVXML.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
 #include "app/Edit/QVEdit.h"
 #include "app/Edit/QVMarkupMirror.h"
@@ -297,6 +299,32 @@ TEST_F(EditHookTest, AFragmentTooLargeForTheKeystrokeGoesToTheBackground)
     controller.markupDocumentSynchronously();
     type(controller, Range{30, 0}, QStringLiteral("x"));
     EXPECT_TRUE(controller.editHook()->lastEditHandled());
+}
+
+// A splice into a large parsed tree would build the tree's whole platform tree on the
+// keystroke: it is left to the full markup that follows any splice. (A text with a parse
+// error comes back from the markup thread with no platform tree: nothing validated it.)
+TEST_F(EditHookTest, ASpliceIntoALargeParsedTreeIsLeftToTheFullMarkup)
+{
+    QString text = QStringLiteral("<a>");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("<p>line of text</p>");
+    text += QStringLiteral("</a>");
+    QVDocumentWindowController& controller = open(text);
+    type(controller, Range{10, 0}, QStringLiteral("<"));
+    QVMarkupExchange& markup = *controller.markupExchange();
+    for (int i = 0; i < 2000 && markup.fullMarkupRequired(); ++i)
+        QTest::qWait(5);
+    ASSERT_FALSE(markup.fullMarkupRequired());
+    ASSERT_TRUE(controller.XML()->document()->rootElement()->isLean());
+    paste(controller, Range{40, 0}, QStringLiteral("<i/>"));
+    EXPECT_STREQ(controller.editHook()->lastEditClass(), "QVEditNewSelfClosingElement");
+    EXPECT_TRUE(markup.fullMarkupRequired());
+    EXPECT_TRUE(controller.XML()->document()->rootElement()->isLean());
+    controller.textView()->setSelectedRange(Range{11, 0});
+    QTest::keyClick(controller.textView(), Qt::Key_Backspace);
+    controller.markupDocumentSynchronously();
+    EXPECT_EQ(dump(controller), freshDump(controller));
 }
 
 TEST_F(EditHookTest, ANewResultColoursLazilyAndTheReplacedTreesTagsAreNeverFollowed)
