@@ -5,14 +5,13 @@
 #include "platform/libxml/SilentReader.h"
 #include "platform/libxml/ValidationStop.h"
 
-#include "common/TestEnvironment.h"
-
 #include <gtest/gtest.h>
 
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
 
+#include <algorithm>
 #include <cstdarg>
 #include <string>
 #include <vector>
@@ -67,6 +66,17 @@ Outcome stepped(const QByteArray& bytes, const QByteArray& URL)
     return outcome;
 }
 
+// The problems in the walk's order; the unknown references found last come in the order of
+// libxml2's hash table of references (seeded per process), so those are sorted.
+Problems inOrder(Problems problems)
+{
+    const auto references = std::stable_partition(problems.begin(), problems.end(), [](const std::string& p) {
+        return p.find("references an unknown ID") == std::string::npos;
+    });
+    std::sort(references, problems.end());
+    return problems;
+}
+
 const char* const Subset = "<!DOCTYPE r [\n"
                            "<!ELEMENT r (t, p*)>\n"
                            "<!ATTLIST r xmlns CDATA #FIXED 'urn:r' n CDATA #REQUIRED>\n"
@@ -99,10 +109,10 @@ TEST(DTDValidator, ValidatesInStepsAsLibxml2DoesWhole)
         const Outcome whole = stock(c.text, "file:///tmp/case.xml");
         const Outcome steps = stepped(c.text, "file:///tmp/case.xml");
         EXPECT_EQ(steps.valid, whole.valid);
-        EXPECT_EQ(steps.problems, whole.problems);
+        EXPECT_EQ(inOrder(steps.problems), inOrder(whole.problems));
     }
 
-    // An external subset read with the document, and a real grammar's problems.
+    // An external subset read with the document (a local file: no test reads the network).
     QTemporaryDir folder;
     QFile dtd(folder.filePath(QStringLiteral("r.dtd")));
     ASSERT_TRUE(dtd.open(QIODevice::WriteOnly));
@@ -110,13 +120,8 @@ TEST(DTDValidator, ValidatesInStepsAsLibxml2DoesWhole)
     dtd.close();
     const QByteArray URL = QUrl::fromLocalFile(folder.filePath(QStringLiteral("d.xml"))).toEncoded();
     const QByteArray external = "<!DOCTYPE r SYSTEM 'r.dtd'><r><t/><u/></r>";
-    EXPECT_EQ(stepped(external, URL).problems, stock(external, URL).problems);
+    EXPECT_EQ(inOrder(stepped(external, URL).problems), inOrder(stock(external, URL).problems));
     EXPECT_FALSE(stock(external, URL).problems.empty());
-    QFile docbook(QuorvelTest::dataPath(QStringLiteral("grammar/docbook45-invalid.xml")));
-    ASSERT_TRUE(docbook.open(QIODevice::ReadOnly));
-    const QByteArray book = docbook.readAll();
-    const QByteArray bookURL = QUrl::fromLocalFile(docbook.fileName()).toEncoded();
-    EXPECT_EQ(stepped(book, bookURL).problems, stock(book, bookURL).problems);
 }
 
 TEST(DTDValidator, AStopRequestEndsTheValidationEarly)
