@@ -35,7 +35,10 @@ using namespace QVEditRanges;
 
 namespace {
 
-
+bool isDeclarationTarget(const QString& target)
+{
+    return target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
+}
 
 bool overflowed(Range range, bool location)
 {
@@ -402,10 +405,14 @@ std::optional<AttributedString> QVEdit::process()
                                && (isAttributeOrNamespace(N) || N->kind() == QVXMLNodeKind::Document)))) {
                 auto X = std::dynamic_pointer_cast<QVXMLElement>(N);
                 const bool hadClosingTag = !X || X->closingTagRange().location != NotFound;
+                // The XML declaration is no processing instruction to a fresh parse: a target
+                // typed into or out of "xml" changes what the document's start is.
+                const bool declarationChanged = N->kind() == QVXMLNodeKind::ProcessingInstruction
+                    && N->name() != M->name() && (isDeclarationTarget(N->name()) || isDeclarationTarget(M->name()));
                 shiftNodeRanges(M);
                 const bool complete = updateDocumentNodeWithNode(N, M);
                 merged = true;
-                handled = complete && !spaceChanged;
+                handled = complete && !spaceChanged && !declarationChanged;
                 if (!hadClosingTag)
                     handled = handled && X->closingTagRange().location == NotFound;
             } else if (fragmentIsNode(N) && N->kind() != QVXMLNodeKind::Text) {

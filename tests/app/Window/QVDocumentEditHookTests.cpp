@@ -127,6 +127,8 @@ TEST_F(EditHookTest, EachKindOfEditIsHandledOrLeftToAFullMarkup)
          u" xsi:nil=\"true\"", true, "QVEditGeneric", false, true},
         {"a namespace declaration", u"<a‹›>x</a>", u" xmlns:p=\"u\"", true, "QVEditGeneric", false, true},
         {"xml:space changed", u"<a‹›><b/> </a>", u" xml:space=\"preserve\"", true, "QVEditGeneric", false, true},
+        {"the XML declaration's target retyped", u"<?xm‹›l version=\"1.0\"?>\n<a/>", u"Z", false, "QVEditGeneric",
+         false, true},
         {"inside a comment", u"<a><!-- no‹›te --></a>", u"x", false, "QVEditComment", true, false},
         {"a comment pasted", u"<a>x‹›</a>", u"<!-- c -->", true, "QVEditNewComment", false, true},
         {"inside CDATA", u"<a><![CDATA[x‹›y]]></a>", u"z", false, "QVEdit", false, true},
