@@ -1,13 +1,14 @@
 // Keystroke latency in a real document window: from the key event to the updated node tree
 // and the painted colours, in the middle of large documents, each size in a fresh process.
 //
-//   keystroke [--sizes 1,10,50] [--letters 201] [--brackets 5] [--idle-wait 300] [--crlf]
+//   keystroke [--sizes 1,10,50] [--letters 201] [--brackets 5] [--idle-wait 300] [--crlf] [--full-repaint]
 //
 // For each size (MB) of generated document a child process opens a document window (markup
 // thread on), waits for the first markup, scrolls to a word in the middle and then:
 // - types a letter into the word and removes it again, --letters times: measured from the
 //   key event through the edit hook (the fragment re-parsed and merged), the queued colouring
-//   of the visible text and a synchronous repaint of the view;
+//   of the visible text and the paint of what the key changed (posted update requests; with
+//   --full-repaint also a synchronous repaint of the whole view, as earlier figures had it);
 // - types a "<" there and removes it, --brackets times: the keystroke itself is measured the
 //   same way; since a "<" in text makes a fragment that runs to the end of the text, it goes
 //   to the background, measured from the key event to the applied markup reply.
@@ -46,6 +47,7 @@ using platform::Range;
 int letterCount = 201;
 int bracketCount = 5;
 double idleWaitSeconds = 300;
+bool fullRepaint = false;
 
 struct Measure : QuorvelBench::ProcessMeasure {
     double megabytes = 0;
@@ -150,8 +152,12 @@ void measure(const QByteArray& bytes, Measure& m)
         const double t0 = now();
         sendKey(&view, key, typed);
         const double t1 = now();
+        // What the key left to paint is painted by the posted update requests (a paint that
+        // colours a block asks for one more pass); --full-repaint paints the whole view too.
         QCoreApplication::sendPostedEvents();
-        view.viewport()->repaint();
+        QCoreApplication::sendPostedEvents();
+        if (fullRepaint)
+            view.viewport()->repaint();
         const double t2 = now();
         hookParts.push_back((t1 - t0) * 1000);
         paintParts.push_back((t2 - t1) * 1000);
@@ -237,6 +243,8 @@ int main(int argc, char** argv)
             idleWaitSeconds = std::max(0, arguments[++i].toInt());
         } else if (arguments[i] == QLatin1String("--crlf")) {
             crlf = true;
+        } else if (arguments[i] == QLatin1String("--full-repaint")) {
+            fullRepaint = true;
         }
     }
 

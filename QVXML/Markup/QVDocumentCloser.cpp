@@ -55,6 +55,13 @@ void QVDocumentCloser::closeTree(platform::libxml::OwnedTree tree)
     releaseOnWorker([handed = std::move(handed)]() mutable { handed.reset(); });
 }
 
+void QVDocumentCloser::closeNode(QVXMLRef<QVXMLNode> node)
+{
+    if (!node)
+        return;
+    releaseOnWorker([handed = std::move(node)]() mutable { handed.reset(); });
+}
+
 void QVDocumentCloser::waitUntilClosed()
 {
     closingQueue().sync([] {});

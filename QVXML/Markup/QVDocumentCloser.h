@@ -22,6 +22,7 @@
 class QVXML;
 class QVParser;
 class QVXMLDocument;
+class QVXMLNode;
 
 class QVDocumentCloser {
 public:
@@ -32,6 +33,9 @@ public:
     static void closeDocument(QVXMLRef<QVXMLDocument> document);
     // A libxml2 tree nothing else refers to (a validation's instance, read only for it).
     static void closeTree(platform::libxml::OwnedTree tree);
+    // A node of a replaced tree held past the tree's closing (the last reference may hold up
+    // a whole subtree): dropped on the worker, after what was handed over before it.
+    static void closeNode(QVXMLRef<QVXMLNode> node);
     // Returns once everything handed over before the call is freed (tests, measurements).
     static void waitUntilClosed();
 

@@ -205,8 +205,16 @@ protected:
     // closed (the wrapper leaves such a tag open; nothing else may be wrong).
     bool parsesCleanlyWhenClosed(const QString& parsable, const QString& name) const;
     static bool spliceAllowed(const QVXMLNodePtr& N, const QVXMLNodePtr& M);
+    // Whether splicing into the live tree would first build its whole platform tree in a text
+    // of `textLength` too large for that on a keystroke (the splice is then left out).
+    bool spliceBuildsPlatformTree(quint64 textLength) const;
     // Whether `node` is a text node whose text ends at `location` (its tag then reaches it).
     bool textNodeEndingAt(const QVXMLNodePtr& node, quint64 location) const;
+    // `node`, or when it is an element that does not hold the fragment the nearest ancestor
+    // that does; the document for none.
+    QVXMLNodePtr elementHoldingFragment(QVXMLNodePtr node) const;
+    // `node`'s previous sibling, found through the ranges of its parent's children.
+    static QVXMLNodePtr previousSiblingByRange(const QVXMLNodePtr& node);
     // What the "<" of `element`'s closing tag at `location` carries.
     QVXMLNodePtr closingBracketOwner(const QVXMLRef<QVXMLElement>& element, quint64 location) const;
     // The fragment's text as it stands in the storage.

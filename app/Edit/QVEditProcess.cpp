@@ -35,7 +35,10 @@ using namespace QVEditRanges;
 
 namespace {
 
-
+bool isDeclarationTarget(const QString& target)
+{
+    return target.compare(QLatin1String("xml"), Qt::CaseInsensitive) == 0;
+}
 
 bool overflowed(Range range, bool location)
 {
@@ -239,11 +242,38 @@ bool QVEdit::deleteDummyTags(AttributedString& F)
     return true;
 }
 
+QVXMLNodePtr QVEdit::previousSiblingByRange(const QVXMLNodePtr& node)
+{
+    // Found among the parent's children by halving over their ranges (in text order): a
+    // sibling index would first build a parsed tree's whole platform tree.
+    const QVXMLNodePtr parent = node->parent();
+    const Range r = node->range();
+    if (!parent || r.location == NotFound)
+        return node->previousSibling();
+    quint64 low = 0, high = parent->childCount();
+    while (low < high) {
+        const quint64 middle = low + (high - low) / 2;
+        const QVXMLNodePtr child = parent->childAtIndex(middle);
+        const Range c = child ? child->range() : Range{NotFound, 0};
+        if (c.location == NotFound)
+            return node->previousSibling();
+        if (child == node)
+            return middle ? parent->childAtIndex(middle - 1) : nullptr;
+        if (c.location < r.location || (c.location == r.location && rangeEnd(c) < rangeEnd(r)))
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    if (low < parent->childCount() && parent->childAtIndex(low) == node)
+        return low ? parent->childAtIndex(low - 1) : nullptr;
+    return node->previousSibling();
+}
+
 void QVEdit::applyAttributesForElementToAttributedString(const QVXMLRef<QVXMLElement>& X, AttributedString& F)
 {
     // A tag's "<" carries what precedes it: the text node that ends there, else the parent.
     if (m_fragmentOpeningTagRange.location != NotFound) {
-        const QVXMLNodePtr previous = X->previousSibling();
+        const QVXMLNodePtr previous = previousSiblingByRange(X);
         const quint64 at = m_fragmentRange.location + m_fragmentOpeningTagRange.location;
         const QVXMLNodePtr owner = textNodeEndingAt(previous, at) ? previous : X->parent();
         if (owner)
@@ -375,15 +405,19 @@ std::optional<AttributedString> QVEdit::process()
                                && (isAttributeOrNamespace(N) || N->kind() == QVXMLNodeKind::Document)))) {
                 auto X = QVXMLDynamicCast<QVXMLElement>(N);
                 const bool hadClosingTag = !X || X->closingTagRange().location != NotFound;
+                // The XML declaration is no processing instruction to a fresh parse: a target
+                // typed into or out of "xml" changes what the document's start is.
+                const bool declarationChanged = N->kind() == QVXMLNodeKind::ProcessingInstruction
+                    && N->name() != M->name() && (isDeclarationTarget(N->name()) || isDeclarationTarget(M->name()));
                 shiftNodeRanges(M);
                 const bool complete = updateDocumentNodeWithNode(N, M);
                 merged = true;
-                handled = complete && !spaceChanged;
+                handled = complete && !spaceChanged && !declarationChanged;
                 if (!hadClosingTag)
                     handled = handled && X->closingTagRange().location == NotFound;
             } else if (fragmentIsNode(N) && N->kind() != QVXMLNodeKind::Text) {
                 // The kinds do not fit: nothing merged.
-            } else if (spliceAllowed(N, M)) {
+            } else if (!spliceBuildsPlatformTree(textLength) && spliceAllowed(N, M)) {
                 if (N->kind() == QVXMLNodeKind::Text) {
                     N = N->parent();
                     P = P ? P->parent() : nullptr;
@@ -411,6 +445,7 @@ std::optional<AttributedString> QVEdit::process()
     if (!merged) {
         if (isAttributeOrNamespace(N))
             N = N->parent();
+        N = elementHoldingFragment(N);
         if (N) {
             auto element = QVXMLDynamicCast<QVXMLElement>(N);
             if (element && !F.string().trimmed().isEmpty())
@@ -536,6 +571,22 @@ std::optional<AttributedString> QVEdit::checkedFragment(AttributedString F)
     return F;
 }
 
+QVXMLNodePtr QVEdit::elementHoldingFragment(QVXMLNodePtr node) const
+{
+    // White space typed after the root's closing tag (or where no node is tagged) lies in no
+    // element: the document holds it, as a fresh markup tags it.
+    const auto holds = [this](const QVXMLNodePtr& candidate) {
+        const Range r = candidate->range();
+        return r.location != NotFound && r.location <= m_fragmentRange.location
+            && rangeEnd(m_fragmentRange) <= rangeEnd(r);
+    };
+    while (isElement(node) && !holds(node))
+        node = node->parent();
+    if (!node && m_XML && m_XML->document())
+        node = m_XML->document();
+    return node;
+}
+
 bool QVEdit::parsesCleanlyWhenClosed(const QString& parsable, const QString& name) const
 {
     QString closed = parsable;
@@ -544,6 +595,16 @@ bool QVEdit::parsesCleanlyWhenClosed(const QString& parsable, const QString& nam
     check.parseURLSupplementalDTDVersionVersionCheck(closed, platform::URL::URLWithString(QStringLiteral("quorvel://QVEdit")),
                                                      m_XML->document()->DTD(), -1, nullptr);
     return check.documentParseError().isNull();
+}
+
+bool QVEdit::spliceBuildsPlatformTree(quint64 textLength) const
+{
+    // A parsed tree gets its platform tree on first need, the whole document at once: a splice
+    // would make the keystroke pay for that in a large text. The full markup that follows any
+    // splice brings the new node instead.
+    const QVXMLRef<QVXMLDocument> live = m_XML ? m_XML->document() : nullptr;
+    const QVXMLRef<QVXMLElement> root = live ? live->rootElement() : nullptr;
+    return textLength > MaxFragmentLength && root && root->isLean();
 }
 
 bool QVEdit::spliceAllowed(const QVXMLNodePtr& N, const QVXMLNodePtr& M)

@@ -133,6 +133,30 @@ void QVEdit::moveNewNodeToExistingNode(const QVXMLNodePtr& M, const QVXMLNodePtr
     }
 }
 
+namespace {
+
+// The index of the first child of `X` whose range ends at or after `location`, found by halving
+// (sibling ranges are in text order): a root of a hundred thousand children is not walked
+// whole per keystroke. A child without a range on the way makes the answer 0 (walk them all).
+quint64 firstChildEndingAtOrAfter(const QVXMLElement& X, quint64 location)
+{
+    quint64 low = 0, high = X.childCount();
+    while (low < high) {
+        const quint64 middle = low + (high - low) / 2;
+        const QVXMLNodePtr child = X.childAtIndex(middle);
+        const Range r = child ? child->range() : Range{NotFound, 0};
+        if (r.location == NotFound)
+            return 0;
+        if (rangeEnd(r) < location)
+            low = middle + 1;
+        else
+            high = middle;
+    }
+    return low;
+}
+
+}  // namespace
+
 void QVEdit::moveNewNodeToExistingElement(const QVXMLNodePtr& M, const QVXMLRef<QVXMLElement>& X)
 {
     const Range E = m_editedRange;
@@ -145,7 +169,8 @@ void QVEdit::moveNewNodeToExistingElement(const QVXMLNodePtr& M, const QVXMLRef<
             moveChildrenOfNodeEncompassedByNewNodeStartingAtIndex(*X, *element, from);
     };
 
-    for (quint64 i = 0; i < X->childCount(); ++i) {
+    // Children that end before the change take no part: the walk starts past them.
+    for (quint64 i = firstChildEndingAtOrAfter(*X, E.location); i < X->childCount(); ++i) {
         const QVXMLNodePtr c = X->childAtIndex(i);
         const Range cr = c ? c->range() : Range{NotFound, 0};
         if (cr.location == NotFound)

@@ -8,6 +8,7 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
+#include "app/Editor/QVTextViewLayout.h"
 #include "app/Editor/QVTextViewWindowController.h"
 
 #include <QScrollBar>
@@ -24,6 +25,11 @@ QVTextView::QVTextView(QWidget* parent, const QString& text) : QPlainTextEdit(pa
     // The initial state of a view made in code and of one loaded from an interface file:
     // current-line highlight and Command-key links on, lines wrapped at any character.
     m_textStorage = std::make_unique<platform::TextStorage>(text);
+    // A re-coloured block repaints itself only (QVTextViewLayout); the view owns the document.
+    auto* viewDocument = new QTextDocument(this);
+    viewDocument->setDefaultFont(document()->defaultFont());
+    viewDocument->setDocumentLayout(new QVTextViewLayout(viewDocument));
+    setDocument(viewDocument);
     m_changePoint = std::make_unique<platform::TextChangePoint>(*m_textStorage, *document());
     m_changePoint->setGate(this);
     m_highlighter = std::make_unique<platform::TextHighlighter>(*m_textStorage, *document());
@@ -279,10 +285,11 @@ void QVTextView::breakUndoCoalescing()
     textViewUndoManager()->endActiveUndoGroup();
 }
 
-void QVTextView::textStorageDidChangeAttributes(platform::TextStorage&, Range)
+void QVTextView::textStorageDidChangeAttributes(platform::TextStorage& storage, Range range)
 {
-    // Colours are shown as the visible blocks are painted.
-    viewport()->update();
+    // Colours are shown as the visible blocks are painted: only the visible blocks the change
+    // touched need a paint (a keystroke's fragment is a line or two, not the screen).
+    viewport()->update(visibleRectOfModelRange(storage, range));
 }
 
 // --- Node lookups ---------------------------------------------------------------------------

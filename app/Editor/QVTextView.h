@@ -167,7 +167,7 @@ public:
     // `ranges` sorted by location; empty (or one at NotFound) invalidates everything.
     void invalidateLineNumberCacheForSortedRanges(const std::vector<platform::Range>& ranges);
     void updateLineAndColumn();
-    // Line and column from the view's blocks (QVTextViewLayout.cpp): the same answer as
+    // Line and column from the view's blocks (QVTextViewBlockLines.cpp): the same answer as
     // lineNumberForLocationColumn without scanning the text before `location`; past the part
     // of a lazily loaded text that the view holds, that scan answers.
     quint64 lineNumberFromBlocksForLocationColumn(quint64 location, quint64* column);
@@ -680,6 +680,9 @@ private:
     platform::Range modelRangeForViewCursor(const QTextCursor& cursor) const;
 
     void highlightVisibleBlocks();
+    // Keystroke repaints (QVTextViewRepaint.cpp): the viewport rectangle of the visible blocks
+    // that `range` (model positions) touches; empty when none of them is visible.
+    QRect visibleRectOfModelRange(const platform::TextStorage& storage, platform::Range range) const;
     // Draws the further selected ranges over the text.
     void showExtraSelectedRanges();
 

@@ -135,12 +135,19 @@ quint64 QVTextView::lineNumberForLocationColumn(quint64 location, quint64* colum
         quint64 start = m_locationCache.locationOfStartOfLine;
         quint64 line = m_locationCache.line;
         bool midLine = false;
-        if (checkpoint < start) {
-            const quint64 below = std::min(checkpoint, m_highestValidLocation);
+        // A valid checkpoint nearer than the cached line is the better start: an edit resets
+        // the cache to line 1 at 0, and scanning from there is a scan of the whole text.
+        const quint64 below = std::min(checkpoint, m_highestValidLocation);
+        if (checkpoint < start || below > start) {
             const auto found = m_lineNumberCache->find(below);
-            start = found != m_lineNumberCache->end() ? below : 0;
-            line = found != m_lineNumberCache->end() ? found->second : 1;
-            midLine = start != 0;
+            if (found != m_lineNumberCache->end()) {
+                start = below;
+                line = found->second;
+                midLine = start != 0;
+            } else if (checkpoint < start) {
+                start = 0;
+                line = 1;
+            }
         }
         if (start > location || location > length) {
             QVLog(QVLogLevelInformation,

@@ -1,7 +1,7 @@
-// QVTextView: caret movement and deleting backwards. Every move ends the open undo group, so
-// that typing after a move is an undo step of its own. Moving over a bracket flashes its
-// partner; Home and End go to the ends of the logical line (never of a wrapped row);
-// Backspace between the two characters of an empty pair removes both, in the open group.
+// QVTextView: caret movement and deleting backwards. Every move and every Backspace ends the
+// open undo group, so that typing after a move is an undo step of its own. Moving over a
+// bracket flashes its partner; Home and End go to the ends of the logical line (never of a
+// wrapped row); Backspace between the two characters of an empty pair removes both, in one step.
 #include "app/Editor/QVTextView.h"
 
 #include "app/Editor/QVFindReplacePanel.h"
@@ -131,8 +131,8 @@ void QVTextView::selectLine()
 
 void QVTextView::deleteBackward()
 {
-    // Deleting joins the open undo group, as typing does (a break here would make each
-    // Backspace a step of its own).
+    // Deleting backwards is a step of its own: it ends the open undo group, as a move does.
+    breakUndoCoalescing();
     const Range selection = selectedRange();
     if (selection.isNotFound())
         return;

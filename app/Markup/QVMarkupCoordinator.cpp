@@ -8,6 +8,7 @@
 #include "app/Markup/QVMarkupReport.h"
 #include "platform/libxml/Library.h"
 #include "platform/libxml/SchemaParser.h"
+#include "platform/libxml/ValidationStop.h"
 
 #include <QThread>
 
@@ -347,6 +348,9 @@ void QVMarkupCoordinator::validateSubjectDocumentVersion(const ValidationSubject
         return;
     }
     platform::Error error;
+    // A newer edit ends a validation that walks in steps (a DTD's) early: its answer would be
+    // dropped anyway, and the newest request is not kept waiting behind it.
+    const platform::libxml::ValidationStop stop([this, version] { return isStale(version); });
     const std::shared_ptr<QVXMLSpecification>& specification = subject.specification;
     if (specification && !specification->isDerivedFromSourceDocument()) {
         // The grammars validate a document's text and URL only: a stand-in holding them keeps

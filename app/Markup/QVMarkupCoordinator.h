@@ -11,7 +11,8 @@
 //
 // Staleness: the window's document version is read (without a lock) before and after each
 // step; once it differs from the request's version the work stops and nothing more is sent.
-// Markup also stops midway (the markup object checks the counter itself).
+// Markup also stops midway (the markup object checks the counter itself), and so does a DTD
+// validation (through the thread's platform::libxml::ValidationStop).
 //
 // Schema check: a schema text is read as the UTF-8 of its decoded text, whatever its XML
 // declaration says; problems become "Schema Validation Warning" (level 1), "Schema

@@ -2,6 +2,8 @@
 
 #include "QVServices/QVSLog.h"
 #include "QVXML/Markup/QVAttributedStringExtensions.h"
+#include "QVXML/Markup/QVDocumentCloser.h"
+#include "QVXML/Markup/QVMarkedUpTextAccess.h"
 #include "QVXML/Markup/QVMutableAttributedStringExtensions.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/Model/QVXMLDTD.h"
@@ -32,6 +34,18 @@ void checkMainThread(const char* operation)
     if (QThread::currentThread() != QCoreApplication::instance()->thread())
         QVLogFunction(QVLogLevelError, "%s called from a thread other than the main thread (%p)!", operation,
               static_cast<void*>(QThread::currentThread()));
+}
+
+// The storage's innermost incomplete node becomes `node`. The node it held may be the last
+// hold on a subtree of a replaced tree (the value keeps its node alive): the closing worker
+// frees it, so that installing a result never frees a document's worth of nodes here.
+void setInnermostIncompleteNode(platform::TextStorage& storage, const QVXMLRef<QVXMLNode>& node)
+{
+    const auto value = QVMarkedUpTextAccess::innermostValue(storage);
+    QVXMLRef<QVXMLNode> previous = value ? value->node() : nullptr;
+    QVMutableAttributedStringExtensions::setInnermostIncompleteNode(storage, node);
+    if (previous != node)
+        QVDocumentCloser::closeNode(std::move(previous));
 }
 
 }  // namespace
@@ -173,8 +187,7 @@ bool QVDocumentEditHook::copyAttributesOverRange(Range range)
                                            });
     }
     if (coversStart && m_controller.m_xml)
-        QVMutableAttributedStringExtensions::setInnermostIncompleteNode(storage,
-                                                                        m_controller.m_xml->innermostIncompleteNode());
+        setInnermostIncompleteNode(storage, m_controller.m_xml->innermostIncompleteNode());
     storage.endEditing();
     return true;
 }
@@ -254,8 +267,7 @@ void QVDocumentEditHook::resetAndMarkupRestoreSelection(bool visibleOnly, bool r
     ++m_controller.m_textChange;
     invalidateMarkedupRangesCache();
     m_mirror.reset(m_controller.m_xml->attributedString());
-    QVMutableAttributedStringExtensions::setInnermostIncompleteNode(view->textStorage(),
-                                                                    m_controller.m_xml->innermostIncompleteNode());
+    setInnermostIncompleteNode(view->textStorage(), m_controller.m_xml->innermostIncompleteNode());
     markupRestoreSelection(visibleOnly, false);
     --m_controller.m_textChange;
     if (restore && view->selectedRange() != selection)
@@ -367,8 +379,7 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
                                                                                          run.length});
                                              });
         if (range.location == 0 && m_controller.m_xml)
-            QVMutableAttributedStringExtensions::setInnermostIncompleteNode(storage,
-                                                                            m_controller.m_xml->innermostIncompleteNode());
+            setInnermostIncompleteNode(storage, m_controller.m_xml->innermostIncompleteNode());
         storage.endEditing();
         m_mirror.touch(range);
         didMarkupRange(range);

@@ -1,5 +1,7 @@
 #include "platform/libxml/DTDValidator.h"
 
+#include "platform/libxml/ValidationStop.h"
+
 #include <memory>
 
 namespace platform::libxml {
@@ -37,6 +39,76 @@ private:
     const xmlChar* m_URL = nullptr;
 };
 
+// xmlValidateElement's walk over `root`'s subtree (pre-order, one node at a time, XInclude
+// markers and entity references passed over), asking for a stop request every few hundred
+// nodes. Answers libxml2's result; `stopped` tells a walk that ended early.
+int validateSubtree(xmlValidCtxtPtr context, xmlDocPtr document, xmlNodePtr root, bool& stopped)
+{
+    constexpr unsigned StepsBetweenChecks = 256;
+    int valid = 1;
+    unsigned steps = 0;
+    for (xmlNodePtr node = root; node;) {
+        if (++steps % StepsBetweenChecks == 0 && ValidationStop::requested()) {
+            stopped = true;
+            return 0;
+        }
+        const bool passedOver =
+            node->type == XML_XINCLUDE_START || node->type == XML_XINCLUDE_END || node->type == XML_ENTITY_REF_NODE;
+        if (!passedOver) {
+            valid &= xmlValidateOneElement(context, document, node);
+            if (node->type == XML_ELEMENT_NODE) {
+                for (xmlAttrPtr attribute = node->properties; attribute; attribute = attribute->next) {
+                    xmlChar* value = xmlNodeListGetString(document, attribute->children, 0);
+                    valid &= xmlValidateOneAttribute(context, document, node, attribute, value);
+                    xmlFree(value);
+                }
+                for (xmlNsPtr ns = node->nsDef; ns; ns = ns->next)
+                    valid &= xmlValidateOneNamespace(context, document, node, node->ns ? node->ns->prefix : nullptr, ns,
+                                                     ns->href);
+            }
+        }
+        if (!passedOver && node->children) {
+            node = node->children;
+            continue;
+        }
+        while (node != root && !node->next)
+            node = node->parent;
+        if (node == root)
+            break;
+        node = node->next;
+    }
+    return valid;
+}
+
+// xmlValidateDocument in steps, so that a stop request (ValidationStop) ends it between
+// nodes; the same checks in the same order, so the same problems. A document without a DTD,
+// or whose external subset is still to be read, is left to xmlValidateDocument whole.
+int validateDocumentInSteps(xmlValidCtxtPtr context, xmlDocPtr document)
+{
+    const xmlDtdPtr internal = document->intSubset;
+    if ((!internal && !document->extSubset)
+        || (internal && (internal->SystemID || internal->ExternalID) && !document->extSubset))
+        return xmlValidateDocument(context, document);
+    // IDs and references are collected afresh by the walk (the parse recorded them too).
+    if (document->ids) {
+        xmlFreeIDTable(static_cast<xmlIDTablePtr>(document->ids));
+        document->ids = nullptr;
+    }
+    if (document->refs) {
+        xmlFreeRefTable(static_cast<xmlRefTablePtr>(document->refs));
+        document->refs = nullptr;
+    }
+    int valid = xmlValidateDtdFinal(context, document);
+    if (!xmlValidateRoot(context, document))
+        return 0;
+    bool stopped = false;
+    valid &= validateSubtree(context, document, xmlDocGetRootElement(document), stopped);
+    if (stopped)
+        return 0;
+    valid &= xmlValidateDocumentFinal(context, document);
+    return valid;
+}
+
 }  // namespace
 
 bool DTDValidator::validate(xmlDocPtr document, void* userData, xmlValidityErrorFunc error,
@@ -52,7 +124,7 @@ bool DTDValidator::validate(xmlDocPtr document, void* userData, xmlValidityError
     context->error = error;
     context->warning = warning;
     const LiftedURL lifted(document);
-    return xmlValidateDocument(context.get(), document) == 1;
+    return validateDocumentInSteps(context.get(), document) == 1;
 }
 
 const char* DTDValidator::fileOfProblem(const xmlError* problem, const char* documentURL)

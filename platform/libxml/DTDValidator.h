@@ -1,5 +1,6 @@
 // Validation of a libxml2 tree against the DTD it holds (internal and external subsets read
-// with it), through a validity context made and freed for the call.
+// with it), through a validity context made and freed for the call. The tree is walked in
+// steps: a stop request of the thread (ValidationStop) ends the walk early, answering false.
 //
 // Threads: any thread; the caller owns the tree for the call.
 #pragma once

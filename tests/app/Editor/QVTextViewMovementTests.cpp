@@ -136,7 +136,7 @@ TEST_F(MovementTest, BackspaceRemovesEmptyPairs)
     QTest::keyClick(view.get(), Qt::Key_Backspace);
     QTest::keyClick(view.get(), Qt::Key_Backspace);  // "(" and its automatic ")"
     EXPECT_EQ(withCaret(*view), QStringLiteral("<a>|</a>"));
-    EXPECT_EQ(undoSteps(), 1u);
+    EXPECT_EQ(undoSteps(), 3u);  // the typing, then each Backspace: it ends the open group
 }
 
 // Replace All is one change and one undo step, made with automatic markup off and a

@@ -113,7 +113,8 @@ public:
             static const QStringList emptyPairs{QStringLiteral("()"), QStringLiteral("<>"), QStringLiteral("[]"),
                                                 QStringLiteral("{}"), QStringLiteral("''"), QStringLiteral("\"\"")};
             const bool emptyPair = p < m_model.text.size() && emptyPairs.contains(m_model.text.mid(p - 1, 2));
-            m_model.beginEdit(m_view, join);
+            // Backspace ends the open undo group: the deletion starts a step of its own.
+            m_model.beginEdit(m_view, false);
             m_view.setSelectedRange(range);
             QTest::keyClick(&m_view, Qt::Key_Backspace);
             if (emptyPair)

@@ -21,7 +21,7 @@ struct Editor {
 
 }  // namespace
 
-// Typing and deleting join one undo step until the caret is moved or a command breaks it;
+// Typing joins one undo step until the caret is moved, Backspace is pressed or a command breaks it;
 // undoing and redoing never depend on the event loop.
 TEST(QVTextViewUndo, StepsAreGroupedByBreaks)
 {
@@ -32,16 +32,20 @@ TEST(QVTextViewUndo, StepsAreGroupedByBreaks)
     QTest::keyClick(&e.view, Qt::Key_Left);  // a caret move ends the step
     e.type(QStringLiteral("X"));
     EXPECT_EQ(e.view.string(), QStringLiteral("<a>\r\naXb</a>"));
-    EXPECT_EQ(e.manager().undoGroupCount(), 2u);
+    EXPECT_EQ(e.manager().undoGroupCount(), 3u);  // Backspace ends the open group, as a move does
     e.undo();
     EXPECT_EQ(e.view.string(), QStringLiteral("<a>\r\nab</a>"));
     EXPECT_EQ(e.view.selectedRange(), (Range{6, 0}));
     e.undo();
+    EXPECT_EQ(e.view.string(), QStringLiteral("<a>\r\nabc</a>"));
+    e.undo();
     EXPECT_EQ(e.view.string(), QStringLiteral("<a>\r\n</a>"));
     EXPECT_EQ(e.view.selectedRange(), (Range{5, 0}));
     e.redo();  // the whole first step, as one action
+    EXPECT_EQ(e.view.string(), QStringLiteral("<a>\r\nabc</a>"));
+    EXPECT_EQ(e.manager().redoGroupCount(), 2u);
+    e.redo();
     EXPECT_EQ(e.view.string(), QStringLiteral("<a>\r\nab</a>"));
-    EXPECT_EQ(e.manager().redoGroupCount(), 1u);
     e.redo();
     EXPECT_EQ(e.view.string(), QStringLiteral("<a>\r\naXb</a>"));
     EXPECT_FALSE(e.manager().canRedo());

@@ -1,10 +1,10 @@
 // The differential oracle of incremental edits: random edit sequences (typing letters and
 // markup characters, deleting across tags, pasting elements, undo and redo) applied through
-// the text view of a real document window. After every step the edit engine handled (on a
-// tree that matched its text before the step), the live tree must equal a fresh parse of the
-// same text: kinds, names, namespaces, values, ranges, flags, and the node every character
-// is tagged with; after a full markup (synchronous, or the markup thread's reply) the
-// colours of the text too.
+// the text view of a real document window. After every step that left no full markup
+// pending (on a tree that matched its text before the step), handled or not, the live tree
+// must equal a fresh parse of the same text: kinds, names, namespaces, values, ranges, flags,
+// and the node every character is tagged with; after a full markup (synchronous, or the
+// markup thread's reply) the colours of the text too.
 #include "EditTreeDump.h"
 #include "WindowTestSupport.h"
 
@@ -246,8 +246,9 @@ protected:
                             oracle.hook().lastEditHandled() ? "handled" : "-");
             if (edits == 0)
                 continue;
-            const bool stepHandled = handled == edits && !oracle.markup().fullMarkupRequired();
-            if (stepHandled && current) {
+            // Whatever the engine did, a step after which no full markup is pending claims
+            // that the tree is the text's (an unhandled white-space edit included).
+            if (!oracle.markup().fullMarkupRequired() && current) {
                 ++totals.checked;
                 const QString difference = oracle.treeDifference();
                 ASSERT_EQ(difference, QString()) << "step " << i << ": " << what.toStdString() << " in\n"

@@ -7,6 +7,8 @@
 
 #include "QVXML/Markup/QVMarkedUpText.h"
 #include "QVXML/Markup/QVXML.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
 #include "app/Edit/QVEdit.h"
 #include "app/Edit/QVMarkupMirror.h"
@@ -110,6 +112,13 @@ TEST_F(EditHookTest, EachKindOfEditIsHandledOrLeftToAFullMarkup)
         {"a letter at the start of text", u"<p><b/>‹›hello</p>", u"x", false, "QVEditText", true, false},
         {"text replaced over a selection", u"<p>h‹ell›o</p>", u"ipp", true, "QVEditText", true, false},
         {"white space between tags", u"<a>‹›<b/></a>", u" ", false, "QVEditWhitespace", false, false},
+        // Outside the root the document holds white space: its characters name the document.
+        {"white space after the root", u"<a><b/></a>‹›", u" ", false, "QVEditWhitespace", false, false},
+        {"a line end after the root", u"<a>x</a>\r\n‹›", u"\r\n", true, "QVEditWhitespace", false, false},
+        {"white space after the XML declaration", u"<?xml version=\"1.0\"?>‹›<a/>", u"\n", true, "QVEditWhitespace",
+         false, false},
+        {"white space after a comment before the root", u"<!-- c -->‹›\n<a/>", u" ", false, "QVEditWhitespace", false,
+         false},
         {"white space where spaces are kept", u"<a xml:space=\"preserve\"><c/>‹›<b/></a>", u" ", false,
          "QVEditWhitespace", false, true},
         {"an attribute value", u"<a b=\"1‹›\">x</a>", u"2", false, "QVEditGeneric", true, false},
@@ -118,6 +127,8 @@ TEST_F(EditHookTest, EachKindOfEditIsHandledOrLeftToAFullMarkup)
          u" xsi:nil=\"true\"", true, "QVEditGeneric", false, true},
         {"a namespace declaration", u"<a‹›>x</a>", u" xmlns:p=\"u\"", true, "QVEditGeneric", false, true},
         {"xml:space changed", u"<a‹›><b/> </a>", u" xml:space=\"preserve\"", true, "QVEditGeneric", false, true},
+        {"the XML declaration's target retyped", u"<?xm‹›l version=\"1.0\"?>\n<a/>", u"Z", false, "QVEditGeneric",
+         false, true},
         {"inside a comment", u"<a><!-- no‹›te --></a>", u"x", false, "QVEditComment", true, false},
         {"a comment pasted", u"<a>x‹›</a>", u"<!-- c -->", true, "QVEditNewComment", false, true},
         {"inside CDATA", u"<a><![CDATA[x‹›y]]></a>", u"z", false, "QVEdit", false, true},
@@ -290,6 +301,32 @@ TEST_F(EditHookTest, AFragmentTooLargeForTheKeystrokeGoesToTheBackground)
     controller.markupDocumentSynchronously();
     type(controller, Range{30, 0}, QStringLiteral("x"));
     EXPECT_TRUE(controller.editHook()->lastEditHandled());
+}
+
+// A splice into a large parsed tree would build the tree's whole platform tree on the
+// keystroke: it is left to the full markup that follows any splice. (A text with a parse
+// error comes back from the markup thread with no platform tree: nothing validated it.)
+TEST_F(EditHookTest, ASpliceIntoALargeParsedTreeIsLeftToTheFullMarkup)
+{
+    QString text = QStringLiteral("<a>");
+    for (int i = 0; i < 20000; ++i)
+        text += QStringLiteral("<p>line of text</p>");
+    text += QStringLiteral("</a>");
+    QVDocumentWindowController& controller = open(text);
+    type(controller, Range{10, 0}, QStringLiteral("<"));
+    QVMarkupExchange& markup = *controller.markupExchange();
+    for (int i = 0; i < 2000 && markup.fullMarkupRequired(); ++i)
+        QTest::qWait(5);
+    ASSERT_FALSE(markup.fullMarkupRequired());
+    ASSERT_TRUE(controller.XML()->document()->rootElement()->isLean());
+    paste(controller, Range{40, 0}, QStringLiteral("<i/>"));
+    EXPECT_STREQ(controller.editHook()->lastEditClass(), "QVEditNewSelfClosingElement");
+    EXPECT_TRUE(markup.fullMarkupRequired());
+    EXPECT_TRUE(controller.XML()->document()->rootElement()->isLean());
+    controller.textView()->setSelectedRange(Range{11, 0});
+    QTest::keyClick(controller.textView(), Qt::Key_Backspace);
+    controller.markupDocumentSynchronously();
+    EXPECT_EQ(dump(controller), freshDump(controller));
 }
 
 TEST_F(EditHookTest, ANewResultColoursLazilyAndTheReplacedTreesTagsAreNeverFollowed)
