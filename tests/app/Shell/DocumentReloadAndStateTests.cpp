@@ -1,13 +1,12 @@
 // An open document's window against its file on disk (reloading after another program's
 // write, asking first over unsaved changes, never after our own save, an alert when the file
 // went), and the state the window leaves behind when it closes.
+#include "EditorShellTestSupport.h"
 #include "ShellTestSupport.h"
 
-#include "QVXML/QVXMLConstants.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
 #include "app/QVPreferencesKeys.h"
-#include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Window/QVAlert.h"
 #include "app/Window/QVCommandRouter.h"
@@ -34,10 +33,7 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        QVXMLConstants::initializeConstants();
-        QVDocument::setAsynchronousMarkup(false);
-        QVDocumentWindowJoin::install();
-        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+        controller = makeEditorController();
         QVAlert::setPresenter([this](QVAlert& alert) {
             sheets.append(alert.messageText());
             return sheetAnswer;
@@ -45,11 +41,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto& document : std::vector(controller->documentList().documents()))
-            static_cast<QVEditorDocument*>(document.get())->close();
+        closeEditorDocuments(*controller);
         QVAlert::setPresenter(nullptr);
-        QVDocument::setWindowControllerFactory(nullptr);
-        QVDocument::setAsynchronousMarkup(true);
         ShellTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

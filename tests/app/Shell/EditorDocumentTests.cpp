@@ -1,12 +1,11 @@
 // The shell over the editor's own document and window: a file opened through the controller
 // shows its text in its document window, typing marks it edited and reaches the resource
 // cache's live text, and closing the window asks the save question.
+#include "EditorShellTestSupport.h"
 #include "ShellTestSupport.h"
 
-#include "QVXML/QVXMLConstants.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
-#include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Window/QVDocumentWindowController.h"
 
@@ -21,17 +20,11 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        QVXMLConstants::initializeConstants();
-        QVDocument::setAsynchronousMarkup(false);
-        QVDocumentWindowJoin::install();
-        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+        controller = makeEditorController();
     }
     void TearDown() override
     {
-        for (const auto& document : std::vector(controller->documentList().documents()))
-            static_cast<QVEditorDocument*>(document.get())->close();
-        QVDocument::setWindowControllerFactory(nullptr);
-        QVDocument::setAsynchronousMarkup(true);
+        closeEditorDocuments(*controller);
         ShellTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

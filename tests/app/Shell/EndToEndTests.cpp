@@ -2,17 +2,16 @@
 // file (its schema through the catalog), type an element with completion, let it validate, see
 // no messages, format, undo, save and open the file again. The saved bytes are the file as it
 // was plus what the user typed, and nothing else.
+#include "EditorShellTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include "../Markup/MarkupExchangeTestSupport.h"
 #include "QVXML/Model/QVXMLError.h"
-#include "QVXML/QVXMLConstants.h"
 #include "app/Completion/QVCompletionsTableView.h"
 #include "app/Completion/QVCompletionsWindowController.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
 #include "app/Markup/QVMessage.h"
-#include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Window/QVAlert.h"
 #include "app/Window/QVCommandRouter.h"
@@ -41,9 +40,7 @@ protected:
     {
         ShellTest::SetUp();
         MarkupExchangeTest::setUpXMLLibrary();
-        QVXMLConstants::initializeConstants();
-        QVDocumentWindowJoin::install();
-        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+        controller = makeEditorController(false);
         QVAlert::setPresenter([this](QVAlert& alert) {
             sheets.append(alert.messageText());
             return 1;
@@ -51,10 +48,8 @@ protected:
     }
     void TearDown() override
     {
-        for (const auto& document : std::vector(controller->documentList().documents()))
-            static_cast<QVEditorDocument*>(document.get())->close();
+        closeEditorDocuments(*controller);
         QVAlert::setPresenter(nullptr);
-        QVDocument::setWindowControllerFactory(nullptr);
         QVXMLSpecificationW3XMLSchema::waitForDocumentationQueue();
         ShellTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);

@@ -2,13 +2,12 @@
 // document window show them, the derive window's schemas open as edited untitled documents,
 // the resources table opens URLs through the document controller, and the catalog's value
 // transformer is registered.
+#include "EditorShellTestSupport.h"
 #include "ShellTestSupport.h"
 
 #include "QVXML/Grammar/GrammarTestSupport.h"
-#include "QVXML/QVXMLConstants.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
-#include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Shell/QVShellWindows.h"
 #include "app/Window/QVAlert.h"
@@ -33,15 +32,12 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        QVXMLConstants::initializeConstants();
         GrammarTest::setUpXMLLibrary();
-        QVDocument::setAsynchronousMarkup(false);
-        QVDocumentWindowJoin::install();
         QVAlert::setPresenter([this](QVAlert& alert) {
             alerts << alert.messageText();
             return int(QVAlert::DefaultReturn);
         });
-        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+        controller = makeEditorController();
         windows = std::make_unique<QVShellWindows>(controller.get());
         controller->setWindowDecorator([this](QWidget* window) { windows->addToWindow(window); });
     }
@@ -51,12 +47,9 @@ protected:
                                 QVResourcesWindowController::sharedResourcesWindowController()->window(),
                                 QVDeriveWindowController::sharedDeriveWindowController()->window()})
             shared->close();
-        for (const auto& document : std::vector(controller->documentList().documents()))
-            static_cast<QVEditorDocument*>(document.get())->close();
+        closeEditorDocuments(*controller);
         windows.reset();
         QVAlert::setPresenter(nullptr);
-        QVDocument::setWindowControllerFactory(nullptr);
-        QVDocument::setAsynchronousMarkup(true);
         ShellTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

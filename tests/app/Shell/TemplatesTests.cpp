@@ -1,12 +1,11 @@
 // Templates: the New-from-Template menu built from temporary folders, the look-up order of a
 // template's text and its encodings, filling a document (fakes and the real editor with its
 // first selection), and the shipped templates, each valid against its grammar.
+#include "EditorShellTestSupport.h"
 #include "ServicesTestSupport.h"
 
-#include "QVXML/QVXMLConstants.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
-#include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVDebugRangesWindow.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Shell/QVTemplates.h"
@@ -190,17 +189,11 @@ protected:
     void SetUp() override
     {
         Templates::SetUp();
-        QVXMLConstants::initializeConstants();
-        QVDocument::setAsynchronousMarkup(false);
-        QVDocumentWindowJoin::install();
-        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+        controller = makeEditorController();
     }
     void TearDown() override
     {
-        for (const auto& document : std::vector(controller->documentList().documents()))
-            static_cast<QVEditorDocument*>(document.get())->close();
-        QVDocument::setWindowControllerFactory(nullptr);
-        QVDocument::setAsynchronousMarkup(true);
+        closeEditorDocuments(*controller);
         Templates::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

@@ -1,11 +1,10 @@
 // The document window's side of the web preview, without the web engine (these tests link no
 // preview: the document's own stand-in is shown): View ▸ Show Web Preview flips the document's
 // preview, the item's title says which way it goes, and a window without a document cannot.
+#include "EditorShellTestSupport.h"
 #include "ShellTestSupport.h"
 
-#include "QVXML/QVXMLConstants.h"
 #include "app/Document/QVDocument.h"
-#include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Window/QVDocumentWindowController.h"
 
@@ -21,17 +20,11 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        QVXMLConstants::initializeConstants();
-        QVDocument::setAsynchronousMarkup(false);
-        QVDocumentWindowJoin::install();
-        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+        controller = makeEditorController();
     }
     void TearDown() override
     {
-        for (const auto& document : std::vector(controller->documentList().documents()))
-            static_cast<QVEditorDocument*>(document.get())->close();
-        QVDocument::setWindowControllerFactory(nullptr);
-        QVDocument::setAsynchronousMarkup(true);
+        closeEditorDocuments(*controller);
         ShellTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }

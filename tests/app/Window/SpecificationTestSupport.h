@@ -2,14 +2,13 @@
 // editor documents and their windows) marking up on the main thread, beeps counted silently.
 #pragma once
 
+#include "../Shell/EditorShellTestSupport.h"
 #include "../Shell/ShellTestSupport.h"
 
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNodeRef.h"
-#include "QVXML/QVXMLConstants.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
-#include "app/Shell/QVDocumentWindowJoin.h"
 #include "app/Shell/QVEditorDocument.h"
 #include "app/Window/QVBeep.h"
 #include "app/Window/QVDocumentWindowController.h"
@@ -25,19 +24,13 @@ protected:
     void SetUp() override
     {
         ShellTest::SetUp();
-        QVXMLConstants::initializeConstants();
-        QVDocument::setAsynchronousMarkup(false);
-        QVDocumentWindowJoin::install();
-        controller = std::make_unique<QVDocumentController>(std::make_shared<QVEditorDocumentFactory>());
+        controller = makeEditorController();
         QVBeep::setRinger([] {});
         QVBeep::resetCount();
     }
     void TearDown() override
     {
-        for (const auto& document : std::vector(controller->documentList().documents()))
-            static_cast<QVEditorDocument*>(document.get())->close();
-        QVDocument::setWindowControllerFactory(nullptr);
-        QVDocument::setAsynchronousMarkup(true);
+        closeEditorDocuments(*controller);
         QVBeep::setRinger(nullptr);
         ShellTest::TearDown();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
