@@ -134,15 +134,13 @@ void QVNodeInspectorWindowController::setDocumentation(const QString& documentat
 void QVNodeInspectorWindowController::setColours()
 {
     const QColor background = QVXMLConstants::backgroundColour().toQColor();
-    const QColor caret = QVXMLConstants::caretColour().toQColor();
     for (QPlainTextEdit* view : {m_comment, m_text, m_documentation}) {
         QPalette palette = view->palette();
         palette.setColor(QPalette::Base, background);
         palette.setColor(QPalette::Window, background);
+        // The caret has no palette role (Qt draws it in the text colour), so the caret colour
+        // preference is not applied here, as in the text view.
         view->setPalette(palette);
-        // The caret has no palette role: the text cursor is drawn in the text colour.
-        view->setStyleSheet(QStringLiteral("QPlainTextEdit { background: %1; caret-color: %2; }")
-                                .arg(background.name(QColor::HexArgb), caret.name(QColor::HexArgb)));
     }
     const bool alternate = QVXMLConstants::tablesShouldUseAlternatingRowBackgroundColors();
     for (QTableWidget* table : {m_element, m_processingInstruction}) {
