@@ -74,10 +74,7 @@ void measure(const QString& text, qint64 moves, Measure& m)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    QuorvelBench::useTemporaryHome(home.path());
+    const QuorvelBench::OffscreenBenchHome home;
     QApplication application(argc, argv);
     QuorvelBench::initializeEditorLibraries();
 

@@ -81,10 +81,7 @@ void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
 int main(int argc, char** argv)
 {
     using namespace QuorvelBench;
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    useTemporaryHome(home.path());
+    const QuorvelBench::OffscreenBenchHome home;
     QApplication application(argc, argv);
     QuorvelBench::initializeEditorLibraries();
 

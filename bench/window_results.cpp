@@ -262,11 +262,7 @@ void measureDocument(const Document& document, Measure& m)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    // The window writes its frame into the preferences: keep them out of the user's folders.
-    QTemporaryDir home;
-    QuorvelBench::useTemporaryHome(home.path());
+    const QuorvelBench::OffscreenBenchHome home;
     QApplication application(argc, argv);
     QuorvelBench::initializeEditorLibraries();
 

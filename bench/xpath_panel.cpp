@@ -82,10 +82,7 @@ void measureQuery(const QString& text, Measure& m)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QTemporaryDir home;
-    QuorvelBench::useTemporaryHome(home.path());
+    const QuorvelBench::OffscreenBenchHome home;
     QApplication application(argc, argv);
     QuorvelBench::initializeEditorLibraries();
     QStringList arguments = application.arguments().mid(1);

@@ -319,19 +319,10 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
     ++m_statistics.edits;
 
     // A change over a large span (a bulk change, a formatted text, their undo) is left to one
-    // full markup: the engine would re-read most of the text anyway.
-    if (editedRange.length > platform::TextStorage::OmittedViewTextLength) {
-        m_lastEditClass = "";
-        m_lastEditHandled = false;
+    // full markup, as the engine leaves a large fragment: it would re-read most of the text.
+    const bool largeChange = editedRange.length > QVEdit::MaxFragmentLength;
+    if (largeChange)
         markup->setFullMarkupRequired(true);
-        if (!m_completionQueued) {
-            m_completionQueued = true;
-            QMetaObject::invokeMethod(&m_context, [this] { textStorageProcessingDidComplete(); }, Qt::QueuedConnection);
-        }
-        if (!m_controller.hasMarkedText())
-            markup->scheduleDocumentMarkup();
-        return;
-    }
     std::unique_ptr<QVEdit> edit;
     std::optional<platform::AttributedString> fragment;
     // Text not coloured since the last markup result may still hold tags of the tree it
@@ -340,9 +331,10 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
     // neighbours and the fragment it chooses.
     const Range around{editedRange.location ? editedRange.location - 1 : 0,
                        editedRange.length + (editedRange.location ? 2 : 1)};
-    bool retiredTags = rangeHoldsRetiredNodeTag(storage, around);
+    bool retiredTags = !largeChange && rangeHoldsRetiredNodeTag(storage, around);
     try {
-        edit = QVEdit::editForEditSourceDelegate(this, this);
+        if (!largeChange)
+            edit = QVEdit::editForEditSourceDelegate(this, this);
         if (edit) {
             const Range chosen = edit->range();
             if (!retiredTags && chosen.location != NotFound)

@@ -3,6 +3,8 @@
 // catalog and the entity loader. Call after the QApplication exists.
 #pragma once
 
+#include "BenchSupport.h"
+
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Catalog/QVCatalog.h"
 #include "QVXML/Parser/QVExternalEntityLoader.h"
@@ -10,7 +12,24 @@
 #include "QVXML/QVXMLConstants.h"
 #include "app/QVPreferences.h"
 
+#include <QTemporaryDir>
+
 namespace QuorvelBench {
+
+// Made before the QApplication: Qt offscreen unless the run names a platform, and the run's
+// preferences, caches and window frames in a temporary folder of its own, not the user's.
+class OffscreenBenchHome {
+public:
+    OffscreenBenchHome()
+    {
+        if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+            qputenv("QT_QPA_PLATFORM", "offscreen");
+        useTemporaryHome(m_home.path());
+    }
+
+private:
+    QTemporaryDir m_home;
+};
 
 inline void initializeEditorLibraries()
 {
