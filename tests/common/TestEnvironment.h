@@ -7,6 +7,10 @@
 
 namespace QuorvelTest {
 
+// Points HOME and the XDG_* variables at folders under `root` (made, the runtime folder 0700),
+// so that nothing a test writes reaches another test or the developer's own files.
+void isolateUserFolders(const QString& root);
+
 // The temporary folder that HOME and the XDG_* variables point at for this test process.
 QString homeFolder();
 

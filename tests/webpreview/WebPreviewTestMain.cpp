@@ -3,6 +3,7 @@
 // every test skips, saying so. Like every test process, this one gets fresh HOME and XDG
 // folders.
 #include "WebPreviewTestSupport.h"
+#include "common/TestEnvironment.h"
 
 #include <gtest/gtest.h>
 
@@ -16,28 +17,6 @@
 namespace {
 
 bool s_displayAvailable = false;
-
-void isolateUserFolders(const QString& root)
-{
-    const struct {
-        const char* variable;
-        const char* folder;
-    } folders[] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_STATE_HOME", "home/.local/state"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"XDG_RUNTIME_DIR", "runtime"},
-    };
-    for (const auto& f : folders) {
-        const QString path = root + QLatin1Char('/') + QLatin1String(f.folder);
-        QDir().mkpath(path);
-        qputenv(f.variable, path.toLocal8Bit());
-    }
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
 
 }  // namespace
 
@@ -65,7 +44,7 @@ bool webPreviewDisplayAvailable()
 int main(int argc, char** argv)
 {
     QTemporaryDir root;
-    isolateUserFolders(root.path());
+    QuorvelTest::isolateUserFolders(root.path());
     s_displayAvailable = !qEnvironmentVariableIsEmpty("DISPLAY");
     // scripts/test exports the offscreen platform for the other tests; these need the display.
     qputenv("QT_QPA_PLATFORM", s_displayAvailable ? "xcb" : "offscreen");
