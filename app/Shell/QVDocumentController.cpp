@@ -17,6 +17,7 @@
 #include "app/QVPreferences.h"
 #include "app/QVProcessStartup.h"
 #include "app/Shell/QVOpenURLWindow.h"
+#include "app/Window/QVCommandRouter.h"
 
 #include <QAction>
 #include <QComboBox>
@@ -115,8 +116,7 @@ void QVDocumentController::applicationWillFinishLaunching()
 
 void QVDocumentController::applicationDidFinishLaunching()
 {
-    for (const DocumentPointer& document : m_documents.documents())
-        applyLaunchKeyEquivalents(document->window());
+    applyLaunchKeyEquivalents();
     openURLWindow()->setRecentURLs(QVPreferences::recentURLs());
 }
 
@@ -204,26 +204,40 @@ std::vector<QVDocumentController::KeyEquivalent> QVDocumentController::launchKey
     // Command is Ctrl, Control is Meta, Option is Alt. Control-Tab (re-indent) is Ctrl+I:
     // window managers take Meta+Tab.
     const auto keys = [](QKeyCombination combination) { return QKeySequence(combination); };
+    const QString none;
     return {
-        {QStringLiteral("_indent"), keys(Qt::CTRL | Qt::Key_I)},
-        {QStringLiteral("_selectNextValue"), keys(Qt::META | Qt::Key_Tab)},
-        {QStringLiteral("_selectNextAttributeValue"), keys(Qt::META | Qt::ALT | Qt::Key_Tab)},
-        {QStringLiteral("_selectPreviousValue"), keys(Qt::META | Qt::SHIFT | Qt::Key_Backtab)},
-        {QStringLiteral("_selectPreviousAttributeValue"), keys(Qt::META | Qt::ALT | Qt::SHIFT | Qt::Key_Backtab)},
-        {QStringLiteral("_gotoParentNode"), keys(Qt::CTRL | Qt::META | Qt::Key_Up)},
-        {QStringLiteral("_gotoPreviousNodeBeforeInsertionPoint"), keys(Qt::CTRL | Qt::META | Qt::Key_Left)},
-        {QStringLiteral("_gotoPreviousNodeInTree"), keys(Qt::CTRL | Qt::META | Qt::ALT | Qt::Key_Left)},
-        {QStringLiteral("_gotoNextNodeAfterInsertionPoint"), keys(Qt::CTRL | Qt::META | Qt::Key_Right)},
-        {QStringLiteral("_gotoNextNodeInTree"), keys(Qt::CTRL | Qt::META | Qt::ALT | Qt::Key_Right)},
+        {QStringLiteral("_indent"), none, keys(Qt::CTRL | Qt::Key_I), true},
+        {QStringLiteral("_selectNextValue"), QStringLiteral("qvSelectNextValue"), keys(Qt::Key_Tab), true},
+        {QStringLiteral("_selectNextAttributeValue"), QStringLiteral("qvSelectNextAttributeOrNamespaceValue"),
+         keys(Qt::ALT | Qt::Key_Tab), true},
+        {QStringLiteral("_selectPreviousValue"), QStringLiteral("qvSelectPreviousValue"),
+         keys(Qt::SHIFT | Qt::Key_Backtab), true},
+        {QStringLiteral("_selectPreviousAttributeValue"), QStringLiteral("qvSelectPreviousAttributeOrNamespaceValue"),
+         keys(Qt::ALT | Qt::SHIFT | Qt::Key_Backtab), true},
+        {QStringLiteral("_gotoParentNode"), QStringLiteral("qvGotoParentNode"), keys(Qt::CTRL | Qt::META | Qt::Key_Up),
+         false},
+        {QStringLiteral("_gotoPreviousNodeBeforeInsertionPoint"), QStringLiteral("qvGotoPreviousNode"),
+         keys(Qt::CTRL | Qt::META | Qt::Key_Left), false},
+        {QStringLiteral("_gotoPreviousNodeInTree"), none, keys(Qt::CTRL | Qt::META | Qt::ALT | Qt::Key_Left), false},
+        {QStringLiteral("_gotoNextNodeAfterInsertionPoint"), QStringLiteral("qvGotoNextNode"),
+         keys(Qt::CTRL | Qt::META | Qt::Key_Right), false},
+        {QStringLiteral("_gotoNextNodeInTree"), none, keys(Qt::CTRL | Qt::META | Qt::ALT | Qt::Key_Right), false},
     };
 }
 
-void QVDocumentController::applyLaunchKeyEquivalents(QWidget* root)
+void QVDocumentController::applyLaunchKeyEquivalents()
 {
-    if (!root)
-        return;
+    QVCommandRouter& router = QVCommandRouter::sharedRouter();
     for (const KeyEquivalent& equivalent : launchKeyEquivalents()) {
-        for (QAction* action : root->findChildren<QAction*>(equivalent.actionName))
+        QAction* action = equivalent.command.isEmpty() ? nullptr : router.existingActionForCommand(equivalent.command);
+        if (!action)
+            continue;
+        if (!equivalent.shownOnly) {
             action->setShortcut(equivalent.keys);
+            continue;
+        }
+        // A menu shows what follows a tab in an item's text as its key.
+        const QString title = action->text().section(u'\t', 0, 0);
+        action->setText(title + u'\t' + equivalent.keys.toString(QKeySequence::NativeText));
     }
 }

@@ -96,14 +96,19 @@ public:
     // loader, line numbers on (for this thread and, as the default, for threads made later).
     static void setUpXMLLibrary();
 
-    // The key equivalents set after launch, by the object names of the menu actions.
+    // The key equivalents set after launch, by the names of the menu items and the window
+    // command each item runs (empty where the window has no such command).
     struct KeyEquivalent {
         QString actionName;
+        QString command;
         QKeySequence keys;
+        // The text view reads the key itself (Tab must stay with whatever field has the
+        // focus), so its menu item only shows it.
+        bool shownOnly;
     };
     static std::vector<KeyEquivalent> launchKeyEquivalents();
-    // Sets them on the actions of that name found under `root` (a window with its menus).
-    static void applyLaunchKeyEquivalents(QWidget* root);
+    // Sets them on the command router's actions the windows' menus show.
+    static void applyLaunchKeyEquivalents();
     // Called with every document window the controller makes (the launch adds the shell's
     // menu commands to it).
     void setWindowDecorator(std::function<void(QWidget* window)> decorator);

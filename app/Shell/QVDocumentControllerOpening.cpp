@@ -219,7 +219,7 @@ void QVDocumentController::adoptDocument(const DocumentPointer& document)
 void QVDocumentController::adoptWindow(const DocumentPointer& document)
 {
     m_documents.watchWindow(document.get());
-    applyLaunchKeyEquivalents(document->window());
+    applyLaunchKeyEquivalents();
     if (m_windowDecorator && document->window())
         m_windowDecorator(document->window());
 }

@@ -35,6 +35,8 @@ public:
     // The command's action, made on first request (its text is the command until a caller
     // sets a title); triggering it runs the command through the chain.
     QAction* actionForCommand(const QString& command);
+    // The command's action when one was made; null otherwise.
+    QAction* existingActionForCommand(const QString& command) const { return m_actions.value(command); }
     // The command an action runs (empty for an action of no command).
     static QString commandOfAction(const QAction* action);
 

@@ -7,8 +7,10 @@
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
 #include "app/Shell/QVEditorDocument.h"
+#include "app/Window/QVCommandRouter.h"
 #include "app/Window/QVDocumentWindowController.h"
 
+#include <QAction>
 #include <QTest>
 
 using namespace QuorvelTest;
@@ -105,4 +107,37 @@ TEST_F(EditorDocument, SavingBeforeTheCloseWritesTheFile)
     QFile saved(folder.filePath("a.xml"));
     ASSERT_TRUE(saved.open(QIODevice::ReadOnly));
     EXPECT_EQ(saved.readAll(), "x<r/>");
+}
+
+TEST_F(EditorDocument, LaunchKeysReachTheWindowsMenus)
+{
+    const auto document = openEditor(file("keys.xml", "<r><a>x</a></r>"));
+    ASSERT_TRUE(document);
+    QVCommandRouter& router = QVCommandRouter::sharedRouter();
+
+    // Node navigation has keys of its own; the menus show the Tab keys the text reads itself.
+    QAction* parent = router.existingActionForCommand(QStringLiteral("qvGotoParentNode"));
+    ASSERT_TRUE(parent);
+    EXPECT_EQ(parent->shortcut(), QKeySequence(Qt::CTRL | Qt::META | Qt::Key_Up));
+    QAction* nextValue = router.existingActionForCommand(QStringLiteral("qvSelectNextValue"));
+    ASSERT_TRUE(nextValue);
+    EXPECT_TRUE(nextValue->shortcut().isEmpty());
+    EXPECT_EQ(nextValue->text(),
+              QStringLiteral("Select Next Value\t") + QKeySequence(Qt::Key_Tab).toString(QKeySequence::NativeText));
+    // A second window leaves the titles as they are.
+    const auto second = openEditor(file("keys2.xml", "<s/>"));
+    EXPECT_EQ(nextValue->text().count(u'\t'), 1);
+
+    // The key goes from the text to the parent element.
+    document->window()->activateWindow();
+    QVTextView* view = document->windowController()->textView();
+    view->setFocus();
+    ASSERT_TRUE(QTest::qWaitForWindowActive(document->window()));
+    view->setSelectedRange({7, 0});  // in "x"
+    view->gotoParentNode();
+    const auto direct = view->selectedRange();
+    view->setSelectedRange({7, 0});
+    QTest::keyClick(view, Qt::Key_Up, Qt::ControlModifier | Qt::MetaModifier);
+    EXPECT_EQ(view->selectedRange(), direct);
+    EXPECT_LT(direct.location, 7u);
 }
