@@ -77,6 +77,8 @@ bool QVTextView::validateUserInterfaceItem(const QString& action) const
                                       QStringLiteral("complete")};
     if (action == QLatin1String("cut") || action == QLatin1String("copy"))
         return true;
+    if (action == QLatin1String("paste"))
+        return canPaste();
     if (needNode.contains(action))
         return nodeAtCursor() != nullptr;
     if (action == QLatin1String("selectCurrentAttribute") || action == QLatin1String("selectCurrentAttributeValue")) {

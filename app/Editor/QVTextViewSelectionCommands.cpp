@@ -1,6 +1,7 @@
 #include "app/Editor/QVTextViewSelectionCommands.h"
 
 #include "app/Editor/QVTextView.h"
+#include "app/Editor/QVTextViewUndoManager.h"
 #include "app/Window/QVCommandRouter.h"
 
 #include <QAction>
@@ -18,6 +19,8 @@ enum class Enabled {
     OnAttributeOrNamespace,  // the node at the cursor is an attribute or a namespace
     OnLineWithLineEnd,  // the selection's line ends with a line break (the join commands)
     AsTheViewSays,  // the view's own validation (clipboard and links)
+    WithUndo,
+    WithRedo,
 };
 
 struct Command {
@@ -89,7 +92,13 @@ constexpr Command Commands[] = {
     QV_COMMAND("qvInsertDoubleNewline", "Insert Double Line Break", Always, qvInsertDoubleNewline()),
     QV_COMMAND("qvInsertNewlineAtEndOfCurrentLine", "Insert Line Break at End of Line", Always,
                qvInsertNewlineAtEndOfCurrentLine()),
-    // Clipboard and links.
+    // Undo, clipboard, completion and links.
+    QV_COMMAND("undo", "Undo", WithUndo, textViewUndoManager()->undo()),
+    QV_COMMAND("redo", "Redo", WithRedo, textViewUndoManager()->redo()),
+    QV_COMMAND("paste", "Paste", AsTheViewSays, paste()),
+    QV_COMMAND("selectAll", "Select All", Always, selectAll()),
+    QV_COMMAND("complete", "Complete", AsTheViewSays, complete()),
+    QV_COMMAND("qvCompleteWord", "Complete Word", Always, completeWord()),
     QV_COMMAND("copy", "Copy", AsTheViewSays, copy()),
     QV_COMMAND("cut", "Cut", AsTheViewSays, cut()),
     QV_COMMAND("copyPlainText", "Copy as Plain Text", AsTheViewSays, copyPlainText()),
@@ -148,6 +157,8 @@ bool QVTextViewSelectionCommands::validateCommand(const QString& command, QActio
     switch (c->enabled) {
     case commandtable::Enabled::Always: return true;
     case commandtable::Enabled::AsTheViewSays: return m_view.validateUserInterfaceItem(command);
+    case commandtable::Enabled::WithUndo: return m_view.textViewUndoManager()->canUndo();
+    case commandtable::Enabled::WithRedo: return m_view.textViewUndoManager()->canRedo();
     case commandtable::Enabled::WithSelectedNode: return m_view.selectedNode();
     case commandtable::Enabled::OnAttributeOrNamespace:
         return m_view.selectedNodeIsAttribute() || m_view.selectedNodeIsNamespace();

@@ -453,6 +453,7 @@ void QVDocumentWindowController::buildWindow()
     router.actionForCommand(QStringLiteral("performClose"))->setShortcut(QKeySequence::Close);
     router.watchMenu(file);
     router.watchMenu(view);
+    buildEditMenus();
     buildSpecificationMenus();
     buildSearchViews();
     buildFormatMenu();

@@ -635,6 +635,8 @@ private:
     std::optional<bool> validateWindowAction(const QString& command, QAction* item) const;
     bool performWindowAction(const QString& command, QObject* sender);
     void buildGoMenu();
+    // The Edit and Insert menus (QVDocumentWindowControllerEditMenus.cpp).
+    void buildEditMenus();
     void gotoSingleError(const platform::Error& error);
     QWidget* m_gotoCharacterWindow = nullptr;  // children of the window (tool windows)
     QLineEdit* m_gotoCharacterField = nullptr;
