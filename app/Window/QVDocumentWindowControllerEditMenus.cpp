@@ -3,6 +3,7 @@
 // the command) has the focus. Keys the text reads itself (the clipboard, undo, completion) are
 // only shown next to an item: a real shortcut would take them from the window's other fields.
 #include "app/Window/QVCommandRouter.h"
+#include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 
 #include <QAction>
