@@ -232,7 +232,7 @@ void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlC
     if (!systemIDString.isNull())
         node->setSystemID(systemIDString);
     if (content && *content)
-        node->setStringValueResolvingEntities(platform::stringFromUTF8(content), false);
+        node->NSXMLDTDNode()->setEntityValueUTF8(content);  // libxml2's UTF-8 as it is
     if (!fetched.isNull())
         node->setStringValue(fetched);
     addDeclaration(*DTD, node);

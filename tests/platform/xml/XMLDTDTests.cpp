@@ -236,6 +236,22 @@ TEST(XMLDTDNode, DeclarationsMadeFromPartsShareNothing)
     EXPECT_EQ(copy->childCount(), 7u);
 }
 
+TEST(XMLDTDNode, AnEntityValueInUTF8IsTheValueAsAString)
+{
+    for (const char* value : {"plain", "\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80", "a&b 100% \"q\" 'a'"}) {
+        SCOPED_TRACE(value);
+        XMLRef<XMLDTDNode> asString(XMLNode::nodeWithKindOptions(XMLNodeKind::EntityDeclaration)->asDTDNode());
+        XMLRef<XMLDTDNode> asUTF8(XMLNode::nodeWithKindOptions(XMLNodeKind::EntityDeclaration)->asDTDNode());
+        asString->setStringValue(QString::fromUtf8(value));
+        asUTF8->setEntityValueUTF8(reinterpret_cast<const unsigned char*>(value));
+        EXPECT_EQ(asUTF8->stringValue(), QString::fromUtf8(value));
+        EXPECT_EQ(asUTF8->XMLString(), asString->XMLString());
+    }
+    XMLRef<XMLDTDNode> unparsed = XMLDTDNode::DTDNodeWithXMLString("<!ENTITY u SYSTEM 'u.gif' NDATA gif>");
+    unparsed->setEntityValueUTF8(reinterpret_cast<const unsigned char*>("x"));  // its value is its notation
+    EXPECT_EQ(unparsed->notationName(), "gif");
+}
+
 TEST(XMLDTD, ReadFromTextAndFiles)
 {
     const QByteArray text = "<!-- a DTD -->\n<!ELEMENT r (a)*>\n<!ATTLIST r v CDATA #IMPLIED>\n"
