@@ -6,7 +6,10 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <string>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/uri.h>
@@ -86,24 +89,75 @@ bool preferPublic(xmlNode* node, bool inherited)
     return inherited;
 }
 
+// Making URIs absolute while one catalog file is read. A catalog repeats the same xml:base
+// values and targets entry after entry (one entry per identifier of a module), and libxml2's
+// building of a URI is the costliest step of the read: each building is done once.
+class URIBuilder {
+public:
+    using Text = std::optional<std::string>;  // none: libxml2's null
+
+    // xmlBuildURI(uri, base).
+    Text build(const Text& uri, const Text& base)
+    {
+        const auto key = std::make_pair(uri, base);
+        const auto found = m_built.find(key);
+        if (found != m_built.end())
+            return found->second;
+        xmlChar* built = xmlBuildURI(uri ? BAD_CAST uri->c_str() : nullptr, base ? BAD_CAST base->c_str() : nullptr);
+        Text result = built ? Text(reinterpret_cast<const char*>(built)) : std::nullopt;
+        xmlFree(built);
+        return m_built.emplace(key, result).first->second;
+    }
+
+    // The base in force at an element, as xmlNodeGetBase finds it: the xml:base attributes
+    // from the element up, each inner one resolved against the next outer one (a base on
+    // http, ftp or urn ends the walk), then the document's URL.
+    Text baseOf(xmlNode* node)
+    {
+        Text base;
+        for (xmlNode* current = node; current; current = current->parent) {
+            if (current->type != XML_ELEMENT_NODE)
+                continue;
+            xmlChar* own = xmlGetNsProp(current, BAD_CAST "base", XML_XML_NAMESPACE);
+            if (!own)
+                continue;
+            const std::string ownText(reinterpret_cast<const char*>(own));
+            xmlFree(own);
+            if (base) {
+                base = build(base, ownText);
+                if (!base)
+                    return std::nullopt;
+            } else {
+                base = ownText;
+            }
+            if (base->rfind("http://", 0) == 0 || base->rfind("ftp://", 0) == 0 || base->rfind("urn:", 0) == 0)
+                return base;
+        }
+        const xmlDoc* doc = node->doc;
+        if (!doc || !doc->URL)
+            return base;
+        const std::string documentURL(reinterpret_cast<const char*>(doc->URL));
+        return base ? build(base, documentURL) : Text(documentURL);
+    }
+
+private:
+    std::map<std::pair<Text, Text>, Text> m_built;
+};
+
 // `value` made absolute against the base in force at `node`; null when it cannot be.
-QString expandedURL(xmlNode* node, const QString& value)
+QString expandedURL(xmlNode* node, const QString& value, URIBuilder& builder)
 {
-    xmlChar* base = xmlNodeGetBase(node->doc, node);
-    xmlChar* built = xmlBuildURI(BAD_CAST value.toUtf8().constData(), base);
-    const QString url = built ? QString::fromUtf8(reinterpret_cast<const char*>(built)) : QString();
-    xmlFree(base);
-    xmlFree(built);
-    return url;
+    const URIBuilder::Text url = builder.build(value.toUtf8().toStdString(), builder.baseOf(node));
+    return url ? QString::fromStdString(*url) : QString();
 }
 
-void readEntries(xmlNode* first, bool preferPublicIDs, QVCatalogRuleList* rules)
+void readEntries(xmlNode* first, bool preferPublicIDs, QVCatalogRuleList* rules, URIBuilder& builder)
 {
     for (xmlNode* node = first; node; node = node->next) {
         if (!inCatalogNamespace(node))
             continue;
         if (xmlStrEqual(node->name, BAD_CAST "group")) {
-            readEntries(node->children, preferPublic(node, preferPublicIDs), rules);
+            readEntries(node->children, preferPublic(node, preferPublicIDs), rules, builder);
             continue;
         }
         const ElementKind* kind = elementKindNamed(node->name);
@@ -122,7 +176,7 @@ void readEntries(xmlNode* first, bool preferPublicIDs, QVCatalogRuleList* rules)
         const QString target = property(node, kind->targetAttribute);
         if (target.isNull())
             continue;
-        rule.url = expandedURL(node, target);
+        rule.url = expandedURL(node, target, builder);
         if (!rule.url.isNull())
             rules->push_back(std::move(rule));
     }
@@ -179,7 +233,8 @@ bool QVCatalogFile::parseRules(const QByteArray& data, const QString& baseURL, Q
                                 platform::format("Its root element must be \u201ccatalog\u201d in the namespace %@.",
                                                  catalogNamespace)));
     QVCatalogRuleList read;
-    readEntries(root->children, preferPublic(root, true), &read);
+    URIBuilder builder;
+    readEntries(root->children, preferPublic(root, true), &read, builder);
     *rules = std::move(read);
     return true;
 }
