@@ -1,7 +1,11 @@
-// Entry targets of a catalog file are made absolute against the xml:base in force where the
-// entry stands, as libxml2's own base lookup finds it (nested bases, a web or urn base that
-// ends the walk, a base that makes no URI, the file's own address or none).
+// A catalog file's entries hold the identifiers and targets libxml2's tree of the file gives,
+// the targets made absolute against the xml:base in force where the entry stands, as
+// libxml2's own base lookup finds it (nested bases, a web or urn base that ends the walk, a
+// base that makes no URI, the file's own address or none), and values that come from the
+// file's internal subset (entities, defaulted attributes) or hold references.
 #include "QVXML/Catalog/QVCatalogFile.h"
+
+#include <functional>
 
 #include <gtest/gtest.h>
 
@@ -28,7 +32,25 @@ const char* const Text = R"(<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:
   <public publicId="-//C//EN" uri="c.dtd" xml:base="%zz"/>
 </catalog>)";
 
-// The targets libxml2 itself makes of the file's entries, in order (none where it makes none).
+const char* const FromTheSubset = R"(<!DOCTYPE catalog [
+  <!ENTITY folder "entities/">
+  <!ATTLIST system xml:base CDATA "defaulted/">
+  <!ATTLIST group prefer CDATA "system">
+]>
+<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">
+  <public publicId="-//E &folder;//EN" uri="&folder;e.dtd"/>
+  <system systemId="s" uri="s.dtd"/>
+  <group><system systemId="t" uri="t&#x2F;t.dtd"/></group>
+</catalog>)";
+
+const char* const WithReferences = R"(<catalog xmlns="urn:oasis:names:tc:entity:xmlns:xml:catalog">
+  <public publicId="-//A&amp;B//EN" uri="a&amp;b.dtd"/>
+  <public publicId="-//C&#38;D//EN" uri="c.dtd" xml:base="x&#47;"/>
+  <system p:uri="unbound.dtd" systemId="u" uri="u.dtd"/>
+</catalog>)";
+
+// The identifier and target libxml2 itself reads for each of the file's entries, in order
+// ("identifier -> target"; none where it makes no target).
 std::vector<QString> libxml2Targets(const QByteArray& text, const QByteArray& baseURL)
 {
     std::vector<QString> targets;
@@ -46,10 +68,17 @@ std::vector<QString> libxml2Targets(const QByteArray& text, const QByteArray& ba
             for (const char* name : {"uri", "rewritePrefix", "catalog"})
                 if (!target)
                     target = xmlGetProp(node, BAD_CAST name);
+            xmlChar* identifier = nullptr;
+            for (const char* name : {"publicId", "systemId", "name", "publicIdStartString", "systemIdStartString"})
+                if (!identifier)
+                    identifier = xmlGetProp(node, BAD_CAST name);
             xmlChar* base = xmlNodeGetBase(doc, node);
             xmlChar* built = xmlBuildURI(target, base);
             if (built)
-                targets.push_back(QString::fromUtf8(reinterpret_cast<const char*>(built)));
+                targets.push_back(QVCatalogRule::normalizePublicID(
+                                      QString::fromUtf8(identifier ? reinterpret_cast<const char*>(identifier) : ""))
+                                  + " -> " + QString::fromUtf8(reinterpret_cast<const char*>(built)));
+            xmlFree(identifier);
             xmlFree(target);
             xmlFree(base);
             xmlFree(built);
@@ -64,15 +93,28 @@ std::vector<QString> libxml2Targets(const QByteArray& text, const QByteArray& ba
 
 TEST(CatalogFile, TargetsResolveAgainstTheBasesInForceAsLibxml2FindsThem)
 {
-    for (const char* baseURL : {"file:///catalogs/catalog.xml", "http://example.com/c/catalog.xml", ""}) {
-        SCOPED_TRACE(baseURL);
-        QVCatalogRuleList rules;
-        platform::Error error;
-        ASSERT_TRUE(QVCatalogFile::parseRules(Text, QString::fromUtf8(baseURL), &rules, &error));
-        std::vector<QString> read;
-        for (const QVCatalogRule& rule : rules)
-            read.push_back(rule.url);
-        EXPECT_EQ(read, libxml2Targets(Text, baseURL));
-        EXPECT_GE(read.size(), 7u);
+    const struct {
+        const char* text;
+        size_t entries;  // at least
+    } files[] = {{Text, 7}, {FromTheSubset, 3}, {WithReferences, 2}};
+    for (const auto& file : files) {
+        for (const char* baseURL : {"file:///catalogs/catalog.xml", "http://example.com/c/catalog.xml", ""}) {
+            SCOPED_TRACE(std::string(baseURL) + "\n" + file.text);
+            QVCatalogRuleList rules;
+            platform::Error error;
+            ASSERT_TRUE(QVCatalogFile::parseRules(file.text, QString::fromUtf8(baseURL), &rules, &error));
+            std::vector<QString> read;
+            for (const QVCatalogRule& rule : rules)
+                read.push_back((rule.name.isNull() ? QString() : rule.name) + " -> " + rule.url);
+            EXPECT_EQ(read, libxml2Targets(file.text, baseURL));
+            EXPECT_GE(read.size(), file.entries);
+        }
     }
+    // A group's defaulted preference reaches the entries in it.
+    QVCatalogRuleList rules;
+    platform::Error error;
+    ASSERT_TRUE(QVCatalogFile::parseRules(FromTheSubset, "file:///c.xml", &rules, &error));
+    ASSERT_EQ(rules.size(), 3u);
+    EXPECT_TRUE(rules[1].preferPublic);
+    EXPECT_FALSE(rules[2].preferPublic);
 }
