@@ -45,30 +45,15 @@ int child(int argc, char** argv, const QString& path)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (ColdChild::take(arguments))
-        return child(argc, argv, arguments.value(1));
-
-    QCoreApplication application(argc, argv);
-    arguments = application.arguments().mid(1);
-    const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
-    const std::vector<int> sizes = takeSizes(arguments, {10, 50});
-    const QStringList paths = generatedFiles(sizes, QStringLiteral("quorvel-cold-derive")) + realFiles() + arguments;
-    std::printf("cold derive: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
-    for (const QString& path : paths) {
-        const ColdPairRuns runs = runPairs(
-            pairs,
-            [&] {
-                return runReference(QStringLiteral("xmllint"),
-                                    {QStringLiteral("--stream"), QStringLiteral("--noout"), path});
-            },
-            [&] {
-                return runSelf({QStringLiteral("--cold-child"), path});
-            });
-        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --stream --noout"), runs, QFileInfo(path).size(),
-                   2.0);
-    }
-    return 0;
+    ColdBench bench;
+    bench.title = QStringLiteral("cold derive");
+    bench.referenceArguments = {QStringLiteral("--stream"), QStringLiteral("--noout")};
+    bench.referenceName = QStringLiteral("xmllint --stream --noout");
+    bench.goal = 2.0;
+    bench.documents = [](QStringList& arguments) -> std::optional<QStringList> {
+        const std::vector<int> sizes = takeSizes(arguments, {10, 50});
+        return generatedFiles(sizes, QStringLiteral("quorvel-cold-derive")) + realFiles() + arguments;
+    };
+    bench.child = child;
+    return runColdBench(argc, argv, bench);
 }

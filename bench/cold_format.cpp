@@ -55,29 +55,16 @@ int child(int argc, char** argv, const QString& path)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (ColdChild::take(arguments))
-        return child(argc, argv, arguments.value(1));
-
-    QCoreApplication application(argc, argv);
-    arguments = application.arguments().mid(1);
-    const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
-    const std::vector<int> sizes = takeSizes(arguments, {10, 50});
-    const QStringList paths = generatedFiles(sizes, QStringLiteral("quorvel-cold-format")) + realFiles() + arguments;
-    std::printf("cold format: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
-    for (const QString& path : paths) {
-        const ColdPairRuns runs = runPairs(
-            pairs,
-            [&] {
-                return runReference(QStringLiteral("xmllint"), {QStringLiteral("--format"), path});
-            },
-            [&] {
-                return runSelf({QStringLiteral("--cold-child"), path});
-            });
-        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --format"), runs, QFileInfo(path).size(), 1.0,
-                   12);
-    }
-    return 0;
+    ColdBench bench;
+    bench.title = QStringLiteral("cold format");
+    bench.referenceArguments = {QStringLiteral("--format")};
+    bench.referenceName = QStringLiteral("xmllint --format");
+    bench.goal = 1.0;
+    bench.memoryGoal = 12;
+    bench.documents = [](QStringList& arguments) -> std::optional<QStringList> {
+        const std::vector<int> sizes = takeSizes(arguments, {10, 50});
+        return generatedFiles(sizes, QStringLiteral("quorvel-cold-format")) + realFiles() + arguments;
+    };
+    bench.child = child;
+    return runColdBench(argc, argv, bench);
 }

@@ -80,31 +80,17 @@ int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (ColdChild::take(arguments)) {
-        useTemporaryHome(QDir::temp().filePath(QStringLiteral("quorvel-cold-markup-home")));
-        return child(argc, argv, arguments.value(1));
-    }
-
-    QCoreApplication application(argc, argv);
-    arguments = application.arguments().mid(1);
-    const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
-    const std::vector<int> sizes = takeSizes(arguments, {10, 50});
-    const QStringList paths = generatedFiles(sizes, QStringLiteral("quorvel-cold-markup")) + realFiles() + arguments;
-    std::printf("cold parse + markup: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
-    for (const QString& path : paths) {
-        const ColdPairRuns runs = runPairs(
-            pairs,
-            [&] {
-                return runReference(QStringLiteral("xmllint"), {QStringLiteral("--noout"), path});
-            },
-            [&] {
-                return runSelf({QStringLiteral("--cold-child"), path});
-            });
-        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --noout"), runs, QFileInfo(path).size(), 1.2,
-                   10);
-    }
-    return 0;
+    ColdBench bench;
+    bench.title = QStringLiteral("cold parse + markup");
+    bench.referenceArguments = {QStringLiteral("--noout")};
+    bench.referenceName = QStringLiteral("xmllint --noout");
+    bench.goal = 1.2;
+    bench.memoryGoal = 10;
+    bench.childHome = QStringLiteral("quorvel-cold-markup-home");
+    bench.documents = [](QStringList& arguments) -> std::optional<QStringList> {
+        const std::vector<int> sizes = takeSizes(arguments, {10, 50});
+        return generatedFiles(sizes, QStringLiteral("quorvel-cold-markup")) + realFiles() + arguments;
+    };
+    bench.child = child;
+    return runColdBench(argc, argv, bench);
 }

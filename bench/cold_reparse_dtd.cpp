@@ -74,39 +74,23 @@ int child(int argc, char** argv, const QString& path)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (ColdChild::take(arguments)) {
-        useTemporaryHome(QDir::temp().filePath(QStringLiteral("quorvel-cold-reparse-dtd-home")));
-        return child(argc, argv, arguments.value(1));
-    }
-
-    QCoreApplication application(argc, argv);
-    arguments = application.arguments().mid(1);
-    const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
-    if (!QFileInfo::exists(QString::fromLatin1(DocBookDTD))) {
-        std::fprintf(stderr, "%s is not installed (Debian package docbook-xml)\n", DocBookDTD);
-        return 1;
-    }
-    QStringList paths;
-    for (const int kilobytes : {8, 256, 2048})
-        paths << writeTemporaryFile(QStringLiteral("quorvel-cold-docbook45-%1KB.xml").arg(kilobytes),
-                                    generatedDocBook45Book(qint64(kilobytes) << 10));
-    paths += arguments;
-    std::printf("cold first parse with a DTD: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
-    for (const QString& path : paths) {
-        const ColdPairRuns runs = runPairs(
-            pairs,
-            [&] {
-                return runReference(QStringLiteral("xmllint"),
-                                    {QStringLiteral("--noout"), QStringLiteral("--loaddtd"), path});
-            },
-            [&] {
-                return runSelf({QStringLiteral("--cold-child"), path});
-            });
-        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --noout --loaddtd"), runs,
-                   QFileInfo(path).size(), 1.2);
-    }
-    return 0;
+    ColdBench bench;
+    bench.title = QStringLiteral("cold first parse with a DTD");
+    bench.referenceArguments = {QStringLiteral("--noout"), QStringLiteral("--loaddtd")};
+    bench.referenceName = QStringLiteral("xmllint --noout --loaddtd");
+    bench.goal = 1.2;
+    bench.childHome = QStringLiteral("quorvel-cold-reparse-dtd-home");
+    bench.documents = [](QStringList& arguments) -> std::optional<QStringList> {
+        if (!QFileInfo::exists(QString::fromLatin1(DocBookDTD))) {
+            std::fprintf(stderr, "%s is not installed (Debian package docbook-xml)\n", DocBookDTD);
+            return std::nullopt;
+        }
+        QStringList paths;
+        for (const int kilobytes : {8, 256, 2048})
+            paths << writeTemporaryFile(QStringLiteral("quorvel-cold-docbook45-%1KB.xml").arg(kilobytes),
+                                        generatedDocBook45Book(qint64(kilobytes) << 10));
+        return paths + arguments;
+    };
+    bench.child = child;
+    return runColdBench(argc, argv, bench);
 }

@@ -99,41 +99,25 @@ int child(int argc, char** argv, const QString& path)
 
 int main(int argc, char** argv)
 {
-    QStringList arguments;
-    for (int i = 0; i < argc; ++i)
-        arguments << QString::fromLocal8Bit(argv[i]);
-    if (ColdChild::take(arguments)) {
-        useTemporaryHome(QDir::temp().filePath(QStringLiteral("quorvel-cold-validate-home")));
-        return child(argc, argv, arguments.value(1));
-    }
-
-    QCoreApplication application(argc, argv);
-    arguments = application.arguments().mid(1);
-    const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
-    const std::vector<int> sizes = takeSizes(arguments, {8, 50});
-    if (!QFileInfo::exists(DocBookXSD)) {
-        std::fprintf(stderr, "%s is missing: install docbook5-xml (scripts/install-deps)\n", qPrintable(DocBookXSD));
-        return 1;
-    }
-    QStringList paths;
-    for (int size : sizes)
-        paths << writeTemporaryFile(QStringLiteral("quorvel-cold-docbook5-%1MB.xml").arg(size),
-                                    generatedDocBook(qint64(size) << 20));
-    paths += arguments;
-    std::printf("cold XSD validation: fresh processes, %d pairs each, %s\n", pairs, qPrintable(machineLoad()));
-    for (const QString& path : paths) {
-        const ColdPairRuns runs = runPairs(
-            pairs,
-            [&] {
-                return runReference(QStringLiteral("xmllint"),
-                                    {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
-                                     DocBookXSD, path});
-            },
-            [&] {
-                return runSelf({QStringLiteral("--cold-child"), path});
-            });
-        printPairs(QFileInfo(path).fileName(), QStringLiteral("xmllint --noout --schema"), runs, QFileInfo(path).size(),
-                   1.1);
-    }
-    return 0;
+    ColdBench bench;
+    bench.title = QStringLiteral("cold XSD validation");
+    bench.referenceArguments = {QStringLiteral("--noout"), QStringLiteral("--nonet"), QStringLiteral("--schema"),
+                                DocBookXSD};
+    bench.referenceName = QStringLiteral("xmllint --noout --schema");
+    bench.goal = 1.1;
+    bench.childHome = QStringLiteral("quorvel-cold-validate-home");
+    bench.documents = [](QStringList& arguments) -> std::optional<QStringList> {
+        const std::vector<int> sizes = takeSizes(arguments, {8, 50});
+        if (!QFileInfo::exists(DocBookXSD)) {
+            std::fprintf(stderr, "%s is missing: install docbook5-xml (scripts/install-deps)\n", qPrintable(DocBookXSD));
+            return std::nullopt;
+        }
+        QStringList paths;
+        for (int size : sizes)
+            paths << writeTemporaryFile(QStringLiteral("quorvel-cold-docbook5-%1MB.xml").arg(size),
+                                        generatedDocBook(qint64(size) << 20));
+        return paths + arguments;
+    };
+    bench.child = child;
+    return runColdBench(argc, argv, bench);
 }

@@ -258,6 +258,16 @@ bool QVCatalog::setCatalogEntryAtIndex(const std::shared_ptr<QVCatalogEntry>& en
     return true;
 }
 
+void QVCatalog::performChanges(const std::function<void()>& changes)
+{
+    willChangeValueForKey(catalogKey);
+    ++m_deferPreferences;
+    changes();
+    --m_deferPreferences;
+    didChangeValueForKey(catalogKey);
+    updatePreferences();
+}
+
 void QVCatalog::updatePreferences()
 {
     if (m_deferPreferences > 0)

@@ -95,6 +95,9 @@ public:
 
     // Stores the entries in the shared preferences.
     void updatePreferences();
+    // Runs `changes` (add and remove operations of this catalog) as one nested change, with
+    // one write of the preferences at the end instead of one per operation.
+    void performChanges(const std::function<void()>& changes);
 
     // Where catalog files that are not local (http, https) come from: the resource cache
     // installs a loader answering a file's bytes (null when it cannot be had). Without one,

@@ -6,7 +6,12 @@
 
 #include <QFile>
 #include <QSaveFile>
+#include <cstring>
+#include <map>
 #include <mutex>
+#include <optional>
+#include <string>
+#include <vector>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
 #include <libxml/uri.h>
@@ -86,24 +91,82 @@ bool preferPublic(xmlNode* node, bool inherited)
     return inherited;
 }
 
+// Making URIs absolute while one catalog file is read. A catalog repeats the same xml:base
+// values and targets entry after entry (one entry per identifier of a module), and libxml2's
+// building of a URI is the costliest step of the read: each building is done once.
+class URIBuilder {
+public:
+    using Text = std::optional<std::string>;  // none: libxml2's null
+
+    // xmlBuildURI(uri, base).
+    Text build(const Text& uri, const Text& base)
+    {
+        const auto key = std::make_pair(uri, base);
+        const auto found = m_built.find(key);
+        if (found != m_built.end())
+            return found->second;
+        xmlChar* built = xmlBuildURI(uri ? BAD_CAST uri->c_str() : nullptr, base ? BAD_CAST base->c_str() : nullptr);
+        Text result = built ? Text(reinterpret_cast<const char*>(built)) : std::nullopt;
+        xmlFree(built);
+        return m_built.emplace(key, result).first->second;
+    }
+
+    // The base in force at an element, as xmlNodeGetBase finds it: the xml:base attributes
+    // from the element up, each inner one resolved against the next outer one (a base on
+    // http, ftp or urn ends the walk), then the document's URL.
+    Text baseOf(xmlNode* node)
+    {
+        std::vector<std::string> bases;
+        for (xmlNode* current = node; current; current = current->parent) {
+            if (current->type != XML_ELEMENT_NODE)
+                continue;
+            if (xmlChar* own = xmlGetNsProp(current, BAD_CAST "base", XML_XML_NAMESPACE)) {
+                bases.emplace_back(reinterpret_cast<const char*>(own));
+                xmlFree(own);
+            }
+        }
+        return baseOfChain(bases, node->doc ? node->doc->URL : nullptr);
+    }
+
+    // The same from the xml:base values in force, innermost first, and the document's URL.
+    Text baseOfChain(const std::vector<std::string>& bases, const xmlChar* documentURL)
+    {
+        Text base;
+        for (const std::string& own : bases) {
+            if (base) {
+                base = build(base, own);
+                if (!base)
+                    return std::nullopt;
+            } else {
+                base = own;
+            }
+            if (base->rfind("http://", 0) == 0 || base->rfind("ftp://", 0) == 0 || base->rfind("urn:", 0) == 0)
+                return base;
+        }
+        if (!documentURL)
+            return base;
+        const std::string document(reinterpret_cast<const char*>(documentURL));
+        return base ? build(base, document) : Text(document);
+    }
+
+private:
+    std::map<std::pair<Text, Text>, Text> m_built;
+};
+
 // `value` made absolute against the base in force at `node`; null when it cannot be.
-QString expandedURL(xmlNode* node, const QString& value)
+QString expandedURL(xmlNode* node, const QString& value, URIBuilder& builder)
 {
-    xmlChar* base = xmlNodeGetBase(node->doc, node);
-    xmlChar* built = xmlBuildURI(BAD_CAST value.toUtf8().constData(), base);
-    const QString url = built ? QString::fromUtf8(reinterpret_cast<const char*>(built)) : QString();
-    xmlFree(base);
-    xmlFree(built);
-    return url;
+    const URIBuilder::Text url = builder.build(value.toUtf8().toStdString(), builder.baseOf(node));
+    return url ? QString::fromStdString(*url) : QString();
 }
 
-void readEntries(xmlNode* first, bool preferPublicIDs, QVCatalogRuleList* rules)
+void readEntries(xmlNode* first, bool preferPublicIDs, QVCatalogRuleList* rules, URIBuilder& builder)
 {
     for (xmlNode* node = first; node; node = node->next) {
         if (!inCatalogNamespace(node))
             continue;
         if (xmlStrEqual(node->name, BAD_CAST "group")) {
-            readEntries(node->children, preferPublic(node, preferPublicIDs), rules);
+            readEntries(node->children, preferPublic(node, preferPublicIDs), rules, builder);
             continue;
         }
         const ElementKind* kind = elementKindNamed(node->name);
@@ -122,11 +185,179 @@ void readEntries(xmlNode* first, bool preferPublicIDs, QVCatalogRuleList* rules)
         const QString target = property(node, kind->targetAttribute);
         if (target.isNull())
             continue;
-        rule.url = expandedURL(node, target);
+        rule.url = expandedURL(node, target, builder);
         if (!rule.url.isNull())
             rules->push_back(std::move(rule));
     }
 }
+
+// A catalog file read from libxml2's parse events, without its tree: the entries readEntries
+// finds, in the same order, with the same bases. Only where the tree would hold the values the
+// events give: a value with "&" in it (an entity's text, or a reference left as written), an
+// attribute whose prefix is bound to no namespace, or an internal subset that declares
+// entities or attributes make the reader give up, and the file is read through its tree.
+class EventReader {
+public:
+    static void install(xmlParserCtxt* context, EventReader* reader)
+    {
+        context->_private = reader;
+        xmlSAXHandler* sax = context->sax;
+        sax->startElementNs = &EventReader::startElement;
+        sax->endElementNs = &EventReader::endElement;
+        sax->characters = nullptr;
+        sax->ignorableWhitespace = nullptr;
+        sax->cdataBlock = nullptr;
+        sax->comment = nullptr;
+        sax->processingInstruction = nullptr;
+        sax->reference = nullptr;
+    }
+
+    // Whether the events could answer alone for `doc` (the document libxml2 made, treeless).
+    bool answers(const xmlDoc* doc) const
+    {
+        const xmlDtd* subset = doc ? doc->intSubset : nullptr;
+        return !m_givesUp && !(subset && (subset->entities || subset->pentities || subset->attributes));
+    }
+    bool rootIsCatalog() const { return m_rootIsCatalog; }
+    QVCatalogRuleList takeRules() { return std::move(m_rules); }
+
+private:
+    struct Frame {
+        bool scansChildren = false;  // the root catalog and its groups
+        bool preferPublic = true;
+        std::optional<std::string> base;  // its own xml:base
+    };
+
+    // libxml2's attribute array: local name, prefix, URI, value start, value end.
+    struct Attributes {
+        const xmlChar** values;
+        int count;
+
+        std::string valueAt(int i) const
+        {
+            return std::string(reinterpret_cast<const char*>(values[5 * i + 3]), size_t(values[5 * i + 4] - values[5 * i + 3]));
+        }
+        // The first attribute of that local name in any namespace, as xmlGetProp finds it.
+        std::optional<std::string> named(const char* name) const
+        {
+            for (int i = 0; i < count; ++i)
+                if (xmlStrEqual(values[5 * i], BAD_CAST name))
+                    return valueAt(i);
+            return std::nullopt;
+        }
+        std::optional<std::string> xmlBase() const
+        {
+            for (int i = 0; i < count; ++i)
+                if (xmlStrEqual(values[5 * i], BAD_CAST "base") && xmlStrEqual(values[5 * i + 2], XML_XML_NAMESPACE))
+                    return valueAt(i);
+            return std::nullopt;
+        }
+        // A value with "&" in it, or a prefix bound to no namespace (the tree names that
+        // attribute by its whole qualified name).
+        bool needTheTree() const
+        {
+            for (int i = 0; i < count; ++i) {
+                if (values[5 * i + 1] && !values[5 * i + 2])
+                    return true;
+                if (std::memchr(values[5 * i + 3], '&', size_t(values[5 * i + 4] - values[5 * i + 3])))
+                    return true;
+            }
+            return false;
+        }
+        // prefer="public" / "system" changes the preference; any other value keeps it.
+        bool preferPublic(bool inherited) const
+        {
+            const std::optional<std::string> prefer = named("prefer");
+            if (prefer == "system")
+                return false;
+            if (prefer == "public")
+                return true;
+            return inherited;
+        }
+    };
+
+    static QString text(const std::string& value)
+    {
+        const QString string = QString::fromStdString(value);
+        return string.isNull() ? QString(QLatin1String("")) : string;
+    }
+
+    static void startElement(void* context, const xmlChar* localName, const xmlChar*, const xmlChar* URI, int,
+                             const xmlChar**, int attributeCount, int, const xmlChar** attributeValues)
+    {
+        auto* parser = static_cast<xmlParserCtxt*>(context);
+        auto* self = static_cast<EventReader*>(parser->_private);
+        if (self->m_givesUp)
+            return;
+        const Attributes attributes{attributeValues, attributeCount};
+        if (attributes.needTheTree()) {
+            self->m_givesUp = true;
+            xmlStopParser(parser);
+            return;
+        }
+        const bool inCatalog = URI && QVCatalogFile::catalogNamespace == QLatin1String(reinterpret_cast<const char*>(URI));
+        Frame frame;
+        frame.base = attributes.xmlBase();
+        const ElementKind* entry = nullptr;
+        bool preferPublicIDs = true;
+        if (self->m_frames.empty()) {
+            self->m_rootIsCatalog = inCatalog && xmlStrEqual(localName, BAD_CAST "catalog");
+            frame.scansChildren = self->m_rootIsCatalog;
+            frame.preferPublic = attributes.preferPublic(true);
+        } else if (self->m_frames.back().scansChildren && inCatalog) {
+            preferPublicIDs = self->m_frames.back().preferPublic;
+            if (xmlStrEqual(localName, BAD_CAST "group")) {
+                frame.scansChildren = true;
+                frame.preferPublic = attributes.preferPublic(preferPublicIDs);
+            } else {
+                entry = elementKindNamed(localName);
+            }
+        }
+        self->m_frames.push_back(std::move(frame));
+        if (entry)
+            self->addRule(*entry, attributes, preferPublicIDs, parser->myDoc);
+    }
+
+    static void endElement(void* context, const xmlChar*, const xmlChar*, const xmlChar*)
+    {
+        auto* self = static_cast<EventReader*>(static_cast<xmlParserCtxt*>(context)->_private);
+        if (!self->m_givesUp && !self->m_frames.empty())
+            self->m_frames.pop_back();
+    }
+
+    void addRule(const ElementKind& kind, const Attributes& attributes, bool preferPublicIDs, const xmlDoc* doc)
+    {
+        QVCatalogRule rule;
+        rule.kind = kind.kind;
+        rule.preferPublic = preferPublicIDs;
+        if (kind.identifierAttribute) {
+            const std::optional<std::string> identifier = attributes.named(kind.identifierAttribute);
+            if (!identifier)
+                return;
+            rule.name = text(*identifier);
+            if (rule.kind == Kind::Public || rule.kind == Kind::DelegatePublic)
+                rule.name = QVCatalogRule::normalizePublicID(rule.name);
+        }
+        const std::optional<std::string> target = attributes.named(kind.targetAttribute);
+        if (!target)
+            return;
+        std::vector<std::string> bases;
+        for (auto frame = m_frames.rbegin(); frame != m_frames.rend(); ++frame)
+            if (frame->base)
+                bases.push_back(*frame->base);
+        const URIBuilder::Text url = m_builder.build(*target, m_builder.baseOfChain(bases, doc ? doc->URL : nullptr));
+        if (!url)
+            return;
+        rule.url = QString::fromStdString(*url);
+        m_rules.push_back(std::move(rule));
+    }
+
+    std::vector<Frame> m_frames;
+    QVCatalogRuleList m_rules;
+    URIBuilder m_builder;
+    bool m_rootIsCatalog = false;
+    bool m_givesUp = false;
+};
 
 struct DocumentCloser {
     void operator()(xmlDoc* doc) const { xmlFreeDoc(doc); }
@@ -157,29 +388,57 @@ bool QVCatalogFile::parseRules(const QByteArray& data, const QString& baseURL, Q
 {
     initializeParser();
     const QString name = platform::URL::stringByStrippingCredentials(baseURL);
-    std::unique_ptr<xmlParserCtxt, ContextCloser> context(xmlNewParserCtxt());
-    if (!context)
-        return platform::setError(error, catalogError(QStringLiteral("Out of memory."), QString()));
-    std::unique_ptr<xmlDoc, DocumentCloser> doc(
-        xmlCtxtReadMemory(context.get(), data.constData(), int(qMin<qsizetype>(data.size(), INT_MAX)),
-                          baseURL.toUtf8().constData(), nullptr, XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
-    if (!doc || !context->wellFormed) {
-        const xmlError* last = xmlCtxtGetLastError(context.get());
+    const int size = int(qMin<qsizetype>(data.size(), INT_MAX));
+    const QByteArray base = baseURL.toUtf8();
+    const auto notWellFormed = [&](xmlParserCtxt* context) {
+        const xmlError* last = xmlCtxtGetLastError(context);
         const QString reason = last && last->message
                                    ? platform::format("Line %d: %@", last->line,
                                                       QString::fromUtf8(last->message).trimmed())
                                    : QStringLiteral("The file is not well-formed XML.");
         return platform::setError(
             error, catalogError(platform::format("The catalog file \u201c%@\u201d is not well-formed.", name), reason));
-    }
-    xmlNode* root = xmlDocGetRootElement(doc.get());
-    if (!root || !xmlStrEqual(root->name, BAD_CAST "catalog") || !inCatalogNamespace(root))
+    };
+    const auto notACatalog = [&] {
         return platform::setError(
             error, catalogError(platform::format("The file \u201c%@\u201d is not an XML catalog.", name),
                                 platform::format("Its root element must be \u201ccatalog\u201d in the namespace %@.",
                                                  catalogNamespace)));
+    };
+    {
+        // From the parse events where they answer alone (catalogs are read whole at their first
+        // use, and the tree is most of the cost), else through the tree below.
+        std::unique_ptr<xmlParserCtxt, ContextCloser> context(xmlNewParserCtxt());
+        if (!context)
+            return platform::setError(error, catalogError(QStringLiteral("Out of memory."), QString()));
+        EventReader reader;
+        EventReader::install(context.get(), &reader);
+        std::unique_ptr<xmlDoc, DocumentCloser> doc(xmlCtxtReadMemory(
+            context.get(), data.constData(), size, base.constData(), nullptr,
+            XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+        if (reader.answers(doc.get())) {
+            if (!doc || !context->wellFormed)
+                return notWellFormed(context.get());
+            if (!reader.rootIsCatalog())
+                return notACatalog();
+            *rules = reader.takeRules();
+            return true;
+        }
+    }
+    std::unique_ptr<xmlParserCtxt, ContextCloser> context(xmlNewParserCtxt());
+    if (!context)
+        return platform::setError(error, catalogError(QStringLiteral("Out of memory."), QString()));
+    std::unique_ptr<xmlDoc, DocumentCloser> doc(
+        xmlCtxtReadMemory(context.get(), data.constData(), size, base.constData(), nullptr,
+                          XML_PARSE_NONET | XML_PARSE_NOERROR | XML_PARSE_NOWARNING));
+    if (!doc || !context->wellFormed)
+        return notWellFormed(context.get());
+    xmlNode* root = xmlDocGetRootElement(doc.get());
+    if (!root || !xmlStrEqual(root->name, BAD_CAST "catalog") || !inCatalogNamespace(root))
+        return notACatalog();
     QVCatalogRuleList read;
-    readEntries(root->children, preferPublic(root, true), &read);
+    URIBuilder builder;
+    readEntries(root->children, preferPublic(root, true), &read, builder);
     *rules = std::move(read);
     return true;
 }

@@ -79,18 +79,23 @@ void QVCatalogPreferences::registerDefaultCatalog(const QVSPreferences& preferen
     if (!force && preferences.defaults().objectForKey(QVCatalogKey).isValid())
         return;
     const std::shared_ptr<QVCatalog> catalog = QVCatalog::sharedCatalog();
-    for (const BuiltInMapping& m : builtInMappings()) {
-        const QString from = m.from ? QString::fromLatin1(m.from) : QString();
-        const URL url = URL::URLWithString(m.target);
-        switch (m.operation) {
-        case BuiltInMapping::Public: catalog->addMappingFromPublicIDToURL(from, url); break;
-        case BuiltInMapping::System: catalog->addMappingFromSystemIDToURL(from, url); break;
-        case BuiltInMapping::RewriteSystem: catalog->addMappingFromRewriteSystemIDStartStringToURL(from, url); break;
-        case BuiltInMapping::NextCatalog: catalog->addNextCatalogURL(url); break;
-        case BuiltInMapping::URI: catalog->addMappingFromURIToURL(from, url); break;
-        case BuiltInMapping::RewriteURI: catalog->addMappingFromRewriteURIToURL(from, url); break;
+    // One write of the preferences for the whole table (the launch waits for it).
+    catalog->performChanges([&] {
+        for (const BuiltInMapping& m : builtInMappings()) {
+            const QString from = m.from ? QString::fromLatin1(m.from) : QString();
+            const URL url = URL::URLWithString(m.target);
+            switch (m.operation) {
+            case BuiltInMapping::Public: catalog->addMappingFromPublicIDToURL(from, url); break;
+            case BuiltInMapping::System: catalog->addMappingFromSystemIDToURL(from, url); break;
+            case BuiltInMapping::RewriteSystem:
+                catalog->addMappingFromRewriteSystemIDStartStringToURL(from, url);
+                break;
+            case BuiltInMapping::NextCatalog: catalog->addNextCatalogURL(url); break;
+            case BuiltInMapping::URI: catalog->addMappingFromURIToURL(from, url); break;
+            case BuiltInMapping::RewriteURI: catalog->addMappingFromRewriteURIToURL(from, url); break;
+            }
         }
-    }
+    });
 }
 
 std::vector<std::shared_ptr<QVCatalogEntry>> QVCatalogPreferences::builtInCatalogEntries()

@@ -118,7 +118,7 @@ std::optional<platform::AttributedString> QVXMLDTD::attributedURI() const
 
 void QVXMLDTD::removeRanges()
 {
-    for (const QVXMLNodePtr& child : allChildren())
+    for (const QVXMLNodePtr& child : childNodes())
         child->removeRange();
 }
 

@@ -1,18 +1,11 @@
 #include "QVXML/Model/QVXMLDTDNode.h"
 
-#include "QVXML/Model/QVXMLIdentityMap.h"
 #include "QVXML/QVXMLConstants.h"
 #include "platform/xml/XMLDTDNode.h"
 
 #include <QRegularExpression>
 
 namespace {
-
-QVXMLIdentityMap<QVXMLDocument*>& declarationDocumentMap()
-{
-    static auto* map = new QVXMLIdentityMap<QVXMLDocument*>;  // lives until exit
-    return *map;
-}
 
 bool isDeclarationKind(platform::XMLNodeKind kind)
 {
@@ -22,10 +15,7 @@ bool isDeclarationKind(platform::XMLNodeKind kind)
 
 }  // namespace
 
-QVXMLDTDNode::~QVXMLDTDNode()
-{
-    declarationDocumentMap().setValue(this, std::nullopt);
-}
+QVXMLDTDNode::~QVXMLDTDNode() = default;
 
 QVXMLRef<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithXMLString(const QString& text)
 {
@@ -59,12 +49,12 @@ QVXMLRef<QVXMLDTDNode> QVXMLDTDNode::DTDNodeWithNSXMLNode(platform::XMLRef<platf
 
 QVXMLDocument* QVXMLDTDNode::rootDocumentPointer() const
 {
-    return declarationDocumentMap().value(this).value_or(nullptr);
+    return m_rootDocument.load(std::memory_order_acquire);
 }
 
 void QVXMLDTDNode::setRootDocument(QVXMLDocument* document)
 {
-    declarationDocumentMap().setValue(this, document ? std::optional<QVXMLDocument*>(document) : std::nullopt);
+    m_rootDocument.store(document, std::memory_order_release);
 }
 
 QString QVXMLDTDNode::requiredValue() const

@@ -1,5 +1,6 @@
-// A declaration node of a parsed document's DTD. Its link to the document lives in a
-// class-wide map guarded by a lock. It answers the details of element and attribute
+// A declaration node of a parsed document's DTD. Its link to the document is an atomic
+// field: a DTD is built on the markup thread and read on the main thread, and a DTD of
+// thousands of declarations binds each one as it is read. It answers the details of element and attribute
 // declarations that the completions and the grammar specification ask for.
 #pragma once
 
@@ -7,6 +8,8 @@
 #include "QVXML/Model/QVXMLNodeRef.h"
 
 #include <QStringList>
+
+#include <atomic>
 
 class QVXMLDTDNode : public QVXMLAbstractDTDNode {
 public:
@@ -48,4 +51,7 @@ public:
 
 protected:
     QVXMLRef<QVXMLNode> makeEmptyCopy() const override { return QVXMLMakeNode<QVXMLDTDNode>(); }
+
+private:
+    std::atomic<QVXMLDocument*> m_rootDocument{nullptr};  // not owned
 };

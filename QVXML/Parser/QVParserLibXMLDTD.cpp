@@ -186,7 +186,10 @@ void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlC
     const xmlParserCtxtPtr context = m_context->context();
     const QString publicIDString = identifier(publicID);
     const QString systemIDString = identifier(systemID);
-    QByteArray contentBytes = content ? QByteArray(reinterpret_cast<const char*>(content)) : QByteArray();
+    // libxml2's text lives through this call: read in place (it stays NUL-terminated).
+    QByteArray contentBytes = content ? QByteArray::fromRawData(reinterpret_cast<const char*>(content),
+                                                                qsizetype(qstrlen(reinterpret_cast<const char*>(content))))
+                                      : QByteArray();
     QString fetched;
     platform::URL absolute;
 
@@ -232,9 +235,9 @@ void QVParserLibXML::entityDeclaration(const xmlChar* name, int type, const xmlC
     if (!systemIDString.isNull())
         node->setSystemID(systemIDString);
     if (content && *content)
-        node->setStringValueResolvingEntities(platform::stringFromUTF8(content), false);
+        node->NSXMLDTDNode()->setEntityValueUTF8(content);  // libxml2's UTF-8 as it is
     if (!fetched.isNull())
-        node->setStringValue(fetched);
+        node->NSXMLDTDNode()->setEntityValueUTF8(utf8(contentBytes));  // the fetched text, converted once
     addDeclaration(*DTD, node);
 }
 

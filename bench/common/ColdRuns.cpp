@@ -3,6 +3,8 @@
 #include "BenchSupport.h"
 
 #include <QByteArray>
+#include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -207,6 +209,34 @@ QStringList realFiles()
         if (QFileInfo::exists(QString::fromLatin1(path)))
             paths << QString::fromLatin1(path);
     return paths;
+}
+
+int runColdBench(int argc, char** argv, const ColdBench& bench)
+{
+    QStringList arguments;
+    for (int i = 0; i < argc; ++i)
+        arguments << QString::fromLocal8Bit(argv[i]);
+    if (ColdChild::take(arguments)) {
+        if (!bench.childHome.isEmpty())
+            useTemporaryHome(QDir::temp().filePath(bench.childHome));
+        return bench.child(argc, argv, arguments.value(1));
+    }
+
+    QCoreApplication application(argc, argv);
+    arguments = application.arguments().mid(1);
+    const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 5));
+    const std::optional<QStringList> paths = bench.documents(arguments);
+    if (!paths)
+        return 1;
+    std::printf("%s: fresh processes, %d pairs each, %s\n", qPrintable(bench.title), pairs, qPrintable(machineLoad()));
+    for (const QString& path : *paths) {
+        const ColdPairRuns runs = runPairs(
+            pairs, [&] { return runReference(bench.referenceProgram, bench.referenceArguments + QStringList{path}); },
+            [&] { return runSelf({QStringLiteral("--cold-child"), path}); });
+        printPairs(QFileInfo(path).fileName(), bench.referenceName, runs, QFileInfo(path).size(), bench.goal,
+                   bench.memoryGoal);
+    }
+    return 0;
 }
 
 bool ColdChild::take(QStringList& arguments)

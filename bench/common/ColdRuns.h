@@ -14,6 +14,7 @@
 #include <QStringList>
 
 #include <functional>
+#include <optional>
 #include <vector>
 
 namespace QuorvelBench {
@@ -61,6 +62,29 @@ QString machineLoad();
 std::vector<int> takeSizes(QStringList& arguments, const std::vector<int>& fallback);
 QStringList generatedFiles(const std::vector<int>& megabytes, const QString& stem);
 QStringList realFiles();
+
+// One cold benchmark: what its main() does in both roles. As the parent it takes
+// "--pairs N" (default 5) from the arguments, asks `documents` for the files to time (it may
+// take its own options, such as --sizes, from the rest), prints `title` with the pair count
+// and the load, then for each file runs `pairs` pairs of `referenceProgram
+// referenceArguments <file>` and this executable as a child, and prints them (printPairs
+// with `referenceName`, `goal` and `memoryGoal`). As the child ("--cold-child <file>") it
+// points HOME and XDG_* at `childHome` in the temporary folder when that is set, then
+// runs `child` on the file.
+struct ColdBench {
+    QString title;
+    QString referenceProgram = QStringLiteral("xmllint");
+    QStringList referenceArguments;  // the file follows them
+    QString referenceName;
+    double goal = 1.0;
+    double memoryGoal = 0;
+    QString childHome;
+    // The files; none (nullopt) ends the benchmark with status 1, after the function has said why.
+    std::function<std::optional<QStringList>(QStringList& arguments)> documents;
+    std::function<int(int argc, char** argv, const QString& path)> child;
+};
+
+int runColdBench(int argc, char** argv, const ColdBench& bench);
 
 // The child's side.
 class ColdChild {

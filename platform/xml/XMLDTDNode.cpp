@@ -192,6 +192,20 @@ void XMLDTDNode::setNotationName(const QString& notationName)
     e->etype = unparsed ? XML_EXTERNAL_GENERAL_UNPARSED_ENTITY : XML_EXTERNAL_GENERAL_PARSED_ENTITY;
 }
 
+void XMLDTDNode::setEntityValueUTF8(const unsigned char* value)
+{
+    if (kind() != XMLNodeKind::EntityDeclaration)
+        return;
+    auto* e = static_cast<xmlEntity*>(m_node);
+    if (e->etype == XML_EXTERNAL_GENERAL_UNPARSED_ENTITY)
+        return;  // its content is the notation name
+    xmlFree(e->content);
+    xmlFree(e->orig);
+    e->orig = nullptr;
+    e->content = xmlStrdup(value ? value : BAD_CAST "");
+    e->length = xmlStrlen(e->content);
+}
+
 QString XMLDTDNode::elementName() const
 {
     if (kind() == XMLNodeKind::AttributeDeclaration)

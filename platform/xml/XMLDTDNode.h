@@ -55,6 +55,9 @@ public:
     void setSystemID(const QString& systemID);
     QString notationName() const;
     void setNotationName(const QString& notationName);
+    // An entity's replacement text as setStringValue sets it, given in UTF-8 as libxml2
+    // reports it (no string made); nothing for other kinds and for an unparsed entity.
+    void setEntityValueUTF8(const unsigned char* value);
     // Null for entity and notation declarations.
     QString elementName() const;
     // The enumerated values of an enumeration or notation attribute; none otherwise.

@@ -265,6 +265,96 @@ XMLRef<XMLDTDNode> declarationAddedBy(Add add)
     return XMLRef<XMLDTDNode>(node->asDTDNode());
 }
 
+// The holders shared by a thread: one for attribute declarations (whose table of elements
+// keeps the undeclared elements libxml2 lists them under), one for element and entity
+// declarations. Between additions a holder has no document and its tables and list are empty
+// of declarations.
+struct SharedHolder {
+    xmlDtd* dtd = nullptr;
+    SharedHolder() = default;
+    SharedHolder(const SharedHolder&) = delete;
+    SharedHolder& operator=(const SharedHolder&) = delete;
+    ~SharedHolder()
+    {
+        if (dtd)
+            xmlFreeDtd(dtd);
+    }
+};
+
+xmlDtd* sharedHolder(bool forAttributes)
+{
+    thread_local SharedHolder attributes;
+    thread_local SharedHolder others;
+    SharedHolder& holder = forAttributes ? attributes : others;
+    if (!holder.dtd)
+        holder.dtd = xmlNewDtd(nullptr, nullptr, nullptr, nullptr);
+    return holder.dtd;
+}
+
+// Takes the declaration libxml2 has just added out of the shared holder's tables (without
+// freeing it) and out of its list.
+void leaveSharedHolder(xmlDtd* holder, xmlNode* decl)
+{
+    switch (decl->type) {
+    case XML_ELEMENT_DECL: {
+        auto* element = reinterpret_cast<xmlElement*>(decl);
+        xmlHashRemoveEntry2(static_cast<xmlHashTable*>(holder->elements), element->name, element->prefix, nullptr);
+        break;
+    }
+    case XML_ATTRIBUTE_DECL: {
+        auto* attribute = reinterpret_cast<xmlAttribute*>(decl);
+        xmlHashRemoveEntry3(static_cast<xmlHashTable*>(holder->attributes), attribute->name, attribute->prefix,
+                            attribute->elem, nullptr);
+        // The element it was listed under (found as libxml2 finds it) stays, with an empty list.
+        xmlChar* prefix = nullptr;
+        xmlChar* local = xmlSplitQName2(attribute->elem, &prefix);
+        if (auto* owner = static_cast<xmlElement*>(
+                xmlHashLookup2(static_cast<xmlHashTable*>(holder->elements), local ? local : attribute->elem, prefix)))
+            owner->attributes = nullptr;
+        xmlFree(local);
+        xmlFree(prefix);
+        attribute->nexth = nullptr;
+        break;
+    }
+    case XML_ENTITY_DECL: {
+        auto* entity = reinterpret_cast<xmlEntity*>(decl);
+        const bool parameter =
+            entity->etype == XML_INTERNAL_PARAMETER_ENTITY || entity->etype == XML_EXTERNAL_PARAMETER_ENTITY;
+        xmlHashRemoveEntry(static_cast<xmlHashTable*>(parameter ? holder->pentities : holder->entities), entity->name,
+                           nullptr);
+        break;
+    }
+    default:
+        break;
+    }
+    XMLChildList::unlinkRaw(decl);
+    decl->doc = nullptr;
+}
+
+// The element, attribute or entity declaration `add` makes in the shared holder (it answers
+// the declaration, or null when libxml2 made none), owned outright by a new wrapper. The
+// declaration is the one a holder of its own would have: libxml2 adds it the same way.
+template <typename Add>
+XMLRef<XMLDTDNode> declarationOwnedOutright(bool attribute, Add add)
+{
+    XMLErrorCapture capture;
+    xmlDoc* document = scratchDocument();
+    xmlDtd* holder = document ? sharedHolder(attribute) : nullptr;
+    if (!holder)
+        return {};
+    holder->doc = document;
+    document->extSubset = holder;
+    xmlNode* decl = add(holder);
+    document->extSubset = nullptr;
+    holder->doc = nullptr;
+    if (!decl)
+        return {};
+    leaveSharedHolder(holder, decl);
+    XMLRef<XMLNode> node = XMLTree::adoptNew(decl);
+    XMLTree::setOwnedOutright(node.get(), true);
+    return XMLRef<XMLDTDNode>(node->asDTDNode());
+}
+
 // The holder of the first declaration in `text`, and that declaration (a notation as a new
 // notation node), unlinked from the holder's list. {null, null} when there is none.
 std::pair<xmlDtd*, xmlNode*> parseDeclaration(const QString& declaration)
@@ -310,28 +400,25 @@ XMLRef<XMLDTDNode> XMLDeclarations::declarationWithKind(XMLNodeKind kind)
     XMLRef<XMLDTDNode> node;
     switch (kind) {
     case XMLNodeKind::EntityDeclaration:
-        node = declarationAddedBy([&](xmlDtd* holder) {
-            holder->entities = xmlHashCreate(1);
+        node = declarationOwnedOutright(false, [&](xmlDtd* holder) {
             xmlEntity* entity =
                 xmlAddDtdEntity(holder->doc, placeholder, XML_INTERNAL_GENERAL_ENTITY, nullptr, nullptr, BAD_CAST "");
             if (entity)
                 entity->orig = xmlStrdup(BAD_CAST "");  // the literal's text, as the reader keeps it
-            return entity != nullptr;
+            return reinterpret_cast<xmlNode*>(entity);
         });
         break;
     case XMLNodeKind::AttributeDeclaration:
-        node = declarationAddedBy([&](xmlDtd* holder) {
-            holder->elements = xmlHashCreate(1);
-            holder->attributes = xmlHashCreate(1);
-            return xmlAddAttributeDecl(nullptr, holder, placeholder, placeholder, nullptr, XML_ATTRIBUTE_CDATA,
-                                       XML_ATTRIBUTE_IMPLIED, nullptr, nullptr)
-                != nullptr;
+        node = declarationOwnedOutright(true, [&](xmlDtd* holder) {
+            return reinterpret_cast<xmlNode*>(xmlAddAttributeDecl(nullptr, holder, placeholder, placeholder, nullptr,
+                                                                  XML_ATTRIBUTE_CDATA, XML_ATTRIBUTE_IMPLIED, nullptr,
+                                                                  nullptr));
         });
         break;
     case XMLNodeKind::ElementDeclaration:
-        node = declarationAddedBy([&](xmlDtd* holder) {
-            holder->elements = xmlHashCreate(1);
-            return xmlAddElementDecl(nullptr, holder, placeholder, XML_ELEMENT_TYPE_ANY, nullptr) != nullptr;
+        node = declarationOwnedOutright(false, [&](xmlDtd* holder) {
+            return reinterpret_cast<xmlNode*>(
+                xmlAddElementDecl(nullptr, holder, placeholder, XML_ELEMENT_TYPE_ANY, nullptr));
         });
         break;
     case XMLNodeKind::NotationDeclaration:
@@ -395,13 +482,12 @@ XMLRef<XMLDTDNode> XMLDeclarations::elementDeclaration(const xmlChar* name, int 
     else
         return {};
     const bool hasContent = elementType == XML_ELEMENT_TYPE_MIXED || elementType == XML_ELEMENT_TYPE_ELEMENT;
-    return declarationAddedBy([&](xmlDtd* holder) {
-        holder->elements = xmlHashCreate(1);
+    return declarationOwnedOutright(false, [&](xmlDtd* holder) {
         xmlElement* element = xmlAddElementDecl(nullptr, holder, name, elementType,
                                                 hasContent ? const_cast<xmlElementContent*>(content) : nullptr);
         if (element && element->content)
             linkParents(element->content);
-        return element != nullptr;
+        return reinterpret_cast<xmlNode*>(element);
     });
 }
 
@@ -440,14 +526,12 @@ XMLRef<XMLDTDNode> XMLDeclarations::attributeDeclaration(const xmlChar* elementN
                 return {};
         }
     }
-    return declarationAddedBy([&](xmlDtd* holder) {
-        holder->elements = xmlHashCreate(1);
-        holder->attributes = xmlHashCreate(1);
+    return declarationOwnedOutright(true, [&](xmlDtd* holder) {
         xmlEnumeration* tree = enumeration ? xmlCopyEnumeration(const_cast<xmlEnumeration*>(enumeration)) : nullptr;
-        return xmlAddAttributeDecl(nullptr, holder, elementName, localName,
-                                   prefix.isNull() ? nullptr : BAD_CAST prefix.constData(), xmlAttributeType(type),
-                                   xmlAttributeDefault(defaultKind), defaultValue, tree)  // owns the tree
-            != nullptr;
+        return reinterpret_cast<xmlNode*>(
+            xmlAddAttributeDecl(nullptr, holder, elementName, localName,
+                                prefix.isNull() ? nullptr : BAD_CAST prefix.constData(), xmlAttributeType(type),
+                                xmlAttributeDefault(defaultKind), defaultValue, tree));  // owns the tree
     });
 }
 
@@ -489,14 +573,69 @@ bool XMLDeclarations::replaceWithText(XMLNode* declaration, const QString& decla
     old->parent = old->prev = old->next = nullptr;
 
     xmlDtd* oldHolder = XMLTree::holderOf(declaration);
+    const bool oldOwnedOutright = XMLTree::isOwnedOutright(declaration);
     XMLTree::setObject(declaration, decl);
     XMLTree::setHolder(declaration, holder);
+    XMLTree::setOwnedOutright(declaration, false);
     if (old->type == XML_NOTATION_NODE) {
         xmlFree(const_cast<xmlChar*>(old->name));
         xmlFree(old);
     }
-    xmlFreeDtd(oldHolder);
+    if (oldOwnedOutright)
+        freeOwnedOutright(old);
+    else
+        xmlFreeDtd(oldHolder);
     return true;
+}
+
+// As libxml2 frees a declaration of a DTD without a dictionary (its freeing functions are
+// not public).
+void XMLDeclarations::freeOwnedOutright(xmlNode* declaration)
+{
+    const auto release = [](const xmlChar* text) {
+        if (text)
+            xmlFree(const_cast<xmlChar*>(text));
+    };
+    switch (declaration->type) {
+    case XML_ELEMENT_DECL: {
+        auto* element = reinterpret_cast<xmlElement*>(declaration);
+        xmlFreeDocElementContent(nullptr, element->content);
+        release(element->name);
+        release(element->prefix);
+#ifdef LIBXML_REGEXP_ENABLED
+        if (element->contModel)
+            xmlRegFreeRegexp(element->contModel);
+#endif
+        xmlFree(element);
+        break;
+    }
+    case XML_ATTRIBUTE_DECL: {
+        auto* attribute = reinterpret_cast<xmlAttribute*>(declaration);
+        if (attribute->tree)
+            xmlFreeEnumeration(attribute->tree);
+        release(attribute->elem);
+        release(attribute->name);
+        release(attribute->defaultValue);
+        release(attribute->prefix);
+        xmlFree(attribute);
+        break;
+    }
+    case XML_ENTITY_DECL: {
+        auto* entity = reinterpret_cast<xmlEntity*>(declaration);
+        if (entity->children && entity->owner == 1 && entity == reinterpret_cast<xmlEntity*>(entity->children->parent))
+            xmlFreeNodeList(entity->children);
+        release(entity->name);
+        release(entity->ExternalID);
+        release(entity->SystemID);
+        release(entity->URI);
+        release(entity->content);
+        release(entity->orig);
+        xmlFree(entity);
+        break;
+    }
+    default:
+        break;
+    }
 }
 
 QString XMLDeclarations::textOf(const xmlNode* declaration)

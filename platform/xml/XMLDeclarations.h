@@ -7,6 +7,11 @@
 // from the holder's child list so that it can be spliced into another DTD's list. A
 // notation, which libxml2 keeps only in a table, is represented by a node of type
 // XML_NOTATION_NODE that we allocate, whose `psvi` points at the xmlNotation.
+//
+// Element, attribute and entity declarations made from their parts (a DTD parse makes
+// thousands) have no holder of their own: libxml2 adds each to a holder shared by the
+// thread, which it then leaves (out of the tables and the list), and its wrapper owns it
+// outright and frees it field by field (all plainly allocated, as in any holder).
 #pragma once
 
 #include "platform/xml/XMLNode.h"
@@ -56,6 +61,9 @@ public:
     // A libxml2 DTD with tables, read from the declarations of a list-form DTD, for
     // validation; null when they do not read as a DTD.
     static xmlDtd* tableFormOf(const xmlDtd* listForm);
+
+    // Frees a declaration owned outright (element, attribute or entity, unlinked).
+    static void freeOwnedOutright(xmlNode* declaration);
 
     // The xmlNotation of a notation node.
     static xmlNotation* notationOf(const xmlNode* declaration);

@@ -203,6 +203,7 @@ protected:
     // Wrapper flags.
     enum Flag : std::uint8_t {
         ExplicitURI = 1 << 0, // an element or attribute whose URI was given, not resolved
+        OwnedOutright = 1 << 1, // a declaration that no holder DTD owns (see XMLDeclarations.h)
     };
 
     void* m_node;           // the wrapped libxml2 object; never null while the wrapper lives

@@ -203,6 +203,14 @@ void XMLTree::setHolder(XMLNode* declaration, xmlDtd* holder)
     static_cast<XMLDTDNode*>(declaration)->m_holder = holder;
 }
 
+void XMLTree::setOwnedOutright(XMLNode* declaration, bool on)
+{
+    if (on)
+        declaration->m_flags |= XMLNode::OwnedOutright;
+    else
+        declaration->m_flags &= ~XMLNode::OwnedOutright;
+}
+
 void XMLTree::setExplicitURI(XMLNode* node, bool on)
 {
     if (on)
@@ -351,7 +359,12 @@ void XMLTree::freeDeclaration(XMLNode* declaration)
 {
     xmlNode* decl = xmlNodeOf(declaration);
     xmlDtd* holder = holderOf(declaration);
+    const bool outright = isOwnedOutright(declaration);
     destroyWrapper(declaration);
+    if (outright) {
+        XMLDeclarations::freeOwnedOutright(decl);
+        return;
+    }
     if (decl->type == XML_NOTATION_NODE) {
         xmlFree(const_cast<xmlChar*>(decl->name));
         xmlFree(decl);

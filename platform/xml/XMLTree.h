@@ -12,7 +12,8 @@
 // - An element's or attribute's `ns` points at a process-wide binding record, never at a
 //   declaration (see XMLNamespaces.h).
 // - DTDs in our trees are lists (see XMLDTD.h): their declarations each live in a
-//   one-declaration holder DTD owned by the declaration's wrapper; the DTD and its
+//   one-declaration holder DTD owned by the declaration's wrapper, or are owned by the
+//   wrapper outright (see XMLDeclarations.h); the DTD and its
 //   children never belong to a document dictionary. A document keeps its DTD among its
 //   libxml2 children; a parsed document also keeps the DTD libxml2 read as its intSubset,
 //   out of the child list, so that entity references resolve.
@@ -69,6 +70,12 @@ public:
     static void setNamespaceOwner(XMLNode* node, xmlNode* owner);
     static xmlDtd* holderOf(const XMLNode* declaration);
     static void setHolder(XMLNode* declaration, xmlDtd* holder);
+    // A declaration without a holder, whose wrapper frees it field by field.
+    static bool isOwnedOutright(const XMLNode* declaration)
+    {
+        return declaration->m_flags & XMLNode::OwnedOutright;
+    }
+    static void setOwnedOutright(XMLNode* declaration, bool on);
 
     static bool hasExplicitURI(const xmlNode* node)
     {

@@ -2,6 +2,8 @@
 
 #include <QTemporaryDir>
 
+#include <libxml/tree.h>
+
 using namespace platform;
 using namespace XMLTest;
 
@@ -184,6 +186,70 @@ TEST(XMLDTD, ChildrenAreAListInWhichNamesMayRepeat)
     EXPECT_EQ(dtd->publicID(), "-//R//EN");
     EXPECT_EQ(dtd->systemID(), "r.dtd");
     EXPECT_TRUE(dtd->XMLString().startsWith("<!DOCTYPE r PUBLIC \"-//R//EN\" \"r.dtd\" ["));
+}
+
+// Declarations made from their parts (a DTD parse makes thousands, one after another on one
+// thread) share nothing: each is whole, and it is replaced, inserted, removed, copied and
+// freed like one read from text.
+TEST(XMLDTDNode, DeclarationsMadeFromPartsShareNothing)
+{
+    const auto attribute = [](const char* element, const char* name, int type, int defaultKind) {
+        return XMLDTDNode::attributeDeclarationWithDefinition(BAD_CAST element, BAD_CAST name, type, defaultKind,
+                                                              nullptr, nullptr);
+    };
+    XMLRef<XMLDTDNode> required = attribute("a", "id", XML_ATTRIBUTE_ID, XML_ATTRIBUTE_REQUIRED);
+    XMLRef<XMLDTDNode> again = attribute("a", "id", XML_ATTRIBUTE_ID, XML_ATTRIBUTE_IMPLIED);  // same name, same element
+    XMLRef<XMLDTDNode> second = attribute("a", "key", XML_ATTRIBUTE_ID, XML_ATTRIBUTE_IMPLIED);  // a second ID
+    XMLRef<XMLDTDNode> element = XMLDTDNode::elementDeclarationWithContent(BAD_CAST "a", XML_ELEMENT_TYPE_ANY, nullptr);
+    XMLRef<XMLDTDNode> sameElement =
+        XMLDTDNode::elementDeclarationWithContent(BAD_CAST "a", XML_ELEMENT_TYPE_ANY, nullptr);
+    XMLRef<XMLDTDNode> entity(XMLNode::nodeWithKindOptions(XMLNodeKind::EntityDeclaration)->asDTDNode());
+    XMLRef<XMLDTDNode> sameEntity(XMLNode::nodeWithKindOptions(XMLNodeKind::EntityDeclaration)->asDTDNode());
+    entity->setName("e");
+    entity->setStringValue("one");
+    sameEntity->setName("e");
+    const struct {
+        XMLRef<XMLDTDNode> node;
+        const char* xml;
+    } cases[] = {
+        {required, "<!ATTLIST a id ID #REQUIRED>"}, {again, "<!ATTLIST a id ID #IMPLIED>"},
+        {second, "<!ATTLIST a key ID #IMPLIED>"},   {element, "<!ELEMENT a ANY>"},
+        {sameElement, "<!ELEMENT a ANY>"},          {entity, "<!ENTITY e \"one\">"},
+        {sameEntity, "<!ENTITY e \"\">"},
+    };
+    XMLRef<XMLDTD> dtd = XMLDTD::DTD();
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.xml);
+        ASSERT_TRUE(c.node);
+        EXPECT_EQ(c.node->XMLString(), c.xml);
+        EXPECT_TRUE(XMLDTDNode::DTDNodeWithXMLString(c.xml)->isEqual(*c.node));
+        dtd->insertChildAtIndex(c.node.get(), dtd->childCount());
+    }
+    element->setStringValue("(b)*");  // replaced by the declaration read from its text
+    EXPECT_EQ(element->XMLString(), "<!ELEMENT a (b)*>");
+    EXPECT_EQ(sameElement->XMLString(), "<!ELEMENT a ANY>");
+    const XMLRef<XMLNode> copy = dtd->copy();
+    EXPECT_TRUE(copy->isEqual(*dtd));
+    dtd->removeChildAtIndex(0);
+    EXPECT_FALSE(required->parent());
+    EXPECT_EQ(dtd->childAtIndex(0), XMLRef<XMLNode>(again));
+    EXPECT_EQ(copy->childCount(), 7u);
+}
+
+TEST(XMLDTDNode, AnEntityValueInUTF8IsTheValueAsAString)
+{
+    for (const char* value : {"plain", "\xC3\xA9 \xE6\x97\xA5 \xF0\x9F\x98\x80", "a&b 100% \"q\" 'a'"}) {
+        SCOPED_TRACE(value);
+        XMLRef<XMLDTDNode> asString(XMLNode::nodeWithKindOptions(XMLNodeKind::EntityDeclaration)->asDTDNode());
+        XMLRef<XMLDTDNode> asUTF8(XMLNode::nodeWithKindOptions(XMLNodeKind::EntityDeclaration)->asDTDNode());
+        asString->setStringValue(QString::fromUtf8(value));
+        asUTF8->setEntityValueUTF8(reinterpret_cast<const unsigned char*>(value));
+        EXPECT_EQ(asUTF8->stringValue(), QString::fromUtf8(value));
+        EXPECT_EQ(asUTF8->XMLString(), asString->XMLString());
+    }
+    XMLRef<XMLDTDNode> unparsed = XMLDTDNode::DTDNodeWithXMLString("<!ENTITY u SYSTEM 'u.gif' NDATA gif>");
+    unparsed->setEntityValueUTF8(reinterpret_cast<const unsigned char*>("x"));  // its value is its notation
+    EXPECT_EQ(unparsed->notationName(), "gif");
 }
 
 TEST(XMLDTD, ReadFromTextAndFiles)
