@@ -5,15 +5,19 @@
 #include <QHash>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 using platform::Range;
 
 // The node values laid on a text, by slot (slot s is entry s - 1).
 struct QVMarkedUpText::Values {
     std::vector<QVXMLWeakRef<QVXMLNode>> nodes;
-    std::vector<quint16> linkIndexes;              // into `links`, per slot
+    // Runs of slots of one link (few: a text's document and DTD take turns), not an index
+    // per slot: {first slot's entry, index into `links`}, sorted.
+    std::vector<std::pair<quint32, quint16>> linkRuns;
     std::vector<QVXMLStringAttributeLink> links;   // [0]: no link (the value owns its node)
     std::vector<QVXMLRef<QVXMLNode>> owned;  // the nodes of values without a link
 
@@ -23,7 +27,7 @@ struct QVMarkedUpText::Values {
     qsizetype madeLimit = 64;  // sweep expired entries when `made` grows past this
 
     Values() : links{QVXMLStringAttributeLink()} {}
-    Values(const Values& other) : nodes(other.nodes), linkIndexes(other.linkIndexes), links(other.links),
+    Values(const Values& other) : nodes(other.nodes), linkRuns(other.linkRuns), links(other.links),
                                   owned(other.owned)
     {
         std::lock_guard<std::mutex> lock(other.mutex);
@@ -41,6 +45,20 @@ struct QVMarkedUpText::Values {
             return 0;
         links.push_back(link);
         return static_cast<quint16>(links.size() - 1);
+    }
+
+    // Records the link of the value just appended (the last of `nodes`).
+    void appendLinkIndex(quint16 index)
+    {
+        if (linkRuns.empty() || linkRuns.back().second != index)
+            linkRuns.emplace_back(quint32(nodes.size() - 1), index);
+    }
+    // The link index of the value in entry `entry` of `nodes`.
+    quint16 linkIndexOf(size_t entry) const
+    {
+        const auto after = std::upper_bound(linkRuns.begin(), linkRuns.end(), entry,
+                                            [](size_t e, const std::pair<quint32, quint16>& run) { return e < run.first; });
+        return after == linkRuns.begin() ? 0 : std::prev(after)->second;
     }
 };
 
@@ -194,7 +212,7 @@ void QVMarkedUpText::addNodeValue(const QVXMLRef<QVXMLNode>& node, const QVXMLSt
         return;
     values.nodes.push_back(node);
     const quint16 linkIndex = link.isNull() ? 0 : values.linkIndex(link);
-    values.linkIndexes.push_back(linkIndex);
+    values.appendLinkIndex(linkIndex);
     if (linkIndex == 0 && node)
         values.owned.push_back(node);
     const auto slot = static_cast<quint32>(values.nodes.size());
@@ -206,7 +224,6 @@ void QVMarkedUpText::reserve(qsizetype runs, qsizetype values)
     m_runs.reserve(static_cast<size_t>(std::max<qsizetype>(runs, 0)));
     Values& table = ownValues();
     table.nodes.reserve(static_cast<size_t>(std::max<qsizetype>(values, 0)));
-    table.linkIndexes.reserve(static_cast<size_t>(std::max<qsizetype>(values, 0)));
 }
 
 void QVMarkedUpText::setInnermostIncompleteValue(const std::shared_ptr<QVXMLStringAttribute>& value)
@@ -248,7 +265,7 @@ std::shared_ptr<QVXMLStringAttribute> QVMarkedUpText::valueForSlot(quint32 slot)
     if (std::shared_ptr<QVXMLStringAttribute> value = entry.lock())
         return value;
     const std::shared_ptr<QVXMLStringAttribute> value = QVXMLStringAttribute::stringAttributeWithNodeLink(
-        values.nodes[slot - 1].lock(), values.links[values.linkIndexes[slot - 1]]);
+        values.nodes[slot - 1].lock(), values.links[values.linkIndexOf(slot - 1)]);
     entry = value;
     if (values.made.size() > values.madeLimit) {
         values.made.removeIf([](const auto& made) { return made.value().expired(); });
@@ -285,7 +302,7 @@ QVXMLRef<QVXMLNode> QVMarkedUpText::nodeAtIndex(quint64 index) const
     if (slot == 0)
         return nullptr;
     const Values& values = *m_values;
-    const quint16 linkIndex = values.linkIndexes[slot - 1];
+    const quint16 linkIndex = values.linkIndexOf(slot - 1);
     if (linkIndex != 0 && !values.links[linkIndex].referencedObjectIsLive())
         return nullptr;
     return values.nodes[slot - 1].lock();

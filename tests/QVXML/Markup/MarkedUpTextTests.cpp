@@ -123,3 +123,39 @@ TEST_F(MarkedUpText, CopiesAreIndependentAndShareTheirValues)
     EXPECT_EQ(original.runCount(), 2);
     EXPECT_EQ(copy.runCount(), 3);
 }
+
+// Values of several links in turn (a text's document and its DTD take turns): each value
+// keeps its own link, so the values of a document that went read as none and the others
+// still read, in the text and in its copy.
+TEST_F(MarkedUpText, ValuesKeepTheirOwnLinkWhenLinksTakeTurns)
+{
+    auto other = QVXMLDocument::document();
+    auto otherRoot = QVXMLElement::elementWithName(QStringLiteral("o"));
+    other->addChild(otherRoot);
+    const QVXMLRef<QVXMLNode> owned = QVXMLElement::elementWithName(QStringLiteral("free"));
+    QVMarkedUpText text(QString(10, u'x'), std::nullopt, Colour::black());
+    // Characters 0-9: link of m_document (0, 1, 5), of `other` (2, 3, 6), none (4), m_document (7-9).
+    const auto lay = [&](const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link, quint64 at,
+                         quint64 length) { text.addNodeValue(node, link, Range{at, length}); };
+    lay(m_nodes[0], m_document->attributeLink(), 0, 2);
+    lay(otherRoot, other->attributeLink(), 2, 2);
+    lay(owned, QVXMLStringAttributeLink(), 4, 1);
+    lay(m_nodes[1], m_document->attributeLink(), 5, 1);
+    lay(otherRoot, other->attributeLink(), 6, 1);
+    lay(m_nodes[2], m_document->attributeLink(), 7, 3);
+    const QVMarkedUpText copy = text;
+    const std::vector<QVXMLRef<QVXMLNode>> before = {m_nodes[0], m_nodes[0], otherRoot, otherRoot, owned,
+                                                     m_nodes[1], otherRoot,  m_nodes[2], m_nodes[2], m_nodes[2]};
+    for (quint64 i = 0; i < 10; ++i) {
+        EXPECT_EQ(text.nodeAtIndex(i), before[i]) << i;
+        EXPECT_EQ(copy.nodeValueAtIndex(i)->node(), before[i]) << i;
+    }
+    otherRoot.reset();
+    other.reset();
+    for (const QVMarkedUpText* t : std::initializer_list<const QVMarkedUpText*>{&text, &copy}) {
+        for (quint64 i = 0; i < 10; ++i) {
+            const bool gone = i == 2 || i == 3 || i == 6;
+            EXPECT_EQ(t->nodeAtIndex(i), gone ? QVXMLRef<QVXMLNode>() : before[i]) << i;
+        }
+    }
+}
