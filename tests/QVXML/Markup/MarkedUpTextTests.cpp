@@ -104,6 +104,49 @@ TEST_F(MarkedUpText, RandomWritesMatchThePlatformString)
     }
 }
 
+// Runs keep the low 16 bits of their starts, the rest by block of 65,536 positions: writes
+// across, at and just off block boundaries, over whole blocks and into blocks without a run
+// start read back as the platform string's, run by run.
+TEST_F(MarkedUpText, WritesAcrossBlocksOfPositionsMatchThePlatformString)
+{
+    constexpr quint64 block = 65536;
+    const QString text(qsizetype(4 * block + 100), u'x');
+    std::mt19937 random(5);
+    const auto nearBoundaries = [&](std::mt19937& r) -> Range {
+        const quint64 boundary = (1 + r() % 4) * block;
+        switch (r() % 4) {
+        case 0:
+            return Range{boundary - r() % 8, r() % 16};  // across or up to a boundary
+        case 1:
+            return Range{boundary, r() % 8};  // from it
+        case 2:
+            return Range{r() % (4 * block), block + r() % (2 * block)};  // over whole blocks
+        default:
+            return Range{r() % (4 * block + 120), r() % 300};  // anywhere, some past the end
+        }
+    };
+    QVMarkedUpText compact(text, std::nullopt, Colour::white());
+    platform::AttributedString reference(text,
+                                         {{platform::ForegroundColourAttributeName, QVariant::fromValue(Colour::white())}});
+    for (int round = 0; round < 4; ++round) {
+        writeBoth(compact, reference, 400, nearBoundaries, random);
+        quint64 position = 0;
+        while (position < compact.length()) {
+            Range compactRun;
+            Range referenceRun;
+            const platform::TextAttributes attributes = compact.attributesAtIndex(position, &compactRun);
+            reference.attributesAtIndex(position, &referenceRun);
+            ASSERT_EQ(compactRun, referenceRun) << position;
+            ASSERT_EQ(compact.foregroundColourAtIndex(compactRun.end() - 1),
+                      reference.attributeAtIndex(platform::ForegroundColourAttributeName, position).value<Colour>())
+                << position;
+            ASSERT_EQ(compact.nodeAtIndex(compactRun.end() - 1), nodeOf(reference, position)) << position;
+            position = compactRun.end();
+        }
+        EXPECT_EQ(compact.runCount(), reference.runCount());
+    }
+}
+
 TEST_F(MarkedUpText, CopiesAreIndependentAndShareTheirValues)
 {
     const QString text(20, u'x');
