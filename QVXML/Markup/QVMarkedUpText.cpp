@@ -3,6 +3,7 @@
 #include "QVXML/Model/QVXMLNode.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
 #include <iterator>
@@ -86,10 +87,12 @@ qsizetype QVMarkedUpText::valueCount() const
 void QVMarkedUpText::Blocks::reset(quint64 length)
 {
     m_tree.assign(size_t(length >> 16) + 1, 0);
+    m_counts.assign(m_tree.size(), 0);
 }
 
 void QVMarkedUpText::Blocks::add(quint32 block, int delta)
 {
+    m_counts[block] = quint32(qint64(m_counts[block]) + delta);
     for (size_t i = size_t(block) + 1; i <= m_tree.size(); i += i & (~i + 1))
         m_tree[i - 1] = quint32(qint64(m_tree[i - 1]) + delta);
 }
@@ -119,20 +122,43 @@ quint32 QVMarkedUpText::Blocks::blockOfRun(size_t index) const
     return quint32(position);
 }
 
-size_t QVMarkedUpText::runIndexAt(quint64 position) const
+size_t QVMarkedUpText::runIndexAt(quint64 position, bool* startsHere) const
 {
+    if (startsHere)
+        *startsHere = false;
     const quint64 block = position >> 16;
     if (block >= m_blocks.count())
         return m_packed.size() - 1;  // past the last block: every run starts before it
     const size_t first = m_blocks.before(quint32(block));
-    const size_t end = m_blocks.before(quint32(block) + 1);
+    const size_t end = first + m_blocks.runsIn(quint32(block));
     const auto low = static_cast<quint16>(position);
     // No run starts in the block at or before the position: the run from an earlier block
     // holds it (run 0 starts at 0, so there is one).
     if (first == end || m_startLows[first] > low)
         return first - 1;
-    const auto begin = m_startLows.begin();
-    return size_t(std::upper_bound(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(end), low) - begin) - 1;
+    const auto startsAfter = [&](size_t i) { return i >= end || m_startLows[i] > low; };
+    size_t found;
+    // The colouring pass writes in text order, nearly always a few runs past the last one
+    // found: a short walk forwards comes before any search.
+    size_t i = m_hint;
+    if (i >= first && i < end && !startsAfter(i)) {
+        const size_t limit = std::min(i + 8, end);
+        while (i + 1 < limit && !startsAfter(i + 1))
+            ++i;
+        if (startsAfter(i + 1)) {
+            found = i;
+        } else {
+            const auto begin = m_startLows.begin();
+            found = size_t(std::upper_bound(begin + std::ptrdiff_t(i), begin + std::ptrdiff_t(end), low) - begin) - 1;
+        }
+    } else {
+        const auto begin = m_startLows.begin();
+        found = size_t(std::upper_bound(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(end), low) - begin) - 1;
+    }
+    m_hint = found;
+    if (startsHere)
+        *startsHere = m_startLows[found] == low;
+    return found;
 }
 
 quint64 QVMarkedUpText::runEnd(size_t index) const
@@ -144,8 +170,9 @@ size_t QVMarkedUpText::splitAt(quint64 position)
 {
     if (position >= length())
         return m_packed.size();
-    const size_t index = runIndexAt(position);
-    if (runStart(index) == position)
+    bool startsHere = false;
+    const size_t index = runIndexAt(position, &startsHere);
+    if (startsHere)
         return index;
     const quint32 packed = m_packed[index];
     m_startLows.insert(m_startLows.begin() + std::ptrdiff_t(index) + 1, static_cast<quint16>(position));
@@ -177,12 +204,18 @@ void QVMarkedUpText::assign(Range range, Change change)
     const size_t from = first > 0 ? first - 1 : 0;
     const size_t to = std::min(end + 1, m_packed.size());
     size_t kept = from;
-    quint32 block = m_blocks.blockOfRun(from);
-    size_t blockEnd = m_blocks.before(block + 1);
-    std::vector<quint32> emptied;  // the block of each run that goes
+    // The block of `from`: the block of the range's start, unless `from` starts before it.
+    quint32 block = quint32(range.location >> 16);
+    size_t blockStart = m_blocks.before(block);
+    if (from < blockStart) {
+        block = m_blocks.blockOfRun(from);
+        blockStart = m_blocks.before(block);
+    }
+    size_t blockEnd = blockStart + m_blocks.runsIn(block);
+    QVarLengthArray<quint32, 16> emptied;  // the block of each run that goes
     for (size_t i = from + 1; i < to; ++i) {
         while (i >= blockEnd)
-            blockEnd = m_blocks.before(++block + 1);
+            blockEnd += m_blocks.runsIn(++block);
         if (m_packed[i] != m_packed[kept]) {
             ++kept;
             m_packed[kept] = m_packed[i];
@@ -195,6 +228,7 @@ void QVMarkedUpText::assign(Range range, Change change)
     m_startLows.erase(m_startLows.begin() + std::ptrdiff_t(kept) + 1, m_startLows.begin() + std::ptrdiff_t(to));
     for (const quint32 b : emptied)
         m_blocks.add(b, -1);
+    m_hint = from;
 }
 
 // --- Writing ----------------------------------------------------------------------------------

@@ -128,14 +128,17 @@ private:
         size_t before(quint32 block) const;
         // The block in which run `index` starts.
         quint32 blockOfRun(size_t index) const;
-        quint32 count() const { return quint32(m_tree.size()); }
+        // Runs that start in block `block`.
+        quint32 runsIn(quint32 block) const { return m_counts[block]; }
+        quint32 count() const { return quint32(m_counts.size()); }
 
     private:
         std::vector<quint32> m_tree;
+        std::vector<quint32> m_counts;
     };
 
-    // The run holding `position` (< length).
-    size_t runIndexAt(quint64 position) const;
+    // The run holding `position` (< length); *startsHere tells whether it starts at `position`.
+    size_t runIndexAt(quint64 position, bool* startsHere = nullptr) const;
     quint64 runStart(size_t index) const
     {
         return quint64(m_blocks.blockOfRun(index)) << 16 | m_startLows[index];
@@ -163,4 +166,5 @@ private:
     Blocks m_blocks;
     std::shared_ptr<Values> m_values;         // shared by copies until one writes a value
     std::shared_ptr<QVXMLStringAttribute> m_innermost;
+    mutable size_t m_hint = 0;  // index of the last run found: writes come near it
 };
