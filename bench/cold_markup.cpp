@@ -32,10 +32,28 @@
 #include <QGuiApplication>
 
 #include <cstdio>
+#include <fstream>
+#include <malloc.h>
+#include <string>
 
 namespace {
 
 using namespace QuorvelBench;
+
+// The heap in use and the process's resident high-water mark, in megabytes, as values named
+// after the stage just ended: where the peak is reached and what each stage keeps.
+void memorySplit(const char* stage)
+{
+    const struct mallinfo2 info = mallinfo2();
+    ColdChild::value(qPrintable(QStringLiteral("heap-MB-after-%1").arg(QLatin1String(stage))),
+                     double(info.uordblks + info.hblkhd) / (1 << 20));
+    std::ifstream status("/proc/self/status");
+    for (std::string line; std::getline(status, line);) {
+        if (line.rfind("VmHWM:", 0) == 0)
+            ColdChild::value(qPrintable(QStringLiteral("rss-peak-MB-after-%1").arg(QLatin1String(stage))),
+                             std::stod(line.substr(6)) / 1024);
+    }
+}
 
 int child(int argc, char** argv, const QString& path)
 {
@@ -52,6 +70,7 @@ int child(int argc, char** argv, const QString& path)
     QVSURLCache::sharedURLCache()->setCatalog(QVCatalog::sharedCatalog());
     ColdChild::split("libraries", now() - start);
     ColdChild::split("start-up", ColdChild::secondsSinceFork());
+    memorySplit("start-up");
 
     start = now();
     QFile file(path);
@@ -59,15 +78,18 @@ int child(int argc, char** argv, const QString& path)
         return 1;
     const QString text = QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, nullptr);
     ColdChild::split("read-decode", now() - start);
+    memorySplit("read-decode");
     start = now();
     QVXML markup;
     markup.parseURLSupplementalDTDVersionVersionCheck(
         text, platform::URL::fileURLWithPath(QFileInfo(path).absoluteFilePath()), nullptr, 0, nullptr);
     ColdChild::split("parse", now() - start);
+    memorySplit("parse");
     start = now();
     markup.initialiseAttributedStringWithString(text);
     markup.markup(nullptr);
     ColdChild::split("colouring", now() - start);
+    memorySplit("colouring");
     ColdChild::split("to-result", ColdChild::secondsSinceFork());
     if (const auto marked = markup.attributedString())
         ColdChild::value("runs", double(marked->runCount()));

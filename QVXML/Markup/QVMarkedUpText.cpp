@@ -3,17 +3,22 @@
 #include "QVXML/Model/QVXMLNode.h"
 
 #include <QHash>
+#include <QVarLengthArray>
 
 #include <algorithm>
+#include <iterator>
 #include <limits>
 #include <mutex>
+#include <utility>
 
 using platform::Range;
 
 // The node values laid on a text, by slot (slot s is entry s - 1).
 struct QVMarkedUpText::Values {
     std::vector<QVXMLWeakRef<QVXMLNode>> nodes;
-    std::vector<quint16> linkIndexes;              // into `links`, per slot
+    // Runs of slots of one link (few: a text's document and DTD take turns), not an index
+    // per slot: {first slot's entry, index into `links`}, sorted.
+    std::vector<std::pair<quint32, quint16>> linkRuns;
     std::vector<QVXMLStringAttributeLink> links;   // [0]: no link (the value owns its node)
     std::vector<QVXMLRef<QVXMLNode>> owned;  // the nodes of values without a link
 
@@ -23,7 +28,7 @@ struct QVMarkedUpText::Values {
     qsizetype madeLimit = 64;  // sweep expired entries when `made` grows past this
 
     Values() : links{QVXMLStringAttributeLink()} {}
-    Values(const Values& other) : nodes(other.nodes), linkIndexes(other.linkIndexes), links(other.links),
+    Values(const Values& other) : nodes(other.nodes), linkRuns(other.linkRuns), links(other.links),
                                   owned(other.owned)
     {
         std::lock_guard<std::mutex> lock(other.mutex);
@@ -42,6 +47,20 @@ struct QVMarkedUpText::Values {
         links.push_back(link);
         return static_cast<quint16>(links.size() - 1);
     }
+
+    // Records the link of the value just appended (the last of `nodes`).
+    void appendLinkIndex(quint16 index)
+    {
+        if (linkRuns.empty() || linkRuns.back().second != index)
+            linkRuns.emplace_back(quint32(nodes.size() - 1), index);
+    }
+    // The link index of the value in entry `entry` of `nodes`.
+    quint16 linkIndexOf(size_t entry) const
+    {
+        const auto after = std::upper_bound(linkRuns.begin(), linkRuns.end(), entry,
+                                            [](size_t e, const std::pair<quint32, quint16>& run) { return e < run.first; });
+        return after == linkRuns.begin() ? 0 : std::prev(after)->second;
+    }
 };
 
 QVMarkedUpText::QVMarkedUpText() : m_palette{platform::Colour::textColour()}, m_values(std::make_shared<Values>()) {}
@@ -50,8 +69,12 @@ QVMarkedUpText::QVMarkedUpText(const QString& text, const std::optional<platform
                                const platform::Colour& colour)
     : m_text(text), m_font(font), m_palette{colour}, m_values(std::make_shared<Values>())
 {
-    if (!m_text.isEmpty())
-        m_runs.push_back(Run{0, 0});
+    if (!m_text.isEmpty()) {
+        m_blocks.reset(clipped(Range{0, length()}).length);
+        m_startLows.push_back(0);
+        m_packed.push_back(0);
+        m_blocks.add(0, 1);
+    }
 }
 
 qsizetype QVMarkedUpText::valueCount() const
@@ -61,66 +84,100 @@ qsizetype QVMarkedUpText::valueCount() const
 
 // --- Finding runs ------------------------------------------------------------------------------
 
-size_t QVMarkedUpText::runIndexAt(quint64 position) const
+void QVMarkedUpText::Blocks::reset(quint64 length)
 {
-    const size_t count = m_runs.size();
-    const auto startsAfter = [&](size_t i) { return m_runs[i].start > position; };
-    size_t low = 0;      // m_runs[low].start <= position
-    size_t high = count; // high == count, or m_runs[high].start > position
-    const size_t hint = std::min(m_hint, count - 1);
-    // The colouring pass writes in text order, nearly always less than eight runs past the
-    // last run found: a short walk forwards comes before any search.
-    if (!startsAfter(hint)) {
-        const size_t limit = std::min(hint + 8, count);
-        size_t i = hint;
+    m_tree.assign(size_t(length >> 16) + 1, 0);
+    m_counts.assign(m_tree.size(), 0);
+}
+
+void QVMarkedUpText::Blocks::add(quint32 block, int delta)
+{
+    m_counts[block] = quint32(qint64(m_counts[block]) + delta);
+    for (size_t i = size_t(block) + 1; i <= m_tree.size(); i += i & (~i + 1))
+        m_tree[i - 1] = quint32(qint64(m_tree[i - 1]) + delta);
+}
+
+size_t QVMarkedUpText::Blocks::before(quint32 block) const
+{
+    size_t sum = 0;
+    for (size_t i = std::min<size_t>(block, m_tree.size()); i > 0; i -= i & (~i + 1))
+        sum += m_tree[i - 1];
+    return sum;
+}
+
+quint32 QVMarkedUpText::Blocks::blockOfRun(size_t index) const
+{
+    // The last block whose earlier blocks hold at most `index` runs: a descent of the tree.
+    size_t position = 0;
+    size_t remaining = index;
+    size_t step = 1;
+    while (step * 2 <= m_tree.size())
+        step *= 2;
+    for (; step > 0; step /= 2) {
+        if (position + step <= m_tree.size() && m_tree[position + step - 1] <= remaining) {
+            position += step;
+            remaining -= m_tree[position - 1];
+        }
+    }
+    return quint32(position);
+}
+
+size_t QVMarkedUpText::runIndexAt(quint64 position, bool* startsHere) const
+{
+    if (startsHere)
+        *startsHere = false;
+    const quint64 block = position >> 16;
+    if (block >= m_blocks.count())
+        return m_packed.size() - 1;  // past the last block: every run starts before it
+    const size_t first = m_blocks.before(quint32(block));
+    const size_t end = first + m_blocks.runsIn(quint32(block));
+    const auto low = static_cast<quint16>(position);
+    // No run starts in the block at or before the position: the run from an earlier block
+    // holds it (run 0 starts at 0, so there is one).
+    if (first == end || m_startLows[first] > low)
+        return first - 1;
+    const auto startsAfter = [&](size_t i) { return i >= end || m_startLows[i] > low; };
+    size_t found;
+    // The colouring pass writes in text order, nearly always a few runs past the last one
+    // found: a short walk forwards comes before any search.
+    size_t i = m_hint;
+    if (i >= first && i < end && !startsAfter(i)) {
+        const size_t limit = std::min(i + 8, end);
         while (i + 1 < limit && !startsAfter(i + 1))
             ++i;
-        if (i + 1 == count || startsAfter(i + 1)) {
-            m_hint = i;
-            return i;
+        if (startsAfter(i + 1)) {
+            found = i;
+        } else {
+            const auto begin = m_startLows.begin();
+            found = size_t(std::upper_bound(begin + std::ptrdiff_t(i), begin + std::ptrdiff_t(end), low) - begin) - 1;
         }
-    }
-    if (!startsAfter(hint)) {
-        // Gallop forwards from the hint.
-        low = hint;
-        high = low + 1;
-        for (size_t step = 1; high < count && !startsAfter(high); step *= 2) {
-            low = high;
-            high = low + 2 * step;
-        }
-        high = std::min(high, count);
     } else {
-        // Gallop backwards from the hint; run 0 starts at 0, so this ends.
-        high = hint;
-        for (size_t step = 1;; step *= 2) {
-            low = high >= step ? high - step : 0;
-            if (!startsAfter(low))
-                break;
-            high = low;
-        }
+        const auto begin = m_startLows.begin();
+        found = size_t(std::upper_bound(begin + std::ptrdiff_t(first), begin + std::ptrdiff_t(end), low) - begin) - 1;
     }
-    const auto it = std::upper_bound(m_runs.begin() + static_cast<std::ptrdiff_t>(low),
-                                     m_runs.begin() + static_cast<std::ptrdiff_t>(high), position,
-                                     [](quint64 p, const Run& run) { return p < run.start; });
-    m_hint = static_cast<size_t>(it - m_runs.begin()) - 1;
-    return m_hint;
+    m_hint = found;
+    if (startsHere)
+        *startsHere = m_startLows[found] == low;
+    return found;
 }
 
 quint64 QVMarkedUpText::runEnd(size_t index) const
 {
-    return index + 1 < m_runs.size() ? m_runs[index + 1].start : length();
+    return index + 1 < m_packed.size() ? runStart(index + 1) : length();
 }
 
 size_t QVMarkedUpText::splitAt(quint64 position)
 {
     if (position >= length())
-        return m_runs.size();
-    const size_t index = runIndexAt(position);
-    if (m_runs[index].start == position)
+        return m_packed.size();
+    bool startsHere = false;
+    const size_t index = runIndexAt(position, &startsHere);
+    if (startsHere)
         return index;
-    Run piece = m_runs[index];
-    piece.start = static_cast<quint32>(position);
-    m_runs.insert(m_runs.begin() + static_cast<std::ptrdiff_t>(index) + 1, piece);
+    const quint32 packed = m_packed[index];
+    m_startLows.insert(m_startLows.begin() + std::ptrdiff_t(index) + 1, static_cast<quint16>(position));
+    m_packed.insert(m_packed.begin() + std::ptrdiff_t(index) + 1, packed);
+    m_blocks.add(quint32(position >> 16), 1);
     return index + 1;
 }
 
@@ -141,18 +198,37 @@ void QVMarkedUpText::assign(Range range, Change change)
     const size_t first = splitAt(range.location);
     const size_t end = splitAt(range.end());
     for (size_t i = first; i < end; ++i)
-        change(m_runs[i]);
-    // Merge equal neighbours from the run before the range to the run after it.
+        change(m_packed[i]);
+    // Merge equal neighbours from the run before the range to the run after it: a run equal
+    // to the one kept before it goes, and its block counts one run less.
     const size_t from = first > 0 ? first - 1 : 0;
-    const size_t to = std::min(end + 1, m_runs.size());
+    const size_t to = std::min(end + 1, m_packed.size());
     size_t kept = from;
-    for (size_t i = from + 1; i < to; ++i) {
-        if (!m_runs[i].sameAttributes(m_runs[kept]))
-            m_runs[++kept] = m_runs[i];
+    // The block of `from`: the block of the range's start, unless `from` starts before it.
+    quint32 block = quint32(range.location >> 16);
+    size_t blockStart = m_blocks.before(block);
+    if (from < blockStart) {
+        block = m_blocks.blockOfRun(from);
+        blockStart = m_blocks.before(block);
     }
-    m_runs.erase(m_runs.begin() + static_cast<std::ptrdiff_t>(kept) + 1,
-                 m_runs.begin() + static_cast<std::ptrdiff_t>(to));
-    m_hint = first > 0 ? first - 1 : 0;
+    size_t blockEnd = blockStart + m_blocks.runsIn(block);
+    QVarLengthArray<quint32, 16> emptied;  // the block of each run that goes
+    for (size_t i = from + 1; i < to; ++i) {
+        while (i >= blockEnd)
+            blockEnd += m_blocks.runsIn(++block);
+        if (m_packed[i] != m_packed[kept]) {
+            ++kept;
+            m_packed[kept] = m_packed[i];
+            m_startLows[kept] = m_startLows[i];
+        } else {
+            emptied.push_back(block);
+        }
+    }
+    m_packed.erase(m_packed.begin() + std::ptrdiff_t(kept) + 1, m_packed.begin() + std::ptrdiff_t(to));
+    m_startLows.erase(m_startLows.begin() + std::ptrdiff_t(kept) + 1, m_startLows.begin() + std::ptrdiff_t(to));
+    for (const quint32 b : emptied)
+        m_blocks.add(b, -1);
+    m_hint = from;
 }
 
 // --- Writing ----------------------------------------------------------------------------------
@@ -175,7 +251,7 @@ void QVMarkedUpText::addForegroundColour(const platform::Colour& colour, Range r
 
 void QVMarkedUpText::addForegroundColourIndex(quint8 paletteIndex, Range range)
 {
-    assign(range, [paletteIndex](Run& run) { run.setColour(paletteIndex); });
+    assign(range, [paletteIndex](quint32& packed) { setColour(packed, paletteIndex); });
 }
 
 QVMarkedUpText::Values& QVMarkedUpText::ownValues()
@@ -194,19 +270,19 @@ void QVMarkedUpText::addNodeValue(const QVXMLRef<QVXMLNode>& node, const QVXMLSt
         return;
     values.nodes.push_back(node);
     const quint16 linkIndex = link.isNull() ? 0 : values.linkIndex(link);
-    values.linkIndexes.push_back(linkIndex);
+    values.appendLinkIndex(linkIndex);
     if (linkIndex == 0 && node)
         values.owned.push_back(node);
     const auto slot = static_cast<quint32>(values.nodes.size());
-    assign(range, [slot](Run& run) { run.setSlot(slot); });
+    assign(range, [slot](quint32& packed) { setSlot(packed, slot); });
 }
 
 void QVMarkedUpText::reserve(qsizetype runs, qsizetype values)
 {
-    m_runs.reserve(static_cast<size_t>(std::max<qsizetype>(runs, 0)));
+    m_startLows.reserve(static_cast<size_t>(std::max<qsizetype>(runs, 0)));
+    m_packed.reserve(static_cast<size_t>(std::max<qsizetype>(runs, 0)));
     Values& table = ownValues();
     table.nodes.reserve(static_cast<size_t>(std::max<qsizetype>(values, 0)));
-    table.linkIndexes.reserve(static_cast<size_t>(std::max<qsizetype>(values, 0)));
 }
 
 void QVMarkedUpText::setInnermostIncompleteValue(const std::shared_ptr<QVXMLStringAttribute>& value)
@@ -229,13 +305,14 @@ platform::Colour QVMarkedUpText::foregroundColourAtIndex(quint64 index, Range* e
         // Neighbouring runs may share the colour and differ in value.
         size_t first = i;
         size_t last = i;
-        while (first > 0 && m_runs[first - 1].colour() == m_runs[i].colour())
+        while (first > 0 && colourOf(m_packed[first - 1]) == colourOf(m_packed[i]))
             --first;
-        while (last + 1 < m_runs.size() && m_runs[last + 1].colour() == m_runs[i].colour())
+        while (last + 1 < m_packed.size() && colourOf(m_packed[last + 1]) == colourOf(m_packed[i]))
             ++last;
-        *effectiveRange = Range{m_runs[first].start, runEnd(last) - m_runs[first].start};
+        const quint64 start = runStart(first);
+        *effectiveRange = Range{start, runEnd(last) - start};
     }
-    return m_palette[m_runs[i].colour()];
+    return m_palette[colourOf(m_packed[i])];
 }
 
 std::shared_ptr<QVXMLStringAttribute> QVMarkedUpText::valueForSlot(quint32 slot) const
@@ -248,7 +325,7 @@ std::shared_ptr<QVXMLStringAttribute> QVMarkedUpText::valueForSlot(quint32 slot)
     if (std::shared_ptr<QVXMLStringAttribute> value = entry.lock())
         return value;
     const std::shared_ptr<QVXMLStringAttribute> value = QVXMLStringAttribute::stringAttributeWithNodeLink(
-        values.nodes[slot - 1].lock(), values.links[values.linkIndexes[slot - 1]]);
+        values.nodes[slot - 1].lock(), values.links[values.linkIndexOf(slot - 1)]);
     entry = value;
     if (values.made.size() > values.madeLimit) {
         values.made.removeIf([](const auto& made) { return made.value().expired(); });
@@ -268,37 +345,38 @@ std::shared_ptr<QVXMLStringAttribute> QVMarkedUpText::nodeValueAtIndex(quint64 i
     if (effectiveRange) {
         size_t first = i;
         size_t last = i;
-        while (first > 0 && m_runs[first - 1].slot() == m_runs[i].slot())
+        while (first > 0 && slotOf(m_packed[first - 1]) == slotOf(m_packed[i]))
             --first;
-        while (last + 1 < m_runs.size() && m_runs[last + 1].slot() == m_runs[i].slot())
+        while (last + 1 < m_packed.size() && slotOf(m_packed[last + 1]) == slotOf(m_packed[i]))
             ++last;
-        *effectiveRange = Range{m_runs[first].start, runEnd(last) - m_runs[first].start};
+        const quint64 start = runStart(first);
+        *effectiveRange = Range{start, runEnd(last) - start};
     }
-    return valueForSlot(m_runs[i].slot());
+    return valueForSlot(slotOf(m_packed[i]));
 }
 
 QVXMLRef<QVXMLNode> QVMarkedUpText::nodeAtIndex(quint64 index) const
 {
     if (index >= length())
         return nullptr;
-    const quint32 slot = m_runs[runIndexAt(index)].slot();
+    const quint32 slot = slotOf(m_packed[runIndexAt(index)]);
     if (slot == 0)
         return nullptr;
     const Values& values = *m_values;
-    const quint16 linkIndex = values.linkIndexes[slot - 1];
+    const quint16 linkIndex = values.linkIndexOf(slot - 1);
     if (linkIndex != 0 && !values.links[linkIndex].referencedObjectIsLive())
         return nullptr;
     return values.nodes[slot - 1].lock();
 }
 
-platform::TextAttributes QVMarkedUpText::attributesOfRun(const Run& run, bool withInnermost) const
+platform::TextAttributes QVMarkedUpText::attributesOfRun(quint32 packed, bool withInnermost) const
 {
     platform::TextAttributes attributes{
-        {platform::ForegroundColourAttributeName, QVariant::fromValue(m_palette[run.colour()])}};
+        {platform::ForegroundColourAttributeName, QVariant::fromValue(m_palette[colourOf(packed)])}};
     if (m_font)
         attributes = attributes.withValue(platform::FontAttributeName, QVariant::fromValue(*m_font));
-    if (run.slot() != 0)
-        attributes = attributes.withValue(QVXMLNodeAttributeName, QVariant::fromValue(valueForSlot(run.slot())));
+    if (slotOf(packed) != 0)
+        attributes = attributes.withValue(QVXMLNodeAttributeName, QVariant::fromValue(valueForSlot(slotOf(packed))));
     if (withInnermost && m_innermost)
         attributes = attributes.withValue(QVXMLInnermostIncompleteNodeAttributeName, QVariant::fromValue(m_innermost));
     return attributes;
@@ -312,13 +390,14 @@ platform::TextAttributes QVMarkedUpText::attributesAtIndex(quint64 index, Range*
         return {};
     }
     const size_t i = runIndexAt(index);
-    Range run{m_runs[i].start, runEnd(i) - m_runs[i].start};
+    const quint64 start = runStart(i);
+    Range run{start, runEnd(i) - start};
     // The innermost value makes character 0 a run of its own.
     if (m_innermost && run.location == 0 && run.length > 1)
         run = index == 0 ? Range{0, 1} : Range{1, run.length - 1};
     if (effectiveRange)
         *effectiveRange = run;
-    return attributesOfRun(m_runs[i], index == 0);
+    return attributesOfRun(m_packed[i], index == 0);
 }
 
 QVariant QVMarkedUpText::attributeAtIndex(const QString& name, quint64 index, Range* effectiveRange) const

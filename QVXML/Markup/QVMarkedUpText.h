@@ -4,7 +4,8 @@
 // attributeAtIndex, enumerateAttributesInRange, attributedSubstring) and is built like one
 // (addForegroundColour, addNodeValue), but it is made for documents of many megabytes:
 //
-// - Runs, not attribute sets: a run is 8 bytes (its start, a palette index and a value slot);
+// - Runs, not attribute sets: a run is 6 bytes (the low 16 bits of its start, with a count of
+//   runs per block of 65,536 positions for the rest; a palette index and a value slot);
 //   a colour is an index into a palette of at most 32 colours, a node value a slot of the
 //   value table (at most 134,217,727 values; later ones are not laid). A writer that knows
 //   roughly how many it will make reserves room first (reserve), so that the arrays are not
@@ -88,7 +89,7 @@ public:
     platform::AttributedString attributedString() const { return attributedSubstring({0, length()}); }
 
     // Runs of equal colour and value; node value slots laid so far.
-    qsizetype runCount() const { return static_cast<qsizetype>(m_runs.size()); }
+    qsizetype runCount() const { return static_cast<qsizetype>(m_packed.size()); }
     qsizetype valueCount() const;
 
     // --- Writing --------------------------------------------------------------------------
@@ -110,23 +111,42 @@ private:
     static constexpr quint32 SlotMask = (1u << SlotBits) - 1;
     static constexpr quint32 PaletteSize = 1u << (32 - SlotBits);
 
-    struct Run {
-        quint32 start;
-        quint32 packed;  // palette index in the top 5 bits, value slot (0: none) in the others
+    // A run's packed attributes: palette index in the top 5 bits, value slot (0: none) below.
+    static quint32 slotOf(quint32 packed) { return packed & SlotMask; }
+    static quint8 colourOf(quint32 packed) { return static_cast<quint8>(packed >> SlotBits); }
+    static void setSlot(quint32& packed, quint32 slot) { packed = (packed & ~SlotMask) | slot; }
+    static void setColour(quint32& packed, quint8 colour) { packed = (packed & SlotMask) | (quint32(colour) << SlotBits); }
 
-        quint32 slot() const { return packed & SlotMask; }
-        quint8 colour() const { return static_cast<quint8>(packed >> SlotBits); }
-        void setSlot(quint32 slot) { packed = (packed & ~SlotMask) | slot; }
-        void setColour(quint8 colour) { packed = (packed & SlotMask) | (quint32(colour) << SlotBits); }
-        bool sameAttributes(const Run& other) const { return packed == other.packed; }
-    };
     struct Values;
+    // How many runs start in each block of 65,536 positions (a Fenwick tree): with it a run
+    // keeps only the low 16 bits of its start.
+    class Blocks {
+    public:
+        void reset(quint64 length);
+        void add(quint32 block, int delta);
+        // Runs that start before block `block`.
+        size_t before(quint32 block) const;
+        // The block in which run `index` starts.
+        quint32 blockOfRun(size_t index) const;
+        // Runs that start in block `block`.
+        quint32 runsIn(quint32 block) const { return m_counts[block]; }
+        quint32 count() const { return quint32(m_counts.size()); }
 
-    // The run holding `position` (< length).
-    size_t runIndexAt(quint64 position) const;
-    // Makes a run start at `position` (<= length) and answers its index (runs.size() at the end).
+    private:
+        std::vector<quint32> m_tree;
+        std::vector<quint32> m_counts;
+    };
+
+    // The run holding `position` (< length); *startsHere tells whether it starts at `position`.
+    size_t runIndexAt(quint64 position, bool* startsHere = nullptr) const;
+    quint64 runStart(size_t index) const
+    {
+        return quint64(m_blocks.blockOfRun(index)) << 16 | m_startLows[index];
+    }
+    // Makes a run start at `position` (<= length) and answers its index (the run count at the end).
     size_t splitAt(quint64 position);
-    // Applies `change` to every run over `range`, then merges equal neighbours.
+    // Applies `change` to the packed attributes of every run over `range`, then merges equal
+    // neighbours.
     template <class Change>
     void assign(platform::Range range, Change change);
     quint64 runEnd(size_t index) const;
@@ -134,13 +154,17 @@ private:
     // Values with nobody else's copy of them, for a write.
     Values& ownValues();
     std::shared_ptr<QVXMLStringAttribute> valueForSlot(quint32 slot) const;
-    platform::TextAttributes attributesOfRun(const Run& run, bool withInnermost) const;
+    platform::TextAttributes attributesOfRun(quint32 packed, bool withInnermost) const;
 
     QString m_text;
     std::optional<platform::Font> m_font;
     std::vector<platform::Colour> m_palette;  // [0]: the base colour
-    std::vector<Run> m_runs;                  // sorted, starting at 0; empty for an empty text
+    // The runs, sorted, the first starting at 0 (none for an empty text), as two arrays: the
+    // low 16 bits of each start (the block from m_blocks) and the packed attributes.
+    std::vector<quint16> m_startLows;
+    std::vector<quint32> m_packed;
+    Blocks m_blocks;
     std::shared_ptr<Values> m_values;         // shared by copies until one writes a value
     std::shared_ptr<QVXMLStringAttribute> m_innermost;
-    mutable size_t m_hint = 0;                // index of the last run found: writes come near it
+    mutable size_t m_hint = 0;  // index of the last run found: writes come near it
 };

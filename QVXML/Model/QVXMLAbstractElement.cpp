@@ -27,6 +27,7 @@ bool isSpaceAttribute(const QVXMLNode& attribute)
 QVXMLAbstractElement::QVXMLAbstractElement(platform::XMLRef<platform::XMLNode> element, WithoutContent)
     : QVXMLContainer(std::move(element))
 {
+    new (&m_child) QVXMLNodePtr();
     setFlag(QVXMLNodeFlags::exactlyOneChild, true);
 }
 
@@ -51,8 +52,7 @@ QVXMLAbstractElement::QVXMLAbstractElement(platform::XMLRef<platform::XMLNode> e
     if (children.size() == 1) {
         m_child = QVXMLNode::nodeWithNSXMLNode(children.front());
     } else if (children.size() > 1) {
-        setFlag(QVXMLNodeFlags::exactlyOneChild, false);
-        m_childList.create();
+        switchToChildList(children.size());
         for (const auto& c : children)
             m_childList.push_back(QVXMLNode::nodeWithNSXMLNode(c));
     }
@@ -62,9 +62,33 @@ QVXMLAbstractElement::~QVXMLAbstractElement()
 {
     releaseNodes(m_namespaces.view(), this);
     releaseNodes(m_attributes.view(), this);
-    releaseNodes(m_childList.view(), this);
-    if (m_child && m_child->m_parent == this)
-        m_child->m_parent = nullptr;
+    if (hasSingleChildSlot()) {
+        if (m_child && m_child->m_parent == this)
+            m_child->m_parent = nullptr;
+        m_child.~QVXMLNodePtr();
+    } else {
+        releaseNodes(m_childList.view(), this);
+        m_childList.~QVXMLNodeList();
+    }
+}
+
+void QVXMLAbstractElement::switchToChildList(std::size_t capacity)
+{
+    QVXMLNodePtr child = std::move(m_child);
+    m_child.~QVXMLNodePtr();
+    new (&m_childList) QVXMLNodeList();
+    setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+    m_childList.create();
+    m_childList.reserve(capacity);
+    if (child)
+        m_childList.push_back(std::move(child));
+}
+
+void QVXMLAbstractElement::switchToSingleChild()
+{
+    m_childList.~QVXMLNodeList();
+    new (&m_child) QVXMLNodePtr();
+    setFlag(QVXMLNodeFlags::exactlyOneChild, true);
 }
 
 platform::XMLElement* QVXMLAbstractElement::NSXMLElement() const
@@ -329,12 +353,8 @@ void QVXMLAbstractElement::insertChildAtIndex(const QVXMLNodePtr& child, quint64
     willChangeValueForKey(QVXMLChildrenKey);
     if (platform::XMLElement* e = NSXMLElement())
         e->insertChildAtIndex(child->NSXMLNode().get(), index);
-    if (hasSingleChildSlot() && m_child) {
-        m_childList.create();
-        m_childList.reserve(3);
-        m_childList.push_back(std::move(m_child));
-        setFlag(QVXMLNodeFlags::exactlyOneChild, false);
-    }
+    if (hasSingleChildSlot() && m_child)
+        switchToChildList(3);
     if (hasSingleChildSlot()) {
         m_child = child;
         child->m_parent = this;
@@ -380,9 +400,7 @@ void QVXMLAbstractElement::adoptChild(const QVXMLNodePtr& child)
         m_child = child;
     } else {
         if (hasSingleChildSlot()) {
-            m_childList.create();
-            m_childList.push_back(std::move(m_child));
-            setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+            switchToChildList(2);
         } else if (!m_childList) {
             m_childList.create();
         }
@@ -393,8 +411,10 @@ void QVXMLAbstractElement::adoptChild(const QVXMLNodePtr& child)
 
 void QVXMLAbstractElement::trimLists()
 {
-    for (QVXMLNodeList* list : {&m_namespaces, &m_attributes, &m_childList})
-        list->shrink_to_fit();
+    m_namespaces.shrink_to_fit();
+    m_attributes.shrink_to_fit();
+    if (!hasSingleChildSlot())
+        m_childList.shrink_to_fit();
 }
 
 void QVXMLAbstractElement::reserveAttributesAndNamespaces(quint64 attributes, quint64 namespaces)
@@ -432,9 +452,7 @@ void QVXMLAbstractElement::setChildren(const std::optional<QVXMLNodeArray>& chil
         if (!none && children->size() == 1) {
             insertChildAtIndex(children->front(), 0);
         } else if (!none) {
-            m_childList.create();
-            m_childList.reserve(children->size());
-            setFlag(QVXMLNodeFlags::exactlyOneChild, false);
+            switchToChildList(children->size());
             insertChildrenAtIndex(*children, 0);
         }
     } else if (!none) {
@@ -445,8 +463,7 @@ void QVXMLAbstractElement::setChildren(const std::optional<QVXMLNodeArray>& chil
         // Only the model's list goes (the platform element keeps its children), and the
         // element returns to single-child mode.
         releaseNodes(m_childList.view(), this);
-        m_childList.reset();
-        setFlag(QVXMLNodeFlags::exactlyOneChild, true);
+        switchToSingleChild();
     }
     didChangeValueForKey(QVXMLChildrenKey);
 }

@@ -129,13 +129,22 @@ protected:
     void copyChildrenTo(QVXMLNode& copy) const override;
     // An xml:space attribute's value sets, clears or changes the element's space handling.
     void applySpaceAttribute(const QVXMLNode& attribute);
-    QVXMLNodeList* childList() const { return m_childList ? &m_childList : nullptr; }
+    QVXMLNodeList* childList() const { return !hasSingleChildSlot() && m_childList ? &m_childList : nullptr; }
 
 private:
     // Whether `node` joins this element in the model only (see the .cpp).
     bool joinsLean(const QVXMLNode& node) const;
+    // Array mode from single-child mode: a list made (room for `capacity`) holding the single
+    // child, if any.
+    void switchToChildList(std::size_t capacity);
+    // Single-child mode from array mode, without a child; the list is dropped.
+    void switchToSingleChild();
     QVXMLNodeList m_namespaces;  // none until the first
     QVXMLNodeList m_attributes;  // none until the first
-    QVXMLNodePtr m_child;  // single-child mode: the child or null
-    mutable QVXMLNodeList m_childList;  // array mode: the children (may be none)
+    // One word for the children, by mode (the exactlyOneChild flag): a node by the million
+    // has one child or none, and the list's word is spare then.
+    union {
+        QVXMLNodePtr m_child;               // single-child mode: the child or null
+        mutable QVXMLNodeList m_childList;  // array mode: the children (may be none)
+    };
 };

@@ -222,7 +222,7 @@ std::optional<QVXMLLeanContent> QVXMLAbstractNode::leanContent() const
     if (!isLean())
         return std::nullopt;
     return QVXMLLeanContent(leanKinds[leanCode()], m_leanName.view(),
-                            QVXMLLeanString::viewOfWord(m_leanWord & ~LeanCodeBits));
+                            QVXMLLeanString::viewOfStoredWord(m_leanWord));
 }
 
 void QVXMLAbstractNode::setLeanContent(QVXMLNodeKind kind, QVXMLLeanString name, QVXMLLeanString value)

@@ -67,6 +67,15 @@ platform::Range QVXMLElement::readRange(QVStoredRange& stored, const QVXMLDocume
 {
     if (!document)
         return NSRangeFromQVRange(QVMakeRange(stored.location(), stored.length));
+    if (!document->rangeAdjustments()) {
+        // No edit log: the record reads as stored (what the mapping below gives, without
+        // building the range record). An unstamped record of another document is bound.
+        if (stored.firstAdjustment < 0 && stored.documentSerial != document->serial()) {
+            stored.documentSerial = document->serial();
+            stored.firstAdjustment = 0;
+        }
+        return NSRangeFromQVRange(QVMakeRange(stored.location(), stored.length));
+    }
     const QVRange mapped = document->adjustedStoredRange(stored, false, false);
     // A record stored without a stamp is taken to be in the text as it stands at its
     // first read, and follows the edits from then on.

@@ -50,6 +50,10 @@ std::optional<QString> QVXMLLeanContent::stringValueRead() const
 
 QVXMLLeanString QVXMLLeanStrings::name(const char* text, qsizetype length)
 {
+    // A short string takes no block, nothing to share (and the table's keys must not view
+    // bytes that live in a string the table may move).
+    if (length <= QVXMLLeanString::InlineLength)
+        return QVXMLLeanString(text, length);
     const auto found = m_strings.constFind(QByteArrayView(text, length));
     if (found != m_strings.constEnd())
         return found.value();

@@ -93,9 +93,11 @@ void QVXMLNode::setRange(const platform::Range& range)
 
 platform::Range QVXMLNode::rangeAdjustedForDocument(const QVXMLDocument* document) const
 {
+    // Without an edit log the stored record reads as it is.
     const platform::Range result = NSRangeFromQVRange(
-        document ? document->adjustedStoredRange(m_range, mergeOnOverlapAtStart(), mergeOnOverlapAtEnd())
-                 : QVMakeRange(m_range.location(), m_range.length));
+        document && document->rangeAdjustments()
+            ? document->adjustedStoredRange(m_range, mergeOnOverlapAtStart(), mergeOnOverlapAtEnd())
+            : QVMakeRange(m_range.location(), m_range.length));
     QVXMLCheckRange(result, "range after being adjusted for node's document", "-[QVXMLNode rangeAdjustedForDocument:]");
     return result;
 }

@@ -176,6 +176,8 @@ void QVParserLibXML::endElement(qint64 tagLocation, qint64 tagLength)
     m_elementStack.pop_back();
     if (!element)
         return;
+    // Its lists are complete: the room their growth left goes back.
+    element->trimLists();
     if (QVXMLNode* parent = element->parentNode())
         m_parent = parent;
     setEndTagRanges(*element, tagLocation, tagLength);

@@ -104,6 +104,49 @@ TEST_F(MarkedUpText, RandomWritesMatchThePlatformString)
     }
 }
 
+// Runs keep the low 16 bits of their starts, the rest by block of 65,536 positions: writes
+// across, at and just off block boundaries, over whole blocks and into blocks without a run
+// start read back as the platform string's, run by run.
+TEST_F(MarkedUpText, WritesAcrossBlocksOfPositionsMatchThePlatformString)
+{
+    constexpr quint64 block = 65536;
+    const QString text(qsizetype(4 * block + 100), u'x');
+    std::mt19937 random(5);
+    const auto nearBoundaries = [&](std::mt19937& r) -> Range {
+        const quint64 boundary = (1 + r() % 4) * block;
+        switch (r() % 4) {
+        case 0:
+            return Range{boundary - r() % 8, r() % 16};  // across or up to a boundary
+        case 1:
+            return Range{boundary, r() % 8};  // from it
+        case 2:
+            return Range{r() % (4 * block), block + r() % (2 * block)};  // over whole blocks
+        default:
+            return Range{r() % (4 * block + 120), r() % 300};  // anywhere, some past the end
+        }
+    };
+    QVMarkedUpText compact(text, std::nullopt, Colour::white());
+    platform::AttributedString reference(text,
+                                         {{platform::ForegroundColourAttributeName, QVariant::fromValue(Colour::white())}});
+    for (int round = 0; round < 4; ++round) {
+        writeBoth(compact, reference, 400, nearBoundaries, random);
+        quint64 position = 0;
+        while (position < compact.length()) {
+            Range compactRun;
+            Range referenceRun;
+            const platform::TextAttributes attributes = compact.attributesAtIndex(position, &compactRun);
+            reference.attributesAtIndex(position, &referenceRun);
+            ASSERT_EQ(compactRun, referenceRun) << position;
+            ASSERT_EQ(compact.foregroundColourAtIndex(compactRun.end() - 1),
+                      reference.attributeAtIndex(platform::ForegroundColourAttributeName, position).value<Colour>())
+                << position;
+            ASSERT_EQ(compact.nodeAtIndex(compactRun.end() - 1), nodeOf(reference, position)) << position;
+            position = compactRun.end();
+        }
+        EXPECT_EQ(compact.runCount(), reference.runCount());
+    }
+}
+
 TEST_F(MarkedUpText, CopiesAreIndependentAndShareTheirValues)
 {
     const QString text(20, u'x');
@@ -122,4 +165,40 @@ TEST_F(MarkedUpText, CopiesAreIndependentAndShareTheirValues)
     EXPECT_EQ(copy.nodeValueAtIndex(3), value);  // still shared after the copy wrote
     EXPECT_EQ(original.runCount(), 2);
     EXPECT_EQ(copy.runCount(), 3);
+}
+
+// Values of several links in turn (a text's document and its DTD take turns): each value
+// keeps its own link, so the values of a document that went read as none and the others
+// still read, in the text and in its copy.
+TEST_F(MarkedUpText, ValuesKeepTheirOwnLinkWhenLinksTakeTurns)
+{
+    auto other = QVXMLDocument::document();
+    auto otherRoot = QVXMLElement::elementWithName(QStringLiteral("o"));
+    other->addChild(otherRoot);
+    const QVXMLRef<QVXMLNode> owned = QVXMLElement::elementWithName(QStringLiteral("free"));
+    QVMarkedUpText text(QString(10, u'x'), std::nullopt, Colour::black());
+    // Characters 0-9: link of m_document (0, 1, 5), of `other` (2, 3, 6), none (4), m_document (7-9).
+    const auto lay = [&](const QVXMLRef<QVXMLNode>& node, const QVXMLStringAttributeLink& link, quint64 at,
+                         quint64 length) { text.addNodeValue(node, link, Range{at, length}); };
+    lay(m_nodes[0], m_document->attributeLink(), 0, 2);
+    lay(otherRoot, other->attributeLink(), 2, 2);
+    lay(owned, QVXMLStringAttributeLink(), 4, 1);
+    lay(m_nodes[1], m_document->attributeLink(), 5, 1);
+    lay(otherRoot, other->attributeLink(), 6, 1);
+    lay(m_nodes[2], m_document->attributeLink(), 7, 3);
+    const QVMarkedUpText copy = text;
+    const std::vector<QVXMLRef<QVXMLNode>> before = {m_nodes[0], m_nodes[0], otherRoot, otherRoot, owned,
+                                                     m_nodes[1], otherRoot,  m_nodes[2], m_nodes[2], m_nodes[2]};
+    for (quint64 i = 0; i < 10; ++i) {
+        EXPECT_EQ(text.nodeAtIndex(i), before[i]) << i;
+        EXPECT_EQ(copy.nodeValueAtIndex(i)->node(), before[i]) << i;
+    }
+    otherRoot.reset();
+    other.reset();
+    for (const QVMarkedUpText* t : std::initializer_list<const QVMarkedUpText*>{&text, &copy}) {
+        for (quint64 i = 0; i < 10; ++i) {
+            const bool gone = i == 2 || i == 3 || i == 6;
+            EXPECT_EQ(t->nodeAtIndex(i), gone ? QVXMLRef<QVXMLNode>() : before[i]) << i;
+        }
+    }
 }

@@ -119,6 +119,35 @@ TEST(QVXMLNodeRanges, OverflowChecksReportButNeverChangeTheRange)
     EXPECT_EQ(comment->rangeAdjustedForDocument(nullptr), (Range{NotFound - 100000000ULL, 1}));
 }
 
+// A stored location takes 32 bits: the text's locations and those near NotFound (the values
+// the overflow checks report) read back as stored, either side of each limit; a location
+// between them (a text over 2^31 units) reads as NotFound.
+TEST(QVXMLNodeRanges, StoredLocationsReadBackAtEitherSideOfTheirLimits)
+{
+    constexpr quint64 half = quint64(1) << 31;
+    const struct {
+        quint64 stored;
+        quint64 read;
+    } cases[] = {
+        {0, 0},
+        {half - 1, half - 1},
+        {half, NotFound},
+        {quint64(1) << 40, NotFound},
+        {NotFound - half, NotFound},
+        {NotFound - (half - 1), NotFound - (half - 1)},
+        {NotFound - 5, NotFound - 5},
+        {NotFound, NotFound},
+        {~quint64(0), NotFound},
+    };
+    auto element = QVXMLElement::elementWithName("e");
+    for (const auto& c : cases) {
+        element->setRangeUnadjustedForDocument(Range{c.stored, 3}, nullptr);
+        element->setOpeningTagRangeUnadjustedForDocument(Range{c.stored, 1}, nullptr);
+        EXPECT_EQ(element->rangeAdjustedForDocument(nullptr), (Range{c.read, 3})) << c.stored;
+        EXPECT_EQ(element->openingTagRangeAdjustedForDocument(nullptr), (Range{c.read, 1})) << c.stored;
+    }
+}
+
 TEST(QVXMLElementRanges, TagRangesNeverWidenAndBindOnFirstRead)
 {
     auto document = QVXMLDocument::document();

@@ -126,3 +126,51 @@ TEST(QVXMLNodeStorage, AttributesNoneDiffersFromEmpty)
     element->removeAttributeForName("b");
     EXPECT_TRUE(element->attributes() && element->attributes()->empty());
 }
+
+// An element's children share one word between the single child and the list: every switch
+// between the two keeps the children, their parents and the platform tree in step, copies
+// included, and an element that goes lets a child held elsewhere go free of it.
+TEST(QVXMLNodeStorage, ElementChildrenThroughEverySwitchOfStorage)
+{
+    const auto names = [](const QVXMLAbstractElement& element) {
+        QStringList list;
+        for (const QVXMLNodePtr& child : element.childNodes()) {
+            EXPECT_EQ(child->parentNode(), &element);
+            list.append(child->name());
+        }
+        return list.join(u',');
+    };
+    auto element = QVXMLElement::elementWithName("e");
+    EXPECT_EQ(element->childCount(), 0u);
+    element->addChild(QVXMLElement::elementWithName("a"));
+    EXPECT_EQ(names(*element), "a");
+    element->addChild(QVXMLElement::elementWithName("b"));
+    element->insertChildAtIndex(QVXMLElement::elementWithName("c"), 0);
+    EXPECT_EQ(names(*element), "c,a,b");
+    element->removeChildAtIndex(1);
+    element->removeChildAtIndex(0);
+    EXPECT_EQ(names(*element), "b");
+    EXPECT_EQ(element->XMLString(), "<e><b/></e>");
+    auto copy = QVXMLStaticCast<QVXMLElement>(element->copy());
+    EXPECT_EQ(names(*copy), "b");
+    copy->addChild(QVXMLElement::elementWithName("d"));
+    EXPECT_EQ(names(*copy), "b,d");
+
+    // Emptied in array mode: the model's list goes and the single slot returns.
+    const QVXMLNodePtr b = element->childAtIndex(0);
+    element->setChildren(std::nullopt);
+    EXPECT_EQ(element->childCount(), 0u);
+    EXPECT_FALSE(b->parent());
+    element->setChildren(QVXMLNodeArray{QVXMLElement::elementWithName("x"), QVXMLElement::elementWithName("y")});
+    EXPECT_EQ(names(*element), "x,y");
+
+    QVXMLNodePtr held = copy->childAtIndex(1);
+    const QVXMLWeakRef<QVXMLNode> other = copy->childAtIndex(0);
+    const QVXMLWeakRef<QVXMLElement> single = QVXMLStaticCast<QVXMLElement>(element->childAtIndex(0));
+    element.reset();
+    EXPECT_TRUE(single.expired());
+    copy.reset();
+    EXPECT_EQ(held->name(), "d");
+    EXPECT_FALSE(held->parent());
+    EXPECT_TRUE(other.expired());
+}

@@ -179,3 +179,26 @@ TEST(LeanTreeThread, TwoDocumentsBuildTheirTreesAtOnce)
     EXPECT_FALSE(results[0].isEmpty());
     EXPECT_EQ(results[0], results[1]);
 }
+
+// Names and values of up to five bytes live in the node's own words, longer ones in blocks:
+// both read the same, lean and from the built tree, at either side of the limit, with
+// multi-byte characters and through the C-string paths (comments, instructions, namespaces).
+TEST(LeanTree, ShortAndLongStringsReadTheSameLeanAndBuilt)
+{
+    const QString text = QStringLiteral(
+        "<abcde xmlns:p=\"u:abc\" xmlns:pq=\"urn:abcd\" p:b=\"12345\" c=\"123456\" d=\"\u00e9123\" e=\"\u00e91234\" f=\"\">"
+        "<?pi 12345?><?pi6 123456?><!--12345--><!--123456-->12345<b>123456</b><pq:c/>\u00e9\U0001F600<abcdef/></abcde>");
+    const auto parse = ParserTest::parse(text);
+    const QVXMLNodeArray nodes = nodesOf(*parse.document());
+    const QStringList lean = reads(nodes);
+    for (const QString& expected :
+         {QStringLiteral("2 abcde|abcde|"), QStringLiteral("3 p:b|b|p = 12345"), QStringLiteral("3 c|c| = 123456"),
+          QStringLiteral("3 d|d| = \u00e9123"), QStringLiteral("3 e|e| = \u00e91234"), QStringLiteral("3 f|f| = "),
+          QStringLiteral("4 p|p| = u:abc"), QStringLiteral("4 pq|pq| = urn:abcd"), QStringLiteral("5 pi|pi| = 12345"),
+          QStringLiteral("5 pi6|pi6| = 123456"), QStringLiteral("6 || = 12345"), QStringLiteral("6 || = 123456"),
+          QStringLiteral("7 || = 12345"), QStringLiteral("7 || = 123456"), QStringLiteral("2 pq:c|c|pq"),
+          QStringLiteral("7 || = \u00e9\U0001F600"), QStringLiteral("2 abcdef|abcdef|")})
+        EXPECT_TRUE(lean.contains(expected)) << expected.toStdString() << "\n" << lean.join(u'\n').toStdString();
+    ASSERT_TRUE(parse.document()->NSXMLNode());
+    EXPECT_EQ(reads(nodes), lean);
+}
