@@ -35,7 +35,11 @@
 #include <QTemporaryDir>
 
 #include <cstdio>
+#include <cstring>
 #include <vector>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -70,6 +74,27 @@ QString benchDocument(qint64 megabytes)
     }
     text += QStringLiteral("<last at=\"") + Filtered + QStringLiteral("\"/>\n</root>\n");
     return text;
+}
+
+// QUORVEL_BENCH_PERF_CTL and _ACK: the control and acknowledgement FIFOs of
+// `perf record -D -1 --control fifo:CTL,ACK`, so that a profile holds the step and what
+// settles after it, not the opening of the window.
+void perfControl(const char* command)
+{
+    const QByteArray control = qgetenv("QUORVEL_BENCH_PERF_CTL");
+    if (control.isEmpty())
+        return;
+    const int out = ::open(control.constData(), O_WRONLY);
+    if (out < 0)
+        return;
+    [[maybe_unused]] const ssize_t written = ::write(out, command, std::strlen(command));
+    ::close(out);
+    const QByteArray acknowledgement = qgetenv("QUORVEL_BENCH_PERF_ACK");
+    if (const int in = acknowledgement.isEmpty() ? -1 : ::open(acknowledgement.constData(), O_RDONLY); in >= 0) {
+        char reply[8];
+        [[maybe_unused]] const ssize_t read = ::read(in, reply, sizeof reply);
+        ::close(in);
+    }
 }
 
 enum class Step { PlainForwards, PlainBackwards, RegexForwards, RegexBackwards, Filtered, NextMatch, WhileLoading };
@@ -116,11 +141,13 @@ void measureStep(const QString& text, Step step, Measure& m)
         controller.qvSearch(sender);
         QCoreApplication::processEvents();
     }
+    perfControl("enable\n");
     const double start = now();
     controller.qvSearch(sender);
     m.stepMs = (now() - start) * 1000;
     QCoreApplication::processEvents();
     m.settledMs = (now() - start) * 1000;
+    perfControl("disable\n");
     const platform::Range found = controller.textView()->selectedRange();
     m.found = found.isNotFound() ? -1 : qint64(found.location);
     m.ok = found.length > 0;

@@ -8,7 +8,7 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
-#include "app/Editor/QVTextViewLayout.h"
+#include "app/Editor/QVTextViewWrapLayout.h"
 #include "app/Editor/QVTextViewWindowController.h"
 
 #include <QScrollBar>
@@ -25,10 +25,11 @@ QVTextView::QVTextView(QWidget* parent, const QString& text) : QPlainTextEdit(pa
     // The initial state of a view made in code and of one loaded from an interface file:
     // current-line highlight and Command-key links on, lines wrapped at any character.
     m_textStorage = std::make_unique<platform::TextStorage>(text);
-    // A re-coloured block repaints itself only (QVTextViewLayout); the view owns the document.
+    // A re-coloured block repaints itself only (QVTextViewLayout); wrapped blocks are laid out
+    // without Qt's widest-line pass (QVTextViewWrapLayout); the view owns the document.
     auto* viewDocument = new QTextDocument(this);
     viewDocument->setDefaultFont(document()->defaultFont());
-    viewDocument->setDocumentLayout(new QVTextViewLayout(viewDocument));
+    viewDocument->setDocumentLayout(new QVTextViewWrapLayout(viewDocument));
     setDocument(viewDocument);
     m_changePoint = std::make_unique<platform::TextChangePoint>(*m_textStorage, *document());
     m_changePoint->setGate(this);

@@ -1,9 +1,11 @@
 #include "app/Window/QVNodeXPathCache.h"
 
 #include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLLeanContent.h"
 #include "QVXML/Model/QVXMLNode.h"
+#include "platform/xml/XMLNode.h"
 
-#include <QHash>
+#include <algorithm>
 #include <QStringList>
 
 namespace {
@@ -27,11 +29,20 @@ QString testKey(const QVXMLNode& node)
     }
 }
 
+// An element's qualified name in UTF-8, appended to `name`; a parsed node's is read in place.
+void appendName(const QVXMLNode& element, std::string& name)
+{
+    if (const std::optional<QVXMLLeanContent> lean = element.leanContent())
+        name.append(lean->name().data(), std::size_t(lean->name().size()));
+    else if (const auto& platformNode = element.NSXMLNode())
+        platformNode->appendQualifiedNameUTF8(name);
+}
+
 }  // namespace
 
 void QVNodeXPathCache::clear()
 {
-    m_filledParents.clear();
+    m_siblings.clear();
     m_places.clear();
 }
 
@@ -49,36 +60,71 @@ QVXMLNode* QVNodeXPathCache::outlineParent(const QVXMLNode* node)
     return nullptr;
 }
 
-void QVNodeXPathCache::fill(const QVXMLNode* parent)
+quint64 QVNodeXPathCache::findRow(const QVXMLNode* parent, Siblings& siblings, const QVXMLNode* node)
 {
-    m_filledParents.insert(parent);
     const quint64 count = parent->allChildCount();
-    m_places.reserve(m_places.size() + count);
-    QHash<QString, quint32> seen;
-    for (quint64 row = 0; row < count; ++row) {
-        const QVXMLNodePtr child = parent->objectInAllChildrenAtIndex(row);
-        if (!child)
-            continue;
-        Place place{quint32(row), 0};
-        // The declaration and the DTD are outline rows but no XPath steps.
-        if (child->parentNode() == parent) {
-            const QString key = testKey(*child);
-            if (!key.isEmpty())
-                place.position = ++seen[key];
-        }
-        m_places[child.get()] = place;
+    const quint64 from = std::min(siblings.lastRow, count > 0 ? count - 1 : 0);
+    const auto isAt = [&](quint64 row) { return parent->objectInAllChildrenAtIndex(row).get() == node; };
+    for (quint64 distance = 0; distance < count; ++distance) {
+        const bool after = from + distance < count;
+        const bool before = distance > 0 && distance <= from;
+        if (!after && !before)
+            break;
+        if (after && isAt(from + distance))
+            return siblings.lastRow = from + distance;
+        if (before && isAt(from - distance))
+            return siblings.lastRow = from - distance;
     }
+    return count;
+}
+
+quint32 QVNodeXPathCache::positionAt(const QVXMLNode* parent, Siblings& siblings, quint64 row)
+{
+    std::string name;
+    // The count of the last element name seen: elements of one name in a row (between texts)
+    // look it up once. The map's values stay where they are while it grows.
+    std::string lastName;
+    quint32* lastCount = nullptr;
+    for (quint64 next = siblings.positions.size(); next <= row; ++next) {
+        const QVXMLNodePtr child = parent->objectInAllChildrenAtIndex(next);
+        quint32 position = 0;
+        // The declaration and the DTD are outline rows but no XPath steps.
+        if (child && child->parentNode() == parent) {
+            switch (child->kind()) {
+            case Kind::Element:
+                name.clear();
+                appendName(*child, name);
+                if (!lastCount || name != lastName) {
+                    const auto it = siblings.elements.find(std::string_view(name));
+                    lastCount = it != siblings.elements.end() ? &it->second
+                                                              : &siblings.elements.emplace(name, 0).first->second;
+                    lastName = name;
+                }
+                position = ++*lastCount;
+                break;
+            case Kind::Text: position = ++siblings.texts; break;
+            case Kind::Comment: position = ++siblings.comments; break;
+            case Kind::ProcessingInstruction: position = ++siblings.instructions; break;
+            default: break;
+            }
+        }
+        siblings.positions.push_back(position);
+    }
+    return siblings.positions[row];
 }
 
 const QVNodeXPathCache::Place* QVNodeXPathCache::placeOf(const QVXMLNode* node)
 {
+    if (const auto it = m_places.find(node); it != m_places.end())
+        return &it->second;
     const QVXMLNode* parent = outlineParent(node);
     if (!parent)
         return nullptr;
-    if (!m_filledParents.contains(parent))
-        fill(parent);
-    const auto it = m_places.find(node);
-    return it == m_places.end() ? nullptr : &it->second;
+    Siblings& siblings = m_siblings[parent];
+    const quint64 row = findRow(parent, siblings, node);
+    if (row >= parent->allChildCount())
+        return nullptr;
+    return &m_places.emplace(node, Place{quint32(row), positionAt(parent, siblings, row)}).first->second;
 }
 
 quint64 QVNodeXPathCache::rowOfNode(const QVXMLNode* node)

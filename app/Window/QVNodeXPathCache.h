@@ -1,7 +1,13 @@
-// Positions of nodes among their siblings, computed once per parent and kept for one node
-// tree: a node's row among its parent's outline children (what the outline model's parent()
-// answers) and its XPath. Both would otherwise scan the siblings on every call, which on a
-// document with 100,000 siblings makes each caret move and each outline row O(n).
+// Positions of nodes among their siblings, kept for one node tree: a node's row among its
+// parent's outline children (what the outline model's parent() answers) and its XPath. Both
+// would otherwise scan the siblings on every call, which on a document with 100,000
+// siblings makes each caret move and each outline row O(n).
+//
+// Only what a node asked about needs is worked out: its row is looked for from the row found
+// last under the same parent outwards (a caret moves to a neighbour), and the siblings'
+// positions are counted from the first row up to the furthest row asked about, once. A first
+// jump far into a flat document reads each sibling before the node once, without a string
+// or a map entry per sibling.
 //
 // The XPath is the one the node model gives (`QVXMLNode::XPath`): a step per level, the name
 // test with the 1-based position among the siblings that pass the same test. It is made from
@@ -16,8 +22,10 @@
 
 #include <QString>
 
+#include <string>
+#include <string_view>
 #include <unordered_map>
-#include <unordered_set>
+#include <vector>
 
 class QVXMLNode;
 
@@ -36,10 +44,26 @@ private:
         quint32 row = 0;
         quint32 position = 0;  // among the siblings that pass the same XPath test; 0 for none
     };
+    struct NameHash {
+        using is_transparent = void;
+        std::size_t operator()(std::string_view key) const { return std::hash<std::string_view>{}(key); }
+    };
+    // One parent's children read so far, in row order.
+    struct Siblings {
+        std::vector<quint32> positions;  // by row from 0: as in Place; rows past the end not read yet
+        // How many siblings so far pass each test: elements by qualified name (UTF-8).
+        std::unordered_map<std::string, quint32, NameHash, std::equal_to<>> elements;
+        quint32 texts = 0;
+        quint32 comments = 0;
+        quint32 instructions = 0;
+        quint64 lastRow = 0;  // where the last node was found under this parent
+    };
+
     const Place* placeOf(const QVXMLNode* node);
-    void fill(const QVXMLNode* parent);
+    static quint64 findRow(const QVXMLNode* parent, Siblings& siblings, const QVXMLNode* node);
+    static quint32 positionAt(const QVXMLNode* parent, Siblings& siblings, quint64 row);
     QString stepOf(const QVXMLNode* node);
 
-    std::unordered_set<const QVXMLNode*> m_filledParents;
-    std::unordered_map<const QVXMLNode*, Place> m_places;
+    std::unordered_map<const QVXMLNode*, Siblings> m_siblings;
+    std::unordered_map<const QVXMLNode*, Place> m_places;  // the nodes asked about
 };

@@ -47,6 +47,7 @@
 #include <QVariantMap>
 #include <cstdint>
 #include <optional>
+#include <string>
 #include <variant>
 #include <vector>
 
@@ -93,6 +94,9 @@ public:
     QString prefix() const;
     // Whether prefix() and localName() are these (UTF-8) texts, without making strings.
     bool hasPrefixAndLocalName(const char* prefix, const char* localName) const;
+    // An element's or attribute's qualified name in UTF-8 appended to `out`, without making
+    // a string (comparing the names of many siblings); false, nothing appended, for others.
+    bool appendQualifiedNameUTF8(std::string& out) const;
     // The namespace URI of an element or attribute: the one given to it (setURI, or
     // XMLElement::elementWithNameURI), else the one its prefix is bound to by the
     // declarations in scope (unprefixed elements take the default namespace; unprefixed

@@ -3,7 +3,13 @@
 // node-kind filter, the keys in the field and the find buffer.
 #include "WindowTestSupport.h"
 #include "app/Editor/QVTextView.h"
+#include "app/QVPreferences.h"
 #include "app/Window/QVFindBuffer.h"
+#include "app/Window/QVOutlineView.h"
+#include "app/Window/QVPathControl.h"
+#include "app/Window/QVXMLNodeDataSource.h"
+
+#include "QVXML/Model/QVXMLNode.h"
 
 #include <QAction>
 #include <QLabel>
@@ -261,6 +267,45 @@ TEST_F(DocumentSearchTest, TheFilterJudgesMatchesInTextNeverShown)
     controller.setSearchFilterMask(QVSearchFilter::Elements);
     returnInField(controller, "zqx");
     EXPECT_EQ(label(controller), "Not found.");
+}
+
+TEST_F(DocumentSearchTest, TheOutlineAndThePathFollowAFarMatch)
+{
+    // Many siblings of two names between texts; matches far in, back near the start, then a
+    // neighbour of the far one: each time the outline's current row and the path are the
+    // caret's element.
+    QVPreferences::setShowDocumentTree(true);
+    QString text = "<r>\n";
+    for (int i = 0; i < 3000; ++i)
+        text += i % 3 == 0 ? QStringLiteral("<f>%1</f>\n").arg(i) : QStringLiteral("<e>%1</e>\n").arg(i);
+    text += "</r>\n";
+    QVDocumentWindowController& controller = searchWindow(text);
+    controller.searchField()->setFocus();
+    const struct Step {
+        const char* string;
+        const char* path;
+        int row;  // among the root's children (white space between them is no node)
+    } steps[] = {
+        {">2900<", "/r[1]/e[1934]", 2900},
+        {">4<", "/r[1]/e[3]", 4},
+        {">2902<", "/r[1]/e[1935]", 2902},
+        {">2902<", "/r[1]/e[1935]", 2902},  // wrapped to the same match
+        {">2898<", "/r[1]/f[967]", 2898},
+    };
+    for (const Step& step : steps) {
+        SCOPED_TRACE(step.string);
+        ASSERT_FALSE(returnInField(controller, QString::fromLatin1(step.string)).isNotFound());
+        QCoreApplication::processEvents();
+        const QModelIndex current = controller.outline()->currentIndex();
+        ASSERT_TRUE(current.isValid());
+        EXPECT_EQ(current.row(), step.row);
+        EXPECT_EQ(current.parent().row(), 0);
+        const QVXMLNode* node = controller.XMLDocumentDataSource()->nodeForIndex(current);
+        ASSERT_TRUE(node);
+        EXPECT_EQ(node->stringValue(), QString::fromLatin1(step.string).mid(1).chopped(1));
+        ASSERT_FALSE(controller.xpathControl()->cells().empty());
+        EXPECT_EQ(controller.xpathControl()->cells().back().XPath, step.path);
+    }
 }
 
 TEST_F(DocumentSearchTest, TheSearchKeysInTheTextGoTheirWay)
