@@ -53,8 +53,9 @@ TEST(NodePositionsAheadThreadTest, LongSiblingListArrivesFilledAndAgreesWithAFil
         const QVXMLRef<QVXMLElement> list = window.document->rootElement();
         ASSERT_TRUE(list);
         QVNodeXPathCache fresh;
-        // Rows among text, comment and element siblings; positions among same-test siblings.
-        for (const quint64 row : {quint64(0), quint64(1), quint64(2), list->allChildCount() / 2, list->allChildCount() - 1}) {
+        // Rows among comment and element siblings; positions among same-test siblings.
+        for (const quint64 row :
+             {quint64(0), quint64(1), quint64(2), list->allChildCount() / 2, list->allChildCount() - 1}) {
             const QVXMLNodePtr child = list->objectInAllChildrenAtIndex(row);
             ASSERT_TRUE(child);
             EXPECT_EQ(window.positions->rowOfNode(child.get()), row);
