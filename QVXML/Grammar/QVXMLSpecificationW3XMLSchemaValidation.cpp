@@ -11,6 +11,7 @@
 #include "platform/libxml/SchemaValidator.h"
 #include "platform/libxml/SilentReader.h"
 #include "platform/libxml/StructuredErrorScope.h"
+#include "platform/libxml/ValidationStop.h"
 
 #include <climits>
 
@@ -48,9 +49,10 @@ private:
 platform::libxml::OwnedTree readInstance(const QByteArray& utf8, const QString& documentURL)
 {
     using platform::libxml::SilentReader;
-    return SilentReader::read(utf8, QVXMLValidationReport::documentURLText(documentURL),
-                              XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR, nullptr,
-                              SilentReader::stockValidity());
+    // A newer edit ends the read of a stale validation (ValidationStop): the answer is dropped.
+    return SilentReader::readUnlessStopped(utf8, QVXMLValidationReport::documentURLText(documentURL),
+                                           XML_PARSE_NOENT | XML_PARSE_DTDLOAD | XML_PARSE_DTDATTR,
+                                           SilentReader::stockValidity());
 }
 
 }  // namespace
@@ -183,6 +185,11 @@ bool QVXMLSpecificationW3XMLSchema::isValidXMLUTF8DataDocumentURLError(const QBy
     platform::libxml::OwnedTree instance = readInstance(utf8, documentURL);
     if (!instance)
         return false;
+    // libxml2's walk over the tree cannot be stopped midway: a validation already stale is not begun.
+    if (platform::libxml::ValidationStop::requested()) {
+        QVDocumentCloser::closeTree(std::move(instance));
+        return false;
+    }
     const int result = m_validation->validate(instance.get());
     // Freeing a large instance takes a fifth of a validation: the answer does not wait for it.
     QVDocumentCloser::closeTree(std::move(instance));

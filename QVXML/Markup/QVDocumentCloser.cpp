@@ -55,6 +55,13 @@ void QVDocumentCloser::closeTree(platform::libxml::OwnedTree tree)
     releaseOnWorker([handed = std::move(handed)]() mutable { handed.reset(); });
 }
 
+void QVDocumentCloser::closeObject(std::shared_ptr<void> object)
+{
+    if (!object)
+        return;
+    releaseOnWorker([handed = std::move(object)]() mutable { handed.reset(); });
+}
+
 void QVDocumentCloser::closeNode(QVXMLRef<QVXMLNode> node)
 {
     if (!node)

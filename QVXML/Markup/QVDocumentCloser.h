@@ -39,6 +39,9 @@ public:
     // Returns once everything handed over before the call is freed (tests, measurements).
     static void waitUntilClosed();
 
+    // Any large object only the caller still holds (a window's caches of a replaced tree).
+    static void closeObject(std::shared_ptr<void> object);
+
 private:
     // Runs `release` (which drops the references it holds) on the worker.
     static void releaseOnWorker(std::function<void()> release);

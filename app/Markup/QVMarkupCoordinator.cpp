@@ -6,6 +6,7 @@
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLError.h"
 #include "app/Markup/QVMarkupReport.h"
+#include "app/Window/QVNodeXPathCache.h"
 #include "platform/libxml/Library.h"
 #include "platform/libxml/SchemaParser.h"
 #include "platform/libxml/ValidationStop.h"
@@ -221,9 +222,23 @@ void QVMarkupCoordinator::processEdit()
     ValidationSubject subject;
     if (parsed)
         subject = validationSubjectForDocument(*xml->document());
+    // The window selects the caret's node as soon as the tree is installed: the rows and
+    // XPath steps of long sibling lists are found here rather than on the main thread.
+    std::shared_ptr<QVNodeXPathCache> positions;
+    if (xml->document()) {
+        positions = std::make_shared<QVNodeXPathCache>();
+        positions->fillLongListsNearTop(xml->document().get());
+        if (!positions->isFilled())
+            positions.reset();
+    }
+    if (isStale(request.version))
+        return;
     // The window may copy and mark up the result again later, after this coordinator is gone.
     xml->setDelegate(nullptr);
-    sendReply(QVMessage::markupResponseMessageWithXML(xml), request.version, "markup");
+    const auto response = QVMessage::markupResponseMessageWithXML(xml);
+    response->setNodePositions(positions);
+    positions.reset();
+    sendReply(response, request.version, "markup");
     xml.reset();
     if (parsed) {
         std::shared_ptr<QVXMLSpecification> derived;

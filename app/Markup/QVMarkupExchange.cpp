@@ -7,6 +7,7 @@
 #include "app/Markup/QVMarkupExchangeDelegate.h"
 #include "app/Markup/QVMarkupReport.h"
 #include "app/Markup/QVMarkupThread.h"
+#include "app/Window/QVNodeXPathCache.h"
 
 #include <QApplication>
 #include <QDeadlineTimer>
@@ -158,8 +159,10 @@ void QVMarkupExchange::handleReply(const std::shared_ptr<QVMessage>& message)
     case QVMessageTypeMarkupResponse: {
         std::shared_ptr<QVXML> xml = message->XML();
         message->setXML(nullptr);
+        std::shared_ptr<QVNodeXPathCache> positions = message->nodePositions();
+        message->setNodePositions(nullptr);
         if (current && xml && xml->version() == documentVersion()) {
-            m_delegate->installMarkupResult(xml);
+            m_delegate->installMarkupResultWithNodePositions(xml, std::move(positions));
             asynchronousActivityDidProgressToStageOf(0, 0);
             m_fullMarkupRequired = false;
             applied = true;
@@ -169,8 +172,9 @@ void QVMarkupExchange::handleReply(const std::shared_ptr<QVMessage>& message)
             // The dropped result's progress was shown: the spinner must not stay up for it.
             asynchronousActivityDidProgressToStageOf(0, 0);
         }
-        // A whole document's tree: freed off this thread, which must stay responsive.
+        // A whole document's tree and its positions: freed off this thread, which must stay responsive.
         QVDocumentCloser::closeMarkup(std::move(xml));
+        QVDocumentCloser::closeObject(std::move(positions));
         break;
     }
     case QVMessageTypeValidationResponse:

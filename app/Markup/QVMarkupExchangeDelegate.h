@@ -15,6 +15,7 @@
 #include <memory>
 #include <optional>
 
+class QVNodeXPathCache;
 class QVXML;
 class QVXMLDocument;
 class QVXMLSpecification;
@@ -59,6 +60,14 @@ public:
     // The replaced result is best handed to QVDocumentCloser: freeing a large tree here
     // would stall the main thread.
     virtual void installMarkupResult(const std::shared_ptr<QVXML>& xml) = 0;
+    // The same with the node positions the markup thread filled ahead for the result's tree
+    // (may be null); a delegate without an outline ignores them.
+    virtual void installMarkupResultWithNodePositions(const std::shared_ptr<QVXML>& xml,
+                                                      std::shared_ptr<QVNodeXPathCache> positions)
+    {
+        (void)positions;
+        installMarkupResult(xml);
+    }
     // A specification from a validation or a schema derivation (never null here).
     virtual void setXMLSpecification(const std::shared_ptr<QVXMLSpecification>& specification) = 0;
     // The validation problems (one accumulated record), or none (a null record).

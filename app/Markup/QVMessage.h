@@ -60,6 +60,7 @@ inline const QString QVMessageKeyFullMarkupRequired = QStringLiteral("QVMessageK
 // The document map is switched off: nothing makes one. The type exists so that map requests
 // and responses keep their place in the numbering and in both dispatchers.
 class QVDocumentMap;
+class QVNodeXPathCache;
 
 class QVMessage {
 public:
@@ -113,6 +114,9 @@ public:
     void setXMLString(const std::shared_ptr<QVMarkedUpText>& string) { m_XMLString = string; }
     bool fullMarkupRequired() const { return m_fullMarkupRequired.value_or(false); }
     void setFullMarkupRequired(bool required) { m_fullMarkupRequired = required; }
+    // A markup response's node positions, filled ahead on the markup thread for its tree.
+    std::shared_ptr<QVNodeXPathCache> nodePositions() const { return m_nodePositions; }
+    void setNodePositions(const std::shared_ptr<QVNodeXPathCache>& positions) { m_nodePositions = positions; }
 
     // "QVMessage/<address>: type = <type>; userInfo = {<key> = <value>; ...}".
     QString description() const;
@@ -160,4 +164,5 @@ private:
     std::shared_ptr<QVXMLSpecification> m_XMLSpecification;
     std::shared_ptr<QVMarkedUpText> m_XMLString;
     std::optional<bool> m_fullMarkupRequired;
+    std::shared_ptr<QVNodeXPathCache> m_nodePositions;
 };

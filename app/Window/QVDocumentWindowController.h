@@ -629,6 +629,10 @@ public:
     // (at set-up and after a colour preference changed).
     void applyPreferenceColoursToViews();
 
+    // Reply installs that keep the main thread free (…ResultsAhead.cpp): the node positions filled ahead.
+    void installMarkupResultWithNodePositions(const std::shared_ptr<QVXML>& xml,
+                                              std::shared_ptr<QVNodeXPathCache> positions) override;
+
 private:
     bool respondsToWindowAction(const QString& command) const;
     // Nullopt for a command of no row of the window's validation table.
@@ -829,6 +833,11 @@ private:
     bool m_saveInProgress = false;
     bool m_updatingDocument = false;
     QString m_knownFileStamp;  // the file as the window last saw it (see …Reload.cpp)
+
+    // Reply installs (…ResultsAhead.cpp): positions filled ahead for the tree being installed.
+    QVNodeXPathCache takeNodePositionsAhead(const QVXMLRef<QVXMLDocument>& document);
+    std::shared_ptr<QVNodeXPathCache> m_nodePositionsAhead;
+    const QVXMLDocument* m_nodePositionsAheadDocument = nullptr;
 
     // Last: it goes first, while the text view it is the storage delegate of still exists.
     std::unique_ptr<QVDocumentEditHook> m_editHook;

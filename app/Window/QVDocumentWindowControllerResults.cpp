@@ -6,6 +6,7 @@
 #include "app/Window/QVDocumentWindowController.h"
 #include "app/Window/QVGutterView.h"
 #include "app/Window/QVMessagesTableModel.h"
+#include "app/Window/QVNodeXPathCache.h"
 #include "app/Window/QVOutlineView.h"
 #include "app/Window/QVPathControl.h"
 #include "app/Window/QVTableView.h"
@@ -146,9 +147,13 @@ void QVDocumentWindowController::setXMLDocument(const QVXMLRef<QVXMLDocument>& d
     // The automatically expanded rows belonged to the old tree.
     m_autoExpandedNodeIndexPath.reset();
     m_XMLDocument = document;
-    if (m_XMLDocumentDataSource)
-        m_XMLDocumentDataSource->setDocumentForOutlineViewOutlineViewTracker(document, m_outline,
-                                                                             &m_manuallyExpandedNodes);
+    if (m_XMLDocumentDataSource) {
+        // The replaced tree's positions (a long list's may be large) are freed off this thread.
+        auto replaced = std::make_shared<QVNodeXPathCache>(std::exchange(m_XMLDocumentDataSource->positions(), {}));
+        m_XMLDocumentDataSource->setDocumentForOutlineViewOutlineViewTracker(
+            document, m_outline, &m_manuallyExpandedNodes, takeNodePositionsAhead(document));
+        QVDocumentCloser::closeObject(std::move(replaced));
+    }
     --m_outlineSelectionChange;
     emit didChangeValueForKey(QStringLiteral("XMLDocument"));
 }

@@ -15,7 +15,8 @@
 // to answer it.
 //
 // A cache belongs to one tree: clear() when the tree is replaced or its children change.
-// Nodes are held by address only; the tree keeps them alive. Main thread only.
+// Nodes are held by address only; the tree keeps them alive. Main thread only, except that
+// the thread owning a tree not yet handed over may fill a cache ahead for it.
 #pragma once
 
 #include "QVXML/Model/QVXMLModelTypes.h"
@@ -38,6 +39,12 @@ public:
     static QVXMLNode* outlineParent(const QVXMLNode* node);
     // "" for a node without one (DTD declarations, nodes outside a document).
     QString XPathForNode(const QVXMLNode* node);
+
+    // Filled ahead (QVNodeXPathCacheAhead.cpp): the long sibling lists near the top of a new
+    // tree, by the thread that made it, before the tree is handed to the main thread.
+    static constexpr quint64 LongSiblingList = 1024;
+    void fillLongListsNearTop(const QVXMLNode* document);
+    bool isFilled() const { return !m_filledParents.empty(); }
 
 private:
     struct Place {

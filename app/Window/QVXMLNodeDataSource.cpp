@@ -17,14 +17,15 @@ QVXMLNodeDataSource::QVXMLNodeDataSource(QVXMLRef<QVXMLDocument> document, QObje
 QVXMLNodeDataSource::~QVXMLNodeDataSource() = default;
 
 void QVXMLNodeDataSource::setDocumentForOutlineViewOutlineViewTracker(const QVXMLRef<QVXMLDocument>& document,
-                                                                      QTreeView* outline, QVOutlineViewTracker* tracker)
+                                                                      QTreeView* outline, QVOutlineViewTracker* tracker,
+                                                                      QVNodeXPathCache positions)
 {
     if (document == m_document)
         return;
     beginResetModel();
     // The old tree goes with the last holder (the window hands replaced results to its closer).
     m_document = document;
-    m_positions.clear();
+    m_positions = std::move(positions);
     invalidateObjectValueCache();
     endResetModel();
     expandTrackedNodesForOutlineViewOutlineViewTracker(outline, tracker);

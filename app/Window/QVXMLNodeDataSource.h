@@ -34,9 +34,9 @@ public:
 
     const QVXMLRef<QVXMLDocument>& document() const { return m_document; }
     // Nothing for the document held; else resets the model and re-expands the tracked paths in
-    // `outline` (either may be null).
+    // `outline` (either may be null). `positions`: those filled ahead for `document`, if any.
     void setDocumentForOutlineViewOutlineViewTracker(const QVXMLRef<QVXMLDocument>& document, QTreeView* outline,
-                                                     QVOutlineViewTracker* tracker);
+                                                     QVOutlineViewTracker* tracker, QVNodeXPathCache positions = {});
     // Resets the model (the value cache and positions with it).
     void reloadData();
     // Around an in-place change of a node's children (an edit without a full markup): the

@@ -1,6 +1,9 @@
 #include "platform/libxml/SilentReader.h"
 
 #include "platform/libxml/SourceLines.h"
+#include "platform/libxml/ValidationStop.h"
+
+#include <libxml/SAX2.h>
 
 #include <climits>
 
@@ -12,15 +15,19 @@ struct SilentParserContextFree {
     void operator()(xmlParserCtxtPtr context) const { xmlFreeParserCtxt(context); }
 };
 
-}  // namespace
-
-ValidityCallbacks SilentReader::stockValidity()
+// Each element asks whether the validation it is read for has gone stale.
+void stoppingStartElementNs(void* context, const xmlChar* localName, const xmlChar* prefix, const xmlChar* URI,
+                            int namespaceCount, const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                            const xmlChar** attributes)
 {
-    return {nullptr, xmlParserValidityError, xmlParserValidityWarning};
+    xmlSAX2StartElementNs(context, localName, prefix, URI, namespaceCount, namespaces, attributeCount, defaultedCount,
+                          attributes);
+    if (context && ValidationStop::requested())
+        xmlStopParser(static_cast<xmlParserCtxtPtr>(context));
 }
 
-OwnedTree SilentReader::read(const QByteArray& bytes, const QByteArray& URL, int options, bool* wellFormed,
-                             const ValidityCallbacks& validity)
+OwnedTree readWith(const QByteArray& bytes, const QByteArray& URL, int options, bool* wellFormed,
+                   const ValidityCallbacks& validity, bool stoppable)
 {
     if (bytes.size() > INT_MAX)
         return nullptr;
@@ -31,6 +38,8 @@ OwnedTree SilentReader::read(const QByteArray& bytes, const QByteArray& URL, int
         parser->sax->warning = nullptr;
         parser->sax->error = nullptr;
         parser->sax->serror = nullptr;
+        if (stoppable)
+            parser->sax->startElementNs = &stoppingStartElementNs;
     }
     if (validity.userData)
         parser->vctxt.userData = validity.userData;
@@ -39,10 +48,31 @@ OwnedTree SilentReader::read(const QByteArray& bytes, const QByteArray& URL, int
     // Validity problems name the elements' lines: the editor's (SourceLines.h).
     const NodeLineScope lines(parser.get(), bytes);
     OwnedTree tree(xmlCtxtReadMemory(parser.get(), bytes.constData(), int(bytes.size()), URL.constData(), nullptr,
-                                     options | ReadOptions));
+                                     options | SilentReader::ReadOptions));
     if (wellFormed)
         *wellFormed = parser->wellFormed != 0;
+    if (stoppable && ValidationStop::requested())
+        return nullptr;
     return tree;
+}
+
+}  // namespace
+
+ValidityCallbacks SilentReader::stockValidity()
+{
+    return {nullptr, xmlParserValidityError, xmlParserValidityWarning};
+}
+
+OwnedTree SilentReader::read(const QByteArray& bytes, const QByteArray& URL, int options, bool* wellFormed,
+                             const ValidityCallbacks& validity)
+{
+    return readWith(bytes, URL, options, wellFormed, validity, false);
+}
+
+OwnedTree SilentReader::readUnlessStopped(const QByteArray& bytes, const QByteArray& URL, int options,
+                                          const ValidityCallbacks& validity)
+{
+    return readWith(bytes, URL, options, nullptr, validity, true);
 }
 
 QByteArray SilentReader::dumpUTF8(xmlDocPtr tree)

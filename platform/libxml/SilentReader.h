@@ -42,6 +42,10 @@ public:
     // libxml2 cannot take (over 2 GiB), cannot read, or no memory.
     static OwnedTree read(const QByteArray& bytes, const QByteArray& URL, int options, bool* wellFormed = nullptr,
                           const ValidityCallbacks& validity = ValidityCallbacks());
+    // The same for a validation's instance: the read ends at the next element once the
+    // thread's ValidationStop asks for it, and then answers null (the work is stale).
+    static OwnedTree readUnlessStopped(const QByteArray& bytes, const QByteArray& URL, int options,
+                                       const ValidityCallbacks& validity = ValidityCallbacks());
 
     // `tree` written out in UTF-8 (libxml2's plain dump); empty when the dump fails.
     static QByteArray dumpUTF8(xmlDocPtr tree);

@@ -9,6 +9,7 @@
 
 #include "QVServices/QVSURLCache.h"
 #include "QVXML/Grammar/QVXMLSpecificationW3XMLSchema.h"
+#include "platform/libxml/ValidationStop.h"
 
 #include <gtest/gtest.h>
 
@@ -17,6 +18,9 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <atomic>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 namespace {
@@ -322,6 +326,58 @@ TEST_F(SchemaValidation, TwoThreadsValidateWithOneSpecification)
     EXPECT_TRUE(errors[0].isNull()) << errors[0].localizedDescription().toStdString();
     EXPECT_FALSE(valid[1]);
     EXPECT_EQ(problemsOf(errors[1]).size(), 1u) << "each validation reports into its own record";
+}
+
+// A newer edit on the window's thread makes the markup thread's validation stale: the read of
+// the instance ends at the next element, and no problem of the stale text is reported.
+TEST_F(SchemaValidation, StopAskedFromAnotherThreadEndsTheValidation)
+{
+    const platform::URL url = fixtureURL(QStringLiteral("doc.xml"));
+    const auto specification = specificationFor(noNamespaceDocument(QStringLiteral("simple.xsd")), url);
+    // Many items, and a problem at the very end (an element the schema does not know).
+    QString body = QStringLiteral("<title/>");
+    for (int i = 0; i < 5000; ++i)
+        body += QStringLiteral("<item>x</item>");
+    const QString text = noNamespaceDocument(QStringLiteral("simple.xsd"), body + QStringLiteral("<stray/>"));
+
+    {
+        platform::Error error;
+        EXPECT_FALSE(specification->isValidXMLStringDocumentURLError(text, url.absoluteString(), &error));
+        EXPECT_EQ(problemsOf(error).size(), 1u) << "without a stop the whole text is validated";
+    }
+
+    std::mutex lock;
+    std::condition_variable changed;
+    bool asked = false, edited = false;
+    std::atomic<bool> stale{false};
+    std::atomic<int> questions{0};
+    bool valid = true;
+    platform::Error error;
+    std::thread markup([&] {
+        const platform::libxml::ValidationStop stop([&] {
+            if (questions++ == 0) {
+                // The first question waits until the other thread has edited.
+                std::unique_lock<std::mutex> guard(lock);
+                asked = true;
+                changed.notify_all();
+                changed.wait(guard, [&] { return edited; });
+            }
+            return stale.load();
+        });
+        valid = specification->isValidXMLStringDocumentURLError(text, url.absoluteString(), &error);
+    });
+    {
+        // A validation that never asks ends by itself (and fails below) rather than hanging.
+        std::unique_lock<std::mutex> guard(lock);
+        changed.wait_for(guard, std::chrono::seconds(30), [&] { return asked; });
+        stale = true;
+        edited = true;
+        changed.notify_all();
+    }
+    markup.join();
+    EXPECT_FALSE(valid);
+    EXPECT_TRUE(problemsOf(error).empty()) << "a stale validation reports nothing";
+    EXPECT_LE(questions.load(), 3) << "the read ended at the first element after the edit";
 }
 
 }  // namespace

@@ -1,0 +1,21 @@
+// QVNodeXPathCache: filled ahead on the markup thread, so that installing a large result does
+// not scan a long sibling list on the main thread (the caret's node is selected at once).
+#include "app/Window/QVNodeXPathCache.h"
+
+#include "QVXML/Model/QVXMLNode.h"
+
+void QVNodeXPathCache::fillLongListsNearTop(const QVXMLNode* document)
+{
+    if (!document)
+        return;
+    // The document's rows and those of its children: the long lists of large documents stand
+    // there (the root element's children). Deeper lists are filled when first asked for.
+    if (document->allChildCount() >= LongSiblingList)
+        fill(document);
+    const quint64 count = document->allChildCount();
+    for (quint64 row = 0; row < count; ++row) {
+        const QVXMLNodePtr child = document->objectInAllChildrenAtIndex(row);
+        if (child && child->allChildCount() >= LongSiblingList && !m_filledParents.contains(child.get()))
+            fill(child.get());
+    }
+}
