@@ -44,7 +44,7 @@ public:
     // tree, by the thread that made it, before the tree is handed to the main thread.
     static constexpr quint64 LongSiblingList = 1024;
     void fillLongListsNearTop(const QVXMLNode* document);
-    bool isFilled() const { return !m_filledParents.empty(); }
+    bool isFilled() const { return !m_places.empty(); }
 
 private:
     struct Place {
@@ -70,6 +70,8 @@ private:
     static quint64 findRow(const QVXMLNode* parent, Siblings& siblings, const QVXMLNode* node);
     static quint32 positionAt(const QVXMLNode* parent, Siblings& siblings, quint64 row);
     QString stepOf(const QVXMLNode* node);
+    // Every row and position of one parent's children.
+    void fillAhead(const QVXMLNode* parent);
 
     std::unordered_map<const QVXMLNode*, Siblings> m_siblings;
     std::unordered_map<const QVXMLNode*, Place> m_places;  // the nodes asked about

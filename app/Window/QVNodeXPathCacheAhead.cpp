@@ -9,13 +9,24 @@ void QVNodeXPathCache::fillLongListsNearTop(const QVXMLNode* document)
     if (!document)
         return;
     // The document's rows and those of its children: the long lists of large documents stand
-    // there (the root element's children). Deeper lists are filled when first asked for.
+    // there (the root element's children). Deeper lists are read when first asked about.
     if (document->allChildCount() >= LongSiblingList)
-        fill(document);
+        fillAhead(document);
     const quint64 count = document->allChildCount();
     for (quint64 row = 0; row < count; ++row) {
         const QVXMLNodePtr child = document->objectInAllChildrenAtIndex(row);
-        if (child && child->allChildCount() >= LongSiblingList && !m_filledParents.contains(child.get()))
-            fill(child.get());
+        if (child && child->allChildCount() >= LongSiblingList && !m_siblings.contains(child.get()))
+            fillAhead(child.get());
+    }
+}
+
+void QVNodeXPathCache::fillAhead(const QVXMLNode* parent)
+{
+    const quint64 count = parent->allChildCount();
+    Siblings& siblings = m_siblings[parent];
+    positionAt(parent, siblings, count - 1);
+    for (quint64 row = 0; row < count; ++row) {
+        const QVXMLNodePtr child = parent->objectInAllChildrenAtIndex(row);
+        m_places.emplace(child.get(), Place{quint32(row), siblings.positions[row]});
     }
 }
