@@ -82,7 +82,7 @@ QVCatalog::RemoteCatalogLoader g_remoteLoader;  // guarded by g_remoteLoaderMute
 
 }  // namespace
 
-QVCatalog::QVCatalog() : m_rules(std::make_shared<QVCatalogRuleList>())
+QVCatalog::QVCatalog() : m_rules(std::make_shared<QVCatalogRuleIndex>())
 {
     // On the making (main) thread, before any lookup reads a catalog file.
     QVCatalogFile::initializeParser();
@@ -155,8 +155,8 @@ void QVCatalog::insertEntry(const std::shared_ptr<QVCatalogEntry>& entry)
 
 void QVCatalog::rebuildRules()
 {
-    auto rules = std::make_shared<QVCatalogRuleList>();
-    rules->reserve(m_entries.size());
+    QVCatalogRuleList rules;
+    rules.reserve(m_entries.size());
     for (const auto& entry : m_entries) {
         const MappingKind* kind = mappingKindOfEntry(*entry);
         if (!kind || entry->URL().isNull())
@@ -166,9 +166,9 @@ void QVCatalog::rebuildRules()
         rule.name = detached(isPublicKind(kind->kind) ? QVCatalogRule::normalizePublicID(entry->mapFrom())
                                                      : entry->mapFrom());
         rule.url = detached(entry->URL().absoluteString());
-        rules->push_back(std::move(rule));
+        rules.push_back(std::move(rule));
     }
-    m_rules = std::move(rules);
+    m_rules = std::make_shared<QVCatalogRuleIndex>(std::move(rules));
 }
 
 void QVCatalog::addMappingFromPublicIDToURL(const QString& publicID, const URL& url)
@@ -279,7 +279,7 @@ void QVCatalog::updatePreferences()
 
 QVCatalogResolver QVCatalog::resolver() const
 {
-    QVCatalogRuleListPtr rules;
+    QVCatalogRuleIndexPtr rules;
     {
         std::lock_guard<std::mutex> lock(m_mutex);
         rules = m_rules;
@@ -287,7 +287,7 @@ QVCatalogResolver QVCatalog::resolver() const
     return QVCatalogResolver(std::move(rules), [this](const QString& url) { return catalogFileRules(url); });
 }
 
-QVCatalogRuleListPtr QVCatalog::catalogFileRules(const QString& url) const
+QVCatalogRuleIndexPtr QVCatalog::catalogFileRules(const QString& url) const
 {
     {
         std::lock_guard<std::mutex> lock(m_mutex);
@@ -295,20 +295,20 @@ QVCatalogRuleListPtr QVCatalog::catalogFileRules(const QString& url) const
         if (it != m_catalogFiles.end())
             return it->second;
     }
-    QVCatalogRuleListPtr rules = readCatalogFile(url);
+    QVCatalogRuleIndexPtr rules = readCatalogFile(url);
     std::lock_guard<std::mutex> lock(m_mutex);
     // Another thread may have read it meanwhile: keep the first.
     return m_catalogFiles.emplace(url, std::move(rules)).first->second;
 }
 
-QVCatalogRuleListPtr QVCatalog::readCatalogFile(const QString& text) const
+QVCatalogRuleIndexPtr QVCatalog::readCatalogFile(const QString& text) const
 {
     const URL url = fileURLOf(URL::URLWithString(text));
-    auto rules = std::make_shared<QVCatalogRuleList>();
+    QVCatalogRuleList rules;
     platform::Error error;
     bool read = false;
     if (url.isFileURL()) {
-        read = QVCatalogFile::readRules(url, rules.get(), &error);
+        read = QVCatalogFile::readRules(url, &rules, &error);
     } else if (url.scheme() == QLatin1String("http") || url.scheme() == QLatin1String("https")) {
         RemoteCatalogLoader loader;
         {
@@ -317,14 +317,14 @@ QVCatalogRuleListPtr QVCatalog::readCatalogFile(const QString& text) const
         }
         const std::optional<QByteArray> data = loader ? loader(url) : std::nullopt;
         if (data)
-            read = QVCatalogFile::parseRules(*data, url.absoluteString(), rules.get(), &error);
+            read = QVCatalogFile::parseRules(*data, url.absoluteString(), &rules, &error);
         else
             error = platform::errorWithDescription(QVErrorDomain, -1, QStringLiteral("The catalog was not loaded."));
     } else {
         error = platform::errorWithDescription(QVErrorDomain, -1, QStringLiteral("Only local and web catalogs are read."));
     }
     if (read)
-        return rules;
+        return std::make_shared<QVCatalogRuleIndex>(std::move(rules));
     const QString reason = error.localizedFailureReason();
     QVLog(QVLogLevelInformation, "catalog %@ is skipped: %@%@", URL::stringByStrippingCredentials(text),
           error.localizedDescription(), reason.isEmpty() ? QString() : QLatin1Char(' ') + reason);

@@ -17,7 +17,7 @@
 
 #include "QVServices/QVSURLCacheXMLCatalog.h"
 #include "QVXML/Catalog/QVCatalogEntry.h"
-#include "QVXML/Catalog/QVCatalogRule.h"
+#include "QVXML/Catalog/QVCatalogRuleIndex.h"
 #include "platform/Error.h"
 #include "platform/PropertyObservable.h"
 #include "platform/Range.h"
@@ -109,8 +109,8 @@ public:
 private:
     QVCatalogResolver resolver() const;
     // The rules of the catalog file at `url` (read once, then kept); null when unusable.
-    QVCatalogRuleListPtr catalogFileRules(const QString& url) const;
-    QVCatalogRuleListPtr readCatalogFile(const QString& url) const;
+    QVCatalogRuleIndexPtr catalogFileRules(const QString& url) const;
+    QVCatalogRuleIndexPtr readCatalogFile(const QString& url) const;
     // Inserts into the entries with the mutex held; replaces an entry of the same kind and
     // identifier, and keeps a next catalog only once.
     void insertEntry(const std::shared_ptr<QVCatalogEntry>& entry);
@@ -119,8 +119,8 @@ private:
 
     mutable std::mutex m_mutex;  // guards the three members below
     Entries m_entries;
-    QVCatalogRuleListPtr m_rules;
-    mutable std::map<QString, QVCatalogRuleListPtr> m_catalogFiles;  // null: unusable
+    QVCatalogRuleIndexPtr m_rules;
+    mutable std::map<QString, QVCatalogRuleIndexPtr> m_catalogFiles;  // null: unusable
 
     std::atomic<int> m_deferPreferences{0};  // > 0 inside setCatalog
 };

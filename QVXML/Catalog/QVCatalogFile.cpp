@@ -11,6 +11,8 @@
 #include <mutex>
 #include <optional>
 #include <string>
+#include <string_view>
+#include <unordered_map>
 #include <vector>
 #include <libxml/parser.h>
 #include <libxml/tree.h>
@@ -93,22 +95,26 @@ bool preferPublic(xmlNode* node, bool inherited)
 
 // Making URIs absolute while one catalog file is read. A catalog repeats the same xml:base
 // values and targets entry after entry (one entry per identifier of a module), and libxml2's
-// building of a URI is the costliest step of the read: each building is done once.
+// building of a URI is the costliest step of the read: each building is done once, and its
+// answer converted to a string once.
 class URIBuilder {
 public:
     using Text = std::optional<std::string>;  // none: libxml2's null
+    using View = std::optional<std::string_view>;
+
+    static View view(const Text& text) { return text ? View(*text) : std::nullopt; }
 
     // xmlBuildURI(uri, base).
-    Text build(const Text& uri, const Text& base)
+    const Text& build(View uri, View base) { return built(uri, base).url; }
+    // The same as a string; null for none.
+    const QString& buildString(View uri, View base)
     {
-        const auto key = std::make_pair(uri, base);
-        const auto found = m_built.find(key);
-        if (found != m_built.end())
-            return found->second;
-        xmlChar* built = xmlBuildURI(uri ? BAD_CAST uri->c_str() : nullptr, base ? BAD_CAST base->c_str() : nullptr);
-        Text result = built ? Text(reinterpret_cast<const char*>(built)) : std::nullopt;
-        xmlFree(built);
-        return m_built.emplace(key, result).first->second;
+        Built& answer = built(uri, base);
+        if (!answer.converted) {
+            answer.string = answer.url ? QString::fromStdString(*answer.url) : QString();
+            answer.converted = true;
+        }
+        return answer.string;
     }
 
     // The base in force at an element, as xmlNodeGetBase finds it: the xml:base attributes
@@ -134,7 +140,7 @@ public:
         Text base;
         for (const std::string& own : bases) {
             if (base) {
-                base = build(base, own);
+                base = build(*base, own);
                 if (!base)
                     return std::nullopt;
             } else {
@@ -145,19 +151,49 @@ public:
         }
         if (!documentURL)
             return base;
-        const std::string document(reinterpret_cast<const char*>(documentURL));
-        return base ? build(base, document) : Text(document);
+        const std::string_view document(reinterpret_cast<const char*>(documentURL));
+        return base ? build(*base, document) : Text(document);
     }
 
 private:
-    std::map<std::pair<Text, Text>, Text> m_built;
+    struct Built {
+        Text url;
+        QString string;
+        bool converted = false;
+    };
+
+    Built& built(View uri, View base)
+    {
+        // Both parts in one key: a mark for none or text, then the text (URIs hold no NUL).
+        m_key.clear();
+        for (const View& part : {uri, base}) {
+            m_key.push_back(part ? '+' : '-');
+            if (part)
+                m_key.append(*part);
+            m_key.push_back('\0');
+        }
+        const auto found = m_built.find(m_key);
+        if (found != m_built.end())
+            return found->second;
+        const Text uriText = uri ? Text(std::string(*uri)) : std::nullopt;
+        const Text baseText = base ? Text(std::string(*base)) : std::nullopt;
+        xmlChar* made = xmlBuildURI(uriText ? BAD_CAST uriText->c_str() : nullptr,
+                                    baseText ? BAD_CAST baseText->c_str() : nullptr);
+        Built answer;
+        answer.url = made ? Text(reinterpret_cast<const char*>(made)) : std::nullopt;
+        xmlFree(made);
+        return m_built.emplace(m_key, std::move(answer)).first->second;
+    }
+
+    std::string m_key;  // reused: a look-up that finds allocates nothing
+    std::unordered_map<std::string, Built> m_built;
 };
 
 // `value` made absolute against the base in force at `node`; null when it cannot be.
 QString expandedURL(xmlNode* node, const QString& value, URIBuilder& builder)
 {
-    const URIBuilder::Text url = builder.build(value.toUtf8().toStdString(), builder.baseOf(node));
-    return url ? QString::fromStdString(*url) : QString();
+    const std::string uri = value.toUtf8().toStdString();
+    return builder.buildString(uri, URIBuilder::view(builder.baseOf(node)));
 }
 
 void readEntries(xmlNode* first, bool preferPublicIDs, QVCatalogRuleList* rules, URIBuilder& builder)
@@ -226,6 +262,13 @@ private:
         bool scansChildren = false;  // the root catalog and its groups
         bool preferPublic = true;
         std::optional<std::string> base;  // its own xml:base
+        // The base in force at the element (its own and its ancestors' xml:base, the
+        // document's URL); kept for the root catalog and its groups, whose entries share it.
+        URIBuilder::Text inForce;
+        // The last child entry's own xml:base and the base in force at it: entries of a
+        // catalog often each repeat their group's folder as their own base.
+        std::optional<std::string> lastChildBase;
+        URIBuilder::Text lastChildInForce;
     };
 
     // libxml2's attribute array: local name, prefix, URI, value start, value end.
@@ -233,12 +276,13 @@ private:
         const xmlChar** values;
         int count;
 
-        std::string valueAt(int i) const
+        std::string_view valueAt(int i) const
         {
-            return std::string(reinterpret_cast<const char*>(values[5 * i + 3]), size_t(values[5 * i + 4] - values[5 * i + 3]));
+            return std::string_view(reinterpret_cast<const char*>(values[5 * i + 3]),
+                                    size_t(values[5 * i + 4] - values[5 * i + 3]));
         }
         // The first attribute of that local name in any namespace, as xmlGetProp finds it.
-        std::optional<std::string> named(const char* name) const
+        std::optional<std::string_view> named(const char* name) const
         {
             for (int i = 0; i < count; ++i)
                 if (xmlStrEqual(values[5 * i], BAD_CAST name))
@@ -249,7 +293,7 @@ private:
         {
             for (int i = 0; i < count; ++i)
                 if (xmlStrEqual(values[5 * i], BAD_CAST "base") && xmlStrEqual(values[5 * i + 2], XML_XML_NAMESPACE))
-                    return valueAt(i);
+                    return std::string(valueAt(i));
             return std::nullopt;
         }
         // A value with "&" in it, or a prefix bound to no namespace (the tree names that
@@ -267,7 +311,7 @@ private:
         // prefer="public" / "system" changes the preference; any other value keeps it.
         bool preferPublic(bool inherited) const
         {
-            const std::optional<std::string> prefer = named("prefer");
+            const std::optional<std::string_view> prefer = named("prefer");
             if (prefer == "system")
                 return false;
             if (prefer == "public")
@@ -276,9 +320,9 @@ private:
         }
     };
 
-    static QString text(const std::string& value)
+    static QString text(std::string_view value)
     {
-        const QString string = QString::fromStdString(value);
+        const QString string = QString::fromUtf8(QByteArrayView(value.data(), qsizetype(value.size())));
         return string.isNull() ? QString(QLatin1String("")) : string;
     }
 
@@ -313,6 +357,8 @@ private:
                 entry = elementKindNamed(localName);
             }
         }
+        if (frame.scansChildren)
+            frame.inForce = self->baseInForce(frame, parser->myDoc);
         self->m_frames.push_back(std::move(frame));
         if (entry)
             self->addRule(*entry, attributes, preferPublicIDs, parser->myDoc);
@@ -331,25 +377,43 @@ private:
         rule.kind = kind.kind;
         rule.preferPublic = preferPublicIDs;
         if (kind.identifierAttribute) {
-            const std::optional<std::string> identifier = attributes.named(kind.identifierAttribute);
+            const std::optional<std::string_view> identifier = attributes.named(kind.identifierAttribute);
             if (!identifier)
                 return;
             rule.name = text(*identifier);
             if (rule.kind == Kind::Public || rule.kind == Kind::DelegatePublic)
                 rule.name = QVCatalogRule::normalizePublicID(rule.name);
         }
-        const std::optional<std::string> target = attributes.named(kind.targetAttribute);
+        const std::optional<std::string_view> target = attributes.named(kind.targetAttribute);
         if (!target)
             return;
+        // The entry's frame is the last; its parent, the catalog or a group, has its base.
+        const Frame& own = m_frames.back();
+        Frame& parent = m_frames[m_frames.size() - 2];
+        if (own.base && parent.lastChildBase != own.base) {
+            parent.lastChildInForce = baseInForce(own, doc);
+            parent.lastChildBase = own.base;
+        }
+        rule.url = m_builder.buildString(*target, URIBuilder::view(own.base ? parent.lastChildInForce : parent.inForce));
+        if (!rule.url.isNull())
+            m_rules.push_back(std::move(rule));
+    }
+
+    // The base in force at `frame`, an element about to be pushed or the last one pushed: its
+    // own xml:base resolved against the outer ones, or its parent's.
+    URIBuilder::Text baseInForce(const Frame& frame, const xmlDoc* doc)
+    {
+        const bool pushed = !m_frames.empty() && &m_frames.back() == &frame;
+        const size_t parents = m_frames.size() - (pushed ? 1 : 0);
+        if (!frame.base && parents > 0 && m_frames[parents - 1].scansChildren)
+            return m_frames[parents - 1].inForce;
         std::vector<std::string> bases;
-        for (auto frame = m_frames.rbegin(); frame != m_frames.rend(); ++frame)
-            if (frame->base)
-                bases.push_back(*frame->base);
-        const URIBuilder::Text url = m_builder.build(*target, m_builder.baseOfChain(bases, doc ? doc->URL : nullptr));
-        if (!url)
-            return;
-        rule.url = QString::fromStdString(*url);
-        m_rules.push_back(std::move(rule));
+        if (frame.base)
+            bases.push_back(*frame.base);
+        for (size_t i = parents; i-- > 0;)
+            if (m_frames[i].base)
+                bases.push_back(*m_frames[i].base);
+        return m_builder.baseOfChain(bases, doc ? doc->URL : nullptr);
     }
 
     std::vector<Frame> m_frames;

@@ -11,11 +11,9 @@ constexpr int MaximumDepth = 50;
 // Delegate catalogs tried for one identifier, at most.
 constexpr size_t MaximumDelegates = 50;
 
-bool startsWith(const QString& identifier, const QString& start) { return identifier.startsWith(start); }
-
 }  // namespace
 
-QVCatalogResolver::QVCatalogResolver(QVCatalogRuleListPtr rules, Loader loader)
+QVCatalogResolver::QVCatalogResolver(QVCatalogRuleIndexPtr rules, Loader loader)
     : m_rules(std::move(rules)), m_loader(std::move(loader))
 {
 }
@@ -36,7 +34,7 @@ QString QVCatalogResolver::resolveURI(const QString& URI) const
     return answer.outcome == Outcome::Found ? answer.url : QString();
 }
 
-QVCatalogResolver::Answer QVCatalogResolver::resolveInCatalog(const QVCatalogRuleList& rules, QString publicID,
+QVCatalogResolver::Answer QVCatalogResolver::resolveInCatalog(const QVCatalogRuleIndex& rules, QString publicID,
                                                               QString systemID, int depth) const
 {
     if (publicID.isNull() && systemID.isNull())
@@ -64,13 +62,14 @@ QVCatalogResolver::Answer QVCatalogResolver::resolveInCatalog(const QVCatalogRul
 }
 
 template <typename Lookup>
-QVCatalogResolver::Answer QVCatalogResolver::delegate(const QVCatalogRuleList& rules,
+QVCatalogResolver::Answer QVCatalogResolver::delegate(const QVCatalogRuleIndex& rules,
                                                       std::initializer_list<Kind> kinds, const QString& identifier,
                                                       bool publicOnly, Lookup lookup) const
 {
     std::vector<QString> tried;
-    for (const QVCatalogRule& rule : rules) {
-        if (std::find(kinds.begin(), kinds.end(), rule.kind) == kinds.end() || !startsWith(identifier, rule.name))
+    for (const QVCatalogRule* delegateRule : rules.delegates()) {
+        const QVCatalogRule& rule = *delegateRule;
+        if (std::find(kinds.begin(), kinds.end(), rule.kind) == kinds.end() || !identifier.startsWith(rule.name))
             continue;
         if (publicOnly && !rule.preferPublic)
             continue;
@@ -78,7 +77,7 @@ QVCatalogResolver::Answer QVCatalogResolver::delegate(const QVCatalogRuleList& r
             continue;
         if (tried.size() < MaximumDelegates)
             tried.push_back(rule.url);
-        if (const QVCatalogRuleListPtr children = m_loader(rule.url)) {
+        if (const QVCatalogRuleIndexPtr children = m_loader(rule.url)) {
             const Answer answer = lookup(*children);
             if (answer.outcome != Outcome::NotFound)
                 return answer;
@@ -87,80 +86,40 @@ QVCatalogResolver::Answer QVCatalogResolver::delegate(const QVCatalogRuleList& r
     return {Outcome::Stop, QString()};
 }
 
-QVCatalogResolver::Answer QVCatalogResolver::resolveEntries(const QVCatalogRuleList& rules, const QString& publicID,
+QVCatalogResolver::Answer QVCatalogResolver::resolveEntries(const QVCatalogRuleIndex& rules, const QString& publicID,
                                                             const QString& systemID, int depth) const
 {
     if (depth > MaximumDepth)
         return {};
-    bool haveNext = false;
     if (!systemID.isNull()) {
-        const QVCatalogRule* rewrite = nullptr;
-        bool haveDelegate = false;
-        for (const QVCatalogRule& rule : rules) {
-            switch (rule.kind) {
-            case Kind::System:
-                if (rule.name == systemID)
-                    return {Outcome::Found, rule.url};
-                break;
-            case Kind::RewriteSystem:
-                if (startsWith(systemID, rule.name) && (!rewrite || rule.name.size() > rewrite->name.size()))
-                    rewrite = &rule;
-                break;
-            case Kind::DelegateSystem:
-                haveDelegate = haveDelegate || startsWith(systemID, rule.name);
-                break;
-            case Kind::NextCatalog:
-                haveNext = true;
-                break;
-            default:
-                break;
-            }
-        }
-        if (rewrite)
+        if (const QVCatalogRule* rule = rules.exact(Kind::System, systemID))
+            return {Outcome::Found, rule->url};
+        if (const QVCatalogRule* rewrite = rules.longestRewrite(Kind::RewriteSystem, systemID))
             return {Outcome::Found, rewrite->url + systemID.mid(rewrite->name.size())};
-        if (haveDelegate)
-            return delegate(rules, {Kind::DelegateSystem}, systemID, false, [&](const QVCatalogRuleList& children) {
+        if (rules.hasDelegate(Kind::DelegateSystem, systemID, false))
+            return delegate(rules, {Kind::DelegateSystem}, systemID, false, [&](const QVCatalogRuleIndex& children) {
                 return resolveInCatalog(children, QString(), systemID, depth + 1);
             });
     }
     if (!publicID.isNull()) {
-        bool haveDelegate = false;
-        for (const QVCatalogRule& rule : rules) {
-            switch (rule.kind) {
-            case Kind::Public:
-                if (rule.name == publicID)
-                    return {Outcome::Found, rule.url};
-                break;
-            case Kind::DelegatePublic:
-                haveDelegate = haveDelegate || (startsWith(publicID, rule.name) && rule.preferPublic);
-                break;
-            case Kind::NextCatalog:
-                haveNext = haveNext || systemID.isNull();
-                break;
-            default:
-                break;
-            }
-        }
-        if (haveDelegate)
-            return delegate(rules, {Kind::DelegatePublic}, publicID, true, [&](const QVCatalogRuleList& children) {
+        if (const QVCatalogRule* rule = rules.exact(Kind::Public, publicID))
+            return {Outcome::Found, rule->url};
+        if (rules.hasDelegate(Kind::DelegatePublic, publicID, true))
+            return delegate(rules, {Kind::DelegatePublic}, publicID, true, [&](const QVCatalogRuleIndex& children) {
                 return resolveInCatalog(children, publicID, QString(), depth + 1);
             });
     }
-    if (haveNext) {
-        for (const QVCatalogRule& rule : rules) {
-            if (rule.kind != Kind::NextCatalog)
-                continue;
-            if (const QVCatalogRuleListPtr children = m_loader(rule.url)) {
-                const Answer answer = resolveInCatalog(*children, publicID, systemID, depth + 1);
-                if (answer.outcome != Outcome::NotFound)
-                    return answer;
-            }
+    for (const QVCatalogRule* rule : rules.nextCatalogs()) {
+        if (const QVCatalogRuleIndexPtr children = m_loader(rule->url)) {
+            const Answer answer = resolveInCatalog(*children, publicID, systemID, depth + 1);
+            if (answer.outcome != Outcome::NotFound)
+                return answer;
         }
     }
     return {};
 }
 
-QVCatalogResolver::Answer QVCatalogResolver::resolveURIInCatalog(const QVCatalogRuleList& rules, const QString& URI,
+QVCatalogResolver::Answer QVCatalogResolver::resolveURIInCatalog(const QVCatalogRuleIndex& rules, const QString& URI,
                                                                  int depth) const
 {
     if (URI.startsWith(QVCatalogRule::PublicIDURNPrefix))
@@ -168,48 +127,23 @@ QVCatalogResolver::Answer QVCatalogResolver::resolveURIInCatalog(const QVCatalog
     return resolveURIEntries(rules, URI, depth);
 }
 
-QVCatalogResolver::Answer QVCatalogResolver::resolveURIEntries(const QVCatalogRuleList& rules, const QString& URI,
+QVCatalogResolver::Answer QVCatalogResolver::resolveURIEntries(const QVCatalogRuleIndex& rules, const QString& URI,
                                                                int depth) const
 {
     if (depth > MaximumDepth)
         return {};
-    const QVCatalogRule* rewrite = nullptr;
-    bool haveDelegate = false;
-    bool haveNext = false;
-    for (const QVCatalogRule& rule : rules) {
-        switch (rule.kind) {
-        case Kind::URI:
-            if (rule.name == URI)
-                return {Outcome::Found, rule.url};
-            break;
-        case Kind::RewriteURI:
-            if (startsWith(URI, rule.name) && (!rewrite || rule.name.size() > rewrite->name.size()))
-                rewrite = &rule;
-            break;
-        case Kind::DelegateURI:
-            haveDelegate = haveDelegate || startsWith(URI, rule.name);
-            break;
-        case Kind::NextCatalog:
-            haveNext = true;
-            break;
-        default:
-            break;
-        }
-    }
-    if (rewrite)
+    if (const QVCatalogRule* rule = rules.exact(Kind::URI, URI))
+        return {Outcome::Found, rule->url};
+    if (const QVCatalogRule* rewrite = rules.longestRewrite(Kind::RewriteURI, URI))
         return {Outcome::Found, rewrite->url + URI.mid(rewrite->name.size())};
-    if (haveDelegate)
+    if (rules.hasDelegate(Kind::DelegateURI, URI, false))
         return delegate(rules, {Kind::DelegateSystem, Kind::DelegateURI}, URI, false,
-                        [&](const QVCatalogRuleList& children) { return resolveURIInCatalog(children, URI, depth + 1); });
-    if (haveNext) {
-        for (const QVCatalogRule& rule : rules) {
-            if (rule.kind != Kind::NextCatalog)
-                continue;
-            if (const QVCatalogRuleListPtr children = m_loader(rule.url)) {
-                const Answer answer = resolveURIInCatalog(*children, URI, depth + 1);
-                if (answer.outcome != Outcome::NotFound)
-                    return answer;
-            }
+                        [&](const QVCatalogRuleIndex& children) { return resolveURIInCatalog(children, URI, depth + 1); });
+    for (const QVCatalogRule* rule : rules.nextCatalogs()) {
+        if (const QVCatalogRuleIndexPtr children = m_loader(rule->url)) {
+            const Answer answer = resolveURIInCatalog(*children, URI, depth + 1);
+            if (answer.outcome != Outcome::NotFound)
+                return answer;
         }
     }
     return {};

@@ -10,7 +10,7 @@
 // shared between threads.
 #pragma once
 
-#include "QVXML/Catalog/QVCatalogRule.h"
+#include "QVXML/Catalog/QVCatalogRuleIndex.h"
 
 #include <QString>
 #include <functional>
@@ -18,9 +18,9 @@
 class QVCatalogResolver {
 public:
     // The rules of the catalog file at `url`; null for a file that cannot be read.
-    using Loader = std::function<QVCatalogRuleListPtr(const QString& url)>;
+    using Loader = std::function<QVCatalogRuleIndexPtr(const QString& url)>;
 
-    QVCatalogResolver(QVCatalogRuleListPtr rules, Loader loader);
+    QVCatalogResolver(QVCatalogRuleIndexPtr rules, Loader loader);
 
     // The mapping of the identifiers (either may be null); null when there is none.
     QString resolve(const QString& publicID, const QString& systemID) const;
@@ -33,17 +33,17 @@ private:
         QString url;
     };
 
-    Answer resolveInCatalog(const QVCatalogRuleList& rules, QString publicID, QString systemID, int depth) const;
-    Answer resolveEntries(const QVCatalogRuleList& rules, const QString& publicID, const QString& systemID,
+    Answer resolveInCatalog(const QVCatalogRuleIndex& rules, QString publicID, QString systemID, int depth) const;
+    Answer resolveEntries(const QVCatalogRuleIndex& rules, const QString& publicID, const QString& systemID,
                           int depth) const;
-    Answer resolveURIInCatalog(const QVCatalogRuleList& rules, const QString& URI, int depth) const;
-    Answer resolveURIEntries(const QVCatalogRuleList& rules, const QString& URI, int depth) const;
+    Answer resolveURIInCatalog(const QVCatalogRuleIndex& rules, const QString& URI, int depth) const;
+    Answer resolveURIEntries(const QVCatalogRuleIndex& rules, const QString& URI, int depth) const;
     // Tries the catalogs of the matching delegate entries of `kinds`, each URL once; a match
     // that none of them maps ends the resolution (Stop).
     template <typename Lookup>
-    Answer delegate(const QVCatalogRuleList& rules, std::initializer_list<QVCatalogRule::Kind> kinds,
+    Answer delegate(const QVCatalogRuleIndex& rules, std::initializer_list<QVCatalogRule::Kind> kinds,
                     const QString& identifier, bool publicOnly, Lookup lookup) const;
 
-    QVCatalogRuleListPtr m_rules;
+    QVCatalogRuleIndexPtr m_rules;
     Loader m_loader;
 };

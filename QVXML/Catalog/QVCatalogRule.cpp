@@ -13,6 +13,14 @@ QString QVCatalogRule::normalizePublicID(const QString& publicID)
 {
     if (publicID.isNull())
         return publicID;
+    // Most identifiers are already normal: they are handed back shared, without a copy.
+    bool normal = !publicID.startsWith(QLatin1Char(' ')) && !publicID.endsWith(QLatin1Char(' '));
+    for (qsizetype i = 0; normal && i < publicID.size(); ++i) {
+        const QChar c = publicID[i];
+        normal = !isCatalogBlank(c) || (c == QLatin1Char(' ') && publicID[i + 1] != QLatin1Char(' '));
+    }
+    if (normal)
+        return publicID;
     QString normalized;
     normalized.reserve(publicID.size());
     bool blank = false;

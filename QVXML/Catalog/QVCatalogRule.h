@@ -36,4 +36,3 @@ struct QVCatalogRule {
 };
 
 using QVCatalogRuleList = std::vector<QVCatalogRule>;
-using QVCatalogRuleListPtr = std::shared_ptr<const QVCatalogRuleList>;
