@@ -33,7 +33,7 @@ QVTextView::QVTextView(QWidget* parent, const QString& text) : QPlainTextEdit(pa
     setDocument(viewDocument);
     m_changePoint = std::make_unique<platform::TextChangePoint>(*m_textStorage, *document());
     m_changePoint->setGate(this);
-    m_highlighter = std::make_unique<platform::TextHighlighter>(*m_textStorage, *document());
+    m_highlighter = std::make_unique<platform::TextHighlighter>(*m_textStorage, *document(), m_changePoint.get());
     m_textStorage->addObserver(this);
     setLineWrapMode(QPlainTextEdit::WidgetWidth);
     setWordWrapMode(QTextOption::WrapAnywhere);

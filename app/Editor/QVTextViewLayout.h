@@ -1,8 +1,10 @@
-// The plain-text layout of the text view's document, with one difference: a block whose
-// formats changed (the highlighter's setFormats and markContentsDirty) repaints that block
-// only. Qt reports such a change as the block's length removed and added again, and its
-// plain-text layout repaints a single block only when both ends of that doubled range lie
-// in it, so every re-coloured block would otherwise repaint the whole view.
+// The plain-text layout of the text view's document, with one difference: a change whose new
+// text lies in one block lays out and repaints that block only. Qt reports a block whose
+// formats changed (the highlighter's setFormats, markContentsDirty) as the block's length
+// removed and added again, also when merged with the keystroke that changed the block, and
+// its plain-text layout repaints a single block only when both ends of the reported range lie
+// in it, so every re-coloured block would otherwise lay out the blocks after it and repaint
+// the whole view.
 //
 // Threads: the main thread, with its document.
 #pragma once

@@ -152,6 +152,20 @@ void QVDocumentEditHook::didMarkupRange(Range range)
     m_markedupRanges.push_back(stamped(range));
 }
 
+void QVDocumentEditHook::restampMarkedupRanges()
+{
+    const QVXMLDocument* document = cacheDocument();
+    if (!document)
+        return;
+    for (QVRange& record : m_markedupRanges) {
+        // Mapping through the log is a walk over its records in order, so mapping to now and
+        // stamping now reads later exactly as the old record would.
+        const QVRange current = document->adjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(record, false, false);
+        if (current.location != NotFound)
+            record = document->unadjustedRangeForRangeMergeOnOverlapAtStartMergeOnOverlapAtEnd(current, false, false);
+    }
+}
+
 void QVDocumentEditHook::invalidateMarkedupRangesCache()
 {
     checkMainThread("invalidateMarkedupRangesCache");
@@ -384,6 +398,7 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
     }
     if (markup->fullMarkupEnabled() && (!edit || retiredTags || edit->shouldMarkupDocument()))
         markup->setFullMarkupRequired(true);
+    restampMarkedupRanges();
     if (m_lastEditHandled)
         ++m_statistics.handled;
     markup->asynchronousActivityDidProgressToStageOf(0, 0);

@@ -102,6 +102,9 @@ private:
     // a piece's characters disagree with the live text.
     bool copyAttributesOverRange(platform::Range range);
     void requireFullMarkup();
+    // Moves every record's stamp to the log's end: a record is read through the edits made
+    // since it was stamped, so without this each read would cost more with every keystroke.
+    void restampMarkedupRanges();
 
 
     QVDocumentWindowController& m_controller;

@@ -591,6 +591,11 @@ public:
     // Made on first use, hidden (a tool window of the document window).
     QVTimingPanel* performanceTestsPanel();
 
+    // --- Keystroke display (…Keystroke.cpp) -------------------------------------------------
+    // Sets a cursor-location item's text; one that keeps the widest item's width does not lay
+    // the window out again.
+    void setCursorLocationItemText(int index, const QString& text);
+
     // --- Window actions, menu validation (…Actions.cpp) ---------------------------------------
     // The commands the window forwards to its text view (so that they work while the focus is
     // in the outline or the messages), and the go-to operations forwarded the same way.

@@ -117,8 +117,8 @@ void QVDocumentWindowController::setCursorLocationForIndexLineColumn(quint64 ind
     const QString place = QStringLiteral("%1:%2").arg(line).arg(column);
     const QString character = QString::number(index + 1);
     if (m_cursorLocation->itemText(0) != place || m_cursorLocation->itemText(1) != character) {
-        m_cursorLocation->setItemText(0, place);
-        m_cursorLocation->setItemText(1, character);
+        setCursorLocationItemText(0, place);
+        setCursorLocationItemText(1, character);
         qvLineColumnCharacterSelectionChanged();
     }
 
@@ -152,7 +152,7 @@ void QVDocumentWindowController::textViewDidChangeSelection()
     if (m_cursorLocation && m_text) {
         const QString range = platform::stringFromRange(m_text->selectedRange());
         if (m_cursorLocation->itemText(2) != range)
-            m_cursorLocation->setItemText(2, range);
+            setCursorLocationItemText(2, range);
         if (m_cursorLocation->itemData(2, Qt::ToolTipRole).toString() != QLatin1String("Range"))
             m_cursorLocation->setItemData(2, QStringLiteral("Range"), Qt::ToolTipRole);
     }

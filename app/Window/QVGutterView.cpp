@@ -29,6 +29,8 @@ void QVGutterView::setColours(const platform::Colour& background, const platform
 {
     m_background = background.toQColor();
     m_textColour = text.toQColor();
+    // An opaque gutter paints every pixel of itself: what lies behind it is not painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent, m_background.alpha() == 255);
     update();
 }
 
@@ -37,6 +39,7 @@ void QVGutterView::setGutterFont(const QFont& font)
     m_font = font;
     m_digits = 0;
     updateLineNumbers();
+    update();
 }
 
 int QVGutterView::widthForDigits(const QFont& font, int digits)
@@ -56,6 +59,7 @@ void QVGutterView::updateLineNumbers()
     if (!m_textView)
         return;
     const QRect viewport = m_textView->viewport()->rect();
+    const float yOffset = m_yOffset;
     const QString text = m_textView->lineNumberDocumentForBoundingRectYOffset(QRectF(viewport), &m_yOffset);
     // Lines of the folded view stand for the text's lines: one block per line (extrapolated while a
     // large text is still arriving). Two digits at least.
@@ -64,6 +68,10 @@ void QVGutterView::updateLineNumbers()
         m_digits = digits;
         setFixedWidth(widthForDigits(digits));
     }
+    // The rows are drawn from the text and the offset alone: a keystroke that moves no line
+    // repaints nothing here.
+    if (text == m_text && yOffset == m_yOffset)
+        return;
     update();
     if (text != m_text) {
         m_text = text;

@@ -261,6 +261,8 @@ void TextChangePoint::textStorageDidEndProcessing(TextStorage&)
     if (!m_blockOpen)
         return;
     m_blockOpen = false;
+    if (m_beforeLayout && m_pending.empty())
+        m_beforeLayout();
     // Closing the block is when Qt signals the change and lays it out.
     ++m_mirroring;
     m_blockCursor.endEditBlock();

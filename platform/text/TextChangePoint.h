@@ -48,6 +48,7 @@
 #include <QStringList>
 #include <QTextCursor>
 
+#include <functional>
 #include <vector>
 
 class QTextDocument;
@@ -96,6 +97,11 @@ public:
     // Changes that reached the document past the view's input handling (for diagnostics).
     quint64 capturedViewChanges() const { return m_capturedViewChanges; }
 
+    // Runs when an edit's document block is about to close (Qt lays the change out then) and
+    // the document holds the storage's text: layout formats set from it are laid out with
+    // the change, once. Null for none.
+    void setBeforeLayout(std::function<void()> hook) { m_beforeLayout = std::move(hook); }
+
 private:
     void textStorageDidReplaceCharacters(TextStorage& storage, const TextStorageReplacement& replacement) override;
     void textStorageDidEndProcessing(TextStorage& storage) override;
@@ -130,6 +136,7 @@ private:
     bool m_viewComplete = true;
     quint64 m_heldModel = 0;  // model code units the document holds while it lags
     bool m_sliceScheduled = false;
+    std::function<void()> m_beforeLayout;
 };
 
 }  // namespace platform

@@ -2,11 +2,14 @@
 
 #include "platform/Colour.h"
 #include "platform/Font.h"
+#include "platform/text/TextChangePoint.h"
 #include "platform/text/TextStorage.h"
 
 #include <QTextBlock>
 #include <QTextDocument>
 #include <QTextLayout>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -14,11 +17,23 @@ namespace {
 
 // Beyond this many blocks an invalidation bumps the generation instead of walking them.
 constexpr int MaxBlocksMarkedOneByOne = 256;
+// An edit touching more blocks than this (a paste, a re-indent) leaves them to the paint.
+constexpr size_t MaxBlocksFormattedBeforeLayout = 8;
+// Touched ranges remembered per edit; more are left to the paint.
+constexpr size_t MaxTouchedRanges = 16;
+
+bool isLaidOut(const QTextBlock& block)
+{
+    return block.isValid() && block.layout() && block.layout()->lineCount() > 0;
+}
 
 }  // namespace
 
-TextHighlighter::TextHighlighter(TextStorage& storage, QTextDocument& view) : m_storage(storage), m_view(view)
+TextHighlighter::TextHighlighter(TextStorage& storage, QTextDocument& view, TextChangePoint* point)
+    : m_storage(storage), m_view(view)
 {
+    if (point)
+        point->setBeforeLayout([this] { formatTouchedBlocksBeforeLayout(); });
     m_storage.addObserver(this);
     // Every change of characters reaches the document (through the change point); its blocks
     // are formatted again when next shown.
@@ -69,6 +84,11 @@ bool TextHighlighter::highlightBlock(const QTextBlock& block)
 {
     if (!block.isValid() || block.userState() == m_generation)
         return false;
+    return formatBlock(block, true);
+}
+
+bool TextHighlighter::formatBlock(const QTextBlock& block, bool markDirty)
+{
     QTextBlock writable = block;
     writable.setUserState(m_generation);
     QTextLayout* layout = block.layout();
@@ -86,10 +106,53 @@ bool TextHighlighter::highlightBlock(const QTextBlock& block)
     if (formats.isEmpty() && layout->formats().isEmpty())
         return false;
     layout->setFormats(formats);
+    if (!markDirty)
+        return true;
     ++m_formatting;
     m_view.markContentsDirty(block.position(), block.length());
     --m_formatting;
     return true;
+}
+
+void TextHighlighter::formatTouchedBlocksBeforeLayout()
+{
+    // Inside the document's open edit block, which holds the storage's text: setting formats
+    // only widens the change that closing the block lays out.
+    for (const auto& [from, to] : m_touched) {
+        QTextBlock block = m_view.findBlock(int(from));
+        for (; block.isValid() && quint64(block.position()) <= to; block = block.next()) {
+            if (m_formattedBeforeLayout.size() == MaxBlocksFormattedBeforeLayout)
+                break;
+            // A block shown before (laid out), or split from one (the new line of a line end).
+            if (!isLaidOut(block) && !isLaidOut(block.previous()))
+                continue;
+            if (std::find(m_formattedBeforeLayout.begin(), m_formattedBeforeLayout.end(), block)
+                != m_formattedBeforeLayout.end())
+                continue;
+            formatBlock(block, false);
+            m_formattedBeforeLayout.push_back(block);
+        }
+    }
+    m_touched.clear();
+}
+
+void TextHighlighter::textStorageDidReplaceCharacters(TextStorage&, const TextStorageReplacement& replacement)
+{
+    if (replacement.viewTextOmitted || m_touched.size() == MaxTouchedRanges)
+        return;
+    m_touched.emplace_back(replacement.viewRange.location,
+                           replacement.viewRange.location + quint64(replacement.viewText.size()));
+}
+
+void TextHighlighter::textStorageDidEndProcessing(TextStorage&)
+{
+    // The document has signalled the edit (which marked its blocks for formatting): the blocks
+    // formatted before its layout show the edit's runs already.
+    for (QTextBlock& block : m_formattedBeforeLayout)
+        if (block.isValid())
+            block.setUserState(m_generation);
+    m_formattedBeforeLayout.clear();
+    m_touched.clear();
 }
 
 int TextHighlighter::highlightViewRange(Range viewRange)
@@ -117,6 +180,8 @@ void TextHighlighter::textStorageDidChangeAttributes(TextStorage& storage, Range
 {
     const Range view = storage.positionMap().viewRangeForModelRange(range);
     invalidateViewRange(view.location, view.end());
+    if (m_touched.size() < MaxTouchedRanges)
+        m_touched.emplace_back(view.location, view.end());
 }
 
 }  // namespace platform

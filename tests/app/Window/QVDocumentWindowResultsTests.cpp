@@ -470,6 +470,33 @@ TEST_F(WindowResultsTest, CursorPopUpShowsLineColumnCharacterAndRange)
     EXPECT_EQ(gutter.mid(qsizetype(highlighted.location), qsizetype(highlighted.length)), "2\n");
 }
 
+// An item text of the same width is set without laying the window out; one that changes the
+// widest item's width still resizes the pop-up, both ways.
+TEST_F(WindowResultsTest, CursorPopUpResizesOnlyWhenItsWidestItemDoes)
+{
+    QString text = QStringLiteral("<a>\n");
+    for (int i = 0; i < 2000; ++i)
+        text += QStringLiteral("<b/>\n");
+    QVDocumentWindowController& controller = shownWindow(text + QStringLiteral("</a>"));
+    QComboBox* cursor = controller.cursorLocation();
+    controller.textView()->setSelectedRange(Range{5, 0});
+    QCoreApplication::processEvents();
+    const int narrow = cursor->width();
+    controller.textView()->setSelectedRange(Range{6, 0});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cursor->currentText(), "2:3");
+    EXPECT_EQ(cursor->itemText(2), "{6, 0}");
+    EXPECT_EQ(cursor->width(), narrow);
+
+    controller.textView()->setSelectedRange(Range{5, 9000});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cursor->itemText(2), "{5, 9000}");
+    EXPECT_GT(cursor->width(), narrow);
+    controller.textView()->setSelectedRange(Range{5, 0});
+    QCoreApplication::processEvents();
+    EXPECT_EQ(cursor->width(), narrow);
+}
+
 TEST_F(WindowResultsTest, PathCellsKeepTheirXPathAndAClickSelectsTheirNode)
 {
     const QString text = QStringLiteral("<r><a href=\"x?y#z\"><b>t</b></a></r>");

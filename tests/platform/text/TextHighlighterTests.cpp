@@ -70,6 +70,48 @@ TEST(TextHighlighter, FormatsAgainAfterCharactersOrAttributesChange)
     EXPECT_FALSE(f.highlighter.isBlockCurrent(f.view.findBlockByNumber(0)));
 }
 
+// With the change point, an edit's shown blocks are formatted before Qt lays the edit out: the
+// keystroke's block holds its new runs without being painted first, and the document still
+// signals the characters' change. A block never shown waits for its paint.
+TEST(TextHighlighter, AnEditFormatsItsShownBlocksBeforeTheLayout)
+{
+    platform::TextStorage storage(QStringLiteral("one\ntwo\nthree\nfour"));
+    QTextDocument view;
+    view.setDocumentLayout(new QPlainTextDocumentLayout(&view));
+    platform::TextChangePoint point(storage, view);
+    platform::TextHighlighter highlighter(storage, view, &point);
+    storage.setAttributes(red(), Range{4, 3});
+    highlighter.highlightViewRange(Range{0, 7});
+    for (int shown : {0, 1})  // "one" and "two" shown, the rest not
+        view.documentLayout()->blockBoundingRect(view.findBlockByNumber(shown));
+    ASSERT_GT(view.findBlockByNumber(1).layout()->lineCount(), 0);
+    ASSERT_EQ(view.findBlockByNumber(3).layout()->lineCount(), 0);
+    QList<int> signalled;
+    QObject::connect(&view, &QTextDocument::contentsChange, [&](int from, int removed, int added) {
+        signalled = {from, removed, added};
+    });
+
+    // As the edit hook does it: the letters, then their colours, in one edit.
+    storage.beginEditing();
+    storage.replaceCharacters(Range{5, 0}, QStringLiteral("xy"));
+    storage.setAttributes(red(), Range{4, 5});
+    storage.replaceCharacters(Range{17, 0}, QStringLiteral("z"));  // in "four"
+    storage.endEditing();
+
+    const QTextBlock two = view.findBlockByNumber(1);
+    EXPECT_EQ(two.text(), QStringLiteral("txywo"));
+    EXPECT_TRUE(highlighter.isBlockCurrent(two));
+    ASSERT_EQ(two.layout()->formats().size(), 1);
+    EXPECT_EQ(two.layout()->formats()[0].start, 0);
+    EXPECT_EQ(two.layout()->formats()[0].length, 5);
+    ASSERT_EQ(signalled.size(), 3);
+    EXPECT_LE(signalled[0], 5);
+    EXPECT_EQ(view.findBlockByNumber(3).text(), QStringLiteral("fzour"));
+    EXPECT_FALSE(highlighter.isBlockCurrent(view.findBlockByNumber(3)));
+    EXPECT_TRUE(highlighter.isBlockCurrent(view.findBlockByNumber(0)));
+    EXPECT_EQ(point.capturedViewChanges(), 0u);
+}
+
 TEST(TextHighlighter, ShowsWhatTheRunsSay)
 {
     const TextAttributes link{{platform::LinkAttributeName, QStringLiteral("element://a")},
