@@ -10,14 +10,18 @@
 //                                the formatter indents by it (no re-indentation follows)
 //
 // Each of our runs is a fresh process (a child of its own) that opens the window on the text
-// (not timed), then times the command and the undo. The window marks up on the main thread
-// here, so the figures include the markups the user waits for before the window is coloured.
+// and waits for its first markup (not timed), then times the command and the undo, each until
+// the markup thread's reply for the new text is applied (the text coloured and its tree
+// installed), as a user waits for it. The longest stretch the main thread was busy while the
+// markup ran says whether the window stayed usable.
 #include "BenchSupport.h"
 #include "EditorLibraries.h"
 
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVXML/QVXMLConstants.h"
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupExchange.h"
+#include "app/Markup/QVMessage.h"
 #include "app/QVPreferences.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
@@ -25,8 +29,10 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
@@ -34,11 +40,35 @@ namespace {
 qint64 indentSize = 0;
 
 struct WindowFormatMeasure : QuorvelBench::ProcessMeasure {
-    double formatSeconds = 0;  // command to coloured formatted text
-    double undoSeconds = 0;  // undo to coloured old text
+    double formatSeconds = 0;  // command to the applied markup of the formatted text
+    double formatTextSeconds = 0;  // of which the command itself, to the formatted text in the view
+    double undoSeconds = 0;  // undo to the applied markup of the old text
     double undoTextSeconds = 0;  // of which the undo itself, to the old text in the view
+    double longestStallMs = 0;  // the longest main-thread stretch while a markup ran
     bool restored = false;  // the undo gave back every character
 };
+
+// Waits in the event loop (blocked, as an idle window does) until `applied` markup replies
+// were applied (at most 10 minutes); notes in `stallMs` how late a 10 ms timer fired at worst,
+// that is the longest the window could not answer input.
+bool waitForAppliedMarkups(const int& applied, int wanted, double& stallMs)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(600 * 1000);
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    double last = QuorvelBench::now();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double at = QuorvelBench::now();
+        stallMs = std::max(stallMs, (at - last) * 1000 - 10);
+        last = at;
+    });
+    tick.start(10);
+    while (applied < wanted && deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return applied >= wanted;
+}
 
 void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
 {
@@ -49,26 +79,38 @@ void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
     const QString text = QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, &error);
     if (text.isNull())
         return;
-    QVDocumentWindowController controller(nullptr, false);
+    QVDocumentWindowController controller(nullptr, true);
     controller.setFileContents(text);
     if (indentSize > 0)
         controller.setDocumentIndentSettings(indentSize, true);
     controller.window()->resize(1200, 800);
     controller.window()->show();
-    QCoreApplication::processEvents();
+    // The exchange exists once the window does; the thread's check-in (and the first markup
+    // request) comes through the event loop, after this.
+    int applied = 0;
+    QObject::connect(controller.markupExchange(), &QVMarkupExchange::replyHandled, [&applied](qint32 type, bool ok) {
+        if (type == QVMessageTypeMarkupResponse && ok)
+            ++applied;
+    });
+    double openStall = 0;
+    if (!waitForAppliedMarkups(applied, 1, openStall))
+        return;
 
     const double start = QuorvelBench::now();
     controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
-    QCoreApplication::processEvents();
+    const double formattedText = QuorvelBench::now();
+    if (!waitForAppliedMarkups(applied, 2, m.longestStallMs))
+        return;
     const double formatted = QuorvelBench::now();
     const bool changed = controller.textView()->textStorage().length() != quint64(text.size());
     controller.textView()->textViewUndoManager()->undo();
     const double undoneText = QuorvelBench::now();
-    controller.markupDocumentSynchronously();
-    QCoreApplication::processEvents();
+    if (!waitForAppliedMarkups(applied, 3, m.longestStallMs))
+        return;
     const double undone = QuorvelBench::now();
 
     m.formatSeconds = formatted - start;
+    m.formatTextSeconds = formattedText - start;
     m.undoSeconds = undone - formatted;
     m.undoTextSeconds = undoneText - formatted;
     m.seconds = undone - start;
@@ -105,12 +147,16 @@ int main(int argc, char** argv)
     std::printf("document: %.1f MB, medians of %d cold runs\n", double(QFile(path).size()) / 1048576.0, pairs);
     std::printf("xmllint --format:            %.3f s  %.0f MB peak\n", reference,
                 medianOf(runs.reference, &ProcessMeasure::peakMB));
-    std::printf("window: format + markup      %.3f s\n", medianOf(runs.ours, &WindowFormatMeasure::formatSeconds));
+    std::printf("window: format + markup      %.3f s  (the format itself %.3f s)\n",
+                medianOf(runs.ours, &WindowFormatMeasure::formatSeconds),
+                medianOf(runs.ours, &WindowFormatMeasure::formatTextSeconds));
     std::printf("        undo + markup        %.3f s  (the undo itself %.3f s)\n",
                 medianOf(runs.ours, &WindowFormatMeasure::undoSeconds),
                 medianOf(runs.ours, &WindowFormatMeasure::undoTextSeconds));
     std::printf("        in all               %.3f s  %.0f MB peak\n", ours,
                 medianOf(runs.ours, &WindowFormatMeasure::peakMB));
+    std::printf("longest main-thread stretch while marking up: %.0f ms\n",
+                medianOf(runs.ours, &WindowFormatMeasure::longestStallMs));
     std::printf("undo gave back the text: %s\n", runs.ours.front().restored ? "yes" : "NO");
     if (reference > 0)
         std::printf("ratio: %.2f (goal <= 2)\n", ours / reference);
