@@ -8,6 +8,11 @@
 //   window_format --pairs N      N cold pairs (default: 3)
 //   window_format --indent N     the window's indent size (default: inferred from the text);
 //                                the formatter indents by it (no re-indentation follows)
+//   window_format --settle       before the format and before the undo, wait (not timed) until
+//                                the thread answered the validation (or schema derivation) of
+//                                the text shown, as a user who looks at the result first; by
+//                                default each step follows the last at once, and its markup
+//                                waits until the thread gives up the stale validation
 //
 // Each of our runs is a fresh process (a child of its own) that opens the window on the text
 // and waits for its first markup (not timed), then times the command and the undo, each until
@@ -38,6 +43,7 @@
 namespace {
 
 qint64 indentSize = 0;
+bool settle = false;
 
 struct WindowFormatMeasure : QuorvelBench::ProcessMeasure {
     double formatSeconds = 0;  // command to the applied markup of the formatted text
@@ -48,10 +54,10 @@ struct WindowFormatMeasure : QuorvelBench::ProcessMeasure {
     bool restored = false;  // the undo gave back every character
 };
 
-// Waits in the event loop (blocked, as an idle window does) until `applied` markup replies
-// were applied (at most 10 minutes); notes in `stallMs` how late a 10 ms timer fired at worst,
-// that is the longest the window could not answer input.
-bool waitForAppliedMarkups(const int& applied, int wanted, double& stallMs)
+// Waits in the event loop (blocked, as an idle window does) until `count` reaches `wanted` (at
+// most 10 minutes); notes in `stallMs` how late a 10 ms timer fired at worst, that is the
+// longest the window could not answer input.
+bool waitForCount(const int& count, int wanted, double& stallMs)
 {
     QTimer deadline;
     deadline.setSingleShot(true);
@@ -65,9 +71,9 @@ bool waitForAppliedMarkups(const int& applied, int wanted, double& stallMs)
         last = at;
     });
     tick.start(10);
-    while (applied < wanted && deadline.isActive())
+    while (count < wanted && deadline.isActive())
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
-    return applied >= wanted;
+    return count >= wanted;
 }
 
 void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
@@ -87,33 +93,44 @@ void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
     controller.window()->show();
     // The exchange exists once the window does; the thread's check-in (and the first markup
     // request) comes through the event loop, after this.
-    int applied = 0;
-    QObject::connect(controller.markupExchange(), &QVMarkupExchange::replyHandled, [&applied](qint32 type, bool ok) {
-        if (type == QVMessageTypeMarkupResponse && ok)
+    int applied = 0;  // markup replies applied
+    int answered = 0;  // validation and derivation replies
+    int answeredBefore = 0;  // of which before the last applied markup reply
+    QObject::connect(controller.markupExchange(), &QVMarkupExchange::replyHandled, [&](qint32 type, bool ok) {
+        if (type == QVMessageTypeMarkupResponse && ok) {
             ++applied;
+            answeredBefore = answered;
+        }
+        if (type == QVMessageTypeValidationResponse || type == QVMessageTypeSchemaDerivationResponse)
+            ++answered;
     });
-    double openStall = 0;
-    if (!waitForAppliedMarkups(applied, 1, openStall))
+    double untimedStall = 0;
+    // The thread answers the validation or derivation of a text after its markup.
+    const auto settled = [&] { return !settle || waitForCount(answered, answeredBefore + 1, untimedStall); };
+    if (!waitForCount(applied, 1, untimedStall) || !settled())
         return;
 
     const double start = QuorvelBench::now();
     controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
     const double formattedText = QuorvelBench::now();
-    if (!waitForAppliedMarkups(applied, 2, m.longestStallMs))
+    if (!waitForCount(applied, 2, m.longestStallMs))
         return;
     const double formatted = QuorvelBench::now();
+    if (!settled())
+        return;
+    const double undoStart = QuorvelBench::now();
     const bool changed = controller.textView()->textStorage().length() != quint64(text.size());
     controller.textView()->textViewUndoManager()->undo();
     const double undoneText = QuorvelBench::now();
-    if (!waitForAppliedMarkups(applied, 3, m.longestStallMs))
+    if (!waitForCount(applied, 3, m.longestStallMs))
         return;
     const double undone = QuorvelBench::now();
 
     m.formatSeconds = formatted - start;
     m.formatTextSeconds = formattedText - start;
-    m.undoSeconds = undone - formatted;
-    m.undoTextSeconds = undoneText - formatted;
-    m.seconds = undone - start;
+    m.undoSeconds = undone - undoStart;
+    m.undoTextSeconds = undoneText - undoStart;
+    m.seconds = m.formatSeconds + m.undoSeconds;
     m.restored = changed && controller.XMLText() == text;
     m.ok = true;
 }
@@ -131,6 +148,7 @@ int main(int argc, char** argv)
     const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 3));
     const qint64 megabytes = takeNumberOption(arguments, QStringLiteral("--size"), 25);
     indentSize = takeNumberOption(arguments, QStringLiteral("--indent"), 0);
+    settle = arguments.removeAll(QStringLiteral("--settle")) > 0;
     const QString path = !arguments.isEmpty()
         ? arguments.first()
         : writeTemporaryFile(QStringLiteral("quorvel-window-format-bench.xml"), generatedDocument(megabytes << 20));
@@ -144,7 +162,8 @@ int main(int argc, char** argv)
     }
     const double reference = medianOf(runs.reference, &ProcessMeasure::seconds);
     const double ours = medianOf(runs.ours, &WindowFormatMeasure::seconds);
-    std::printf("document: %.1f MB, medians of %d cold runs\n", double(QFile(path).size()) / 1048576.0, pairs);
+    std::printf("document: %.1f MB, medians of %d cold runs%s\n", double(QFile(path).size()) / 1048576.0, pairs,
+                settle ? ", each step from a settled window" : ", each step at once after the last");
     std::printf("xmllint --format:            %.3f s  %.0f MB peak\n", reference,
                 medianOf(runs.reference, &ProcessMeasure::peakMB));
     std::printf("window: format + markup      %.3f s  (the format itself %.3f s)\n",

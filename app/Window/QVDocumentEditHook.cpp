@@ -405,8 +405,7 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
     if (markup->fullMarkupRequired() && editedRange.length > QVEdit::MaxFragmentLength) {
         // A bulk change (an undo of one) is marked up at once: typing does not follow it as it
         // follows a keystroke.
-        markup->safelyCancelDocumentMarkupTimer();
-        markup->markupDocument();
+        markup->markupDocumentAtOnce();
     } else if (markup->fullMarkupRequired()) {
         markup->scheduleDocumentMarkup();
     } else {

@@ -11,7 +11,9 @@
 #include "QVXML/Model/QVXMLElement.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupCoordinator.h"
 #include "app/Markup/QVMarkupExchange.h"
+#include "app/Markup/QVMessage.h"
 #include "app/Window/QVAlert.h"
 #include "platform/UndoManager.h"
 
@@ -24,6 +26,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 
 using WindowTest::WindowFixture;
 
@@ -181,9 +184,9 @@ TEST_F(FormatTest, FormatThenUndoOfALargeTextKeepsViewAndTreeInStep)
 }
 
 // With a markup thread the format and its undo each leave one full markup to the thread (the
-// window is not held for it), the stale result's colours ask for no new one while it runs (or
-// it would restart on every repaint and never end), typing meanwhile is kept and marked up
-// with the rest, and no platform tree is built on the way.
+// window is not held for it, the thread does not debounce it), the stale result's colours ask
+// for no new one while it runs (or it would restart on every repaint and never end), typing
+// meanwhile is kept and marked up with the rest, and no platform tree is built on the way.
 TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
 {
     QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<r>");
@@ -202,6 +205,15 @@ TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
     // The result reaches the window without a platform tree (the comparison below builds one).
     const auto lean = [&] { return controller.XML()->document()->rootElement()->isLean(); };
 
+    // The delay the thread gave its last markup request (milliseconds).
+    std::atomic<int> markupDelay{-1};
+    QVMarkupCoordinator::setTimerArmedHookForTesting([&markupDelay](qint32 type, int milliseconds) {
+        if (type == QVMessageTypeMarkupRequest)
+            markupDelay = milliseconds;
+    });
+    struct HookEnd {
+        ~HookEnd() { QVMarkupCoordinator::setTimerArmedHookForTesting(nullptr); }
+    } hookEnd;
     const auto expectBackgroundMarkup = [&](const std::shared_ptr<QVXML>& before) {
         // The old result stays until the thread answers; showing the text asks for nothing new.
         EXPECT_EQ(controller.XML(), before);
@@ -213,6 +225,7 @@ TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
     const QString formatted = controller.XMLText();
     ASSERT_NE(formatted, text);
     expectBackgroundMarkup(controller.XML());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markupDelay == 0; }, 20000));
     // Typed while the thread marks up the formatted text.
     const qsizetype at = formatted.indexOf(QStringLiteral("<t>caf")) + 3;
     view->setSelectedRange({quint64(at), 0});
@@ -228,9 +241,11 @@ TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
     undo(controller);
     EXPECT_EQ(controller.XMLText(), formatted);
     ASSERT_TRUE(settled());
+    markupDelay = -1;
     undo(controller);
     EXPECT_EQ(controller.XMLText(), text);
     expectBackgroundMarkup(controller.XML());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markupDelay == 0; }, 20000));
     ASSERT_TRUE(settled());
     EXPECT_TRUE(lean());
     EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
