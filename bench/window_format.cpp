@@ -8,16 +8,25 @@
 //   window_format --pairs N      N cold pairs (default: 3)
 //   window_format --indent N     the window's indent size (default: inferred from the text);
 //                                the formatter indents by it (no re-indentation follows)
+//   window_format --settle       before the format and before the undo, wait (not timed) until
+//                                the thread answered the validation (or schema derivation) of
+//                                the text shown, as a user who looks at the result first; by
+//                                default each step follows the last at once, and its markup
+//                                waits until the thread gives up the stale validation
 //
 // Each of our runs is a fresh process (a child of its own) that opens the window on the text
-// (not timed), then times the command and the undo. The window marks up on the main thread
-// here, so the figures include the markups the user waits for before the window is coloured.
+// and waits for its first markup (not timed), then times the command and the undo, each until
+// the markup thread's reply for the new text is applied (the text coloured and its tree
+// installed), as a user waits for it. The longest stretch the main thread was busy while the
+// markup ran says whether the window stayed usable.
 #include "BenchSupport.h"
 #include "EditorLibraries.h"
 
 #include "QVServices/QVSEncodingUtils.h"
 #include "QVXML/QVXMLConstants.h"
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupExchange.h"
+#include "app/Markup/QVMessage.h"
 #include "app/QVPreferences.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
@@ -25,20 +34,47 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QTimer>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstdio>
 
 namespace {
 
 qint64 indentSize = 0;
+bool settle = false;
 
 struct WindowFormatMeasure : QuorvelBench::ProcessMeasure {
-    double formatSeconds = 0;  // command to coloured formatted text
-    double undoSeconds = 0;  // undo to coloured old text
+    double formatSeconds = 0;  // command to the applied markup of the formatted text
+    double formatTextSeconds = 0;  // of which the command itself, to the formatted text in the view
+    double undoSeconds = 0;  // undo to the applied markup of the old text
     double undoTextSeconds = 0;  // of which the undo itself, to the old text in the view
+    double longestStallMs = 0;  // the longest main-thread stretch while a markup ran
     bool restored = false;  // the undo gave back every character
 };
+
+// Waits in the event loop (blocked, as an idle window does) until `count` reaches `wanted` (at
+// most 10 minutes); notes in `stallMs` how late a 10 ms timer fired at worst, that is the
+// longest the window could not answer input.
+bool waitForCount(const int& count, int wanted, double& stallMs)
+{
+    QTimer deadline;
+    deadline.setSingleShot(true);
+    deadline.start(600 * 1000);
+    QTimer tick;
+    tick.setTimerType(Qt::PreciseTimer);
+    double last = QuorvelBench::now();
+    QObject::connect(&tick, &QTimer::timeout, [&] {
+        const double at = QuorvelBench::now();
+        stallMs = std::max(stallMs, (at - last) * 1000 - 10);
+        last = at;
+    });
+    tick.start(10);
+    while (count < wanted && deadline.isActive())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    return count >= wanted;
+}
 
 void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
 {
@@ -49,29 +85,52 @@ void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
     const QString text = QVSEncodingUtils::stringFromDataEncodingError(file.readAll(), nullptr, &error);
     if (text.isNull())
         return;
-    QVDocumentWindowController controller(nullptr, false);
+    QVDocumentWindowController controller(nullptr, true);
     controller.setFileContents(text);
     if (indentSize > 0)
         controller.setDocumentIndentSettings(indentSize, true);
     controller.window()->resize(1200, 800);
     controller.window()->show();
-    QCoreApplication::processEvents();
+    // The exchange exists once the window does; the thread's check-in (and the first markup
+    // request) comes through the event loop, after this.
+    int applied = 0;  // markup replies applied
+    int answered = 0;  // validation and derivation replies
+    int answeredBefore = 0;  // of which before the last applied markup reply
+    QObject::connect(controller.markupExchange(), &QVMarkupExchange::replyHandled, [&](qint32 type, bool ok) {
+        if (type == QVMessageTypeMarkupResponse && ok) {
+            ++applied;
+            answeredBefore = answered;
+        }
+        if (type == QVMessageTypeValidationResponse || type == QVMessageTypeSchemaDerivationResponse)
+            ++answered;
+    });
+    double untimedStall = 0;
+    // The thread answers the validation or derivation of a text after its markup.
+    const auto settled = [&] { return !settle || waitForCount(answered, answeredBefore + 1, untimedStall); };
+    if (!waitForCount(applied, 1, untimedStall) || !settled())
+        return;
 
     const double start = QuorvelBench::now();
     controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
-    QCoreApplication::processEvents();
+    const double formattedText = QuorvelBench::now();
+    if (!waitForCount(applied, 2, m.longestStallMs))
+        return;
     const double formatted = QuorvelBench::now();
+    if (!settled())
+        return;
+    const double undoStart = QuorvelBench::now();
     const bool changed = controller.textView()->textStorage().length() != quint64(text.size());
     controller.textView()->textViewUndoManager()->undo();
     const double undoneText = QuorvelBench::now();
-    controller.markupDocumentSynchronously();
-    QCoreApplication::processEvents();
+    if (!waitForCount(applied, 3, m.longestStallMs))
+        return;
     const double undone = QuorvelBench::now();
 
     m.formatSeconds = formatted - start;
-    m.undoSeconds = undone - formatted;
-    m.undoTextSeconds = undoneText - formatted;
-    m.seconds = undone - start;
+    m.formatTextSeconds = formattedText - start;
+    m.undoSeconds = undone - undoStart;
+    m.undoTextSeconds = undoneText - undoStart;
+    m.seconds = m.formatSeconds + m.undoSeconds;
     m.restored = changed && controller.XMLText() == text;
     m.ok = true;
 }
@@ -89,6 +148,7 @@ int main(int argc, char** argv)
     const int pairs = int(takeNumberOption(arguments, QStringLiteral("--pairs"), 3));
     const qint64 megabytes = takeNumberOption(arguments, QStringLiteral("--size"), 25);
     indentSize = takeNumberOption(arguments, QStringLiteral("--indent"), 0);
+    settle = arguments.removeAll(QStringLiteral("--settle")) > 0;
     const QString path = !arguments.isEmpty()
         ? arguments.first()
         : writeTemporaryFile(QStringLiteral("quorvel-window-format-bench.xml"), generatedDocument(megabytes << 20));
@@ -102,15 +162,20 @@ int main(int argc, char** argv)
     }
     const double reference = medianOf(runs.reference, &ProcessMeasure::seconds);
     const double ours = medianOf(runs.ours, &WindowFormatMeasure::seconds);
-    std::printf("document: %.1f MB, medians of %d cold runs\n", double(QFile(path).size()) / 1048576.0, pairs);
+    std::printf("document: %.1f MB, medians of %d cold runs%s\n", double(QFile(path).size()) / 1048576.0, pairs,
+                settle ? ", each step from a settled window" : ", each step at once after the last");
     std::printf("xmllint --format:            %.3f s  %.0f MB peak\n", reference,
                 medianOf(runs.reference, &ProcessMeasure::peakMB));
-    std::printf("window: format + markup      %.3f s\n", medianOf(runs.ours, &WindowFormatMeasure::formatSeconds));
+    std::printf("window: format + markup      %.3f s  (the format itself %.3f s)\n",
+                medianOf(runs.ours, &WindowFormatMeasure::formatSeconds),
+                medianOf(runs.ours, &WindowFormatMeasure::formatTextSeconds));
     std::printf("        undo + markup        %.3f s  (the undo itself %.3f s)\n",
                 medianOf(runs.ours, &WindowFormatMeasure::undoSeconds),
                 medianOf(runs.ours, &WindowFormatMeasure::undoTextSeconds));
     std::printf("        in all               %.3f s  %.0f MB peak\n", ours,
                 medianOf(runs.ours, &WindowFormatMeasure::peakMB));
+    std::printf("longest main-thread stretch while marking up: %.0f ms\n",
+                medianOf(runs.ours, &WindowFormatMeasure::longestStallMs));
     std::printf("undo gave back the text: %s\n", runs.ours.front().restored ? "yes" : "NO");
     if (reference > 0)
         std::printf("ratio: %.2f (goal <= 2)\n", ours / reference);

@@ -147,7 +147,9 @@ void QVMarkupCoordinator::armTimerForRequest(PendingRequest& pending, const std:
     pending.version = request->documentVersion();
     pending.documentFrame = request->documentFrame();
     pending.mapFrame = request->mapFrame();
-    const int milliseconds = int(debounceDelayForLength(pending.text.size()) * 1000.0 + 0.5);
+    // A request marked immediately (a bulk change's markup) is not debounced.
+    const int milliseconds =
+        request->immediately() ? 0 : int(debounceDelayForLength(pending.text.size()) * 1000.0 + 0.5);
     pending.timer = new QTimer(this);
     pending.timer->setSingleShot(true);
     // The debounce is part of what a user waits for: no early or late coarse firing.

@@ -78,6 +78,12 @@ public:
     // The debounce delay in seconds for a text of `length` UTF-16 code units.
     static double requestDelayForLengthCompleting(qint64 length, bool completing);
 
+    // --- A bulk change's markup --------------------------------------------------------------------
+    // As markupDocument, with the request marked immediately: the thread skips its debounce (no
+    // typing follows a format or its undo as it follows a keystroke). Any debounced markup
+    // still to come is cancelled.
+    void markupDocumentAtOnce();
+
     // --- Progress ---------------------------------------------------------------------------------
     // The thread's progress; a repeat of the shown stage and stages changes nothing.
     void asynchronousActivityDidProgressToStageOf(double stage, double stages);

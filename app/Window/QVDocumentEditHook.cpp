@@ -209,6 +209,10 @@ bool QVDocumentEditHook::copyAttributesOverRange(Range range)
 void QVDocumentEditHook::requireFullMarkup()
 {
     invalidateMarkedupRangesCache();
+    // Behind a bulk change the full markup is already asked for: asking again would only
+    // restart it.
+    if (m_treeBehindText && m_controller.markupExchange() && m_controller.markupExchange()->fullMarkupRequired())
+        return;
     if (QVMarkupExchange* markup = m_controller.markupExchange()) {
         markup->setFullMarkupRequired(true);
         markup->scheduleDocumentMarkup();
@@ -281,6 +285,7 @@ void QVDocumentEditHook::resetAndMarkupRestoreSelection(bool visibleOnly, bool r
     ++m_controller.m_textChange;
     invalidateMarkedupRangesCache();
     m_mirror.reset(m_controller.m_xml->attributedString());
+    m_treeBehindText = false;
     setInnermostIncompleteNode(view->textStorage(), m_controller.m_xml->innermostIncompleteNode());
     markupRestoreSelection(visibleOnly, false);
     --m_controller.m_textChange;
@@ -324,6 +329,11 @@ bool QVDocumentEditHook::rangeHoldsRetiredNodeTag(const platform::TextStorage& s
 void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& storage)
 {
     QVMarkupExchange* markup = m_controller.markupExchange();
+    // A bulk change made while automatic markup is off (its full markup follows).
+    if (markup && !markup->automaticMarkupEnabled() && (storage.editedMask() & platform::TextStorage::EditedCharacters)) {
+        noteEditBehindTree(storage);
+        markup->setFullMarkupRequired(true);
+    }
     if (!markup || !markup->automaticMarkupEnabled() || !markup->isAsynchronousMarkup()
         || m_controller.m_textChange > 0 || !(storage.editedMask() & platform::TextStorage::EditedCharacters))
         return;
@@ -334,9 +344,12 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
 
     // A change over a large span (a bulk change, a formatted text, their undo) is left to one
     // full markup, as the engine leaves a large fragment: it would re-read most of the text.
-    const bool largeChange = editedRange.length > QVEdit::MaxFragmentLength;
-    if (largeChange)
+    // So is any edit while the tree describes a text before such a change.
+    const bool largeChange = editedRange.length > QVEdit::MaxFragmentLength || m_treeBehindText;
+    if (largeChange) {
+        noteEditBehindTree(storage);
         markup->setFullMarkupRequired(true);
+    }
     std::unique_ptr<QVEdit> edit;
     std::optional<platform::AttributedString> fragment;
     // Text not coloured since the last markup result may still hold tags of the tree it
@@ -404,10 +417,15 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
     markup->asynchronousActivityDidProgressToStageOf(0, 0);
     if (m_controller.hasMarkedText())
         return;
-    if (markup->fullMarkupRequired())
+    if (markup->fullMarkupRequired() && editedRange.length > QVEdit::MaxFragmentLength) {
+        // A bulk change (an undo of one) is marked up at once: typing does not follow it as it
+        // follows a keystroke.
+        markup->markupDocumentAtOnce();
+    } else if (markup->fullMarkupRequired()) {
         markup->scheduleDocumentMarkup();
-    else
+    } else {
         markup->scheduleDocumentValidationOrSchemaDerivation();
+    }
 }
 
 void QVDocumentEditHook::markupAroundCaret()

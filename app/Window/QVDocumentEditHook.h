@@ -95,6 +95,15 @@ public:
     const char* lastEditClass() const { return m_lastEditClass; }
     bool lastEditHandled() const { return m_lastEditHandled; }
 
+    // --- Changes past the edit engine (bulk changes, a format, their undo) ------------------------
+    // The characters `replaced` (in the text before the change) became `newLength` units without
+    // the engine: the mirror learns it (the result's colours never go over them), and until the
+    // next markup result the tree describes an older text, so every edit goes to the full markup.
+    void noteChangeBehindTree(platform::Range replaced, quint64 newLength);
+    // The same for the edit the storage is processing.
+    void noteEditBehindTree(const platform::TextStorage& storage);
+    bool treeIsBehindText() const { return m_treeBehindText; }
+
 private:
     const QVXMLDocument* cacheDocument() const;
     platform::Range readRecord(const QVRange& record) const;
@@ -115,4 +124,5 @@ private:
     bool m_lastEditHandled = false;
     bool m_completionQueued = false;
     QObject m_context;  // scopes queued calls
+    bool m_treeBehindText = false;  // see noteChangeBehindTree
 };

@@ -370,7 +370,7 @@ void QVDocumentWindowController::enableAutomaticMarkup(bool markupNow)
     // there is one): a synchronous markup of a large text would hold the window for seconds.
     m_markup->enableAutomaticMarkup(false);
     if (markupNow)
-        m_markup->markupDocument();
+        m_markup->markupDocumentAtOnce();
 }
 
 void QVDocumentWindowController::scheduleDocumentValidationOrSchemaDerivation()

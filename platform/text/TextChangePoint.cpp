@@ -242,14 +242,23 @@ void TextChangePoint::textStorageDidReplaceCharacters(TextStorage&, const TextSt
         putOff(replacement);
         return;
     }
+    const bool wholeText = replacement.range.location == 0 && replacement.insertedLength == m_storage.length()
+        && m_storage.length() > LazyLength;
+    if (wholeText && !m_blockOpen && m_pending.empty()) {
+        // The old text goes at once (a format, its undo): removing a large document's blocks
+        // through a cursor costs a second, clearing it a few milliseconds. Fonts, margins and
+        // the layout stay; no edit block is open yet, so none spans the clearing.
+        ++m_mirroring;
+        m_view.clear();
+        --m_mirroring;
+    }
     if (!m_blockOpen) {
         m_blockCursor.beginEditBlock();
         m_blockOpen = true;
     }
     flushPendingViewEdits();
     // A large text set at once is shown from its head first.
-    if (replacement.range.location == 0 && replacement.insertedLength == m_storage.length()
-        && m_storage.length() > LazyLength) {
+    if (wholeText) {
         loadView();
         return;
     }

@@ -6,9 +6,14 @@
 #include "../../common/TestEnvironment.h"
 #include "QVXML/Formatter/QVFormatter.h"
 #include "QVXML/Formatter/QVHTMLParser.h"
+#include "QVXML/Markup/QVXML.h"
+#include "QVXML/Model/QVXMLDocument.h"
+#include "QVXML/Model/QVXMLElement.h"
 #include "app/Document/QVDocument.h"
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupCoordinator.h"
 #include "app/Markup/QVMarkupExchange.h"
+#include "app/Markup/QVMessage.h"
 #include "app/Window/QVAlert.h"
 #include "platform/UndoManager.h"
 
@@ -21,6 +26,7 @@
 #include <QTest>
 
 #include <algorithm>
+#include <atomic>
 
 using WindowTest::WindowFixture;
 
@@ -175,6 +181,74 @@ TEST_F(FormatTest, FormatThenUndoOfALargeTextKeepsViewAndTreeInStep)
     undo(controller);
     settle();
     expectInStep(text);
+}
+
+// With a markup thread the format and its undo each leave one full markup to the thread (the
+// window is not held for it, the thread does not debounce it), the stale result's colours ask
+// for no new one while it runs (or it would restart on every repaint and never end), typing
+// meanwhile is kept and marked up with the rest, and no platform tree is built on the way.
+TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<r>");
+    for (int i = 0; i < 8000; ++i)
+        text += QStringLiteral("<s n=\"%1\"><t>caf\u00e9 %1</t><e/></s>").arg(i);
+    text += QStringLiteral("</r>\n");
+    ASSERT_GT(text.size(), 256 * 1024);
+    QVDocumentWindowController& controller = openWindow(text, true);
+    QVTextView* view = controller.textView();
+    QVMarkupExchange* markup = controller.markupExchange();
+    // No full markup due or waiting for its debounce (an edit the engine handled leaves none).
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
+    };
+    ASSERT_TRUE(settled());
+    // The result reaches the window without a platform tree (the comparison below builds one).
+    const auto lean = [&] { return controller.XML()->document()->rootElement()->isLean(); };
+
+    // The delay the thread gave its last markup request (milliseconds).
+    std::atomic<int> markupDelay{-1};
+    QVMarkupCoordinator::setTimerArmedHookForTesting([&markupDelay](qint32 type, int milliseconds) {
+        if (type == QVMessageTypeMarkupRequest)
+            markupDelay = milliseconds;
+    });
+    struct HookEnd {
+        ~HookEnd() { QVMarkupCoordinator::setTimerArmedHookForTesting(nullptr); }
+    } hookEnd;
+    const auto expectBackgroundMarkup = [&](const std::shared_ptr<QVXML>& before) {
+        // The old result stays until the thread answers; showing the text asks for nothing new.
+        EXPECT_EQ(controller.XML(), before);
+        EXPECT_TRUE(markup->fullMarkupRequired());
+        controller.editHook()->markupRestoreSelection(false, true);
+        EXPECT_EQ(markup->markupTimer(), nullptr);
+    };
+    controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
+    const QString formatted = controller.XMLText();
+    ASSERT_NE(formatted, text);
+    expectBackgroundMarkup(controller.XML());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markupDelay == 0; }, 20000));
+    // Typed while the thread marks up the formatted text.
+    const qsizetype at = formatted.indexOf(QStringLiteral("<t>caf")) + 3;
+    view->setSelectedRange({quint64(at), 0});
+    QTest::keyClicks(view, QStringLiteral("xy"));
+    const QString typed = QString(formatted).insert(at, QStringLiteral("xy"));
+    EXPECT_EQ(controller.XMLText(), typed);
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(lean());
+    EXPECT_EQ(controller.XMLText(), typed);
+    EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
+
+    // Undo of the typing, then of the format (a change over the whole text).
+    undo(controller);
+    EXPECT_EQ(controller.XMLText(), formatted);
+    ASSERT_TRUE(settled());
+    markupDelay = -1;
+    undo(controller);
+    EXPECT_EQ(controller.XMLText(), text);
+    expectBackgroundMarkup(controller.XML());
+    EXPECT_TRUE(QTest::qWaitFor([&] { return markupDelay == 0; }, 20000));
+    ASSERT_TRUE(settled());
+    EXPECT_TRUE(lean());
+    EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
 }
 
 TEST_F(FormatTest, StrictCommandsAskBeforeFormattingATextWithErrors)
