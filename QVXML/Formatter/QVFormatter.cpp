@@ -46,24 +46,17 @@ QString QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(const QSt
 QString QVFormatter::formattedXMLStringForDocumentCheckForMarkup(xmlDocPtr document, bool checkForMarkup,
                                                                 const QString& indent)
 {
-    return formattedXMLStringForDocument(document, checkForMarkup, false, 0, indent.toUtf8());
+    return formattedXMLStringForDocument(document, checkForMarkup, 0, indent.toUtf8());
 }
 
-QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
-                                                   qsizetype expectedLength, const QByteArray& indent)
+QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, qsizetype expectedLength,
+                                                   const QByteArray& indent)
 {
     if (!document || !platform::libxml::FormatDump::isIndentUnit(indent))
         return QString();
-    // Laid out in place only when the caller frees the tree next.
-    platform::libxml::OwnedTree copy;
-    if (!inPlace) {
-        copy.reset(xmlCopyDoc(document, 1));
-        if (!copy)
-            return QString();
-        document = copy.get();
-    }
+    // Written as UTF-8, which indents while it writes: the tree is read, not changed.
     QVFormatterDumpText text(expectedLength);
-    const bool written = platform::libxml::FormatDump::writeFormattedInPlace(
+    const bool written = platform::libxml::FormatDump::writeFormatted(
         document, checkForMarkup ? 1 : 0, [&text](const char* data, int length) { return text.append(data, length); },
         platform::libxml::FormatDump::Encoding::UTF8, indent);
     return written ? text.take() : QString();
@@ -198,7 +191,7 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, QByteArray utf8, co
         std::rethrow_exception(exception);
     }
     const qsizetype expectedLength = text.size() + text.size() / 4;
-    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, true, expectedLength, m_indent);
+    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, expectedLength, m_indent);
     return true;
 }
 

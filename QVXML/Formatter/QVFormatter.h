@@ -94,10 +94,9 @@ public:
 
 private:
     static QVFormatter* formatter(void* userData) { return static_cast<QVFormatter*>(userData); }
-    // `inPlace`: the caller frees the tree next, so it is laid out without a copy;
     // `expectedLength` guesses the text's length (0: no guess).
-    static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
-                                                 qsizetype expectedLength, const QByteArray& indent);
+    static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, qsizetype expectedLength,
+                                                 const QByteArray& indent);
     xmlParserCtxtPtr context() const;
     // Puts the source's internal subset back into the formatted text; without a declaration to
     // take it, the text is refused.
