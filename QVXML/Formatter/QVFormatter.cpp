@@ -7,6 +7,8 @@
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/Format.h"
 #include "platform/libxml/FormatDump.h"
+#include "platform/libxml/FormatLayoutScan.h"
+#include "platform/libxml/FormatStreamWriter.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/PlaceholderEntities.h"
 #include "platform/libxml/SourceLines.h"
@@ -22,14 +24,6 @@
 using platform::libxml::CallbackTable;
 using platform::libxml::ParserContext;
 using platform::libxml::TreeBuilder;
-
-namespace {
-
-// Recovery, no size limits. (The tree shares the context's name dictionary, which it keeps
-// alive as long as it needs it.)
-constexpr int FormatterParseOptions = XML_PARSE_RECOVER | XML_PARSE_HUGE;
-
-}  // namespace
 
 // --- Class operations ------------------------------------------------------------------------
 
@@ -101,10 +95,25 @@ bool QVFormatter::format(const QString& text)
     subset.protectReferences(guard);
     // Keep every blank: the dump decides which white space is layout.
     xmlKeepBlanksDefault(1);
-    parseXMLDataCallbacks(text, std::move(utf8), callbackTable());
-    // The tree is dumped: it is freed on the closing worker (a twentieth of a format, and
-    // the allocator's work after it), not before the text is answered.
-    QVDocumentCloser::closeTree(std::move(m_tree));
+    const qsizetype expectedLength = text.size() + text.size() / 4;
+    // Written while parsing unless libxml2 would see references (no sentinel was free).
+    bool streamed = false;
+    m_wroteWhileParsing = false;
+    if (m_streams && platform::libxml::FormatDump::isIndentUnit(m_indent) && (guard.isActive() || !text.contains(u'&'))) {
+        platform::libxml::FormatLayoutScan scan(utf8);
+        if (scan.usable())
+            streamed = m_wroteWhileParsing = streamXMLData(text, utf8, scan.elements(), expectedLength);
+    }
+    if (!streamed) {
+        setParseError(platform::Error());
+        m_parseCompleted = false;
+        m_formattedXMLString = QString();
+        parseXMLDataCallbacks(text, std::move(utf8), callbackTable());
+        // The tree is dumped: it is freed on the closing worker (a twentieth of a format, and
+        // the allocator's work after it), not before the text is answered.
+        QVDocumentCloser::closeTree(std::move(m_tree));
+    }
+    utf8 = QByteArray();
     // libxml2 reads every line end as "\n"; a text written with "\r\n" throughout keeps them.
     if (!m_formattedXMLString.isNull() && endsLinesWithCRLF(text))
         m_formattedXMLString.replace(u'\n', QStringLiteral("\r\n"));
@@ -180,7 +189,7 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, QByteArray utf8, co
     m_lines = std::make_unique<platform::libxml::SourceLines>(text);
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parseUTF8(text, std::move(utf8), FormatterParseOptions);
+    parser->parseUTF8(text, std::move(utf8), parseOptions());
     m_context = nullptr;
     const std::exception_ptr exception = parser->exception();
     // The tree outlives the context (it keeps the context's name dictionary alive).
@@ -193,6 +202,13 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, QByteArray utf8, co
     const qsizetype expectedLength = text.size() + text.size() / 4;
     m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, expectedLength, m_indent);
     return true;
+}
+
+// Recovery, no size limits. (The tree shares the context's name dictionary, which it keeps
+// alive as long as it needs it.)
+int QVFormatter::parseOptions()
+{
+    return XML_PARSE_RECOVER | XML_PARSE_HUGE;
 }
 
 bool QVFormatter::enterElement(int& depth, ParserContext& context, platform::Error& record)
@@ -423,6 +439,11 @@ void QVFormatter::parse_error(void* userData, xmlErrorPtr error)
     QVFormatter* self = formatter(receiver);
     if (self->concernsProtectedReference(*error))
         return;
+    // Recovery from an error may build what no event tells: that text goes through the tree.
+    if (self->m_stream && error->level >= XML_ERR_ERROR) {
+        self->stopStreaming();
+        return;
+    }
     xmlError placed = *error;  // shares the strings of libxml2's record
     if (error->ctxt)
         placed.line = int(self->editorLine(static_cast<xmlParserCtxtPtr>(error->ctxt), error->line, error->int2));

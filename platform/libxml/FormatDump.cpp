@@ -208,20 +208,6 @@ QByteArray quoted(const char* value)
     return quote + QByteArray(value) + quote;
 }
 
-// libxml2's XML declaration of `document`, naming `encoding` (none: no encoding).
-QByteArray declaration(xmlDocPtr document, const char* encoding)
-{
-    QByteArray text = "<?xml version=";
-    text += quoted(document->version ? reinterpret_cast<const char*>(document->version) : "1.0");
-    if (encoding)
-        text += " encoding=" + quoted(encoding);
-    if (document->standalone == 0)
-        text += " standalone=\"no\"";
-    else if (document->standalone == 1)
-        text += " standalone=\"yes\"";
-    return text + "?>\n";
-}
-
 int writeTo(void* context, const char* bytes, int length)
 {
     return (*static_cast<const FormatDump::Writer*>(context))(bytes, length) ? length : -1;
@@ -241,7 +227,7 @@ bool writesUTF8(xmlDocPtr document, FormatDump::Encoding output)
 // The declaration is ours, so that it names the document's encoding over UTF-8 bytes.
 bool writeDeclaration(xmlDocPtr document, const FormatDump::Writer& write)
 {
-    const QByteArray line = declaration(document, reinterpret_cast<const char*>(document->encoding));
+    const QByteArray line = FormatDump::xmlDeclaration(document, reinterpret_cast<const char*>(document->encoding));
     return write(line.constData(), int(line.size()));
 }
 
@@ -329,6 +315,19 @@ bool FormatDump::writeLaidOutInPlace(xmlDocPtr document, int checkForMarkup, con
         return false;
     layOut(document, checkForMarkup != 0, indentUnit);
     return save(document, write, encoding);
+}
+
+QByteArray FormatDump::xmlDeclaration(xmlDocPtr document, const char* encoding)
+{
+    QByteArray text = "<?xml version=";
+    text += quoted(document->version ? reinterpret_cast<const char*>(document->version) : "1.0");
+    if (encoding)
+        text += " encoding=" + quoted(encoding);
+    if (document->standalone == 0)
+        text += " standalone=\"no\"";
+    else if (document->standalone == 1)
+        text += " standalone=\"yes\"";
+    return text + "?>\n";
 }
 
 bool FormatDump::isIndentUnit(const QByteArray& unit)

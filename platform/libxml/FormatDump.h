@@ -65,6 +65,10 @@ public:
                                     Encoding encoding = Encoding::Declared,
                                     const QByteArray& indentUnit = DefaultIndentUnit);
 
+    // libxml2's XML declaration of `document` with its line end, naming `encoding` (null: none):
+    // what a dump in UTF-8 starts with.
+    static QByteArray xmlDeclaration(xmlDocPtr document, const char* encoding);
+
     // One level of indentation: only spaces and tabs (anything else would be content).
     static inline const QByteArray DefaultIndentUnit = QByteArrayLiteral("    ");
     static bool isIndentUnit(const QByteArray& unit);

@@ -7,16 +7,13 @@
 // quoted as they are. Nodes it does not spell itself (the DOCTYPE with its internal subset,
 // and any rarer kind) are written by libxml2's serializer with those options.
 //
-// The bytes reach the caller's writer in pieces of about 64 KB.
+// The bytes are spelled by FormatOutput.
 #pragma once
 
 #include "platform/libxml/FormatDump.h"
+#include "platform/libxml/FormatOutput.h"
 
 #include <QByteArray>
-
-#include <vector>
-
-#include <libxml/xmlsave.h>
 
 namespace platform::libxml {
 
@@ -24,7 +21,6 @@ class FormatWriter {
 public:
     // `indentUnit`: one level, spaces and tabs only (FormatDump::isIndentUnit).
     FormatWriter(const FormatDump::Writer& write, bool checkForMarkup, const QByteArray& indentUnit);
-    ~FormatWriter();
     FormatWriter(const FormatWriter&) = delete;
     FormatWriter& operator=(const FormatWriter&) = delete;
 
@@ -42,27 +38,9 @@ private:
     void writeStartTag(xmlNodePtr element);
     void writeEndTag(xmlNodePtr element);
     void writeAttribute(xmlAttrPtr attribute);
-    void writeNamespace(xmlNsPtr ns);
-    void writeText(const xmlChar* text, size_t length);
-    void writeAttributeText(const xmlChar* text);
-    void writeCDATA(const xmlChar* text);
-    void writeIndentation(int level);
-    // A node by libxml2's serializer.
-    void writeByLibxml2(xmlNodePtr node);
 
-    void put(const char* bytes, size_t length);
-    void put(const xmlChar* text);
-    void put(char c);
-    void flush();
-
-    const FormatDump::Writer& m_write;
+    FormatOutput m_output;
     bool m_checkForMarkup;
-    QByteArray m_unit;
-    std::vector<QByteArray> m_indentations;  // "\n" and the unit once per level
-    std::vector<char> m_buffer;
-    size_t m_used = 0;
-    bool m_failed = false;
-    xmlSaveCtxtPtr m_libxml2 = nullptr;  // made on first need
 };
 
 }  // namespace platform::libxml
