@@ -180,21 +180,19 @@ qint64 QVFormatterReferenceGuard::restore(QString& text) const
         return 0;
     // Character references in a dump come only from an encoding that cannot hold a character
     // (the sentinel among them); mostly there are none, and the sentinel stands as itself.
-    const qsizetype size = text.size();
-    QChar* const data = text.data();
-    bool characterReferences = false;
-    for (qsizetype i = 1; i < size && !characterReferences; ++i)
-        characterReferences = data[i] == u'#' && data[i - 1] == u'&';
+    const bool characterReferences = text.contains(QLatin1StringView("&#"));
     qint64 count = 0;
     if (!characterReferences) {
-        for (qsizetype i = 0; i < size; ++i) {
-            if (data[i].unicode() == m_sentinel) {
-                data[i] = u'&';
-                ++count;
-            }
+        // Found by the vectorised search: sentinels are few in a long text.
+        QChar* const data = text.data();
+        for (qsizetype i = text.indexOf(QChar(m_sentinel)); i >= 0; i = text.indexOf(QChar(m_sentinel), i + 1)) {
+            data[i] = u'&';
+            ++count;
         }
         return count;
     }
+    const qsizetype size = text.size();
+    QChar* const data = text.data();
     // In place: every form is at least as long as the "&" it stands for.
     qsizetype write = 0;
     for (qsizetype read = 0; read < size; ++read) {

@@ -48,6 +48,8 @@ bool QVFormatter::streamXMLData(const QString& text, const QByteArray& utf8, std
     if (!parser)
         return false;
     parser->setReportsPositions(false);
+    // libxml2's input buffer grows to a few of the pieces it is fed: 10 MB or more of 4 MB ones.
+    parser->setChunkSize(qint64(256) << 10);
     QVFormatterDumpText output(expectedLength);
     const FormatDump::Writer write = [&output](const char* data, int length) { return output.append(data, length); };
     m_stream = std::make_unique<FormatStreamWriter>(write, m_checkForMarkup, m_indent, std::move(layout));

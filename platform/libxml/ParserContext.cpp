@@ -23,9 +23,9 @@ constexpr qint64 ChunkSize = qint64(4) << 20;
 
 // End of the chunk that starts at `from`: just past the last ">" of the next ChunkSize bytes
 // (an ASCII byte, so a chunk never ends inside a UTF-8 sequence), else at a character start.
-qint64 chunkEnd(const QByteArray& bytes, qint64 from)
+qint64 chunkEnd(const QByteArray& bytes, qint64 from, qint64 chunkSize)
 {
-    const qint64 limit = from + ChunkSize;
+    const qint64 limit = from + chunkSize;
     if (limit >= bytes.size())
         return bytes.size();
     const qint64 gt = bytes.lastIndexOf('>', limit - 1);
@@ -211,7 +211,7 @@ int ParserContext::parse(int options)
         const QByteArray& bytes = m_positions.utf8();
         qint64 from = 0;
         do {
-            const qint64 end = chunkEnd(bytes, from);
+            const qint64 end = chunkEnd(bytes, from, m_chunkSize > 0 ? m_chunkSize : ChunkSize);
             const int terminate = end == bytes.size() ? 1 : 0;
             const char* data = bytes.constData() + from;
             const int size = int(end - from);

@@ -152,6 +152,11 @@ public:
     // it (no begin or end expansion events).
     void setReportsPositions(bool reports) { m_reportsPositions = reports; }
 
+    // The size of the pieces the push parser is fed (0: the default of 4 MB). libxml2 keeps
+    // about two of them in its input buffer: a parse that keeps nothing else of the text (the
+    // formatter's) takes smaller ones. At most 10 MB (libxml2's input-lookup limit).
+    void setChunkSize(qint64 bytes) { m_chunkSize = bytes; }
+
     // Stops the parse, also while an entity's replacement text is being parsed.
     void stop();
     bool isStopped() const { return m_stopped; }
@@ -224,6 +229,7 @@ private:
     qint64 m_cdataCREnd = -1;  // end of a CDATA piece that ended with "\r" (the next may start "\n")
 
     bool m_stopped = false;
+    qint64 m_chunkSize = 0;  // 0: ChunkSize
     std::exception_ptr m_exception;
     QString m_exceptionDescription;
     QString m_exceptionCallback;
