@@ -46,9 +46,12 @@ int child(int argc, char** argv, const QString& path)
     if (text.isNull())
         return 1;
     start = now();
-    platform::Error formatError;
-    const QString formatted = QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(text, true, &formatError);
+    // As QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError, telling the route.
+    QVFormatter formatter(true);
+    formatter.format(text);
+    const QString formatted = formatter.parseCompleted() ? formatter.formattedXMLString() : QString();
     ColdChild::split("format", now() - start);
+    ColdChild::value("written-while-parsing", formatter.wroteWhileParsing() ? 1 : 0);
     ColdChild::split("to-result", ColdChild::secondsSinceFork());
     ColdChild::value("formatted-units", double(formatted.size()));
     ColdChild::value("peak-MB-after-format", double(peakResidentBytes()) / 1048576.0);
