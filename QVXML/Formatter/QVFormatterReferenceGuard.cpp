@@ -1,5 +1,6 @@
 #include "QVXML/Formatter/QVFormatterReferenceGuard.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
 #include <vector>
@@ -14,10 +15,22 @@ constexpr int CandidateCount = LastCandidate - FirstCandidate + 1;
 
 char16_t unusedSentinel(const QString& text)
 {
-    // Most texts hold no private-use character at all: a plain scan tells.
+    // Most texts hold no private-use character at all: the highest unit of each block tells
+    // (a loop the compiler vectorises); only a block that reaches the area is looked into.
+    const auto* const units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
     bool any = false;
-    for (const QChar c : text)
-        any |= char16_t(c.unicode() - FirstCandidate) < CandidateCount;
+    constexpr qsizetype Block = 4096;
+    for (qsizetype from = 0; from < size && !any; from += Block) {
+        const qsizetype to = std::min(size, from + Block);
+        char16_t highest = 0;
+        for (qsizetype i = from; i < to; ++i)
+            highest = std::max(highest, units[i]);
+        if (highest < FirstCandidate)
+            continue;
+        for (qsizetype i = from; i < to; ++i)
+            any |= char16_t(units[i] - FirstCandidate) < CandidateCount;
+    }
     if (!any)
         return FirstCandidate;
     std::bitset<CandidateCount> used;
@@ -180,7 +193,9 @@ qint64 QVFormatterReferenceGuard::restore(QString& text) const
         return 0;
     // Character references in a dump come only from an encoding that cannot hold a character
     // (the sentinel among them); mostly there are none, and the sentinel stands as itself.
-    const bool characterReferences = text.contains(QLatin1StringView("&#"));
+    bool characterReferences = false;
+    for (qsizetype i = text.indexOf(u'&'); i >= 0 && !characterReferences; i = text.indexOf(u'&', i + 1))
+        characterReferences = i + 1 < text.size() && text[i + 1] == u'#';
     qint64 count = 0;
     if (!characterReferences) {
         // Found by the vectorised search: sentinels are few in a long text.
