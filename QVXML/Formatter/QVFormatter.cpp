@@ -20,6 +20,7 @@
 #include <libxml/parserInternals.h>
 
 #include <cstring>
+#include <utility>
 
 using platform::libxml::CallbackTable;
 using platform::libxml::ParserContext;
@@ -97,17 +98,27 @@ bool QVFormatter::format(const QString& text)
     xmlKeepBlanksDefault(1);
     const qsizetype expectedLength = text.size() + text.size() / 4;
     // Written while parsing unless libxml2 would see references (no sentinel was free).
+    bool tried = false;
     bool streamed = false;
-    m_wroteWhileParsing = false;
-    if (m_streams && platform::libxml::FormatDump::isIndentUnit(m_indent) && (guard.isActive() || !text.contains(u'&'))) {
+    if (m_streams && platform::libxml::FormatDump::isIndentUnit(m_indent)
+        && (guard.isActive() || !text.contains(u'&'))) {
         platform::libxml::FormatLayoutScan scan(utf8);
-        if (scan.usable())
-            streamed = m_wroteWhileParsing = streamXMLData(text, utf8, scan.elements(), expectedLength);
+        if (scan.usable()) {
+            // The parse gets the only copy of the UTF-8 (a shared one would be copied again).
+            tried = true;
+            streamed = streamXMLData(text, std::exchange(utf8, QByteArray()), scan.elements(), expectedLength);
+        }
     }
+    m_wroteWhileParsing = streamed;
     if (!streamed) {
         setParseError(platform::Error());
         m_parseCompleted = false;
         m_formattedXMLString = QString();
+        if (tried) {
+            // The parse that gave up took the bytes: the same ones again.
+            utf8 = text.toUtf8();
+            const QVFormatterReferenceGuard again(text, utf8);
+        }
         parseXMLDataCallbacks(text, std::move(utf8), callbackTable());
         // The tree is dumped: it is freed on the closing worker (a twentieth of a format, and
         // the allocator's work after it), not before the text is answered.

@@ -117,7 +117,7 @@ private:
     static int parseOptions();
     // Parses `text` (as `utf8`) and writes its formatted text while parsing, by `layout` (a
     // FormatLayoutScan of `utf8`). False when the text has to go through the tree instead.
-    bool streamXMLData(const QString& text, const QByteArray& utf8, std::vector<uint8_t> layout,
+    bool streamXMLData(const QString& text, QByteArray utf8, std::vector<uint8_t> layout,
                        qsizetype expectedLength);
     // The callback table of a parse written while it runs.
     static const platform::libxml::CallbackTable& streamCallbackTable();

@@ -41,7 +41,7 @@ bool declaresWhatTheTreeActsOn(xmlDtdPtr subset)
 
 }  // namespace
 
-bool QVFormatter::streamXMLData(const QString& text, const QByteArray& utf8, std::vector<uint8_t> layout,
+bool QVFormatter::streamXMLData(const QString& text, QByteArray utf8, std::vector<uint8_t> layout,
                                 qsizetype expectedLength)
 {
     std::unique_ptr<ParserContext> parser = ParserContext::createPushParser(streamCallbackTable(), this);
@@ -59,7 +59,7 @@ bool QVFormatter::streamXMLData(const QString& text, const QByteArray& utf8, std
     m_lines = std::make_unique<platform::libxml::SourceLines>(text);
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parseUTF8(text, utf8, parseOptions());
+    parser->parseUTF8(text, std::move(utf8), parseOptions());
     m_context = nullptr;
     const std::exception_ptr exception = parser->exception();
     const platform::libxml::OwnedTree document(parser->takeDocument());
