@@ -65,16 +65,15 @@ FormatOutput::~FormatOutput()
         xmlSaveClose(m_libxml2);
 }
 
-void FormatOutput::put(const char* bytes, size_t length)
+// More than the buffer has room for.
+void FormatOutput::putLong(const char* bytes, size_t length)
 {
-    if (length > m_buffer.size() - m_used) {
-        flush();
-        // A piece larger than the buffer goes out as it is.
-        for (; length >= m_buffer.size() && !m_failed; bytes += BufferSize, length -= BufferSize)
-            m_failed = !m_write(bytes, int(BufferSize));
-        if (m_failed)
-            return;
-    }
+    flush();
+    // A piece larger than the buffer goes out as it is.
+    for (; length >= m_buffer.size() && !m_failed; bytes += BufferSize, length -= BufferSize)
+        m_failed = !m_write(bytes, int(BufferSize));
+    if (m_failed)
+        return;
     std::memcpy(m_buffer.data() + m_used, bytes, length);
     m_used += length;
 }
@@ -99,6 +98,9 @@ void FormatOutput::putText(const xmlChar* text, size_t length)
     const xmlChar* run = text;
     const xmlChar* const end = text + length;
     for (const xmlChar* c = text; c < end; ++c) {
+        // Only four bytes need a look, all below '?'.
+        if (*c > '>')
+            continue;
         if (const char* escape = textEscape(*c)) {
             put(reinterpret_cast<const char*>(run), size_t(c - run));
             put(escape, std::strlen(escape));

@@ -10,6 +10,7 @@
 
 #include <QByteArray>
 
+#include <cstring>
 #include <vector>
 
 #include <libxml/xmlsave.h>
@@ -24,7 +25,15 @@ public:
     FormatOutput(const FormatOutput&) = delete;
     FormatOutput& operator=(const FormatOutput&) = delete;
 
-    void put(const char* bytes, size_t length);
+    void put(const char* bytes, size_t length)
+    {
+        if (length <= m_buffer.size() - m_used) {
+            std::memcpy(m_buffer.data() + m_used, bytes, length);
+            m_used += length;
+        } else {
+            putLong(bytes, length);
+        }
+    }
     void put(const xmlChar* text);
     void put(char c)
     {
@@ -57,6 +66,7 @@ public:
     bool failed() const { return m_failed; }
 
 private:
+    void putLong(const char* bytes, size_t length);
     void flush();
 
     const FormatDump::Writer& m_write;
