@@ -130,6 +130,9 @@ void QVFormatter::stream_start_element_ns(void* userData, const xmlChar* localNa
         return;
     self->m_stream->startElement(localName, prefix, namespaceCount, namespaces, attributeCount, defaultedCount,
                                  attributes);
+    // More elements than the scan counted: no use reading on.
+    if (self->m_stream->failed())
+        self->stopStreaming();
 }
 
 void QVFormatter::stream_end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,
