@@ -20,7 +20,6 @@
 #include <libxml/parserInternals.h>
 
 #include <cstring>
-#include <utility>
 
 using platform::libxml::CallbackTable;
 using platform::libxml::ParserContext;
@@ -88,9 +87,8 @@ bool QVFormatter::format(const QString& text)
     m_parseCompleted = false;
     if (!QVParseErrors::checkDeclaredEncoding(m_parseError, text, "xml"))
         return false;
-    // The parser reads the text's UTF-8 with the references protected in it: one copy.
-    QByteArray utf8 = text.toUtf8();
-    const QVFormatterReferenceGuard guard(text, utf8);
+    // The references are protected in what the parser reads of the text (its UTF-8).
+    const QVFormatterReferenceGuard guard(text);
     m_protectedReference = guard.protectedCount() > 0 ? QString(QChar(guard.sentinel())).toUtf8() : QByteArray();
     QVFormatterInternalSubset subset(text);
     subset.protectReferences(guard);
@@ -98,33 +96,26 @@ bool QVFormatter::format(const QString& text)
     xmlKeepBlanksDefault(1);
     const qsizetype expectedLength = text.size() + text.size() / 4;
     // Written while parsing unless libxml2 would see references (no sentinel was free).
-    bool tried = false;
     bool streamed = false;
     if (m_streams && platform::libxml::FormatDump::isIndentUnit(m_indent)
         && (guard.isActive() || !text.contains(u'&'))) {
-        platform::libxml::FormatLayoutScan scan(utf8);
-        if (scan.usable()) {
-            // The parse gets the only copy of the UTF-8 (a shared one would be copied again).
-            tried = true;
-            streamed = streamXMLData(text, std::exchange(utf8, QByteArray()), scan.elements(), expectedLength);
-        }
+        platform::libxml::FormatLayoutScan scan(text);
+        if (scan.usable())
+            streamed = streamXMLData(text, guard, scan.elements(), expectedLength);
     }
     m_wroteWhileParsing = streamed;
     if (!streamed) {
         setParseError(platform::Error());
         m_parseCompleted = false;
         m_formattedXMLString = QString();
-        if (tried) {
-            // The parse that gave up took the bytes: the same ones again.
-            utf8 = text.toUtf8();
-            const QVFormatterReferenceGuard again(text, utf8);
-        }
+        // The tree's parse reads the whole UTF-8, protected in place (the same sentinel).
+        QByteArray utf8 = text.toUtf8();
+        const QVFormatterReferenceGuard inPlace(text, utf8);
         parseXMLDataCallbacks(text, std::move(utf8), callbackTable());
         // The tree is dumped: it is freed on the closing worker (a twentieth of a format, and
         // the allocator's work after it), not before the text is answered.
         QVDocumentCloser::closeTree(std::move(m_tree));
     }
-    utf8 = QByteArray();
     // libxml2 reads every line end as "\n"; a text written with "\r\n" throughout keeps them.
     if (!m_formattedXMLString.isNull() && endsLinesWithCRLF(text))
         m_formattedXMLString.replace(u'\n', QStringLiteral("\r\n"));

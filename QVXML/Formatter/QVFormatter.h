@@ -115,10 +115,11 @@ private:
                                                  const QByteArray& indent);
     xmlParserCtxtPtr context() const;
     static int parseOptions();
-    // Parses `text` (as `utf8`) and writes its formatted text while parsing, by `layout` (a
-    // FormatLayoutScan of `utf8`). False when the text has to go through the tree instead.
-    bool streamXMLData(const QString& text, QByteArray utf8, std::vector<uint8_t> layout,
-                       qsizetype expectedLength);
+    // Parses `text` (its UTF-8 made piece by piece, references protected by `guard`) and
+    // writes its formatted text while parsing, by `layout` (a FormatLayoutScan of the text).
+    // False when the text has to go through the tree instead.
+    bool streamXMLData(const QString& text, const class QVFormatterReferenceGuard& guard,
+                       std::vector<uint8_t> layout, qsizetype expectedLength);
     // The callback table of a parse written while it runs.
     static const platform::libxml::CallbackTable& streamCallbackTable();
     static void stream_start_document(void* userData);

@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <bitset>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -123,26 +122,37 @@ qsizetype referenceLength(const QString& text, qsizetype i)
 
 }  // namespace
 
-QVFormatterReferenceGuard::QVFormatterReferenceGuard(const QString& text, QByteArray& utf8)
+void QVFormatterReferenceGuard::find(const QString& text, std::vector<bool>* protects)
 {
     if (!text.contains(u'&'))
         return;
     m_sentinel = unusedSentinel(text);
     if (!m_sentinel)
         return;
-    // Whether each "&" opens a well-formed reference, in order: the k-th "&" of the text is
-    // the k-th "&" byte of its UTF-8 (no other byte of UTF-8 is 0x26). A reference holds no
-    // "&", so skipping past it skips none.
-    std::vector<bool> protects;
+    // A reference holds no "&", so skipping past it skips none.
     const qsizetype size = text.size();
     for (qsizetype i = text.indexOf(u'&'); i >= 0 && i < size; i = text.indexOf(u'&', i + 1)) {
         const qsizetype length = referenceLength(text, i);
-        protects.push_back(length > 0);
+        if (protects)
+            protects->push_back(length > 0);
         if (length == 0)
             continue;
         ++m_protectedCount;
         i += length - 1;
     }
+}
+
+QVFormatterReferenceGuard::QVFormatterReferenceGuard(const QString& text)
+{
+    find(text, nullptr);
+}
+
+QVFormatterReferenceGuard::QVFormatterReferenceGuard(const QString& text, QByteArray& utf8)
+{
+    // Whether each "&" opens a well-formed reference, in order: the k-th "&" of the text is
+    // the k-th "&" byte of its UTF-8 (no other byte of UTF-8 is 0x26).
+    std::vector<bool> protects;
+    find(text, &protects);
     if (m_protectedCount == 0)
         return;
     const QByteArray sentinel = QString(QChar(m_sentinel)).toUtf8();

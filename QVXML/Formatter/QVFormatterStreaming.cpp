@@ -4,6 +4,7 @@
 #include "QVXML/Formatter/QVFormatter.h"
 
 #include "QVXML/Formatter/QVFormatterDumpText.h"
+#include "QVXML/Formatter/QVFormatterReferenceGuard.h"
 #include "platform/libxml/FormatStreamWriter.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/SourceLines.h"
@@ -18,6 +19,9 @@ using platform::libxml::FormatStreamWriter;
 using platform::libxml::ParserContext;
 
 namespace {
+
+// UTF-16 units of the text converted for the parser at a time.
+constexpr qsizetype PieceLength = qsizetype(128) << 10;
 
 // Whether the internal subset declares what the tree builder acts on: an ID attribute (it
 // registers the values and reports duplicates) or a default for xml:space (the layout reads
@@ -41,15 +45,13 @@ bool declaresWhatTheTreeActsOn(xmlDtdPtr subset)
 
 }  // namespace
 
-bool QVFormatter::streamXMLData(const QString& text, QByteArray utf8, std::vector<uint8_t> layout,
-                                qsizetype expectedLength)
+bool QVFormatter::streamXMLData(const QString& text, const QVFormatterReferenceGuard& guard,
+                                std::vector<uint8_t> layout, qsizetype expectedLength)
 {
     std::unique_ptr<ParserContext> parser = ParserContext::createPushParser(streamCallbackTable(), this);
     if (!parser)
         return false;
     parser->setReportsPositions(false);
-    // libxml2's input buffer grows to a few of the pieces it is fed: 10 MB or more of 4 MB ones.
-    parser->setChunkSize(qint64(256) << 10);
     QVFormatterDumpText output(expectedLength);
     const FormatDump::Writer write = [&output](const char* data, int length) { return output.append(data, length); };
     m_stream = std::make_unique<FormatStreamWriter>(write, m_checkForMarkup, m_indent, std::move(layout));
@@ -59,7 +61,25 @@ bool QVFormatter::streamXMLData(const QString& text, QByteArray utf8, std::vecto
     m_lines = std::make_unique<platform::libxml::SourceLines>(text);
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parseUTF8(text, std::move(utf8), parseOptions());
+    // The UTF-8 is made a piece at a time, each ending after a ">" (no reference, and no
+    // character, is cut), so that the text is never held twice.
+    qsizetype at = 0;
+    parser->parseUTF8Pieces(
+        text,
+        [&]() {
+            if (at >= text.size())
+                return QByteArray();
+            qsizetype end = std::min(text.size(), at + PieceLength);
+            if (end < text.size()) {
+                const qsizetype close = text.lastIndexOf(u'>', end - 1);
+                const qsizetype further = close >= at ? close : text.indexOf(u'>', end);
+                end = further < 0 ? text.size() : further + 1;
+            }
+            const QStringView piece = QStringView(text).mid(at, end - at);
+            at = end;
+            return guard.protectedCount() > 0 ? guard.protectedPart(piece).toUtf8() : piece.toUtf8();
+        },
+        parseOptions());
     m_context = nullptr;
     const std::exception_ptr exception = parser->exception();
     const platform::libxml::OwnedTree document(parser->takeDocument());

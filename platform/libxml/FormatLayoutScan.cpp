@@ -1,99 +1,121 @@
 #include "platform/libxml/FormatLayoutScan.h"
 
-#include <cstring>
 #include <string_view>
 
 namespace platform::libxml {
 
 namespace {
 
-bool isSpace(char c)
+template <typename Unit>
+bool isSpace(Unit c)
 {
     return c == ' ' || c == '\t' || c == '\n' || c == '\r';
 }
 
-bool isBlank(const char* from, const char* to)
-{
-    for (; from < to; ++from) {
-        if (!isSpace(*from))
-            return false;
+// The scan over code units of either width (UTF-8 bytes or UTF-16 units: the markup it reads
+// is ASCII either way).
+template <typename Unit>
+class Scanner {
+public:
+    using View = std::basic_string_view<Unit>;
+
+    Scanner(View text, std::vector<uint8_t>& elements) : m_text(text), m_elements(elements) {}
+
+    bool run();
+
+private:
+    static constexpr View literal(const char16_t* s, const char* narrow)
+    {
+        if constexpr (sizeof(Unit) == 1)
+            return View(narrow);
+        else
+            return View(s);
     }
-    return true;
-}
+    bool startsWith(size_t at, View what) const { return m_text.substr(at, what.size()) == what; }
+    // The offset after the next `what` from `from`, or npos.
+    size_t after(View what, size_t from) const
+    {
+        const size_t at = m_text.find(what, from);
+        return at == View::npos ? View::npos : at + what.size();
+    }
+    size_t skipDoctype(size_t at) const;
+    size_t readStartTag(size_t at);
 
-}  // namespace
+    View m_text;
+    std::vector<uint8_t>& m_elements;
+    std::vector<uint32_t> m_open;  // indices of the open elements
+};
 
-FormatLayoutScan::FormatLayoutScan(const QByteArray& utf8) : m_data(utf8.constData()), m_size(utf8.size())
+template <typename Unit>
+bool Scanner<Unit>::run()
 {
-    m_elements.reserve(size_t(m_size / 64));
-    qsizetype at = 0;
-    while (m_usable && at < m_size) {
-        const void* found = std::memchr(m_data + at, '<', size_t(m_size - at));
-        const qsizetype open = found ? static_cast<const char*>(found) - m_data : m_size;
-        if (!m_open.empty() && !isBlank(m_data + at, m_data + open))
-            m_elements[m_open.back()] |= HoldsText;
-        if (open + 1 >= m_size)
+    const View commentOpen = literal(u"<!--", "<!--");
+    const View cdataOpen = literal(u"<![CDATA[", "<![CDATA[");
+    const View doctypeOpen = literal(u"<!DOCTYPE", "<!DOCTYPE");
+    const size_t size = m_text.size();
+    size_t at = 0;
+    while (at < size) {
+        size_t open = m_text.find(Unit('<'), at);
+        if (open == View::npos)
+            open = size;
+        if (!m_open.empty()) {
+            for (size_t i = at; i < open; ++i) {
+                if (!isSpace(m_text[i])) {
+                    m_elements[m_open.back()] |= FormatLayoutScan::HoldsText;
+                    break;
+                }
+            }
+        }
+        if (open + 1 >= size)
             break;
-        const std::string_view rest(m_data + open, size_t(m_size - open));
-        const uint8_t parentFlag = rest.starts_with("<![CDATA[") ? HoldsText : HoldsMarkup;
-        qsizetype next = -1;
-        if (rest[1] == '/') {
-            next = find(">", open + 2);
+        const Unit second = m_text[open + 1];
+        uint8_t parentFlag = FormatLayoutScan::HoldsMarkup;
+        size_t next = View::npos;
+        if (second == '/') {
             if (m_open.empty())
-                next = -1;
-            else
-                m_open.pop_back();
-        } else if (rest[1] == '?') {
-            next = find("?>", open + 2);
-        } else if (rest.starts_with("<!--")) {
-            next = find("-->", open + 4);
-        } else if (rest.starts_with("<![CDATA[")) {
-            next = find("]]>", open + 9);
-        } else if (rest.starts_with("<!DOCTYPE")) {
-            next = m_open.empty() ? skipDoctype(open + 9) : -1;
-        } else if (rest[1] != '!') {
+                return false;
+            m_open.pop_back();
+            parentFlag = 0;
+            next = after(literal(u">", ">"), open + 2);
+        } else if (second == '?') {
+            next = after(literal(u"?>", "?>"), open + 2);
+        } else if (startsWith(open, commentOpen)) {
+            next = after(literal(u"-->", "-->"), open + 4);
+        } else if (startsWith(open, cdataOpen)) {
+            parentFlag = FormatLayoutScan::HoldsText;
+            next = after(literal(u"]]>", "]]>"), open + 9);
+        } else if (startsWith(open, doctypeOpen)) {
             if (!m_open.empty())
-                m_elements[m_open.back()] |= HoldsMarkup;
+                return false;
+            next = skipDoctype(open + 9);
+        } else if (second != '!') {
+            parentFlag = 0;  // marked by readStartTag, before the element opens
             next = readStartTag(open + 1);
-            at = next;
-            if (next < 0)
-                m_usable = false;
-            continue;
         }
-        if (next < 0) {
-            m_usable = false;
-            break;
-        }
-        if (rest[1] != '/' && !m_open.empty())
+        if (next == View::npos)
+            return false;
+        if (parentFlag && !m_open.empty())
             m_elements[m_open.back()] |= parentFlag;
         at = next;
     }
-    if (!m_open.empty())
-        m_usable = false;
-}
-
-qsizetype FormatLayoutScan::find(const char* what, qsizetype from) const
-{
-    const std::string_view text(m_data, size_t(m_size));
-    const size_t at = text.find(what, size_t(from));
-    return at == std::string_view::npos ? -1 : qsizetype(at + std::strlen(what));
+    return m_open.empty();
 }
 
 // The declaration ends at the first ">" outside quoted strings and outside its internal
 // subset; in the subset, comments and processing instructions may hold anything.
-qsizetype FormatLayoutScan::skipDoctype(qsizetype at) const
+template <typename Unit>
+size_t Scanner<Unit>::skipDoctype(size_t at) const
 {
     bool inSubset = false;
-    while (at < m_size) {
-        const char c = m_data[at];
-        const std::string_view rest(m_data + at, size_t(m_size - at));
-        if (inSubset && rest.starts_with("<!--")) {
-            at = find("-->", at + 4);
-        } else if (inSubset && rest.starts_with("<?")) {
-            at = find("?>", at + 2);
+    while (at < m_text.size()) {
+        const Unit c = m_text[at];
+        if (inSubset && startsWith(at, literal(u"<!--", "<!--"))) {
+            at = after(literal(u"-->", "-->"), at + 4);
+        } else if (inSubset && startsWith(at, literal(u"<?", "<?"))) {
+            at = after(literal(u"?>", "?>"), at + 2);
         } else if (c == '"' || c == '\'') {
-            const void* close = std::memchr(m_data + at + 1, c, size_t(m_size - at - 1));
-            at = close ? static_cast<const char*>(close) - m_data + 1 : -1;
+            const size_t close = m_text.find(c, at + 1);
+            at = close == View::npos ? View::npos : close + 1;
         } else if (c == '[' && !inSubset) {
             inSubset = true;
             ++at;
@@ -105,60 +127,79 @@ qsizetype FormatLayoutScan::skipDoctype(qsizetype at) const
         } else {
             ++at;
         }
-        if (at < 0)
-            return -1;
+        if (at == View::npos)
+            return View::npos;
     }
-    return -1;
+    return View::npos;
 }
 
-// `at`: after the "<". Records the element with its xml:space and opens it unless the tag
-// closes itself.
-qsizetype FormatLayoutScan::readStartTag(qsizetype at)
+// `at`: after the "<". Records the element with its xml:space, marks its parent as holding
+// markup and opens it unless the tag closes itself.
+template <typename Unit>
+size_t Scanner<Unit>::readStartTag(size_t at)
 {
+    if (!m_open.empty())
+        m_elements[m_open.back()] |= FormatLayoutScan::HoldsMarkup;
     const auto index = uint32_t(m_elements.size());
     m_elements.push_back(0);
-    while (at < m_size && !isSpace(m_data[at]) && m_data[at] != '>' && m_data[at] != '/')
+    const size_t size = m_text.size();
+    auto endsName = [](Unit c) { return isSpace(c) || c == '=' || c == '>' || c == '/'; };
+    while (at < size && !endsName(m_text[at]))
         ++at;
     for (;;) {
-        while (at < m_size && isSpace(m_data[at]))
+        while (at < size && isSpace(m_text[at]))
             ++at;
-        if (at >= m_size)
-            return -1;
-        if (m_data[at] == '>') {
+        if (at >= size)
+            return View::npos;
+        if (m_text[at] == '>') {
             m_open.push_back(index);
             return at + 1;
         }
-        if (m_data[at] == '/')
-            return at + 1 < m_size && m_data[at + 1] == '>' ? at + 2 : -1;
-        const qsizetype name = at;
-        while (at < m_size && !isSpace(m_data[at]) && m_data[at] != '=' && m_data[at] != '>' && m_data[at] != '/')
+        if (m_text[at] == '/')
+            return at + 1 < size && m_text[at + 1] == '>' ? at + 2 : View::npos;
+        const size_t name = at;
+        while (at < size && !endsName(m_text[at]))
             ++at;
-        const std::string_view attribute(m_data + name, size_t(at - name));
-        while (at < m_size && isSpace(m_data[at]))
+        const View attribute = m_text.substr(name, at - name);
+        while (at < size && isSpace(m_text[at]))
             ++at;
-        if (at >= m_size || m_data[at] != '=')
-            return -1;
+        if (at >= size || m_text[at] != '=')
+            return View::npos;
         ++at;
-        while (at < m_size && isSpace(m_data[at]))
+        while (at < size && isSpace(m_text[at]))
             ++at;
-        if (at >= m_size || (m_data[at] != '"' && m_data[at] != '\''))
-            return -1;
-        const void* close = std::memchr(m_data + at + 1, m_data[at], size_t(m_size - at - 1));
-        if (!close)
-            return -1;
-        const qsizetype end = static_cast<const char*>(close) - m_data;
-        const std::string_view value(m_data + at + 1, size_t(end - at - 1));
-        at = end + 1;
-        if (attribute == "xml:id")
-            return -1;
+        if (at >= size || (m_text[at] != '"' && m_text[at] != '\''))
+            return View::npos;
+        const size_t close = m_text.find(m_text[at], at + 1);
+        if (close == View::npos)
+            return View::npos;
+        const View value = m_text.substr(at + 1, close - at - 1);
+        at = close + 1;
+        if (attribute == literal(u"xml:id", "xml:id"))
+            return View::npos;
         // The first xml:space decides, as it does for the tree (FormatRules::preserves).
-        if (attribute == "xml:space" && !(m_elements[index] & (Preserves | Defaults))) {
-            if (value == "preserve")
-                m_elements[index] |= Preserves;
-            else if (value == "default")
-                m_elements[index] |= Defaults;
+        if (attribute == literal(u"xml:space", "xml:space")
+            && !(m_elements[index] & (FormatLayoutScan::Preserves | FormatLayoutScan::Defaults))) {
+            if (value == literal(u"preserve", "preserve"))
+                m_elements[index] |= FormatLayoutScan::Preserves;
+            else if (value == literal(u"default", "default"))
+                m_elements[index] |= FormatLayoutScan::Defaults;
         }
     }
+}
+
+}  // namespace
+
+FormatLayoutScan::FormatLayoutScan(QByteArrayView utf8)
+{
+    m_elements.reserve(size_t(utf8.size() / 64));
+    m_usable = Scanner<char>({utf8.data(), size_t(utf8.size())}, m_elements).run();
+}
+
+FormatLayoutScan::FormatLayoutScan(QStringView text)
+{
+    m_elements.reserve(size_t(text.size() / 64));
+    m_usable = Scanner<char16_t>({text.utf16(), size_t(text.size())}, m_elements).run();
 }
 
 }  // namespace platform::libxml

@@ -1,5 +1,5 @@
 // What the layout rules (FormatRules) need to know of each element before its children are
-// written, read from a document's UTF-8 in one quick pass ahead of the parse: whether it holds
+// written, read from a document's UTF-8 or UTF-16 in one quick pass ahead of the parse: whether it holds
 // markup, whether it holds text (anything but white space in character data, or a CDATA
 // section), and its own xml:space. The elements are counted in the order of their start tags,
 // which is the order in which the parser reports them.
@@ -11,7 +11,8 @@
 // of its own.
 #pragma once
 
-#include <QByteArray>
+#include <QByteArrayView>
+#include <QStringView>
 
 #include <cstdint>
 #include <vector>
@@ -27,23 +28,16 @@ public:
         Defaults = 8,   // xml:space="default"
     };
 
-    explicit FormatLayoutScan(const QByteArray& utf8);
+    explicit FormatLayoutScan(QByteArrayView utf8);
+    explicit FormatLayoutScan(QStringView text);
 
     bool usable() const { return m_usable; }
     // One set of Flag bits per element, in document order.
     const std::vector<uint8_t>& elements() const { return m_elements; }
 
 private:
-    // Each returns the offset after the construct that starts at `at`, or -1.
-    qsizetype skipDoctype(qsizetype at) const;
-    qsizetype readStartTag(qsizetype at);
-    qsizetype find(const char* what, qsizetype from) const;
-
-    const char* m_data;
-    qsizetype m_size;
-    bool m_usable = true;
+    bool m_usable = false;
     std::vector<uint8_t> m_elements;
-    std::vector<uint32_t> m_open;  // indices of the open elements
 };
 
 }  // namespace platform::libxml

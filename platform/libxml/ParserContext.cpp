@@ -23,9 +23,9 @@ constexpr qint64 ChunkSize = qint64(4) << 20;
 
 // End of the chunk that starts at `from`: just past the last ">" of the next ChunkSize bytes
 // (an ASCII byte, so a chunk never ends inside a UTF-8 sequence), else at a character start.
-qint64 chunkEnd(const QByteArray& bytes, qint64 from, qint64 chunkSize)
+qint64 chunkEnd(const QByteArray& bytes, qint64 from)
 {
-    const qint64 limit = from + chunkSize;
+    const qint64 limit = from + ChunkSize;
     if (limit >= bytes.size())
         return bytes.size();
     const qint64 gt = bytes.lastIndexOf('>', limit - 1);
@@ -196,6 +196,31 @@ int ParserContext::parseUTF8(const QString& text, QByteArray utf8, int options)
     return parse(options);
 }
 
+int ParserContext::parseUTF8Pieces(const QString& text, const std::function<QByteArray()>& nextPiece, int options)
+{
+    if (m_kind != Kind::XMLDocument || hasPositions())
+        return -1;
+    setText(text, QByteArray());
+    xmlCtxtUseOptions(m_context, options | XML_PARSE_IGNORE_ENC);
+    m_expansions.reset(m_context);
+    int result = 0;
+    {
+        ParseScope scope(this, m_sax1, m_previousErrorHandler, m_previousErrorContext);
+        // One piece ahead, to know which is the last.
+        QByteArray piece = nextPiece();
+        for (;;) {
+            QByteArray following = piece.isEmpty() ? QByteArray() : nextPiece();
+            const int terminate = following.isEmpty() ? 1 : 0;
+            result = xmlParseChunk(m_context, piece.constData(), int(piece.size()), terminate);
+            piece = std::move(following);
+            if (piece.isEmpty() || m_stopped || m_context->instate == XML_PARSER_EOF)
+                break;
+        }
+    }
+    m_expansions.reset(m_context);
+    return result;
+}
+
 int ParserContext::parse(int options)
 {
     if (m_kind != Kind::XMLDocument && m_kind != Kind::HTMLDocument)
@@ -211,7 +236,7 @@ int ParserContext::parse(int options)
         const QByteArray& bytes = m_positions.utf8();
         qint64 from = 0;
         do {
-            const qint64 end = chunkEnd(bytes, from, m_chunkSize > 0 ? m_chunkSize : ChunkSize);
+            const qint64 end = chunkEnd(bytes, from);
             const int terminate = end == bytes.size() ? 1 : 0;
             const char* data = bytes.constData() + from;
             const int size = int(end - from);

@@ -66,6 +66,7 @@
 #include <libxml/parser.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -126,6 +127,10 @@ public:
     // with characters replaced): no second conversion or copy of a large text. Only for a
     // parse without positions (setReportsPositions(false)), as they would not index the text.
     int parseUTF8(const QString& text, QByteArray utf8, int options = 0);
+    // As parseUTF8, but fed the pieces `nextPiece` answers in turn (an empty one ends them), so
+    // that no whole copy of a large text is made: an XML document without positions only
+    // (answers -1 otherwise). The pieces are the text's UTF-8, each ending at a character.
+    int parseUTF8Pieces(const QString& text, const std::function<QByteArray()>& nextPiece, int options = 0);
     // Parses the text as an external subset through the callbacks (DTD). Answers the DTD,
     // which the caller frees (xmlFreeDtd), or null when the text is not well-formed.
     xmlDtdPtr parseDTD();
@@ -151,11 +156,6 @@ public:
     // reaches `reference` once, after its replacement text's events, as stock libxml2 reports
     // it (no begin or end expansion events).
     void setReportsPositions(bool reports) { m_reportsPositions = reports; }
-
-    // The size of the pieces the push parser is fed (0: the default of 4 MB). libxml2 keeps
-    // about two of them in its input buffer: a parse that keeps nothing else of the text (the
-    // formatter's) takes smaller ones. At most 10 MB (libxml2's input-lookup limit).
-    void setChunkSize(qint64 bytes) { m_chunkSize = bytes; }
 
     // Stops the parse, also while an entity's replacement text is being parsed.
     void stop();
@@ -229,7 +229,6 @@ private:
     qint64 m_cdataCREnd = -1;  // end of a CDATA piece that ended with "\r" (the next may start "\n")
 
     bool m_stopped = false;
-    qint64 m_chunkSize = 0;  // 0: ChunkSize
     std::exception_ptr m_exception;
     QString m_exceptionDescription;
     QString m_exceptionCallback;

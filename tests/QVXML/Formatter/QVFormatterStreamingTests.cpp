@@ -95,6 +95,22 @@ TEST(QVFormatterStreaming, SameAsThroughTheTree)
     }
 }
 
+// The parser reads a long text's UTF-8 a piece at a time, each cut after a ">": references and
+// characters beyond the BMP throughout, a text node far longer than a piece, and no ">" at
+// all in its last stretch.
+TEST(QVFormatterStreaming, LongTextReadInPiecesSameAsThroughTheTree)
+{
+    QString text = QStringLiteral("<r>\n");
+    for (int i = 0; i < 6000; ++i)
+        text += QStringLiteral("  <p n='%1'>a &amp; b &#x1F600; \U0001F600 &e;</p>\n").arg(i);
+    text += QStringLiteral("  <t>");
+    for (int i = 0; i < 40000; ++i)
+        text += QStringLiteral("x &lt; \u00e9 ");
+    text += QStringLiteral("</t>\n</r>\n<!--") + QString(200000, u'-').replace(QStringLiteral("--"), QStringLiteral("- "))
+        + QStringLiteral("-->");
+    EXPECT_TRUE(expectSameAsTree(text));
+}
+
 TEST(QVFormatterStreaming, RealFilesSameAsThroughTheTree)
 {
     int streamed = 0;
