@@ -130,6 +130,7 @@ public:
     // As parseUTF8, but fed the pieces `nextPiece` answers in turn (an empty one ends them), so
     // that no whole copy of a large text is made: an XML document without positions only
     // (answers -1 otherwise). The pieces are the text's UTF-8, each ending at a character.
+    // How far the parser has read is not kept (characterConsumed() answers 0).
     int parseUTF8Pieces(const QString& text, const std::function<QByteArray()>& nextPiece, int options = 0);
     // Parses the text as an external subset through the callbacks (DTD). Answers the DTD,
     // which the caller frees (xmlFreeDtd), or null when the text is not well-formed.
