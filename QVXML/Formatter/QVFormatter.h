@@ -118,15 +118,15 @@ private:
     // Parses `text` (its UTF-8 made piece by piece, references protected by `guard`) and
     // writes its formatted text while parsing, by `layout` (a FormatLayoutScan of the text).
     // False when the text has to go through the tree instead.
-    bool streamXMLData(const QString& text, const class QVFormatterReferenceGuard& guard,
-                       std::vector<uint8_t> layout, qsizetype expectedLength);
+    bool streamXMLData(const QString& text, const class QVFormatterReferenceGuard& guard, std::vector<uint8_t> layout,
+                       qsizetype expectedLength);
     // The callback table of a parse written while it runs.
     static const platform::libxml::CallbackTable& streamCallbackTable();
     static void stream_start_document(void* userData);
     static void stream_start_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,
-                                        const xmlChar* URI, qint64 tagLocation, qint64 tagLength,
-                                        int namespaceCount, const xmlChar** namespaces, int attributeCount,
-                                        int defaultedCount, const xmlChar** attributes);
+                                        const xmlChar* URI, qint64 tagLocation, qint64 tagLength, int namespaceCount,
+                                        const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                                        const xmlChar** attributes);
     static void stream_end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,
                                       const xmlChar* URI, qint64 tagLocation, qint64 tagLength);
     static void stream_characters(void* userData, const xmlChar* chars, int length);

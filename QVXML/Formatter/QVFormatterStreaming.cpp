@@ -155,8 +155,8 @@ void QVFormatter::stream_start_element_ns(void* userData, const xmlChar* localNa
         self->stopStreaming();
 }
 
-void QVFormatter::stream_end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,
-                                        const xmlChar*, qint64, qint64)
+void QVFormatter::stream_end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix, const xmlChar*,
+                                        qint64, qint64)
 {
     QVFormatter* self = formatter(userData);
     --self->m_depth;

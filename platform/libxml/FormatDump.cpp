@@ -267,10 +267,13 @@ void FormatDump::dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* siz
         return;
     }
     QByteArray bytes;
-    const bool written = writeFormatted(document, checkForMarkup, [&](const char* data, int length) {
-        bytes.append(data, length);
-        return true;
-    }, Encoding::Declared, DefaultIndentUnit);
+    const bool written = writeFormatted(
+        document, checkForMarkup,
+        [&](const char* data, int length) {
+            bytes.append(data, length);
+            return true;
+        },
+        Encoding::Declared, DefaultIndentUnit);
     if (!written || bytes.isEmpty())
         return;
     *buffer = static_cast<xmlChar*>(xmlMalloc(size_t(bytes.size()) + 1));
@@ -308,8 +311,8 @@ bool FormatDump::writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, c
     return writer.writeDocument(document);
 }
 
-bool FormatDump::writeLaidOutInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write,
-                                     Encoding encoding, const QByteArray& indentUnit)
+bool FormatDump::writeLaidOutInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write, Encoding encoding,
+                                     const QByteArray& indentUnit)
 {
     if (!document || !isIndentUnit(indentUnit))
         return false;

@@ -25,7 +25,7 @@ public:
         HoldsMarkup = 1,  // an element, comment or processing instruction
         HoldsText = 2,
         Preserves = 4,  // xml:space="preserve"
-        Defaults = 8,   // xml:space="default"
+        Defaults = 8,  // xml:space="default"
     };
 
     explicit FormatLayoutScan(QByteArrayView utf8);

@@ -25,30 +25,21 @@ int closeNoWriter(void*)
 const char* textEscape(xmlChar c)
 {
     switch (c) {
-    case '<':
-        return "&lt;";
-    case '>':
-        return "&gt;";
-    case '&':
-        return "&amp;";
-    case '\r':
-        return "&#13;";
-    default:
-        return nullptr;
+    case '<': return "&lt;";
+    case '>': return "&gt;";
+    case '&': return "&amp;";
+    case '\r': return "&#13;";
+    default: return nullptr;
     }
 }
 
 const char* attributeEscape(xmlChar c)
 {
     switch (c) {
-    case '\n':
-        return "&#10;";
-    case '\t':
-        return "&#9;";
-    case '"':
-        return "&quot;";
-    default:
-        return textEscape(c);
+    case '\n': return "&#10;";
+    case '\t': return "&#9;";
+    case '"': return "&quot;";
+    default: return textEscape(c);
     }
 }
 
@@ -56,8 +47,7 @@ const char* attributeEscape(xmlChar c)
 
 FormatOutput::FormatOutput(const FormatDump::Writer& write, const QByteArray& indentUnit)
     : m_write(write), m_unit(indentUnit), m_buffer(BufferSize)
-{
-}
+{}
 
 FormatOutput::~FormatOutput()
 {

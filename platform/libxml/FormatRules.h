@@ -24,8 +24,7 @@ public:
     }
     static bool isTextLike(const xmlNode* node)
     {
-        return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE
-            || node->type == XML_ENTITY_REF_NODE;
+        return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_ENTITY_REF_NODE;
     }
     // A text-like child that decides its element holds text: all but white-space text nodes.
     static bool isText(const xmlNode* node)

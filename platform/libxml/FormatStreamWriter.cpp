@@ -11,8 +11,7 @@ namespace platform::libxml {
 FormatStreamWriter::FormatStreamWriter(const FormatDump::Writer& write, bool checkForMarkup,
                                        const QByteArray& indentUnit, std::vector<uint8_t> layout)
     : m_output(write, indentUnit), m_checkForMarkup(checkForMarkup), m_layout(std::move(layout))
-{
-}
+{}
 
 void FormatStreamWriter::startElement(const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
                                       const xmlChar** namespaces, int attributeCount, int defaultedCount,
@@ -29,8 +28,8 @@ void FormatStreamWriter::startElement(const xmlChar* localName, const xmlChar* p
     if (m_open.empty() || m_open.back().mode != Mode::Verbatim) {
         preserve = (flags & FormatLayoutScan::Preserves) != 0
             || (!(flags & FormatLayoutScan::Defaults) && !m_open.empty() && m_open.back().preserve);
-        if (FormatRules::reindents(preserve, flags & FormatLayoutScan::HoldsMarkup,
-                                   flags & FormatLayoutScan::HoldsText, m_checkForMarkup))
+        if (FormatRules::reindents(preserve, flags & FormatLayoutScan::HoldsMarkup, flags & FormatLayoutScan::HoldsText,
+                                   m_checkForMarkup))
             mode = Mode::Reindent;
         else if (preserve)
             mode = Mode::Preserve;
@@ -198,12 +197,8 @@ void FormatStreamWriter::writePiece(const RunPiece& piece, size_t from, size_t t
 {
     const auto* bytes = reinterpret_cast<const xmlChar*>(m_run.data()) + from;
     switch (piece.kind) {
-    case Piece::Text:
-        m_output.putText(bytes, to - from);
-        return;
-    case Piece::CDATA:
-        m_output.putCDATA(bytes, to - from);
-        return;
+    case Piece::Text: m_output.putText(bytes, to - from); return;
+    case Piece::CDATA: m_output.putCDATA(bytes, to - from); return;
     case Piece::Reference:
         m_output.put('&');
         m_output.put(reinterpret_cast<const char*>(bytes), to - from);

@@ -29,9 +29,8 @@ public:
     FormatStreamWriter(const FormatDump::Writer& write, bool checkForMarkup, const QByteArray& indentUnit,
                        std::vector<uint8_t> layout);
 
-    void startElement(const xmlChar* localName, const xmlChar* prefix, int namespaceCount,
-                      const xmlChar** namespaces, int attributeCount, int defaultedCount,
-                      const xmlChar** attributes);
+    void startElement(const xmlChar* localName, const xmlChar* prefix, int namespaceCount, const xmlChar** namespaces,
+                      int attributeCount, int defaultedCount, const xmlChar** attributes);
     void endElement(const xmlChar* localName, const xmlChar* prefix);
     void characters(const xmlChar* text, int length);
     void cdata(const xmlChar* text, int length);

@@ -12,8 +12,7 @@ namespace platform::libxml {
 
 FormatWriter::FormatWriter(const FormatDump::Writer& write, bool checkForMarkup, const QByteArray& indentUnit)
     : m_output(write, indentUnit), m_checkForMarkup(checkForMarkup)
-{
-}
+{}
 
 bool FormatWriter::writeDocument(xmlDocPtr document)
 {
@@ -138,9 +137,7 @@ void FormatWriter::writeVerbatim(xmlNodePtr node)
 void FormatWriter::writeNode(xmlNodePtr node)
 {
     switch (node->type) {
-    case XML_ELEMENT_NODE:
-        writeVerbatim(node);
-        return;
+    case XML_ELEMENT_NODE: writeVerbatim(node); return;
     case XML_TEXT_NODE:
         if (!node->content)
             return;
@@ -150,23 +147,16 @@ void FormatWriter::writeNode(xmlNodePtr node)
             m_output.putText(node->content, std::strlen(reinterpret_cast<const char*>(node->content)));
         return;
     case XML_CDATA_SECTION_NODE:
-        m_output.putCDATA(node->content,
-                          node->content ? std::strlen(reinterpret_cast<const char*>(node->content)) : 0);
+        m_output.putCDATA(node->content, node->content ? std::strlen(reinterpret_cast<const char*>(node->content)) : 0);
         return;
     case XML_ENTITY_REF_NODE:
         m_output.put('&');
         m_output.put(node->name);
         m_output.put(';');
         return;
-    case XML_COMMENT_NODE:
-        m_output.putComment(node->content);
-        return;
-    case XML_PI_NODE:
-        m_output.putProcessingInstruction(node->name, node->content);
-        return;
-    default:
-        m_output.putByLibxml2(node);
-        return;
+    case XML_COMMENT_NODE: m_output.putComment(node->content); return;
+    case XML_PI_NODE: m_output.putProcessingInstruction(node->name, node->content); return;
+    default: m_output.putByLibxml2(node); return;
     }
 }
 

@@ -67,12 +67,11 @@ const Case cases[] = {
     {"escapes in text, references kept, characters beyond ASCII",
      "<r>\n  <a>x &lt;&gt;&amp; &#13; y &e; \xc3\xa9 \xf0\x9f\x98\x80</a>\n</r>", true},
     {"CDATA: adjacent sections are one, \"]]>\" split, an empty one",
-     "<r>\n <b> <![CDATA[one]]]]><![CDATA[>two]]> <![CDATA[]]> </b>\n <c><![CDATA[a]]><![CDATA[b]]></c></r>",
-     true},
+     "<r>\n <b> <![CDATA[one]]]]><![CDATA[>two]]> <![CDATA[]]> </b>\n <c><![CDATA[a]]><![CDATA[b]]></c></r>", true},
     {"mixed content: text before, after and only between elements",
      "<r><m> text <i> <j/> </i> tail </m><n><i>x</i> after</n><o><i/>  <j/></o><p>  <i/></p></r>", true},
     {"blank, empty and text-only elements", "<r><e>   </e><f/><g></g><h> x </h>\n\n</r>", true},
-    {"xml:space preserve and default", 
+    {"xml:space preserve and default",
      "<r><w xml:space='preserve'> <x>  <y/> </x><z xml:space='default'> <k/> </z></w><v xml:space='other'> <k/> </v></r>",
      true},
     {"line ends written as CRLF throughout", "<r>\r\n  <a>x</a>\r\n  <b/>\r\n</r>\r\n", true},
@@ -81,8 +80,8 @@ const Case cases[] = {
     {"an error: through the tree", "<r><a></b></r>", false},
     {"text after the root: through the tree", "<r/>x", false},
     {"an xml:id attribute: through the tree", "<r><a xml:id='i'/><b xml:id='i'/></r>", false},
-    {"ID attributes declared: through the tree", "<!DOCTYPE r [<!ATTLIST a id ID #IMPLIED>]><r><a id='i'/><a id='i'/></r>",
-     false},
+    {"ID attributes declared: through the tree",
+     "<!DOCTYPE r [<!ATTLIST a id ID #IMPLIED>]><r><a id='i'/><a id='i'/></r>", false},
     {"xml:space declared: through the tree",
      "<!DOCTYPE r [<!ATTLIST p xml:space (default|preserve) 'preserve'>]><r><p> <a/> </p></r>", false},
 };
@@ -106,8 +105,8 @@ TEST(QVFormatterStreaming, LongTextReadInPiecesSameAsThroughTheTree)
     text += QStringLiteral("  <t>");
     for (int i = 0; i < 40000; ++i)
         text += QStringLiteral("x &lt; \u00e9 ");
-    text += QStringLiteral("</t>\n</r>\n<!--") + QString(200000, u'-').replace(QStringLiteral("--"), QStringLiteral("- "))
-        + QStringLiteral("-->");
+    text += QStringLiteral("</t>\n</r>\n<!--")
+        + QString(200000, u'-').replace(QStringLiteral("--"), QStringLiteral("- ")) + QStringLiteral("-->");
     EXPECT_TRUE(expectSameAsTree(text));
 }
 

@@ -190,8 +190,7 @@ TEST(QVFormatter, ReferencesAmongOtherCharactersStayAsWritten)
          QStringLiteral("<v>&lt;</v>")},
         // Far into the text, after ASCII and characters above the private-use area.
         {QStringLiteral("<r><a>") + QString(5000, u'x') + QString(5000, QChar(0xFFFD)) + QStringLiteral("</a><b>")
-             + privateUse
-             + QStringLiteral("&amp;</b></r>"),
+             + privateUse + QStringLiteral("&amp;</b></r>"),
          QStringLiteral("<b>") + privateUse + QStringLiteral("&amp;</b>")},
     };
     for (const auto& c : cases) {

@@ -322,9 +322,9 @@ namespace {
 // not kept); with positions it is refused.
 TEST(ParserContext, PiecesOfUTF8GiveTheEventsOfTheWhole)
 {
-    const QString text = QStringLiteral(
-        "<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE r [<!ENTITY e 'v'>]>\n"
-        "<r a='\u00e9'><!-- c --><x>\U0001F600 &e; <![CDATA[<y>]]></x><z/><?p d?></r>\n<!-- e --><bad");
+    const QString text =
+        QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE r [<!ENTITY e 'v'>]>\n"
+                       "<r a='\u00e9'><!-- c --><x>\U0001F600 &e; <![CDATA[<y>]]></x><z/><?p d?></r>\n<!-- e --><bad");
     auto parse = [&](bool pieces, int* result) {
         EventRecorder recorder;
         recorder.owned = ParserContext::createPushParser(EventRecorder::table(), &recorder);
