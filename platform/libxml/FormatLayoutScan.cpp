@@ -1,5 +1,7 @@
 #include "platform/libxml/FormatLayoutScan.h"
 
+#include <QStringView>
+
 #include <string_view>
 
 namespace platform::libxml {
@@ -32,6 +34,18 @@ private:
             return View(s);
     }
     bool startsWith(size_t at, View what) const { return m_text.substr(at, what.size()) == what; }
+    // The next `c` from `from`, or npos: by Qt's vectorised search in UTF-16 (the standard
+    // library's is a plain loop there), by memchr in UTF-8.
+    size_t findUnit(Unit c, size_t from) const
+    {
+        if constexpr (sizeof(Unit) == 1) {
+            return m_text.find(c, from);
+        } else {
+            const qsizetype at =
+                QStringView(m_text.data(), qsizetype(m_text.size())).indexOf(QChar(c), qsizetype(from));
+            return at < 0 ? View::npos : size_t(at);
+        }
+    }
     // The offset after the next `what` from `from`, or npos.
     size_t after(View what, size_t from) const
     {
@@ -55,7 +69,7 @@ bool Scanner<Unit>::run()
     const size_t size = m_text.size();
     size_t at = 0;
     while (at < size) {
-        size_t open = m_text.find(Unit('<'), at);
+        size_t open = findUnit(Unit('<'), at);
         if (open == View::npos)
             open = size;
         if (!m_open.empty()) {
@@ -114,7 +128,7 @@ size_t Scanner<Unit>::skipDoctype(size_t at) const
         } else if (inSubset && startsWith(at, literal(u"<?", "<?"))) {
             at = after(literal(u"?>", "?>"), at + 2);
         } else if (c == '"' || c == '\'') {
-            const size_t close = m_text.find(c, at + 1);
+            const size_t close = findUnit(c, at + 1);
             at = close == View::npos ? View::npos : close + 1;
         } else if (c == '[' && !inSubset) {
             inSubset = true;
@@ -170,7 +184,7 @@ size_t Scanner<Unit>::readStartTag(size_t at)
             ++at;
         if (at >= size || (m_text[at] != '"' && m_text[at] != '\''))
             return View::npos;
-        const size_t close = m_text.find(m_text[at], at + 1);
+        const size_t close = findUnit(m_text[at], at + 1);
         if (close == View::npos)
             return View::npos;
         const View value = m_text.substr(at + 1, close - at - 1);

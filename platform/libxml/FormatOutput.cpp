@@ -105,6 +105,9 @@ void FormatOutput::putAttributeText(const xmlChar* text, size_t length)
     const xmlChar* run = text;
     const xmlChar* const end = text + length;
     for (const xmlChar* c = text; c < end; ++c) {
+        // Every byte to escape is below '?'.
+        if (*c > '>')
+            continue;
         if (const char* escape = attributeEscape(*c)) {
             put(reinterpret_cast<const char*>(run), size_t(c - run));
             put(escape, std::strlen(escape));
