@@ -6,7 +6,8 @@
 // Generated documents of each size in --sizes megabytes (default 10 and 50), the real files
 // this machine has (see ColdRuns.h), then every file given. Our run opens the file as the
 // editor does (bytes read, decoded into the document's text) and formats that text into
-// the window's new text; the process ends there. Goals: at most 1.0 times xmllint's time, peak memory at most 12
+// the window's new text; the process ends there. The child's peak memory at its start, after
+// decoding and after formatting shows what each step adds. Goals: at most 1.0 times xmllint's time, peak memory at most 12
 // times the file. The child's split (start-up, reading, decoding, formatting) follows.
 #include "BenchSupport.h"
 #include "ColdRuns.h"
@@ -29,6 +30,7 @@ int child(int argc, char** argv, const QString& path)
     ColdChild::split("exec-to-main", ColdChild::secondsSinceFork());
     QCoreApplication application(argc, argv);
     ColdChild::split("start-up", ColdChild::secondsSinceFork());
+    ColdChild::value("peak-MB-at-start", double(peakResidentBytes()) / 1048576.0);
     double start = now();
     QFile file(path);
     if (!file.open(QIODevice::ReadOnly))
@@ -40,14 +42,19 @@ int child(int argc, char** argv, const QString& path)
     const QString text = QVSEncodingUtils::stringFromDataEncodingError(bytes, nullptr, &error);
     bytes = QByteArray();
     ColdChild::split("decode", now() - start);
+    ColdChild::value("peak-MB-after-decode", double(peakResidentBytes()) / 1048576.0);
     if (text.isNull())
         return 1;
     start = now();
-    platform::Error formatError;
-    const QString formatted = QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(text, true, &formatError);
+    // As QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError, telling the route.
+    QVFormatter formatter(true);
+    formatter.format(text);
+    const QString formatted = formatter.parseCompleted() ? formatter.formattedXMLString() : QString();
     ColdChild::split("format", now() - start);
+    ColdChild::value("written-while-parsing", formatter.wroteWhileParsing() ? 1 : 0);
     ColdChild::split("to-result", ColdChild::secondsSinceFork());
     ColdChild::value("formatted-units", double(formatted.size()));
+    ColdChild::value("peak-MB-after-format", double(peakResidentBytes()) / 1048576.0);
     ColdChild::finish(formatted.isEmpty() ? 1 : 0);
 }
 

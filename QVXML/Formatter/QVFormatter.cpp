@@ -7,6 +7,8 @@
 #include "QVXML/Parser/QVParseErrors.h"
 #include "platform/Format.h"
 #include "platform/libxml/FormatDump.h"
+#include "platform/libxml/FormatLayoutScan.h"
+#include "platform/libxml/FormatStreamWriter.h"
 #include "platform/libxml/ParserContext.h"
 #include "platform/libxml/PlaceholderEntities.h"
 #include "platform/libxml/SourceLines.h"
@@ -23,14 +25,6 @@ using platform::libxml::CallbackTable;
 using platform::libxml::ParserContext;
 using platform::libxml::TreeBuilder;
 
-namespace {
-
-// Recovery, no size limits. (The tree shares the context's name dictionary, which it keeps
-// alive as long as it needs it.)
-constexpr int FormatterParseOptions = XML_PARSE_RECOVER | XML_PARSE_HUGE;
-
-}  // namespace
-
 // --- Class operations ------------------------------------------------------------------------
 
 QString QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(const QString& text, bool checkForMarkup,
@@ -46,24 +40,17 @@ QString QVFormatter::formattedXMLStringForXMLStringCheckForMarkupError(const QSt
 QString QVFormatter::formattedXMLStringForDocumentCheckForMarkup(xmlDocPtr document, bool checkForMarkup,
                                                                 const QString& indent)
 {
-    return formattedXMLStringForDocument(document, checkForMarkup, false, 0, indent.toUtf8());
+    return formattedXMLStringForDocument(document, checkForMarkup, 0, indent.toUtf8());
 }
 
-QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
-                                                   qsizetype expectedLength, const QByteArray& indent)
+QString QVFormatter::formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, qsizetype expectedLength,
+                                                   const QByteArray& indent)
 {
     if (!document || !platform::libxml::FormatDump::isIndentUnit(indent))
         return QString();
-    // Laid out in place only when the caller frees the tree next.
-    platform::libxml::OwnedTree copy;
-    if (!inPlace) {
-        copy.reset(xmlCopyDoc(document, 1));
-        if (!copy)
-            return QString();
-        document = copy.get();
-    }
+    // Written as UTF-8, which indents while it writes: the tree is read, not changed.
     QVFormatterDumpText text(expectedLength);
-    const bool written = platform::libxml::FormatDump::writeFormattedInPlace(
+    const bool written = platform::libxml::FormatDump::writeFormatted(
         document, checkForMarkup ? 1 : 0, [&text](const char* data, int length) { return text.append(data, length); },
         platform::libxml::FormatDump::Encoding::UTF8, indent);
     return written ? text.take() : QString();
@@ -100,18 +87,35 @@ bool QVFormatter::format(const QString& text)
     m_parseCompleted = false;
     if (!QVParseErrors::checkDeclaredEncoding(m_parseError, text, "xml"))
         return false;
-    // The parser reads the text's UTF-8 with the references protected in it: one copy.
-    QByteArray utf8 = text.toUtf8();
-    const QVFormatterReferenceGuard guard(text, utf8);
+    // The references are protected in what the parser reads of the text (its UTF-8).
+    const QVFormatterReferenceGuard guard(text);
     m_protectedReference = guard.protectedCount() > 0 ? QString(QChar(guard.sentinel())).toUtf8() : QByteArray();
     QVFormatterInternalSubset subset(text);
     subset.protectReferences(guard);
     // Keep every blank: the dump decides which white space is layout.
     xmlKeepBlanksDefault(1);
-    parseXMLDataCallbacks(text, std::move(utf8), callbackTable());
-    // The tree is dumped: it is freed on the closing worker (a twentieth of a format, and
-    // the allocator's work after it), not before the text is answered.
-    QVDocumentCloser::closeTree(std::move(m_tree));
+    const qsizetype expectedLength = text.size() + text.size() / 4;
+    // Written while parsing unless libxml2 would see references (no sentinel was free).
+    bool streamed = false;
+    if (m_streams && platform::libxml::FormatDump::isIndentUnit(m_indent)
+        && (guard.isActive() || !text.contains(u'&'))) {
+        platform::libxml::FormatLayoutScan scan(text);
+        if (scan.usable())
+            streamed = streamXMLData(text, guard, scan.elements(), expectedLength);
+    }
+    m_wroteWhileParsing = streamed;
+    if (!streamed) {
+        setParseError(platform::Error());
+        m_parseCompleted = false;
+        m_formattedXMLString = QString();
+        // The tree's parse reads the whole UTF-8, protected in place (the same sentinel).
+        QByteArray utf8 = text.toUtf8();
+        const QVFormatterReferenceGuard inPlace(text, utf8);
+        parseXMLDataCallbacks(text, std::move(utf8), callbackTable());
+        // The tree is dumped: it is freed on the closing worker (a twentieth of a format, and
+        // the allocator's work after it), not before the text is answered.
+        QVDocumentCloser::closeTree(std::move(m_tree));
+    }
     // libxml2 reads every line end as "\n"; a text written with "\r\n" throughout keeps them.
     if (!m_formattedXMLString.isNull() && endsLinesWithCRLF(text))
         m_formattedXMLString.replace(u'\n', QStringLiteral("\r\n"));
@@ -187,7 +191,7 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, QByteArray utf8, co
     m_lines = std::make_unique<platform::libxml::SourceLines>(text);
     m_entityReferenceDepth = 0;
     m_depth = 0;
-    parser->parseUTF8(text, std::move(utf8), FormatterParseOptions);
+    parser->parseUTF8(text, std::move(utf8), parseOptions());
     m_context = nullptr;
     const std::exception_ptr exception = parser->exception();
     // The tree outlives the context (it keeps the context's name dictionary alive).
@@ -198,8 +202,15 @@ bool QVFormatter::parseXMLDataCallbacks(const QString& text, QByteArray utf8, co
         std::rethrow_exception(exception);
     }
     const qsizetype expectedLength = text.size() + text.size() / 4;
-    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, true, expectedLength, m_indent);
+    m_formattedXMLString = formattedXMLStringForDocument(m_tree.get(), m_checkForMarkup, expectedLength, m_indent);
     return true;
+}
+
+// Recovery, no size limits. (The tree shares the context's name dictionary, which it keeps
+// alive as long as it needs it.)
+int QVFormatter::parseOptions()
+{
+    return XML_PARSE_RECOVER | XML_PARSE_HUGE;
 }
 
 bool QVFormatter::enterElement(int& depth, ParserContext& context, platform::Error& record)
@@ -430,6 +441,11 @@ void QVFormatter::parse_error(void* userData, xmlErrorPtr error)
     QVFormatter* self = formatter(receiver);
     if (self->concernsProtectedReference(*error))
         return;
+    // Recovery from an error may build what no event tells: that text goes through the tree.
+    if (self->m_stream && error->level >= XML_ERR_ERROR) {
+        self->stopStreaming();
+        return;
+    }
     xmlError placed = *error;  // shares the strings of libxml2's record
     if (error->ctxt)
         placed.line = int(self->editorLine(static_cast<xmlParserCtxtPtr>(error->ctxt), error->line, error->int2));

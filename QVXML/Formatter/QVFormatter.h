@@ -24,6 +24,11 @@
 // A text whose line ends are all "\r\n" gets them in the formatted text as well (libxml2
 // reads every line end as "\n").
 //
+// A text that parses without error is written while it is parsed, with no tree
+// (platform::libxml::FormatStreamWriter, its layout read ahead by FormatLayoutScan): the same
+// text the tree gives. A text with errors, with an xml:id attribute, or whose internal subset
+// declares ID attributes or xml:space (the tree builder acts on them) goes through the tree.
+//
 // Loss of data is never silent: a text whose parse broke off (the end of the document was
 // never reached, or text was left unread at its end) gives no formatted text, and neither
 // does one whose dump lost references; the error says why. A text that parsed with recoverable errors is formatted and comes back
@@ -40,6 +45,11 @@
 #include <QString>
 
 #include <memory>
+#include <vector>
+
+namespace platform::libxml {
+class FormatStreamWriter;
+}
 
 class QVFormatter : public QVParser {
 public:
@@ -77,6 +87,12 @@ public:
     // by the formatter.
     xmlEntityPtr entityWithName(const xmlChar* name);
 
+    // Whether a text that parses without error is written while it is parsed (the default);
+    // off, every text goes through the tree.
+    void setStreams(bool streams) { m_streams = streams; }
+    // Whether the last format() wrote the text while parsing.
+    bool wroteWhileParsing() const { return m_wroteWhileParsing; }
+
     bool checkForMarkup() const { return m_checkForMarkup; }
     bool parseCompleted() const { return m_parseCompleted; }
     const QString& formattedXMLString() const { return m_formattedXMLString; }
@@ -94,11 +110,34 @@ public:
 
 private:
     static QVFormatter* formatter(void* userData) { return static_cast<QVFormatter*>(userData); }
-    // `inPlace`: the caller frees the tree next, so it is laid out without a copy;
     // `expectedLength` guesses the text's length (0: no guess).
-    static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, bool inPlace,
-                                                 qsizetype expectedLength, const QByteArray& indent);
+    static QString formattedXMLStringForDocument(xmlDocPtr document, bool checkForMarkup, qsizetype expectedLength,
+                                                 const QByteArray& indent);
     xmlParserCtxtPtr context() const;
+    static int parseOptions();
+    // Parses `text` (its UTF-8 made piece by piece, references protected by `guard`) and
+    // writes its formatted text while parsing, by `layout` (a FormatLayoutScan of the text).
+    // False when the text has to go through the tree instead.
+    bool streamXMLData(const QString& text, const class QVFormatterReferenceGuard& guard, std::vector<uint8_t> layout,
+                       qsizetype expectedLength);
+    // The callback table of a parse written while it runs.
+    static const platform::libxml::CallbackTable& streamCallbackTable();
+    static void stream_start_document(void* userData);
+    static void stream_start_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                                        const xmlChar* URI, qint64 tagLocation, qint64 tagLength, int namespaceCount,
+                                        const xmlChar** namespaces, int attributeCount, int defaultedCount,
+                                        const xmlChar** attributes);
+    static void stream_end_element_ns(void* userData, const xmlChar* localName, const xmlChar* prefix,
+                                      const xmlChar* URI, qint64 tagLocation, qint64 tagLength);
+    static void stream_characters(void* userData, const xmlChar* chars, int length);
+    static void stream_cdata_block(void* userData, const xmlChar* chars, int length);
+    static void stream_reference(void* userData, const xmlChar* name);
+    static void stream_comment(void* userData, const xmlChar* text, qint64 location, qint64 length);
+    static void stream_processing_instruction(void* userData, const xmlChar* target, const xmlChar* data);
+    static void stream_external_subset(void* userData, const xmlChar* name, const xmlChar* externalID,
+                                       const xmlChar* systemID);
+    // Gives up the parse written while it runs: the text goes through the tree.
+    void stopStreaming();
     // Puts the source's internal subset back into the formatted text; without a declaration to
     // take it, the text is refused.
     void restoreInternalSubset(const class QVFormatterInternalSubset& subset);
@@ -155,4 +194,9 @@ private:
     bool m_parseCompleted = false;
     QByteArray m_protectedReference;  // the UTF-8 of the reference guard's sentinel; empty when none
     QString m_formattedXMLString;
+    bool m_streams = true;
+    std::unique_ptr<platform::libxml::FormatStreamWriter> m_stream;  // of the running parse, when it streams
+    bool m_streamFailed = false;
+    bool m_wroteWhileParsing = false;
+    QByteArray m_streamDeclaration;  // written first; held to the document's at the end
 };

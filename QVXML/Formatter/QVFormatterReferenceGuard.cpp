@@ -1,8 +1,8 @@
 #include "QVXML/Formatter/QVFormatterReferenceGuard.h"
 
+#include <algorithm>
 #include <bitset>
 #include <cstring>
-#include <vector>
 
 namespace {
 
@@ -14,10 +14,22 @@ constexpr int CandidateCount = LastCandidate - FirstCandidate + 1;
 
 char16_t unusedSentinel(const QString& text)
 {
-    // Most texts hold no private-use character at all: a plain scan tells.
+    // Most texts hold no private-use character at all: the highest unit of each block tells
+    // (a loop the compiler vectorises); only a block that reaches the area is looked into.
+    const auto* const units = reinterpret_cast<const char16_t*>(text.constData());
+    const qsizetype size = text.size();
     bool any = false;
-    for (const QChar c : text)
-        any |= char16_t(c.unicode() - FirstCandidate) < CandidateCount;
+    constexpr qsizetype Block = 4096;
+    for (qsizetype from = 0; from < size && !any; from += Block) {
+        const qsizetype to = std::min(size, from + Block);
+        char16_t highest = 0;
+        for (qsizetype i = from; i < to; ++i)
+            highest = std::max(highest, units[i]);
+        if (highest < FirstCandidate)
+            continue;
+        for (qsizetype i = from; i < to; ++i)
+            any |= char16_t(units[i] - FirstCandidate) < CandidateCount;
+    }
     if (!any)
         return FirstCandidate;
     std::bitset<CandidateCount> used;
@@ -110,26 +122,37 @@ qsizetype referenceLength(const QString& text, qsizetype i)
 
 }  // namespace
 
-QVFormatterReferenceGuard::QVFormatterReferenceGuard(const QString& text, QByteArray& utf8)
+void QVFormatterReferenceGuard::find(const QString& text, std::vector<bool>* protects)
 {
     if (!text.contains(u'&'))
         return;
     m_sentinel = unusedSentinel(text);
     if (!m_sentinel)
         return;
-    // Whether each "&" opens a well-formed reference, in order: the k-th "&" of the text is
-    // the k-th "&" byte of its UTF-8 (no other byte of UTF-8 is 0x26). A reference holds no
-    // "&", so skipping past it skips none.
-    std::vector<bool> protects;
+    // A reference holds no "&", so skipping past it skips none.
     const qsizetype size = text.size();
     for (qsizetype i = text.indexOf(u'&'); i >= 0 && i < size; i = text.indexOf(u'&', i + 1)) {
         const qsizetype length = referenceLength(text, i);
-        protects.push_back(length > 0);
+        if (protects)
+            protects->push_back(length > 0);
         if (length == 0)
             continue;
         ++m_protectedCount;
         i += length - 1;
     }
+}
+
+QVFormatterReferenceGuard::QVFormatterReferenceGuard(const QString& text)
+{
+    find(text, nullptr);
+}
+
+QVFormatterReferenceGuard::QVFormatterReferenceGuard(const QString& text, QByteArray& utf8)
+{
+    // Whether each "&" opens a well-formed reference, in order: the k-th "&" of the text is
+    // the k-th "&" byte of its UTF-8 (no other byte of UTF-8 is 0x26).
+    std::vector<bool> protects;
+    find(text, &protects);
     if (m_protectedCount == 0)
         return;
     const QByteArray sentinel = QString(QChar(m_sentinel)).toUtf8();
@@ -180,21 +203,21 @@ qint64 QVFormatterReferenceGuard::restore(QString& text) const
         return 0;
     // Character references in a dump come only from an encoding that cannot hold a character
     // (the sentinel among them); mostly there are none, and the sentinel stands as itself.
-    const qsizetype size = text.size();
-    QChar* const data = text.data();
     bool characterReferences = false;
-    for (qsizetype i = 1; i < size && !characterReferences; ++i)
-        characterReferences = data[i] == u'#' && data[i - 1] == u'&';
+    for (qsizetype i = text.indexOf(u'&'); i >= 0 && !characterReferences; i = text.indexOf(u'&', i + 1))
+        characterReferences = i + 1 < text.size() && text[i + 1] == u'#';
     qint64 count = 0;
     if (!characterReferences) {
-        for (qsizetype i = 0; i < size; ++i) {
-            if (data[i].unicode() == m_sentinel) {
-                data[i] = u'&';
-                ++count;
-            }
+        // Found by the vectorised search: sentinels are few in a long text.
+        QChar* const data = text.data();
+        for (qsizetype i = text.indexOf(QChar(m_sentinel)); i >= 0; i = text.indexOf(QChar(m_sentinel), i + 1)) {
+            data[i] = u'&';
+            ++count;
         }
         return count;
     }
+    const qsizetype size = text.size();
+    QChar* const data = text.data();
     // In place: every form is at least as long as the "&" it stands for.
     qsizetype write = 0;
     for (qsizetype read = 0; read < size; ++read) {

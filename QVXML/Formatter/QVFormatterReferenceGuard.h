@@ -17,12 +17,17 @@
 #include <QString>
 #include <QStringView>
 
+#include <vector>
+
 class QVFormatterReferenceGuard {
 public:
     // Protects the references of `text` in `utf8`, the text's UTF-8 (as QString::toUtf8 makes
     // it), in place: the "&" of each becomes the sentinel's UTF-8. When the text already holds
     // every candidate sentinel, nothing is protected and isActive() is false.
     QVFormatterReferenceGuard(const QString& text, QByteArray& utf8);
+    // The same guard without the bytes: the text's parts are protected as they are read
+    // (protectedPart).
+    explicit QVFormatterReferenceGuard(const QString& text);
 
     // `part` of the text (one that no reference crosses) with its references protected, as
     // the parser reads them.
@@ -38,6 +43,10 @@ public:
     qint64 restore(QString& text) const;
 
 private:
+    // Finds the sentinel and the references; `protects` (may be null) receives, for each "&"
+    // of the text in order, whether it opens one.
+    void find(const QString& text, std::vector<bool>* protects);
+
     char16_t m_sentinel = 0;
     qint64 m_protectedCount = 0;
 };

@@ -1,5 +1,8 @@
 #include "platform/libxml/FormatDump.h"
 
+#include "platform/libxml/FormatRules.h"
+#include "platform/libxml/FormatWriter.h"
+
 #include <libxml/chvalid.h>
 
 #include <QByteArray>
@@ -18,73 +21,6 @@ namespace {
 const xmlChar* literal(const char* s)
 {
     return reinterpret_cast<const xmlChar*>(s);
-}
-
-bool isBlank(const xmlChar* s)
-{
-    for (; s && *s; ++s) {
-        if (!xmlIsBlank_ch(*s))
-            return false;
-    }
-    return true;
-}
-
-bool isMarkup(const xmlNode* node)
-{
-    return node->type == XML_ELEMENT_NODE || node->type == XML_COMMENT_NODE || node->type == XML_PI_NODE;
-}
-
-bool isTextLike(const xmlNode* node)
-{
-    return node->type == XML_TEXT_NODE || node->type == XML_CDATA_SECTION_NODE || node->type == XML_ENTITY_REF_NODE;
-}
-
-int spaceSettingOf(const xmlChar* value)
-{
-    if (value && xmlStrEqual(value, literal("preserve")))
-        return 1;
-    if (value && xmlStrEqual(value, literal("default")))
-        return 0;
-    return -1;
-}
-
-// The xml:space value that the document's internal subset gives `element` by default (the
-// formatter reads no external subset); -1 when it gives none.
-int declaredSpaceSetting(xmlNodePtr element)
-{
-    const xmlDtdPtr subset = element->doc ? element->doc->intSubset : nullptr;
-    if (!subset || !subset->attributes)
-        return -1;
-    xmlChar buffer[64];
-    const xmlChar* prefix = element->ns ? element->ns->prefix : nullptr;
-    xmlChar* name = prefix ? xmlBuildQName(element->name, prefix, buffer, sizeof buffer) : nullptr;
-    const xmlChar* const qualified = name ? name : element->name;
-    // libxml2's tree builder keeps "xml:space" whole, without a prefix.
-    xmlAttributePtr declaration = xmlGetDtdQAttrDesc(subset, qualified, literal("xml:space"), nullptr);
-    if (!declaration)
-        declaration = xmlGetDtdQAttrDesc(subset, qualified, literal("space"), literal("xml"));
-    if (name && name != buffer && name != element->name)
-        xmlFree(name);
-    return declaration ? spaceSettingOf(declaration->defaultValue) : -1;
-}
-
-// 1 for xml:space="preserve", 0 for "default", -1 when the element does not say (nor does
-// the internal subset for it). Read from the attribute list directly: this runs for every
-// element of large documents.
-int spaceSetting(xmlNodePtr element)
-{
-    for (xmlAttrPtr attribute = element->properties; attribute; attribute = attribute->next) {
-        const bool inXMLNamespace = attribute->ns && attribute->ns->href
-            && xmlStrEqual(attribute->ns->href, XML_XML_NAMESPACE) && xmlStrEqual(attribute->name, literal("space"));
-        // Trees built without namespaces keep the prefix in the name.
-        if (!inXMLNamespace && !(!attribute->ns && xmlStrEqual(attribute->name, literal("xml:space"))))
-            continue;
-        xmlChar* value = xmlNodeListGetString(element->doc, attribute->children, 1);
-        const int setting = spaceSettingOf(value);
-        xmlFree(value);
-        return setting;
-    }
-    return declaredSpaceSetting(element);
 }
 
 // Removes the white space at the start (or end) of a text node.
@@ -199,17 +135,17 @@ void reindentChildren(xmlNodePtr element, int level, Indentation& indentation)
 {
     xmlNodePtr placed = nullptr;
     for (xmlNodePtr child = element->children; child;) {
-        if (!isTextLike(child)) {
+        if (!FormatRules::isTextLike(child)) {
             indentBefore(element, child, level + 1, placed, indentation);
             placed = nullptr;
             child = child->next;
             continue;
         }
         xmlNodePtr last = child;
-        while (last->next && isTextLike(last->next))
+        while (last->next && FormatRules::isTextLike(last->next))
             last = last->next;
         xmlNodePtr const after = last->next;
-        if (child == last && child->type == XML_TEXT_NODE && isBlank(child->content)) {
+        if (child == last && child->type == XML_TEXT_NODE && FormatRules::isBlank(child->content)) {
             placed = child;  // its content is set once we know what follows
             child = after;
             continue;
@@ -238,14 +174,12 @@ void reindentChildren(xmlNodePtr element, int level, Indentation& indentation)
 
 void indent(xmlNodePtr element, int level, bool checkForMarkup, bool preserve, Indentation& indentation)
 {
-    const int setting = spaceSetting(element);
-    if (setting >= 0)
-        preserve = setting == 1;
+    preserve = FormatRules::preserves(element, preserve);
     bool hasMarkup = false;
     bool hasText = false;
     for (xmlNodePtr child = element->children; child; child = child->next) {
-        hasMarkup = hasMarkup || isMarkup(child);
-        hasText = hasText || (isTextLike(child) && !(child->type == XML_TEXT_NODE && isBlank(child->content)));
+        hasMarkup = hasMarkup || FormatRules::isMarkup(child);
+        hasText = hasText || FormatRules::isText(child);
     }
     // Inside xml:space="preserve" only an xml:space="default" further down can allow changes.
     if (!preserve && (!hasMarkup || (hasText && checkForMarkup)))
@@ -274,20 +208,6 @@ QByteArray quoted(const char* value)
     return quote + QByteArray(value) + quote;
 }
 
-// libxml2's XML declaration of `document`, naming `encoding` (none: no encoding).
-QByteArray declaration(xmlDocPtr document, const char* encoding)
-{
-    QByteArray text = "<?xml version=";
-    text += quoted(document->version ? reinterpret_cast<const char*>(document->version) : "1.0");
-    if (encoding)
-        text += " encoding=" + quoted(encoding);
-    if (document->standalone == 0)
-        text += " standalone=\"no\"";
-    else if (document->standalone == 1)
-        text += " standalone=\"yes\"";
-    return text + "?>\n";
-}
-
 int writeTo(void* context, const char* bytes, int length)
 {
     return (*static_cast<const FormatDump::Writer*>(context))(bytes, length) ? length : -1;
@@ -298,6 +218,19 @@ int closeNothing(void*)
     return 0;
 }
 
+// Whether the dump is written as UTF-8 under a declaration of our own: by FormatWriter.
+bool writesUTF8(xmlDocPtr document, FormatDump::Encoding output)
+{
+    return !document->encoding || output == FormatDump::Encoding::UTF8;
+}
+
+// The declaration is ours, so that it names the document's encoding over UTF-8 bytes.
+bool writeDeclaration(xmlDocPtr document, const FormatDump::Writer& write)
+{
+    const QByteArray line = FormatDump::xmlDeclaration(document, reinterpret_cast<const char*>(document->encoding));
+    return write(line.constData(), int(line.size()));
+}
+
 // Writes `document` through `write` as XML (also when it is an HTML document). Never by
 // libxml2's XHTML rules, which a DOCTYPE naming an XHTML DTD would switch on: they add a
 // <meta> element and can repeat the root's xmlns attribute.
@@ -305,10 +238,8 @@ bool save(xmlDocPtr document, const FormatDump::Writer& write, FormatDump::Encod
 {
     const char* encoding = reinterpret_cast<const char*>(document->encoding);
     int options = XML_SAVE_AS_XML | XML_SAVE_NO_XHTML;
-    if (!encoding || output == FormatDump::Encoding::UTF8) {
-        // The declaration is ours, so that it names the document's encoding over UTF-8 bytes.
-        const QByteArray line = declaration(document, encoding);
-        if (!write(line.constData(), int(line.size())))
+    if (writesUTF8(document, output)) {
+        if (!writeDeclaration(document, write))
             return false;
         encoding = "UTF-8";
         options |= XML_SAVE_NO_DECL;
@@ -335,15 +266,14 @@ void FormatDump::dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* siz
         xmlDocDumpFormatMemory(document, buffer, size, 0);
         return;
     }
-    xmlDocPtr copy = xmlCopyDoc(document, 1);
-    if (!copy)
-        return;
     QByteArray bytes;
-    const bool written = writeFormattedInPlace(copy, checkForMarkup, [&](const char* data, int length) {
-        bytes.append(data, length);
-        return true;
-    }, Encoding::Declared, DefaultIndentUnit);
-    xmlFreeDoc(copy);
+    const bool written = writeFormatted(
+        document, checkForMarkup,
+        [&](const char* data, int length) {
+            bytes.append(data, length);
+            return true;
+        },
+        Encoding::Declared, DefaultIndentUnit);
     if (!written || bytes.isEmpty())
         return;
     *buffer = static_cast<xmlChar*>(xmlMalloc(size_t(bytes.size()) + 1));
@@ -353,13 +283,54 @@ void FormatDump::dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* siz
     *size = int(bytes.size());
 }
 
+bool FormatDump::writeFormatted(xmlDocPtr document, int checkForMarkup, const Writer& write, Encoding encoding,
+                                const QByteArray& indentUnit)
+{
+    if (!document || !isIndentUnit(indentUnit))
+        return false;
+    if (writesUTF8(document, encoding))
+        return writeFormattedInPlace(document, checkForMarkup, write, encoding, indentUnit);
+    xmlDocPtr copy = xmlCopyDoc(document, 1);
+    if (!copy)
+        return false;
+    const bool written = writeLaidOutInPlace(copy, checkForMarkup, write, encoding, indentUnit);
+    xmlFreeDoc(copy);
+    return written;
+}
+
 bool FormatDump::writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write,
                                        Encoding encoding, const QByteArray& indentUnit)
 {
     if (!document || !isIndentUnit(indentUnit))
         return false;
+    if (!writesUTF8(document, encoding))
+        return writeLaidOutInPlace(document, checkForMarkup, write, encoding, indentUnit);
+    if (!writeDeclaration(document, write))
+        return false;
+    FormatWriter writer(write, checkForMarkup != 0, indentUnit);
+    return writer.writeDocument(document);
+}
+
+bool FormatDump::writeLaidOutInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write, Encoding encoding,
+                                     const QByteArray& indentUnit)
+{
+    if (!document || !isIndentUnit(indentUnit))
+        return false;
     layOut(document, checkForMarkup != 0, indentUnit);
     return save(document, write, encoding);
+}
+
+QByteArray FormatDump::xmlDeclaration(xmlDocPtr document, const char* encoding)
+{
+    QByteArray text = "<?xml version=";
+    text += quoted(document->version ? reinterpret_cast<const char*>(document->version) : "1.0");
+    if (encoding)
+        text += " encoding=" + quoted(encoding);
+    if (document->standalone == 0)
+        text += " standalone=\"no\"";
+    else if (document->standalone == 1)
+        text += " standalone=\"yes\"";
+    return text + "?>\n";
 }
 
 bool FormatDump::isIndentUnit(const QByteArray& unit)

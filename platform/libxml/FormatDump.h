@@ -44,15 +44,30 @@ public:
 
     // As xmlDocDumpFormatMemory: a new buffer (free with xmlFree) and its size in bytes,
     // encoded as the document's encoding says; null and 0 on failure. The document itself
-    // is not changed (a copy is laid out).
+    // is not changed.
     static void dumpFormatMemory(xmlDocPtr document, xmlChar** buffer, int* size, int format, int checkForMarkup);
-    // Format 1 without the copy, for a caller that frees the document next: the document's
-    // own white space is laid out, and the bytes go to `write`. False when the dump failed
+    // Format 1, the bytes to `write`; the document is not changed. False when the dump failed
     // (an encoding libxml2 cannot write, or `write` refused) or `indentUnit` is not an indent
-    // unit.
+    // unit. UTF-8 (Encoding::UTF8, or a document that declares no encoding) is written by
+    // FormatWriter, which indents as it writes; another declared encoding by the older route
+    // below, on a copy of the tree.
+    static bool writeFormatted(xmlDocPtr document, int checkForMarkup, const Writer& write,
+                               Encoding encoding = Encoding::Declared,
+                               const QByteArray& indentUnit = DefaultIndentUnit);
+    // The same for a caller that frees the document next: the older route lays out the
+    // document's own white space instead of a copy's.
     static bool writeFormattedInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write,
                                       Encoding encoding = Encoding::Declared,
                                       const QByteArray& indentUnit = DefaultIndentUnit);
+    // The older route in any encoding: indentation nodes added to the document's tree, then
+    // libxml2's serializer. FormatWriter's output is held to it byte for byte.
+    static bool writeLaidOutInPlace(xmlDocPtr document, int checkForMarkup, const Writer& write,
+                                    Encoding encoding = Encoding::Declared,
+                                    const QByteArray& indentUnit = DefaultIndentUnit);
+
+    // libxml2's XML declaration of `document` with its line end, naming `encoding` (null: none):
+    // what a dump in UTF-8 starts with.
+    static QByteArray xmlDeclaration(xmlDocPtr document, const char* encoding);
 
     // One level of indentation: only spaces and tabs (anything else would be content).
     static inline const QByteArray DefaultIndentUnit = QByteArrayLiteral("    ");

@@ -196,6 +196,31 @@ int ParserContext::parseUTF8(const QString& text, QByteArray utf8, int options)
     return parse(options);
 }
 
+int ParserContext::parseUTF8Pieces(const QString& text, const std::function<QByteArray()>& nextPiece, int options)
+{
+    if (m_kind != Kind::XMLDocument || hasPositions())
+        return -1;
+    setText(text, QByteArray());
+    xmlCtxtUseOptions(m_context, options | XML_PARSE_IGNORE_ENC);
+    m_expansions.reset(m_context);
+    int result = 0;
+    {
+        ParseScope scope(this, m_sax1, m_previousErrorHandler, m_previousErrorContext);
+        // One piece ahead, to know which is the last.
+        QByteArray piece = nextPiece();
+        for (;;) {
+            QByteArray following = piece.isEmpty() ? QByteArray() : nextPiece();
+            const int terminate = following.isEmpty() ? 1 : 0;
+            result = xmlParseChunk(m_context, piece.constData(), int(piece.size()), terminate);
+            piece = std::move(following);
+            if (piece.isEmpty() || m_stopped || m_context->instate == XML_PARSER_EOF)
+                break;
+        }
+    }
+    m_expansions.reset(m_context);
+    return result;
+}
+
 int ParserContext::parse(int options)
 {
     if (m_kind != Kind::XMLDocument && m_kind != Kind::HTMLDocument)

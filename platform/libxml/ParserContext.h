@@ -66,6 +66,7 @@
 #include <libxml/parser.h>
 
 #include <exception>
+#include <functional>
 #include <memory>
 #include <type_traits>
 
@@ -126,6 +127,11 @@ public:
     // with characters replaced): no second conversion or copy of a large text. Only for a
     // parse without positions (setReportsPositions(false)), as they would not index the text.
     int parseUTF8(const QString& text, QByteArray utf8, int options = 0);
+    // As parseUTF8, but fed the pieces `nextPiece` answers in turn (an empty one ends them), so
+    // that no whole copy of a large text is made: an XML document without positions only
+    // (answers -1 otherwise). The pieces are the text's UTF-8, each ending at a character.
+    // How far the parser has read is not kept (characterConsumed() answers 0).
+    int parseUTF8Pieces(const QString& text, const std::function<QByteArray()>& nextPiece, int options = 0);
     // Parses the text as an external subset through the callbacks (DTD). Answers the DTD,
     // which the caller frees (xmlFreeDtd), or null when the text is not well-formed.
     xmlDtdPtr parseDTD();

@@ -188,6 +188,10 @@ TEST(QVFormatter, ReferencesAmongOtherCharactersStayAsWritten)
          QStringLiteral("<t a=\"&lt;\u00e9&#x20AC;\">&e;") + privateUse + QStringLiteral("&gt;</t>")},
         {QStringLiteral("<r a='1' a='2'><t>\u00e9 & &amp; &#1; &e;</t><u>&#x1F600; &e</u><v>&lt;</v></r>"),
          QStringLiteral("<v>&lt;</v>")},
+        // Far into the text, after ASCII and characters above the private-use area.
+        {QStringLiteral("<r><a>") + QString(5000, u'x') + QString(5000, QChar(0xFFFD)) + QStringLiteral("</a><b>")
+             + privateUse + QStringLiteral("&amp;</b></r>"),
+         QStringLiteral("<b>") + privateUse + QStringLiteral("&amp;</b>")},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.input.toStdString());

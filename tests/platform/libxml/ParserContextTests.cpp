@@ -314,3 +314,49 @@ TEST(ParserContext, ParseWithoutPositions)
 }
 
 }  // namespace
+
+namespace {
+
+// Fed in pieces (here a few characters each, cut anywhere but inside a character), a parse
+// without positions gives the events and problems of the whole UTF-8 (how far it has read is
+// not kept); with positions it is refused.
+TEST(ParserContext, PiecesOfUTF8GiveTheEventsOfTheWhole)
+{
+    const QString text =
+        QStringLiteral("<?xml version='1.0' encoding='UTF-8'?>\n<!DOCTYPE r [<!ENTITY e 'v'>]>\n"
+                       "<r a='\u00e9'><!-- c --><x>\U0001F600 &e; <![CDATA[<y>]]></x><z/><?p d?></r>\n<!-- e --><bad");
+    auto parse = [&](bool pieces, int* result) {
+        EventRecorder recorder;
+        recorder.owned = ParserContext::createPushParser(EventRecorder::table(), &recorder);
+        recorder.context = recorder.owned.get();
+        recorder.context->setReportsPositions(false);
+        qsizetype at = 0;
+        *result = pieces ? recorder.context->parseUTF8Pieces(text,
+                                                             [&] {
+                                                                 qsizetype end = std::min(text.size(), at + 5);
+                                                                 if (end < text.size() && text[end].isLowSurrogate())
+                                                                     ++end;
+                                                                 const QByteArray piece =
+                                                                     QStringView(text).mid(at, end - at).toUtf8();
+                                                                 at = end;
+                                                                 return piece;
+                                                             })
+                         : recorder.context->parseUTF8(text, text.toUtf8());
+        QStringList lines;
+        for (const QString& line : recorder.lines)
+            lines << line.section(QStringLiteral(" @"), 0, 0);
+        return lines;
+    };
+    int wholeResult = 0;
+    int piecesResult = 0;
+    const QStringList whole = parse(false, &wholeResult);
+    EXPECT_TRUE(whole.contains(QStringLiteral("error 5"))) << whole.join('\n').toStdString();
+    EXPECT_EQ(parse(true, &piecesResult), whole);
+    EXPECT_EQ(piecesResult, wholeResult);
+
+    EventRecorder positions;
+    positions.owned = ParserContext::createPushParser(EventRecorder::table(), &positions);
+    EXPECT_EQ(positions.owned->parseUTF8Pieces(text, [] { return QByteArray(); }), -1);
+}
+
+}  // namespace
