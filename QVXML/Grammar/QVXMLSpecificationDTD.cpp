@@ -36,8 +36,7 @@ void recordValidityProblem(void* context, const char* kind, const char* format, 
     const int length = std::vsnprintf(buffer, sizeof buffer, format, arguments);
     if (length < 0)
         return;
-    const QByteArray message =
-        QVXMLValidationReport::UTF8PrefixOfLengthAtMost(buffer, length, sizeof buffer - 1);
+    const QByteArray message = QVXMLValidationReport::UTF8PrefixOfLengthAtMost(buffer, length, sizeof buffer - 1);
     auto* sink = static_cast<ValiditySink*>(context);
     if (!sink)
         return;
@@ -95,11 +94,12 @@ static void dtd_validation_warning_callback(void* context, const char* format, .
 namespace {
 
 // The text read again with its external subset (default attributes filled in), well-formedness
-// problems unreported; null when libxml2 makes no document.
+// problems unreported; null when libxml2 makes no document, or when a newer edit made the
+// validation stale during the read (ValidationStop: the answer is dropped anyway).
 platform::libxml::OwnedTree readWithDTD(const QByteArray& bytes, const QByteArray& URL, ValiditySink* sink)
 {
-    return platform::libxml::SilentReader::read(bytes, URL, XML_PARSE_DTDATTR, nullptr,
-                                                {sink, dtd_validity_error_callback, dtd_validity_warning_callback});
+    return platform::libxml::SilentReader::readUnlessStopped(
+        bytes, URL, XML_PARSE_DTDATTR, {sink, dtd_validity_error_callback, dtd_validity_warning_callback});
 }
 
 }  // namespace

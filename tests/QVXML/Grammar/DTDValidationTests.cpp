@@ -4,6 +4,7 @@
 #include "GrammarTestSupport.h"
 
 #include "QVXML/Grammar/QVXMLSpecificationDTD.h"
+#include "platform/libxml/ValidationStop.h"
 
 #include <gtest/gtest.h>
 
@@ -171,3 +172,26 @@ TEST_F(DTDValidation, RealGrammarsGiveXmllintsProblems)
 }
 
 }  // namespace
+
+// A newer edit makes the markup thread's validation stale: the read of the text with its DTD
+// ends at the next element, and no problem of the stale text is reported.
+TEST_F(DTDValidation, AStaleValidationEndsDuringTheRead)
+{
+    QString body;
+    for (int i = 0; i < 5000; ++i)
+        body += QStringLiteral("<item>x</item>");
+    const QString text =
+        SimpleDoctype + QStringLiteral("<list id='l'><title/>") + body + QStringLiteral("<bogus/></list>");
+    const platform::URL url = fixtureURL(QStringLiteral("doc.xml"));
+    {
+        platform::Error error;
+        EXPECT_FALSE(validate(text, url, &error));
+        EXPECT_FALSE(problemsOf(error).empty()) << "without a stop the whole text is validated";
+    }
+    int questions = 0;
+    const platform::libxml::ValidationStop stop([&] { return ++questions > 2; });
+    platform::Error error;
+    EXPECT_FALSE(validate(text, url, &error));
+    EXPECT_TRUE(problemsOf(error).empty()) << "a stale validation reports nothing";
+    EXPECT_LE(questions, 10) << "the read ended soon after the stop";
+}
