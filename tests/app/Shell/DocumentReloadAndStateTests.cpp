@@ -28,12 +28,11 @@ using namespace QuorvelTest;
 
 namespace {
 
-class DocumentOnDisk : public ShellTest {
+class DocumentOnDisk : public EditorShellTest {
 protected:
     void SetUp() override
     {
-        ShellTest::SetUp();
-        controller = makeEditorController();
+        EditorShellTest::SetUp();
         QVAlert::setPresenter([this](QVAlert& alert) {
             sheets.append(alert.messageText());
             return sheetAnswer;
@@ -43,16 +42,12 @@ protected:
     {
         closeEditorDocuments(*controller);
         QVAlert::setPresenter(nullptr);
-        ShellTest::TearDown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        EditorShellTest::TearDown();
     }
 
     std::shared_ptr<QVEditorDocument> openEditor(const platform::URL& url)
     {
-        platform::Error error;
-        auto document = std::static_pointer_cast<QVEditorDocument>(
-            controller->openDocumentWithContentsOfURLDisplayError(url, true, &error));
-        EXPECT_TRUE(document) << error.description().toStdString();
+        auto document = EditorShellTest::openEditor(url);
         waitFor(50);  // the file's watch starts on the event loop
         return document;
     }

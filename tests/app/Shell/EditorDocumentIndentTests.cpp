@@ -15,26 +15,12 @@ using namespace QuorvelTest;
 
 namespace {
 
-class EditorDocumentIndent : public ShellTest {
+class EditorDocumentIndent : public EditorShellTest {
 protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        controller = makeEditorController();
-    }
-    void TearDown() override
-    {
-        closeEditorDocuments(*controller);
-        ShellTest::TearDown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
     const QVTextView* openedView(const platform::URL& url)
     {
-        platform::Error error;
-        auto document = std::static_pointer_cast<QVEditorDocument>(
-            controller->openDocumentWithContentsOfURLDisplayError(url, true, &error));
-        EXPECT_TRUE(document && document->windowController()) << error.description().toStdString();
+        const auto document = openEditor(url);
+        EXPECT_TRUE(document && document->windowController());
         return document && document->windowController() ? document->windowController()->textView() : nullptr;
     }
 };

@@ -17,29 +17,7 @@ using namespace QuorvelTest;
 
 namespace {
 
-class EditorDocument : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        controller = makeEditorController();
-    }
-    void TearDown() override
-    {
-        closeEditorDocuments(*controller);
-        ShellTest::TearDown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    std::shared_ptr<QVEditorDocument> openEditor(const platform::URL& url)
-    {
-        platform::Error error;
-        auto document = std::static_pointer_cast<QVEditorDocument>(
-            controller->openDocumentWithContentsOfURLDisplayError(url, true, &error));
-        EXPECT_TRUE(document) << error.description().toStdString();
-        return document;
-    }
-};
+class EditorDocument : public EditorShellTest {};
 
 }  // namespace
 

@@ -34,10 +34,11 @@ const QByteArray Article = "<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
                            "  <section><title>First</title><para>One line.</para></section>\n"
                            "</article>\n";
 
-class EndToEnd : public ShellTest {
+class EndToEnd : public EditorShellTest {
 protected:
     void SetUp() override
     {
+        // The XML library before the controller, whose markup runs on its own thread here.
         ShellTest::SetUp();
         MarkupExchangeTest::setUpXMLLibrary();
         controller = makeEditorController(false);
@@ -51,17 +52,7 @@ protected:
         closeEditorDocuments(*controller);
         QVAlert::setPresenter(nullptr);
         QVXMLSpecificationW3XMLSchema::waitForDocumentationQueue();
-        ShellTest::TearDown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    std::shared_ptr<QVEditorDocument> openEditor(const platform::URL& url)
-    {
-        platform::Error error;
-        auto document = std::static_pointer_cast<QVEditorDocument>(
-            controller->openDocumentWithContentsOfURLDisplayError(url, true, &error));
-        EXPECT_TRUE(document) << error.description().toStdString();
-        return document;
+        EditorShellTest::TearDown();
     }
     // Waits for the markup and then the validation of the text as it is now.
     static bool validated(QVDocumentWindowController& window)

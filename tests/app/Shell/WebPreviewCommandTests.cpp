@@ -15,20 +15,7 @@ using namespace QuorvelTest;
 
 namespace {
 
-class WebPreviewCommand : public ShellTest {
-protected:
-    void SetUp() override
-    {
-        ShellTest::SetUp();
-        controller = makeEditorController();
-    }
-    void TearDown() override
-    {
-        closeEditorDocuments(*controller);
-        ShellTest::TearDown();
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-};
+class WebPreviewCommand : public EditorShellTest {};
 
 }  // namespace
 
