@@ -7,6 +7,7 @@
 #include "QVXML/QVXMLConstants.h"
 #include "platform/SystemLog.h"
 #include "platform/URL.h"
+#include "tests/common/UserFolders.h"
 
 #include <QDir>
 #include <QFile>
@@ -54,34 +55,12 @@ void logErrorsOnly(int level, const QByteArray& line)
         std::fprintf(stderr, "%s\n", line.constData());
 }
 
-void isolateUserFolders(const QString& root)
-{
-    const struct {
-        const char* variable;
-        const char* folder;
-    } folders[] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_STATE_HOME", "home/.local/state"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"XDG_RUNTIME_DIR", "runtime"},
-    };
-    for (const auto& f : folders) {
-        const QString path = root + QLatin1Char('/') + QLatin1String(f.folder);
-        QDir().mkpath(path);
-        qputenv(f.variable, path.toLocal8Bit());
-    }
-    QFile::setPermissions(root + QStringLiteral("/runtime"),
-                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
 }  // namespace
 
 void initialise(int* argc, char*** argv)
 {
     static QTemporaryDir root;  // removed at exit
-    isolateUserFolders(root.path());
+    QuorvelTest::isolateUserFolders(root.path());
     qputenv("QT_QPA_PLATFORM", "offscreen");
     static QGuiApplication application(*argc, *argv);
 

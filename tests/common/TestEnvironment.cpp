@@ -13,25 +13,6 @@
 
 namespace QuorvelTest {
 
-void isolateUserFolders(const QString& root)
-{
-    const struct { const char* variable; const char* folder; } folders[] = {
-        {"HOME", "home"},
-        {"XDG_CONFIG_HOME", "home/.config"},
-        {"XDG_DATA_HOME", "home/.local/share"},
-        {"XDG_STATE_HOME", "home/.local/state"},
-        {"XDG_CACHE_HOME", "home/.cache"},
-        {"XDG_RUNTIME_DIR", "runtime"},
-    };
-    for (const auto& f : folders) {
-        const QString path = root + QLatin1Char('/') + QLatin1String(f.folder);
-        QDir().mkpath(path);
-        qputenv(f.variable, path.toLocal8Bit());
-    }
-    QFile::setPermissions(root + QStringLiteral("/runtime"), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-}
-
-
 QString dataPath(const QString& relativePath)
 {
     return QDir(QStringLiteral(QUORVEL_TEST_DATA_DIR)).filePath(relativePath);

@@ -1,15 +1,13 @@
 // Helpers shared by every test executable.
 #pragma once
 
+#include "UserFolders.h"
+
 #include <QString>
 #include <chrono>
 #include <functional>
 
 namespace QuorvelTest {
-
-// Points HOME and the XDG_* variables at folders under `root` (made, the runtime folder 0700),
-// so that nothing a test writes reaches another test or the developer's own files.
-void isolateUserFolders(const QString& root);
 
 // The temporary folder that HOME and the XDG_* variables point at for this test process.
 QString homeFolder();
