@@ -5,15 +5,17 @@
 
 void QVTextViewLayout::documentChanged(int from, int charsRemoved, int charsAdded)
 {
-    // New text inside one block holds no line end, so whatever was removed lay in that block
-    // too (or the block count changed, which the base sees on its own): laying out that block
-    // is all it needs, which the base does for a change that ends inside the block it starts in.
+    // Laying out the one block is all such a change needs, which the base does for a change
+    // that ends inside the block it starts in.
+    QPlainTextDocumentLayout::documentChanged(from, reportedRemovedLength(from, charsRemoved, charsAdded), charsAdded);
+}
+
+int QVTextViewLayout::reportedRemovedLength(int from, int charsRemoved, int charsAdded) const
+{
     if (charsRemoved > 0 && charsAdded > 0) {
         const QTextBlock block = document()->findBlock(from);
-        if (block.isValid() && from + charsAdded <= block.position() + block.length()) {
-            QPlainTextDocumentLayout::documentChanged(from, 0, charsAdded);
-            return;
-        }
+        if (block.isValid() && from + charsAdded <= block.position() + block.length())
+            return 0;
     }
-    QPlainTextDocumentLayout::documentChanged(from, charsRemoved, charsAdded);
+    return charsRemoved;
 }

@@ -18,4 +18,8 @@ public:
 
 protected:
     void documentChanged(int from, int charsRemoved, int charsAdded) override;
+    // The removed length Qt's layout is told of: none when the new text lies in the block the
+    // change starts in (it holds no line end, so whatever was removed lay there too, or the
+    // block count changed, which the layout sees on its own).
+    int reportedRemovedLength(int from, int charsRemoved, int charsAdded) const;
 };

@@ -29,9 +29,8 @@ void QVTextViewWrapLayout::documentChanged(int from, int charsRemoved, int chars
     const int blockCount = doc->blockCount();
     const bool sameBlockCount = std::exchange(m_blockCount, blockCount) == blockCount;
     if (sameBlockCount && wraps()) {
-        // The range the base layout looks at (QVTextViewLayout hands a replacement whose new
-        // text sits in one block over as the added part alone).
-        const int changed = charsRemoved > 0 && charsAdded > 0 ? charsAdded : charsRemoved + charsAdded;
+        // The range the base layout would look at.
+        const int changed = reportedRemovedLength(from, charsRemoved, charsAdded) + charsAdded;
         const QTextBlock block = doc->findBlock(from);
         if (block.isValid() && block.length() > 0 && block == doc->findBlock(std::max(0, from + changed - 1))) {
             const qreal oldHeight = blockBoundingRect(block).height();
