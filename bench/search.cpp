@@ -145,9 +145,14 @@ void measureStep(const QString& text, Step step, Measure& m)
     const double start = now();
     controller.qvSearch(sender);
     m.stepMs = (now() - start) * 1000;
+    // QUORVEL_BENCH_PERF_STEP_ONLY=1: the profile holds the step alone, not what settles after it.
+    const bool stepOnly = qEnvironmentVariableIsSet("QUORVEL_BENCH_PERF_STEP_ONLY");
+    if (stepOnly)
+        perfControl("disable\n");
     QCoreApplication::processEvents();
     m.settledMs = (now() - start) * 1000;
-    perfControl("disable\n");
+    if (!stepOnly)
+        perfControl("disable\n");
     const platform::Range found = controller.textView()->selectedRange();
     m.found = found.isNotFound() ? -1 : qint64(found.location);
     m.ok = found.length > 0;

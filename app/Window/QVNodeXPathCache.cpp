@@ -65,20 +65,40 @@ quint64 QVNodeXPathCache::findRow(const QVXMLNode* parent, Siblings& siblings, c
     const quint64 count = parent->allChildCount();
     const quint64 from = std::min(siblings.lastRow, count > 0 ? count - 1 : 0);
     const auto isAt = [&](quint64 row) { return parent->objectInAllChildrenAtIndex(row).get() == node; };
-    for (quint64 distance = 0; distance < count; ++distance) {
-        const bool after = from + distance < count;
-        const bool before = distance > 0 && distance <= from;
-        if (!after && !before)
-            break;
-        if (after && isAt(from + distance))
-            return siblings.lastRow = from + distance;
-        if (before && isAt(from - distance))
-            return siblings.lastRow = from - distance;
-    }
-    return count;
+    // Outwards from the last row found, first near it (a caret moves to a neighbour), then
+    // through the rows not read yet, counting positions on the way (a jump far ahead reads
+    // each sibling once), then through the rest.
+    const auto outwards = [&](quint64 limit) {
+        for (quint64 distance = 0; distance < limit; ++distance) {
+            const bool after = from + distance < count;
+            const bool before = distance > 0 && distance <= from;
+            if (!after && !before)
+                break;
+            if (after && isAt(from + distance))
+                return from + distance;
+            if (before && isAt(from - distance))
+                return from - distance;
+        }
+        return count;
+    };
+    quint64 row = outwards(NearRows);
+    if (row == count && siblings.positions.size() < count)
+        row = readPositions(parent, siblings, count - 1, node);
+    if (row == count)
+        row = outwards(count);
+    if (row < count)
+        siblings.lastRow = row;
+    return row;
 }
 
 quint32 QVNodeXPathCache::positionAt(const QVXMLNode* parent, Siblings& siblings, quint64 row)
+{
+    readPositions(parent, siblings, row, nullptr);
+    return siblings.positions[row];
+}
+
+quint64 QVNodeXPathCache::readPositions(const QVXMLNode* parent, Siblings& siblings, quint64 row,
+                                        const QVXMLNode* stopAt)
 {
     std::string name;
     // The count of the last element name seen: elements of one name in a row (between texts)
@@ -109,8 +129,10 @@ quint32 QVNodeXPathCache::positionAt(const QVXMLNode* parent, Siblings& siblings
             }
         }
         siblings.positions.push_back(position);
+        if (stopAt && child.get() == stopAt)
+            return next;
     }
-    return siblings.positions[row];
+    return stopAt ? parent->allChildCount() : row;
 }
 
 const QVNodeXPathCache::Place* QVNodeXPathCache::placeOf(const QVXMLNode* node)

@@ -6,8 +6,8 @@
 // Only what a node asked about needs is worked out: its row is looked for from the row found
 // last under the same parent outwards (a caret moves to a neighbour), and the siblings'
 // positions are counted from the first row up to the furthest row asked about, once. A first
-// jump far into a flat document reads each sibling before the node once, without a string
-// or a map entry per sibling.
+// jump far into a flat document reads each sibling before the node once, in the same pass
+// that looks for the node, without a string or a map entry per sibling.
 //
 // The XPath is the one the node model gives (`QVXMLNode::XPath`): a step per level, the name
 // test with the 1-based position among the siblings that pass the same test. It is made from
@@ -69,6 +69,11 @@ private:
     const Place* placeOf(const QVXMLNode* node);
     static quint64 findRow(const QVXMLNode* parent, Siblings& siblings, const QVXMLNode* node);
     static quint32 positionAt(const QVXMLNode* parent, Siblings& siblings, quint64 row);
+    // Reads on from the first row not read up to `row`, or until the child `stopAt`: answers
+    // stopAt's row (the child count when it was not met), else `row`.
+    static quint64 readPositions(const QVXMLNode* parent, Siblings& siblings, quint64 row, const QVXMLNode* stopAt);
+    // How far around the last row found a node is looked for first.
+    static constexpr quint64 NearRows = 32;
     QString stepOf(const QVXMLNode* node);
     // Every row and position of one parent's children.
     void fillAhead(const QVXMLNode* parent);

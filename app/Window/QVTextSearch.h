@@ -9,8 +9,9 @@
 //
 // Regular expressions are ICU's, with the multi-line flag (8) and, when asked, the
 // case-insensitive flag (2), run over the buffer's chunks through a UText (no whole-text
-// copy). Anchors and look-arounds see the range's bounds as the text's. A match of length 0
-// counts as no match.
+// copy) with the range as ICU's region; backwards, the last of the matches ICU chains from 0.
+// A pattern that starts with a literal is handed to ICU only from where the text first reads
+// like it (QVTextSearchRegex.cpp). A match of length 0 counts as no match.
 //
 // Positions and lengths count UTF-16 code units; {NotFound, 0} is no match. Any thread, one
 // buffer per call.

@@ -15,11 +15,11 @@ const QString Sample = QStringLiteral(
     "<a/>t1<b/><a/><!--c1--><p:a/><?pi x?><a/>t2<b xmlns:q=\"urn:p\"><q:a/><a/></b><a/><!--c2--><?pi y?><p:a/>"
     "</r>");
 
-QVXMLRef<QVXMLDocument> parse()
+QVXMLRef<QVXMLDocument> parse(const QString& text = Sample)
 {
     QVParser::initialize();
     platform::Error error;
-    auto document = QVXMLDocument::documentWithXMLStringOptionsError(Sample, 0, &error);
+    auto document = QVXMLDocument::documentWithXMLStringOptionsError(text, 0, &error);
     EXPECT_TRUE(document) << error.localizedDescription().toStdString();
     return document;
 }
@@ -87,4 +87,28 @@ TEST(QVNodeXPathCache, PlatformNodesAndClearing)
     const auto other = parse();
     EXPECT_EQ(cache.XPathForNode(at(*other, {2, 3})), QStringLiteral("/r[1]/a[2]"));
     EXPECT_EQ(cache.rowOfNode(at(*other, {2, 3})), 3u);
+}
+
+TEST(QVNodeXPathCache, LongSiblingListsAskedFarAndBack)
+{
+    // More siblings than are looked through around the last row found: a far node is found
+    // while positions are read, one before the read rows and one inside them by the full
+    // search, each with the model's own path.
+    QString text = QStringLiteral("<r>");
+    for (int i = 0; i < 300; ++i)
+        text += i % 7 == 3   ? QStringLiteral("t%1").arg(i)
+              : i % 5 == 0 ? QStringLiteral("<b/>")
+                           : QStringLiteral("<a/>");
+    text += QStringLiteral("</r>");
+    const auto document = parse(text);
+    const auto reference = parse(text);
+    ASSERT_TRUE(document && reference);
+    QVNodeXPathCache cache;
+    for (const quint64 row : {250, 40, 299, 120, 0, 200, 201, 150}) {
+        const QVXMLNode* node = at(*document, {0, row});
+        const QVXMLNode* expected = at(*reference, {0, row});
+        SCOPED_TRACE(row);
+        EXPECT_EQ(cache.rowOfNode(node), row);
+        EXPECT_EQ(cache.XPathForNode(node), expected->XPath());
+    }
 }

@@ -72,6 +72,10 @@ TEST(TextSearchTest, MatchesAcrossChunksAndWindowsInALongText)
         EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("needle", buffer, buffer.length(), true, true),
                   (Range{quint64(at), 6}));
         EXPECT_EQ(QVTextSearch::rangeOfString("needle", buffer, quint64(at) + 1, false, true), None);
+        // A pattern's leading literal read across chunks, and one that would end past the range.
+        EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("needle(?=a)", buffer, 0, false, true),
+                  (Range{quint64(at), 6}));
+        EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("needle", buffer, quint64(at) + 5, true, true), None);
     }
 }
 
@@ -108,6 +112,53 @@ TEST(TextSearchTest, RegularExpressions)
     EXPECT_FALSE(QVTextSearch::isValidRegularExpression("("));
     EXPECT_FALSE(QVTextSearch::isValidRegularExpression("a{2,1}"));
     EXPECT_TRUE(QVTextSearch::isValidRegularExpression("^\\s*<"));
+}
+
+// Patterns that start with a literal are matched only where the text starts like it; the
+// answers must be ICU's own over the range, which the same pattern in a group (no leading
+// literal) gives: anchors and look-arounds at the range's bounds, chained matches backwards,
+// letters that fold to several ASCII letters.
+TEST(TextSearchTest, LeadingLiteralsMatchAsTheWholePatternDoes)
+{
+    const QString texts[] = {
+        "xab\nab abc ABab",
+        "aaaa aaa",
+        u"Stra\u00DFe STRASSE \u212Aelvin kelvin \uFB00ix ffix"_qs,
+        "<a k=\"1\">\n  <b/>\n<a/>",
+    };
+    const QString patterns[] = {
+        "ab", "^ab", "ab$", "ab*", "ab\\b", "a(?<=xa)", "ab(?=c)", "aa", "a+", "ss", "strasse", "kelvin",
+        "ffi", "<a\\s", "<a k=", "^<", "ab|x", "b{2}",
+    };
+    for (const QString& text : texts) {
+        const TextBuffer buffer(text);
+        for (const QString& pattern : patterns) {
+            for (quint64 from = 0; from <= buffer.length(); ++from) {
+                for (const bool backwards : {false, true}) {
+                    SCOPED_TRACE(QStringLiteral("%1 in %2 from %3%4")
+                                     .arg(pattern, text)
+                                     .arg(from)
+                                     .arg(backwards ? " backwards" : "")
+                                     .toStdString());
+                    const Range grouped = QVTextSearch::rangeOfRegularExpression(
+                        "(?:" + pattern + ")", buffer, from, backwards, true);
+                    ASSERT_EQ(QVTextSearch::rangeOfRegularExpression(pattern, buffer, from, backwards, true), grouped);
+                }
+            }
+        }
+    }
+    // The cases that show the bounds, as ICU answers them.
+    const TextBuffer lines(QString("xab\nab"));
+    EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("^ab", lines, 1, false, true), (Range{1, 2}));
+    EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("^ab", lines, 0, false, true), (Range{4, 2}));
+    // ICU's region lets a look-behind read before the range's start.
+    EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("a(?<=xa)", lines, 1, false, true), (Range{1, 1}));
+    EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("ab$", lines, 3, true, true), (Range{1, 2}));
+    EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("aa", TextBuffer(QString("aaa")), 3, true, true), (Range{0, 2}));
+    EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("kelvin", TextBuffer(u"\u212Aelvin"_qs), 0, false, true),
+              (Range{0, 6}));
+    EXPECT_EQ(QVTextSearch::rangeOfRegularExpression("strasse", TextBuffer(u"Stra\u00DFe"_qs), 0, false, true),
+              (Range{0, 6}));
 }
 
 }  // namespace
