@@ -3,11 +3,9 @@
 //
 // Every match of a pattern such as "QuorvelNeedle[W]ord" starts with its leading literal, so
 // the scan looks for the literal's first character straight in the chunks (eight units at a
-// time) and hands ICU the search from the first place that starts like the literal, in the
-// same region as a whole-range search: anchors and look-arounds are ICU's own. Backwards, the
-// matches are chained from the range's start as findNext chains them, and the last one is
-// taken, each link again from the first place after the previous match that starts like the
-// literal.
+// time) and lets ICU try only the places that start like the literal, each in the same region
+// as a whole-range search: anchors and look-arounds are ICU's own. Backwards, the matches are
+// chained from the range's start as findNext chains them, and the last one is taken.
 #include "app/Window/QVTextSearch.h"
 
 #include "platform/text/TextBuffer.h"
@@ -301,15 +299,18 @@ bool startsLikeLiteral(const platform::TextBuffer& text, QStringView piece, quin
     return true;
 }
 
-// The first match starting at or after `cursor` in the regex's region [start, limit): ICU
-// takes over at the first place that starts like the literal (none before it can match), so
-// that the region's bounds mean what they mean to ICU.
-Range nextByLiteral(URegularExpression* regex, const QString& literal, const platform::TextBuffer& text, quint64 start,
-                    quint64 limit, quint64 cursor, bool caseInsensitive)
+// ICU's find is let try at the one place asked about only (`context` holds it): a place that
+// starts like the literal but does not match would otherwise leave ICU scanning the rest.
+UBool U_CALLCONV onlyAt(const void* context, int64_t matchIndex)
 {
-    Range found{NotFound, 0};
-    if (cursor >= limit)
-        return found;
+    return matchIndex <= *static_cast<const int64_t*>(context);
+}
+
+// The first place at or after `cursor` (before `limit`) that may start a match; NotFound for none.
+quint64 nextCandidate(const platform::TextBuffer& text, const QString& literal, quint64 cursor, quint64 limit,
+                      bool caseInsensitive)
+{
+    quint64 found = NotFound;
     const char16_t first = literal.front().unicode();
     text.forEachPiece(Range{cursor, limit - cursor}, [&](QStringView piece, quint64 pieceStart) {
         const char16_t* p = piece.utf16();
@@ -318,21 +319,46 @@ Range nextByLiteral(URegularExpression* regex, const QString& literal, const pla
             if (k < 0)
                 return true;
             j += k;
-            if (!startsLikeLiteral(text, piece, pieceStart, pieceStart + quint64(j), limit, literal, caseInsensitive))
-                continue;
-            UErrorCode status = U_ZERO_ERROR;
-            uregex_setRegionAndStart(regex, int64_t(start), int64_t(limit), int64_t(pieceStart) + j, &status);
-            if (U_SUCCESS(status) && uregex_findNext(regex, &status)) {
-                const int64_t matchStart = uregex_start64(regex, 0, &status);
-                const int64_t matchEnd = uregex_end64(regex, 0, &status);
-                if (U_SUCCESS(status) && matchEnd > matchStart)
-                    found = {quint64(matchStart), quint64(matchEnd - matchStart)};
+            const quint64 at = pieceStart + quint64(j);
+            if (startsLikeLiteral(text, piece, pieceStart, at, limit, literal, caseInsensitive)) {
+                found = at;
+                return false;
             }
-            return false;
         }
         return true;
     });
     return found;
+}
+
+// The first match starting at or after `cursor` in the regex's region [start, limit): ICU tries
+// each place that starts like the literal (none other can match) in that region, so that the
+// region's bounds mean what they mean to ICU.
+Range nextByLiteral(URegularExpression* regex, const QString& literal, const platform::TextBuffer& text, quint64 start,
+                    quint64 limit, quint64 cursor, bool caseInsensitive)
+{
+    int64_t place = 0;
+    UErrorCode status = U_ZERO_ERROR;
+    uregex_setFindProgressCallback(regex, onlyAt, &place, &status);
+    while (U_SUCCESS(status) && cursor < limit) {
+        const quint64 at = nextCandidate(text, literal, cursor, limit, caseInsensitive);
+        if (at == NotFound)
+            break;
+        place = int64_t(at);
+        uregex_setRegionAndStart(regex, int64_t(start), int64_t(limit), place, &status);
+        if (U_SUCCESS(status) && uregex_findNext(regex, &status)) {
+            const int64_t matchStart = uregex_start64(regex, 0, &status);
+            const int64_t matchEnd = uregex_end64(regex, 0, &status);
+            if (U_SUCCESS(status) && matchEnd > matchStart)
+                return {quint64(matchStart), quint64(matchEnd - matchStart)};
+            break;
+        }
+        // Stopped past the place: no match starts there; on to the next one.
+        if (status != U_REGEX_STOPPED_BY_CALLER)
+            break;
+        status = U_ZERO_ERROR;
+        cursor = at + 1;
+    }
+    return {NotFound, 0};
 }
 
 // Forwards the first match in [from, length); backwards the last of the matches chained from
@@ -379,6 +405,7 @@ Range QVTextSearch::rangeOfRegularExpression(const QString& pattern, const platf
     const auto detach = qScopeGuard([regex] {
         UErrorCode ignored = U_ZERO_ERROR;
         uregex_setText(regex, EmptyBlock, 0, &ignored);
+        uregex_setFindProgressCallback(regex, nullptr, nullptr, &ignored);
     });
     if (U_FAILURE(status))
         return {NotFound, 0};
