@@ -12,8 +12,8 @@
 // the one attribute holding it comes last.
 //
 // Each step runs in a child process of its own, after the window has opened, loaded the
-// whole text into the view (idle slices, as while a user types the string) and marked the
-// text up, none of it timed; the "view still loading" row steps before the slices have run.
+// whole text into the view (idle slices, as while a user types the string) and installed the
+// markup thread's result, none of it timed; the "view still loading" row steps before the slices have run.
 // "ours" is the step until the match is drawn; "settled" adds the turn of the event loop
 // after it, where the line and column, the path and the outline follow the caret.
 // The reference is grep on the same file (one fresh process, -c -i, -F for plain strings, -E
@@ -23,6 +23,7 @@
 #include "EditorLibraries.h"
 
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupExchange.h"
 #include "app/QVPreferences.h"
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
@@ -110,7 +111,13 @@ void measureStep(const QString& text, Step step, Measure& m)
 {
     // QUORVEL_BENCH_NO_OUTLINE=1: the outline hidden (its share of showing a match).
     QVPreferences::setShowDocumentTree(!qEnvironmentVariableIsSet("QUORVEL_BENCH_NO_OUTLINE"));
-    QVDocumentWindowController controller(nullptr, false);
+    // QUORVEL_BENCH_SYNCHRONOUS_MARKUP=1: the text marked up on this thread instead of by the
+    // markup thread (whose result comes with the positions of long sibling lists, as a user's).
+    // The step on a view still loading marks up on this thread: waiting for the markup thread
+    // would let the view's slices run.
+    const bool synchronous =
+        qEnvironmentVariableIsSet("QUORVEL_BENCH_SYNCHRONOUS_MARKUP") || step == Step::WhileLoading;
+    QVDocumentWindowController controller(nullptr, !synchronous);
     controller.setFileContents(text);
     controller.window()->resize(1200, 800);
     controller.window()->show();
@@ -118,7 +125,13 @@ void measureStep(const QString& text, Step step, Measure& m)
     if (step != Step::WhileLoading)
         while (!controller.textView()->isTextLoaded())
             QCoreApplication::processEvents();
-    controller.markupDocumentSynchronously();
+    if (synchronous) {
+        controller.markupDocumentSynchronously();
+    } else {
+        while (controller.markupExchange()->fullMarkupRequired())
+            QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        QCoreApplication::processEvents();
+    }
     const bool regex = step == Step::RegexForwards || step == Step::RegexBackwards;
     const bool backwards = step == Step::PlainBackwards || step == Step::RegexBackwards;
     controller.setSearchUsesRegex(regex);
