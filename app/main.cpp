@@ -4,6 +4,8 @@
 #include "app/Window/QVWebPreviewWindowController.h"
 
 #include "QVServices/QVSLog.h"
+#include "platform/Font.h"
+#include "platform/SynchronousHTTPGet.h"
 
 #include <QCoreApplication>
 
@@ -25,6 +27,10 @@ int main(int argc, char** argv)
     // The web engine shares its GL contexts with the widgets' (set before the application).
     QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
     QVWebPreviewWindowController::install();
+    // The libraries reach the system's fonts and the web through these, so that they link
+    // neither the GUI nor the network library themselves.
+    platform::Font::installSystemFonts();
+    platform::installNetworkHTTPGet();
 
     return QVRunApplication(argc, argv, noRedirect);
 }

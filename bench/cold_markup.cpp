@@ -4,10 +4,12 @@
 //   cold_markup [file.xml ...] [--sizes 10,50] [--pairs N]
 //
 // Generated documents of each size in --sizes megabytes (default 10 and 50), the real files
-// this machine has (see ColdRuns.h), then every file given. Our run: the application object
-// and the libraries set up as the editor's launch sets them up (preferences, parser, entity
-// loader, catalog, resource cache), the file opened as the editor opens it (bytes read and
-// decoded), then the markup facade's parse and colouring pass; the process ends there.
+// this machine has (see ColdRuns.h), then every file given. Our run: a core application
+// object (the markup needs no GUI library: the editor window's own start-up is
+// bench/startup's) and the libraries set up as the editor's launch sets them up (preferences,
+// parser, entity loader, catalog, resource cache), the file opened as the editor opens it
+// (bytes read and decoded), then the markup facade's parse and colouring pass; the process
+// ends there.
 // Goals: at most 1.2 times xmllint on 2 MB real files; peak memory at most 10 times the file
 // (xmllint's tree is printed beside it). The split: start-up (to the first byte of the
 // document), reading and decoding, parse, colouring pass.
@@ -29,7 +31,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QGuiApplication>
+#include <QCoreApplication>
 
 #include <cstdio>
 #include <fstream>
@@ -59,7 +61,7 @@ int child(int argc, char** argv, const QString& path)
 {
     ColdChild::split("exec-to-main", ColdChild::secondsSinceFork());
     double start = now();
-    QGuiApplication application(argc, argv);
+    QCoreApplication application(argc, argv);
     ColdChild::split("application", now() - start);
     start = now();
     platform::libxml::Library::initialize();
@@ -100,8 +102,6 @@ int child(int argc, char** argv, const QString& path)
 
 int main(int argc, char** argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
     ColdBench bench;
     bench.title = QStringLiteral("cold parse + markup");
     bench.referenceArguments = {QStringLiteral("--noout")};

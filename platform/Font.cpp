@@ -1,48 +1,50 @@
 #include "platform/Font.h"
 
-#include <QFontDatabase>
-#include <QGuiApplication>
+#include "platform/FontLookup.h"
+
+#include <atomic>
 
 namespace platform {
+
+namespace detail {
+
+namespace {
+std::atomic<const FontLookup*> s_lookup{nullptr};
+}  // namespace
+
+const FontLookup* fontLookup()
+{
+    return s_lookup.load(std::memory_order_acquire);
+}
+
+void setFontLookup(const FontLookup* lookup)
+{
+    s_lookup.store(lookup, std::memory_order_release);
+}
+
+}  // namespace detail
 
 std::optional<Font> Font::fontWithNameSize(const QString& name, double size)
 {
     if (name.isEmpty() || size < 0)
         return std::nullopt;
-    if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        return std::nullopt;
-    if (!QFontDatabase::families().contains(name, Qt::CaseInsensitive))
+    const detail::FontLookup* lookup = detail::fontLookup();
+    if (!lookup || !lookup->hasFamily(name))
         return std::nullopt;
     return Font{name, size};
 }
 
-static Font fromSystem(QFontDatabase::SystemFont kind, double size)
+static Font fromSystem(bool fixedPitch, double size)
 {
-    QFont f;
-    if (qobject_cast<QGuiApplication*>(QCoreApplication::instance()))
-        f = QFontDatabase::systemFont(kind);
-    Font font = Font::fromQFont(f);
+    const detail::FontLookup* lookup = detail::fontLookup();
+    Font font = lookup ? lookup->systemFont(fixedPitch) : Font{};
     if (size > 0)
         font.pointSize = size;
     return font;
 }
 
-Font Font::userFixedPitchFont(double size) { return fromSystem(QFontDatabase::FixedFont, size); }
-Font Font::systemFont(double size) { return fromSystem(QFontDatabase::GeneralFont, size); }
-
-QFont Font::toQFont() const
-{
-    QFont f(name);
-    if (pointSize > 0)
-        f.setPointSizeF(pointSize);
-    f.setBold(bold);
-    return f;
-}
-
-Font Font::fromQFont(const QFont& font)
-{
-    return Font{font.family(), font.pointSizeF() > 0 ? font.pointSizeF() : double(font.pixelSize())};
-}
+Font Font::userFixedPitchFont(double size) { return fromSystem(true, size); }
+Font Font::systemFont(double size) { return fromSystem(false, size); }
 
 Font Font::boldFont() const
 {

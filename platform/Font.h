@@ -1,5 +1,6 @@
 // A font as a family name, a size in points and a bold flag (documentation texts set
-// names in bold). Looking fonts up needs a QGuiApplication.
+// names in bold). Looking fonts up needs a QGuiApplication and the GUI layer's lookup
+// (installSystemFonts).
 #pragma once
 
 #include <QFont>
@@ -20,6 +21,12 @@ struct Font {
     static Font userFixedPitchFont(double size);
     // The user-interface font at the given size (the system's when size is 0).
     static Font systemFont(double size);
+
+    // Routes the lookups above to the system's font database. A program that links toQFont
+    // or fromQFont has it done before main; other entry points call it once. Until then no
+    // family is found and the system fonts are unnamed, as in a process without a
+    // QGuiApplication: a program that only parses links no GUI library for its fonts.
+    static void installSystemFonts();
 
     QFont toQFont() const;
     static Font fromQFont(const QFont& font);

@@ -4,9 +4,12 @@
 
 #include <unicode/ucnv.h>
 
+#include <array>
 #include <cstring>
 #include <map>
 #include <memory>
+#include <mutex>
+#include <optional>
 #include <string>
 #include <utility>
 #include <vector>
@@ -206,8 +209,36 @@ const Catalogue& catalogue()
     return *c;
 }
 
+struct TableEntry {
+    std::optional<Catalogue::Entry> entry;  // as the catalogue holds the row; none when ICU lacks it
+    std::string canonical;                   // ICU's name of the row's converter; empty when ICU lacks it
+};
+
+// The row `index` of the table, found by opening that one converter, once.
+const TableEntry& tableEntry(size_t index)
+{
+    static std::array<std::once_flag, std::size(rows)> once;
+    static std::array<TableEntry, std::size(rows)> entries;  // read by any thread until exit
+    std::call_once(once[index], [index] {
+        const EncodingRow& row = rows[index];
+        TableEntry& made = entries[index];
+        made.canonical = canonicalConverterName(row.converter);
+        if (!made.canonical.empty())
+            made.entry = Catalogue::Entry{row.encoding, row.coreFoundationEncoding, row.converter};
+    });
+    return entries[index];
+}
+
+// The table's encodings (every document's usual ones) are answered without the catalogue,
+// whose first use opens every converter ICU has.
 const Catalogue::Entry* rowFor(StringEncoding encoding)
 {
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        if (rows[i].encoding == encoding) {
+            const TableEntry& row = tableEntry(i);
+            return row.entry ? &*row.entry : nullptr;
+        }
+    }
     return catalogue().find(encoding);
 }
 
@@ -295,8 +326,17 @@ StringEncoding stringEncodingForIANACharSetName(const QString& name)
         if (bytes.compare(alias, Qt::CaseInsensitive) == 0)
             bytes = meant;
     }
+    const std::string canonical = canonicalConverterName(bytes.constData());
+    if (canonical.empty())
+        return InvalidStringEncoding;
+    // The first row of the table with that converter, as the catalogue orders them; only a
+    // name none of them has needs the catalogue.
+    for (size_t i = 0; i < std::size(rows); ++i) {
+        if (tableEntry(i).canonical == canonical)
+            return rows[i].encoding;
+    }
     const auto& table = catalogue().byConverter;
-    const auto it = table.find(canonicalConverterName(bytes.constData()));
+    const auto it = table.find(canonical);
     return it == table.end() ? InvalidStringEncoding : it->second;
 }
 

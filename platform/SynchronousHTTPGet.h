@@ -58,8 +58,14 @@ struct HTTPResult {
     Error error;
 };
 
-// `url` must be an http or https URL; any other gives URLErrorUnsupportedURL.
+// `url` must be an http or https URL; any other gives URLErrorUnsupportedURL, as does a
+// process whose entry point did not call installNetworkHTTPGet.
 HTTPResult synchronousHTTPGet(const URL& url, const HTTPLimits& limits);
+
+// Makes synchronousHTTPGet reach the web through Qt Network (NetworkHTTPGet.cpp, the one file
+// that links it). The entry points of programs that follow http URLs call it once, before
+// any request; a program that only reads files then loads no network library.
+void installNetworkHTTPGet();
 
 // A standard reason phrase for an HTTP status code ("Not Found"), else the phrase of its class.
 QString localizedStringForHTTPStatusCode(int statusCode);

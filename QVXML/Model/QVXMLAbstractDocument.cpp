@@ -229,41 +229,6 @@ void QVXMLAbstractDocument::setChildren(const std::optional<QVXMLNodeArray>& chi
     didChangeValueForKey(QVXMLChildrenKey);
 }
 
-// --- XSLT -----------------------------------------------------------------------------------------------
-
-namespace {
-
-QVXMLRef<QVXMLDocument> modelOfResult(const std::optional<platform::XMLTransformResult>& result)
-{
-    return result ? QVXMLAbstractDocument::QVXMLDocumentForNSXMLDocument(result->document.get()) : nullptr;
-}
-
-}  // namespace
-
-QVXMLRef<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTArgumentsError(const QByteArray& xslt,
-                                                                                  const QVariantMap& arguments,
-                                                                                  platform::Error* error) const
-{
-    const auto* d = NSXMLDocument();
-    return d ? modelOfResult(d->objectByApplyingXSLTArgumentsError(xslt, arguments, error)) : nullptr;
-}
-
-QVXMLRef<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTStringArgumentsError(const QString& xslt,
-                                                                                        const QVariantMap& arguments,
-                                                                                        platform::Error* error) const
-{
-    const auto* d = NSXMLDocument();
-    return d ? modelOfResult(d->objectByApplyingXSLTStringArgumentsError(xslt, arguments, error)) : nullptr;
-}
-
-QVXMLRef<QVXMLDocument> QVXMLAbstractDocument::objectByApplyingXSLTAtURLArgumentsError(const QString& url,
-                                                                                       const QVariantMap& arguments,
-                                                                                       platform::Error* error) const
-{
-    const auto* d = NSXMLDocument();
-    return d ? modelOfResult(d->objectByApplyingXSLTAtURLArgumentsError(url, arguments, error)) : nullptr;
-}
-
 QVXMLRef<QVXMLDocument> QVXMLAbstractDocument::QVXMLDocumentForNSXMLDocument(const platform::XMLDocument* document)
 {
     if (!document)

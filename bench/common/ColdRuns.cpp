@@ -7,6 +7,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QSet>
 #include <QThread>
 
 #include <algorithm>
@@ -264,8 +265,25 @@ void ColdChild::value(const char* name, double number)
     std::printf("value %s %.0f\n", name, number);
 }
 
+// The shared libraries mapped into this process (those loaded at start and any opened since):
+// each one costs start-up time before the first byte.
+static int sharedLibraryCount()
+{
+    QFile maps(QStringLiteral("/proc/self/maps"));
+    if (!maps.open(QIODevice::ReadOnly))
+        return -1;
+    QSet<QByteArray> paths;
+    for (const QByteArray& line : maps.readAll().split('\n')) {
+        const qsizetype slash = line.indexOf('/');
+        if (slash >= 0 && line.indexOf(".so", slash) >= 0)
+            paths.insert(line.mid(slash));
+    }
+    return int(paths.size());
+}
+
 void ColdChild::finish(int status)
 {
+    value("shared-libraries", sharedLibraryCount());
     std::fflush(stdout);
     _exit(status);
 }

@@ -13,8 +13,6 @@ namespace platform::libxml {
 
 namespace {
 
-thread_local XSLTGenericErrors::Scope* t_innermost = nullptr;
-
 QByteArray formatted(const char* format, va_list arguments)
 {
     va_list copy;
@@ -38,7 +36,7 @@ void XSLTGenericErrors::forward(void*, const char* format, ...)
     va_end(arguments);
     if (text.isEmpty())
         return;
-    if (const Scope* scope = t_innermost)
+    if (const Scope* scope = innermost())
         scope->m_channel(scope->m_data, "%s", text.constData());
     else
         xmlGenericError(xmlGenericErrorContext, "%s", text.constData());
@@ -51,15 +49,9 @@ void XSLTGenericErrors::install()
 }
 
 XSLTGenericErrors::Scope::Scope(xmlGenericErrorFunc channel, void* data)
-    : m_channel(channel), m_data(data), m_outer(t_innermost)
+    : Scope(channel, data, InstalledByTheXSLTUser)
 {
     install();
-    t_innermost = this;
-}
-
-XSLTGenericErrors::Scope::~Scope()
-{
-    t_innermost = m_outer;
 }
 
 }  // namespace platform::libxml

@@ -20,6 +20,11 @@ public:
     class Scope {
     public:
         Scope(xmlGenericErrorFunc channel, void* data);
+        // Opens the scope without installing the forwarder, for a capture that also serves
+        // work without libxslt: that work then links no XSLT library. Whoever runs libxslt
+        // under such a scope calls install() first.
+        enum DeferredInstall { InstalledByTheXSLTUser };
+        Scope(xmlGenericErrorFunc channel, void* data, DeferredInstall);
         ~Scope();
         Scope(const Scope&) = delete;
         Scope& operator=(const Scope&) = delete;
@@ -36,6 +41,7 @@ public:
 
 private:
     static void forward(void* unused, const char* format, ...);
+    static const Scope* innermost();
 };
 
 }  // namespace platform::libxml

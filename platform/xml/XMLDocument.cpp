@@ -6,7 +6,6 @@
 #include "platform/xml/XMLDeclarations.h"
 #include "platform/xml/XMLElement.h"
 #include "platform/xml/XMLErrorCapture.h"
-#include "platform/xml/XMLTransform.h"
 #include "platform/xml/XMLChildList.h"
 #include "platform/xml/XMLTree.h"
 
@@ -288,35 +287,6 @@ bool XMLDocument::validateAndReturnError(Error* error) const
     if (valid && !capture.hasErrors())
         return true;
     return setError(error, capture.errorWithSummary(QStringLiteral("The document is not valid."), XMLErrorCode::Validation));
-}
-
-std::optional<XMLTransformResult> XMLDocument::objectByApplyingXSLTArgumentsError(const QByteArray& xslt,
-                                                                                  const QVariantMap& arguments,
-                                                                                  Error* error) const
-{
-    return detail::XMLTransform::apply(this, xslt, QString(), arguments, error);
-}
-
-std::optional<XMLTransformResult> XMLDocument::objectByApplyingXSLTStringArgumentsError(const QString& xslt,
-                                                                                        const QVariantMap& arguments,
-                                                                                        Error* error) const
-{
-    return detail::XMLTransform::apply(this, xslt.toUtf8(), QString(), arguments, error);
-}
-
-std::optional<XMLTransformResult> XMLDocument::objectByApplyingXSLTAtURLArgumentsError(const QString& url,
-                                                                                       const QVariantMap& arguments,
-                                                                                       Error* error) const
-{
-    const QUrl u(url);
-    const QString path = u.isLocalFile() ? u.toLocalFile() : (u.scheme().isEmpty() ? url : QString());
-    QFile file(path);
-    if (path.isEmpty() || !file.open(QIODevice::ReadOnly)) {
-        setError(error, errorWithDescription(XMLParserErrorDomain, XMLErrorCode::Unreadable,
-                                             QStringLiteral("The stylesheet \"%1\" cannot be read.").arg(url)));
-        return std::nullopt;
-    }
-    return detail::XMLTransform::apply(this, file.readAll(), QUrl::fromLocalFile(path).toString(), arguments, error);
 }
 
 }  // namespace platform

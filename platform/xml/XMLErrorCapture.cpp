@@ -44,7 +44,7 @@ XMLErrorCapture::XMLErrorCapture()
       m_previousGeneric(reinterpret_cast<void*>(xmlGenericError)),
       m_previousGenericContext(xmlGenericErrorContext),
       m_outer(t_current),
-      m_xsltScope(&xsltChannel, this)
+      m_xsltScope(&xsltChannel, this, libxml::XSLTGenericErrors::Scope::InstalledByTheXSLTUser)
 {
     xmlSetStructuredErrorFunc(this, reinterpret_cast<xmlStructuredErrorFunc>(&XMLErrorCapture::structuredHandler));
     xmlSetGenericErrorFunc(this, &XMLErrorCapture::genericHandler);

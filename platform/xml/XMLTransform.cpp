@@ -1,5 +1,7 @@
 #include "platform/xml/XMLTransform.h"
+
 #include "platform/libxml/Library.h"
+#include "platform/libxml/XSLTGenericErrors.h"
 
 #include "platform/xml/XMLErrorCapture.h"
 #include "platform/xml/XMLTree.h"
@@ -58,6 +60,7 @@ std::optional<XMLTransformResult> XMLTransform::apply(const XMLDocument* input, 
 {
     static std::once_flag exslt;
     std::call_once(exslt, [] { exsltRegisterAll(); });
+    libxml::XSLTGenericErrors::install();  // the capture's scope leaves it to the XSLT user
     XMLErrorCapture capture;
 
     const QByteArray base = baseURL.toUtf8();

@@ -2,6 +2,9 @@
 // logs and caches written by one test never reach another or the developer's own files.
 #include "TestEnvironment.h"
 
+#include "platform/Font.h"
+#include "platform/SynchronousHTTPGet.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -39,6 +42,9 @@ int main(int argc, char** argv)
         qputenv("QT_QPA_PLATFORM", "offscreen");
     configureOffscreenScreen(root.path());
 
+    // As the editor's entry point does: the libraries' fonts and web access.
+    platform::Font::installSystemFonts();
+    platform::installNetworkHTTPGet();
     QApplication app(argc, argv);
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
