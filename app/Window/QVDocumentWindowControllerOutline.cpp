@@ -114,10 +114,10 @@ void QVDocumentWindowController::didChangeNode(const QVXMLRef<QVXMLNode>& node)
     --m_outlineSelectionChange;
 }
 
-void QVDocumentWindowController::willChangeChildrenForNode(const QVXMLRef<QVXMLNode>&)
+void QVDocumentWindowController::willChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node)
 {
     if (m_XMLDocumentDataSource)
-        m_XMLDocumentDataSource->willChangeChildren();
+        m_XMLDocumentDataSource->willChangeChildren(node.get());
 }
 
 void QVDocumentWindowController::didChangeChildrenForNode(const QVXMLRef<QVXMLNode>&)
