@@ -2,6 +2,7 @@
 
 #include "app/Window/QVOutlineViewTracker.h"
 
+#include "QVXML/Markup/QVDocumentCloser.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLNode.h"
 #include "platform/Colour.h"
@@ -62,7 +63,7 @@ void QVXMLNodeDataSource::didChangeChildren()
 {
     if (m_childrenChanges == 0 || --m_childrenChanges > 0)
         return;
-    m_positions.clear();
+    auto replaced = std::make_shared<QVNodeXPathCache>(std::exchange(m_positions, {}));
     invalidateObjectValueCache();
     QVNodeXPathCache::LeafRows leafRows;
     for (KeptLeafRows& kept : m_keptLeafRows) {
@@ -79,10 +80,13 @@ void QVXMLNodeDataSource::didChangeChildren()
                 kept.leaves[size_t(row - kept.children.begin())] = changed->isLeaf();
         }
         leafRows.emplace_back(list, std::move(kept.leaves));
+        m_positions.takeSiblingsOf(*replaced, list);
     }
     m_keptLeafRows.clear();
     m_changedParents.clear();
     m_positions.setLeafRows(std::move(leafRows));
+    // A long list's positions are many small blocks: the closing worker frees them.
+    QVDocumentCloser::closeObject(std::move(replaced));
     endResetModel();
 }
 
