@@ -109,6 +109,8 @@ void QVDocumentWindowController::didChangeNode(const QVXMLRef<QVXMLNode>& node)
     const QVXMLNode* row = node.get();
     if (node->kind() == QVXMLNodeKind::Attribute || node->kind() == QVXMLNodeKind::Namespace)
         row = node->parentNode();
+    else if (node->kind() == QVXMLNodeKind::Element)
+        m_XMLDocumentDataSource->elementDidChange(row);
     ++m_outlineSelectionChange;
     m_XMLDocumentDataSource->reloadItem(row);
     --m_outlineSelectionChange;

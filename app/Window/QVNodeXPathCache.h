@@ -54,9 +54,13 @@ public:
     using LeafRows = std::vector<std::pair<const QVXMLNode*, std::vector<bool>>>;
     LeafRows takeLeafRows() { return std::exchange(m_leafRows, {}); }
     void setLeafRows(LeafRows rows) { m_leafRows = std::move(rows); }
-    // Moves the positions of `parent`'s children from `other` (left with a change below them
-    // that kept the same children): a row is found again from where the last one was.
+    // QVNodeXPathCacheChanges.cpp. Moves the positions of `parent`'s children from `other`
+    // (left with a change below them that kept the same children): a row is found again from
+    // where the last one was.
     void takeSiblingsOf(QVNodeXPathCache& other, const QVXMLNode* parent);
+    // After a child of `parent` was renamed in place: its siblings' positions are counted anew
+    // when next asked (rows and leaf flags stay).
+    void forgetChildrenOf(const QVXMLNode* parent);
 
 private:
     struct Place {

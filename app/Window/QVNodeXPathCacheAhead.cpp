@@ -42,9 +42,3 @@ int QVNodeXPathCache::leafAtRow(const QVXMLNode* parent, quint64 row) const
     }
     return -1;
 }
-
-void QVNodeXPathCache::takeSiblingsOf(QVNodeXPathCache& other, const QVXMLNode* parent)
-{
-    if (auto siblings = other.m_siblings.extract(parent))
-        m_siblings.insert(std::move(siblings));
-}

@@ -90,6 +90,12 @@ void QVXMLNodeDataSource::didChangeChildren()
     endResetModel();
 }
 
+void QVXMLNodeDataSource::elementDidChange(const QVXMLNode* element)
+{
+    m_positions.forgetChildrenOf(QVNodeXPathCache::outlineParent(element));
+    invalidateObjectValueCache();
+}
+
 void QVXMLNodeDataSource::reloadItem(const QVXMLNode* node)
 {
     const QModelIndex index = indexForNode(node);

@@ -49,6 +49,9 @@ public:
     // Tells the views that the node's own row changed (not its children); the value cache keeps
     // its entry.
     void reloadItem(const QVXMLNode* node);
+    // After an element changed in place (its name may have): its siblings' XPath positions and
+    // the values cached by XPath are made anew when next asked.
+    void elementDidChange(const QVXMLNode* element);
     // Expands every node along each tracked path; drops the paths that no longer lead anywhere.
     void expandTrackedNodesForOutlineViewOutlineViewTracker(QTreeView* outline, QVOutlineViewTracker* tracker);
 

@@ -158,4 +158,22 @@ TEST_F(OutlineInstallTest, AfterEachEditTheOutlineEqualsAFreshWindowsOnTheSameTe
     }
 }
 
+
+TEST_F(OutlineInstallTest, AnElementRenamedInPlaceMovesItsSiblingsXPaths)
+{
+    const QString text = QStringLiteral("<r><a/><a>t</a></r>");
+    QVDocumentWindowController& controller = threadedWindow(text);
+    QVTextView& view = *controller.textView();
+    view.setSelectedRange(Range{quint64(text.indexOf(QLatin1String("<a/>")) + 2), 0});
+    sendText(&view, QStringLiteral("b"));
+    ASSERT_TRUE(settle(controller));
+    ASSERT_EQ(view.textStorage().string().toString(), QStringLiteral("<r><ab/><a>t</a></r>"));
+    QVXMLNodeDataSource* source = controller.XMLDocumentDataSource();
+    const QVXMLNode* second = source->nodeForIndex(row(controller, {0, 1}));
+    ASSERT_TRUE(second);
+    ASSERT_TRUE(controller.editHook()->lastEditHandled());
+    EXPECT_EQ(source->positions().XPathForNode(second), second->XPath());
+    EXPECT_EQ(source->positions().XPathForNode(second), QStringLiteral("/r[1]/a[1]"));
+}
+
 }  // namespace
