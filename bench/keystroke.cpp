@@ -1,7 +1,7 @@
 // Keystroke latency in a real document window: from the key event to the updated node tree
 // and the painted colours, in the middle of large documents, each size in a fresh process.
 //
-//   keystroke [--sizes 1,10,50] [--letters 201] [--brackets 5] [--idle-wait 300] [--crlf] [--full-repaint]
+//   keystroke [--sizes 1,10,50] [--letters 201] [--brackets 5] [--idle-wait 300] [--crlf] [--full-repaint] [--blocks]
 //
 // For each size (MB) of generated document a child process opens a document window (markup
 // thread on), waits for the first markup, scrolls to a word in the middle and then:
@@ -77,7 +77,7 @@ public:
         QObject::connect(&m_timer, &QTimer::timeout, [this] {
             const double t = now();
             if (m_last > 0)
-                m_longest = std::max(m_longest, t - m_last);
+                record(t - m_last, m_last);
             m_last = t;
         });
         m_timer.start();
@@ -86,14 +86,26 @@ public:
     {
         m_last = 0;
         m_longest = 0;
+        m_phaseStart = now();
     }
     // A step measured by hand (a synchronous keystroke) counts as a stall too.
-    void note(double seconds) { m_longest = std::max(m_longest, seconds); }
+    void note(double seconds) { record(seconds, now() - seconds); }
     double longestMs() const { return m_longest * 1000; }
+    // With --blocks, each block over 16 ms goes to stderr as it is seen: how long, and when it
+    // began, to be matched with a profile (`perf record -k CLOCK_MONOTONIC` shares the clock).
+    static inline bool reportBlocks = false;
 
 private:
+    void record(double seconds, double began)
+    {
+        m_longest = std::max(m_longest, seconds);
+        if (reportBlocks && seconds > 0.016)
+            std::fprintf(stderr, "  block of %.1f ms at %.3f s into the phase (steady clock %.3f s)\n", seconds * 1000,
+                         began - m_phaseStart, began);
+    }
+
     QTimer m_timer;
-    double m_last = 0, m_longest = 0;
+    double m_last = 0, m_longest = 0, m_phaseStart = now();
 };
 
 quint64 middleOfAWord(const QString& text)
@@ -168,6 +180,8 @@ void measure(const QByteArray& bytes, Measure& m)
 
     std::vector<double> letters;
     const auto before = controller.editHook()->statistics();
+    if (StallWatch::reportBlocks)
+        std::fprintf(stderr, "letters phase\n");
     watch.restart();
     for (int i = 0; i < letterCount; ++i) {
         view.setSelectedRange(Range{at, 0});
@@ -196,6 +210,8 @@ void measure(const QByteArray& bytes, Measure& m)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 10);
 
     std::vector<double> brackets, replies;
+    if (StallWatch::reportBlocks)
+        std::fprintf(stderr, "'<' phase\n");
     watch.restart();
     for (int i = 0; i < bracketCount; ++i) {
         view.setSelectedRange(Range{at, 0});
@@ -245,6 +261,8 @@ int main(int argc, char** argv)
             crlf = true;
         } else if (arguments[i] == QLatin1String("--full-repaint")) {
             fullRepaint = true;
+        } else if (arguments[i] == QLatin1String("--blocks")) {
+            StallWatch::reportBlocks = true;
         }
     }
 

@@ -109,15 +109,17 @@ void QVDocumentWindowController::didChangeNode(const QVXMLRef<QVXMLNode>& node)
     const QVXMLNode* row = node.get();
     if (node->kind() == QVXMLNodeKind::Attribute || node->kind() == QVXMLNodeKind::Namespace)
         row = node->parentNode();
+    else if (node->kind() == QVXMLNodeKind::Element)
+        m_XMLDocumentDataSource->elementDidChange(row);
     ++m_outlineSelectionChange;
     m_XMLDocumentDataSource->reloadItem(row);
     --m_outlineSelectionChange;
 }
 
-void QVDocumentWindowController::willChangeChildrenForNode(const QVXMLRef<QVXMLNode>&)
+void QVDocumentWindowController::willChangeChildrenForNode(const QVXMLRef<QVXMLNode>& node)
 {
     if (m_XMLDocumentDataSource)
-        m_XMLDocumentDataSource->willChangeChildren();
+        m_XMLDocumentDataSource->willChangeChildren(node.get());
 }
 
 void QVDocumentWindowController::didChangeChildrenForNode(const QVXMLRef<QVXMLNode>&)

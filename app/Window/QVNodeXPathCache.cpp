@@ -44,6 +44,7 @@ void QVNodeXPathCache::clear()
 {
     m_siblings.clear();
     m_places.clear();
+    m_leafRows.clear();
 }
 
 QVXMLNode* QVNodeXPathCache::outlineParent(const QVXMLNode* node)

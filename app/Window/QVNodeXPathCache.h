@@ -26,6 +26,7 @@
 #include <string>
 #include <string_view>
 #include <unordered_map>
+#include <utility>
 #include <vector>
 
 class QVXMLNode;
@@ -45,6 +46,21 @@ public:
     static constexpr quint64 LongSiblingList = 1024;
     void fillLongListsNearTop(const QVXMLNode* document);
     bool isFilled() const { return !m_places.empty(); }
+
+    // Outline leaves of the lists filled ahead: laying out a long list's rows then reads no
+    // row's node. 1 for a row without outline children, 0 for one with, -1 when not known.
+    int leafAtRow(const QVXMLNode* parent, quint64 row) const;
+    // Taken out before a clear() and put back for the lists a change of children left alone.
+    using LeafRows = std::vector<std::pair<const QVXMLNode*, std::vector<bool>>>;
+    LeafRows takeLeafRows() { return std::exchange(m_leafRows, {}); }
+    void setLeafRows(LeafRows rows) { m_leafRows = std::move(rows); }
+    // QVNodeXPathCacheChanges.cpp. Moves the positions of `parent`'s children from `other`
+    // (left with a change below them that kept the same children): a row is found again from
+    // where the last one was.
+    void takeSiblingsOf(QVNodeXPathCache& other, const QVXMLNode* parent);
+    // After a child of `parent` was renamed in place: its siblings' positions are counted anew
+    // when next asked (rows and leaf flags stay).
+    void forgetChildrenOf(const QVXMLNode* parent);
 
 private:
     struct Place {
@@ -80,4 +96,6 @@ private:
 
     std::unordered_map<const QVXMLNode*, Siblings> m_siblings;
     std::unordered_map<const QVXMLNode*, Place> m_places;  // the nodes asked about
+    // By parent, for the lists filled ahead (one or two): a few entries, read per row.
+    LeafRows m_leafRows;
 };

@@ -25,8 +25,20 @@ void QVNodeXPathCache::fillAhead(const QVXMLNode* parent)
     const quint64 count = parent->allChildCount();
     Siblings& siblings = m_siblings[parent];
     positionAt(parent, siblings, count - 1);
+    std::vector<bool> leaves(count);
     for (quint64 row = 0; row < count; ++row) {
         const QVXMLNodePtr child = parent->objectInAllChildrenAtIndex(row);
         m_places.emplace(child.get(), Place{quint32(row), siblings.positions[row]});
+        leaves[row] = !child || child->isLeaf();
     }
+    m_leafRows.emplace_back(parent, std::move(leaves));
+}
+
+int QVNodeXPathCache::leafAtRow(const QVXMLNode* parent, quint64 row) const
+{
+    for (const auto& [list, leaves] : m_leafRows) {
+        if (list == parent)
+            return row < leaves.size() ? int(leaves[row]) : -1;
+    }
+    return -1;
 }

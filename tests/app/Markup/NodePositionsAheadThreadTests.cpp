@@ -29,7 +29,8 @@ QString listOf(int items)
 {
     QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<list>");
     for (int i = 0; i < items; ++i)
-        text += (i % 3 == 2 ? QStringLiteral("<!--c-->") : QString()) + QStringLiteral("\n<item>x</item>");
+        text += (i % 3 == 2 ? QStringLiteral("<!--c-->") : QString())
+                + (i == 1 ? QStringLiteral("\n<item/>") : QStringLiteral("\n<item>x</item>"));
     return text + QStringLiteral("\n</list>\n");
 }
 
@@ -60,7 +61,10 @@ TEST(NodePositionsAheadThreadTest, LongSiblingListArrivesFilledAndAgreesWithAFil
             ASSERT_TRUE(child);
             EXPECT_EQ(window.positions->rowOfNode(child.get()), row);
             EXPECT_EQ(window.positions->XPathForNode(child.get()), fresh.XPathForNode(child.get()));
+            EXPECT_EQ(window.positions->leafAtRow(list.get(), row), int(child->isLeaf()));
         }
+        EXPECT_EQ(window.positions->leafAtRow(list.get(), list->allChildCount()), -1);
+        EXPECT_EQ(window.positions->leafAtRow(list->objectInAllChildrenAtIndex(0).get(), 0), -1);
         EXPECT_EQ(window.positions->XPathForNode(list->objectInAllChildrenAtIndex(list->allChildCount() - 1).get()),
                   QStringLiteral("/list[1]/item[%1]").arg(c.items));
     }
