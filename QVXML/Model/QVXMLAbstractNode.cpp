@@ -332,6 +332,18 @@ QString QVXMLAbstractNode::canonicalXMLStringPreservingComments(bool comments) c
 
 void QVXMLAbstractNode::setStringValue(const QString& value)
 {
+    // A lean text, comment, instruction or attribute takes the value into its record: the edit
+    // engine sets one per keystroke, and building a large document's platform tree for it
+    // would take seconds (a tree built later is made from the record).
+    const XMLNodeKind leanKind = isLean() ? kind() : XMLNodeKind::Invalid;
+    if (leanKind == XMLNodeKind::Text || leanKind == XMLNodeKind::Comment
+        || leanKind == XMLNodeKind::ProcessingInstruction
+        || (leanKind == XMLNodeKind::Attribute && name() != QLatin1String("xml:space"))) {
+        const QByteArray bytes = value.toUtf8();
+        LeanParts parts = becomeNonLean({});
+        setLeanContent(parts.kind, std::move(parts.name), QVXMLLeanString(bytes.constData(), bytes.size()));
+        return;
+    }
     if (kind() == XMLNodeKind::Attribute && NSXMLNode()->hasPrefixAndLocalName("xml", "space")) {
         const QVXMLNodePtr owner = parent();
         if (auto* element = QVXMLNodeAs<QVXMLAbstractElement>(owner.get())) {

@@ -397,9 +397,13 @@ std::optional<AttributedString> QVEdit::process()
                 if (!clean && element->closingTagRange().location == NotFound && !element->isSelfClosing())
                     clean = parsesCleanlyWhenClosed(parsable, element->name());
             }
+            // A text fragment that runs over references may hold what their replacement
+            // texts make of it (elements, and the texts around them sharing one range): it is
+            // that one text node only when it parses into nothing else.
+            const bool wholeText = N->kind() != QVXMLNodeKind::Text || root->childCount() == 1;
             if (!clean) {
                 // Nothing merged: the window marks the document up.
-            } else if (fragmentIsNode(N) && N == nodeBefore && spanHolds(spanBefore, replacedBefore, N)
+            } else if (fragmentIsNode(N) && wholeText && N == nodeBefore && spanHolds(spanBefore, replacedBefore, N)
                        && (N->kind() == M->kind()
                            || (isElement(M)
                                && (isAttributeOrNamespace(N) || N->kind() == QVXMLNodeKind::Document)))) {
@@ -529,7 +533,10 @@ std::optional<AttributedString> QVEdit::process()
         tag(F, U, Range{1, F.length() - 1});
         break;
     case QVXMLNodeKind::Text:
-        if (rangeEnd(m_fragmentRange) + 1 < m_textStorage->length()) {
+        // The "<" of a CDATA section that follows is the section's own (a text node of its own
+        // from its first character), not the text's one character after.
+        if (rangeEnd(m_fragmentRange) + 1 < m_textStorage->length()
+            && m_textStorage->string().mid(qsizetype(rangeEnd(m_fragmentRange)), 9) != QLatin1String("<![CDATA[")) {
             F.append(m_textStorage->attributedSubstring(Range{rangeEnd(m_fragmentRange), 1}));
             ++m_fragmentRange.length;
         }
