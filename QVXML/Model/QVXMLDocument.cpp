@@ -48,6 +48,26 @@ quint32 registerDocument(QVXMLDocument* document)
     return serial;
 }
 
+// The root element's namespace URI, as the element's own URI() gives it, without making a
+// platform node: asking a lean root for its platform node builds the whole document's platform
+// tree (seconds and hundreds of megabytes for a large text), and the markup thread asks this of
+// every document. The root has no enclosing element: only its own declarations and the DTD's
+// default of xmlns can name its namespace.
+QString rootNamespaceURI(const QVXMLElement& root, const QVXMLRef<QVXMLDTD>& DTD)
+{
+    if (!root.isLean())
+        return root.URI();
+    const QString prefix = root.prefix();
+    if (const QVXMLNodePtr declaration = root.namespaceForPrefix(prefix))
+        return declaration->stringValue();
+    if (prefix == QLatin1String("xml"))
+        return QStringLiteral("http://www.w3.org/XML/1998/namespace");
+    if (!DTD)
+        return QString();
+    const auto declaration = DTD->attributeDeclarationForNameElementName(QStringLiteral("xmlns"), root.name());
+    return declaration ? declaration->stringValue() : QString();
+}
+
 }  // namespace
 
 QVXMLDocument::QVXMLDocument()
@@ -303,7 +323,7 @@ QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
 platform::URL QVXMLDocument::schemaURL() const
 {
     const QMap<QString, platform::URL> URLs = schemaURLs();
-    const QString rootNamespace = m_rootElement ? m_rootElement->URI() : QString();
+    const QString rootNamespace = m_rootElement ? rootNamespaceURI(*m_rootElement, DTD()) : QString();
     if (!rootNamespace.isNull() && URLs.contains(rootNamespace))
         return URLs.value(rootNamespace);
     return URLs.value(QStringLiteral(""));
@@ -355,7 +375,7 @@ bool QVXMLDocument::isDTD() const
 
 bool QVXMLDocument::isSchema() const
 {
-    return m_rootElement && m_rootElement->URI() == SchemaNamespace;
+    return m_rootElement && rootNamespaceURI(*m_rootElement, DTD()) == SchemaNamespace;
 }
 
 bool QVXMLDocument::hasSchema() const

@@ -202,3 +202,45 @@ TEST(LeanTree, ShortAndLongStringsReadTheSameLeanAndBuilt)
     ASSERT_TRUE(parse.document()->NSXMLNode());
     EXPECT_EQ(reads(nodes), lean);
 }
+
+// Whether a document is a schema, and which schema it names, are asked of every markup result
+// (on the markup thread): the root's namespace is read from the model, with the answers a
+// built tree gives. (Schema location attributes are still read through the tree.)
+TEST(LeanTree, TheRootsNamespaceIsReadWithoutAPlatformTree)
+{
+    const QString xs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+    const QString xsi = QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+    struct Case {
+        QString text;
+        bool isSchema;
+    };
+    const Case cases[] = {
+        {QStringLiteral("<xs:schema xmlns:xs=\"%1\"/>").arg(xs), true},
+        {QStringLiteral("<schema xmlns=\"%1\"><a xmlns=\"urn:a\"/></schema>").arg(xs), true},
+        {QStringLiteral("<xs:schema xmlns=\"%1\" xmlns:xs=\"urn:other\"/>").arg(xs), false},
+        {QStringLiteral("<r/>"), false},
+        // The DTD's default for xmlns names the root's namespace.
+        {QStringLiteral("<!DOCTYPE schema [<!ATTLIST schema xmlns CDATA #FIXED \"%1\">]><schema/>").arg(xs), true},
+        {QStringLiteral("<!DOCTYPE r [<!ELEMENT r EMPTY>]><r/>"), false},
+        {QStringLiteral("<r %1 xsi:noNamespaceSchemaLocation=\"file:///s.xsd\"/>").arg(xsi), false},
+        {QStringLiteral("<r xmlns=\"urn:a\" %1 xsi:schemaLocation=\"urn:a file:///a.xsd\"/>").arg(xsi), false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto parse = ParserTest::parse(c.text);
+        const QVXMLDocument* document = parse.document();
+        ASSERT_TRUE(document && document->rootElement());
+        const quint64 builds = QVXMLLeanTree::buildCount();
+        const bool lean = document->isSchema();
+        const platform::URL leanURL = document->schemaURL();
+        if (!c.text.contains(QLatin1String("chemaLocation"))) {
+            EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
+        }
+        EXPECT_EQ(lean, c.isSchema);
+        // The same answers from the built tree.
+        ASSERT_TRUE(document->rootElement()->NSXMLNode());
+        EXPECT_FALSE(document->rootElement()->isLean());
+        EXPECT_EQ(document->isSchema(), lean);
+        EXPECT_EQ(document->schemaURL().absoluteString(), leanURL.absoluteString());
+    }
+}
