@@ -12,6 +12,7 @@
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLLeanTree.h"
 #include "QVXML/Model/QVXMLStringAttribute.h"
+#include "app/Edit/QVEdit.h"
 #include "app/Editor/QVTextView.h"
 #include "app/Markup/QVMarkupExchange.h"
 #include "app/Window/QVDocumentEditHook.h"
@@ -144,6 +145,52 @@ TEST_F(LeanTreeEditTest, DeletionAndUndoBesideAReferenceKeepTheFreshTree)
     std::tie(freshTree, freshTags) = fresh(controller);
     EXPECT_EQ(dump(*controller.XML()->document()), freshTree);
     EXPECT_EQ(tags(controller), freshTags);
+}
+
+}  // namespace
+
+namespace {
+
+// The markup thread hands its results over lean, and a shown window (outline, path, node
+// inspector, the caret's node) uses them as they are: typing letters, a "<" and its removal
+// (full markups on the thread) build no platform tree on either thread. (The text is larger
+// than a fragment may be: in a smaller one a splice builds the tree, cheaply.)
+TEST_F(LeanTreeEditTest, AShownWindowKeepsTheThreadsLeanTreesThroughTyping)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE book [<!ENTITY product \"Q\">]>\n<book>\n");
+    for (int i = 0; i < 3500; ++i)
+        text += QStringLiteral("  <para n=\"%1\">Some text &amp; more about &product; <emph>e</emph> &#x41;.</para>\n")
+                    .arg(i);
+    text += QStringLiteral("</book>\n");
+    QVDocumentWindowController& controller = openWindow(text, true);
+    controller.showWindow();
+    QVMarkupExchange* markup = controller.markupExchange();
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
+    };
+    ASSERT_GT(quint64(text.size()), QVEdit::MaxFragmentLength);
+    ASSERT_TRUE(settled());
+    const quint64 builds = QVXMLLeanTree::buildCount();
+    ASSERT_TRUE(controller.XML()->document()->rootElement()->isLean());
+
+    QVTextView& view = *controller.textView();
+    const quint64 at = quint64(text.indexOf(QStringLiteral("Some"), text.size() / 2) + 2);
+    for (int i = 0; i < 5; ++i) {
+        view.setSelectedRange(Range{at, 0});
+        QTest::keyClick(&view, Qt::Key_X);
+        EXPECT_TRUE(controller.editHook()->lastEditHandled());
+        QTest::keyClick(&view, Qt::Key_Backspace);
+        EXPECT_TRUE(controller.editHook()->lastEditHandled());
+        QCoreApplication::processEvents();
+    }
+    view.setSelectedRange(Range{at, 0});
+    QTest::keyClick(&view, Qt::Key_Less);
+    ASSERT_TRUE(settled());
+    QTest::keyClick(&view, Qt::Key_Backspace);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(view.string(), text);
+    EXPECT_TRUE(controller.XML()->document()->rootElement()->isLean());
+    EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
 }
 
 }  // namespace
