@@ -302,7 +302,21 @@ QString QVXMLAbstractNode::prefix() const
     return readLeanOrPlatform(&QVXMLLeanContent::prefixRead, &platform::XMLNode::prefix);
 }
 
-void QVXMLAbstractNode::setName(const QString& name) { if (NSXMLNode()) NSXMLNode()->setName(name); }
+void QVXMLAbstractNode::setName(const QString& name)
+{
+    // A lean element, attribute or instruction takes its new name into its record, as
+    // setStringValue takes a value (the platform node built later resolves its namespace).
+    const XMLNodeKind leanKind = isLean() ? kind() : XMLNodeKind::Invalid;
+    if (leanKind == XMLNodeKind::Element || leanKind == XMLNodeKind::Attribute
+        || leanKind == XMLNodeKind::ProcessingInstruction) {
+        const QByteArray bytes = name.toUtf8();
+        LeanParts parts = becomeNonLean({});
+        setLeanContent(parts.kind, QVXMLLeanString(bytes.constData(), bytes.size()), std::move(parts.value));
+        return;
+    }
+    if (NSXMLNode())
+        NSXMLNode()->setName(name);
+}
 QVariant QVXMLAbstractNode::objectValue() const { return NSXMLNode() ? NSXMLNode()->objectValue() : QVariant(); }
 void QVXMLAbstractNode::setObjectValue(const QVariant& value) { if (NSXMLNode()) NSXMLNode()->setObjectValue(value); }
 quint64 QVXMLAbstractNode::index() const { return NSXMLNode() ? NSXMLNode()->index() : 0; }

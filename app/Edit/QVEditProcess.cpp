@@ -242,31 +242,40 @@ bool QVEdit::deleteDummyTags(AttributedString& F)
     return true;
 }
 
-QVXMLNodePtr QVEdit::previousSiblingByRange(const QVXMLNodePtr& node)
+quint64 QVEdit::indexByRange(const QVXMLNodePtr& node)
 {
     // Found among the parent's children by halving over their ranges (in text order): a
     // sibling index would first build a parsed tree's whole platform tree.
     const QVXMLNodePtr parent = node->parent();
     const Range r = node->range();
     if (!parent || r.location == NotFound)
-        return node->previousSibling();
+        return node->index();
     quint64 low = 0, high = parent->childCount();
     while (low < high) {
         const quint64 middle = low + (high - low) / 2;
         const QVXMLNodePtr child = parent->childAtIndex(middle);
         const Range c = child ? child->range() : Range{NotFound, 0};
         if (c.location == NotFound)
-            return node->previousSibling();
+            return node->index();
         if (child == node)
-            return middle ? parent->childAtIndex(middle - 1) : nullptr;
+            return middle;
         if (c.location < r.location || (c.location == r.location && rangeEnd(c) < rangeEnd(r)))
             low = middle + 1;
         else
             high = middle;
     }
     if (low < parent->childCount() && parent->childAtIndex(low) == node)
-        return low ? parent->childAtIndex(low - 1) : nullptr;
-    return node->previousSibling();
+        return low;
+    return node->index();
+}
+
+QVXMLNodePtr QVEdit::previousSiblingByRange(const QVXMLNodePtr& node)
+{
+    const QVXMLNodePtr parent = node->parent();
+    if (!parent)
+        return node->previousSibling();
+    const quint64 index = indexByRange(node);
+    return index ? parent->childAtIndex(index - 1) : nullptr;
 }
 
 void QVEdit::applyAttributesForElementToAttributedString(const QVXMLRef<QVXMLElement>& X, AttributedString& F)

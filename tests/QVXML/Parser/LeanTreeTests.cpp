@@ -244,3 +244,50 @@ TEST(LeanTree, TheRootsNamespaceIsReadWithoutAPlatformTree)
         EXPECT_EQ(document->schemaURL().absoluteString(), leanURL.absoluteString());
     }
 }
+
+// The edit engine sets values and names on a lean tree's nodes as the user types: they go
+// into the lean records, and the tree built later (and its serialisation) is the one the same
+// changes give on a built tree.
+TEST(LeanTree, ValuesAndNamesSetOnLeanNodesReachTheBuiltTree)
+{
+    const auto change = [](const QVXMLDocument& document) {
+        const QVXMLNodeArray nodes = nodesOf(document);
+        for (const QVXMLNodePtr& node : nodes) {
+            const QString name = node->name();
+            switch (node->kind()) {
+            case platform::XMLNodeKind::Text:
+                if (!node->isCDATA())
+                    node->setStringValue(node->stringValue() + QStringLiteral(" & <more>"));
+                break;
+            case platform::XMLNodeKind::Comment: node->setStringValue(QStringLiteral(" changed ")); break;
+            case platform::XMLNodeKind::ProcessingInstruction: node->setStringValue(QStringLiteral("mode=\"slow\"")); break;
+            case platform::XMLNodeKind::Attribute:
+                if (name == QLatin1String("lang"))
+                    node->setStringValue(QStringLiteral("d\u00e9"));
+                if (name == QLatin1String("x:level"))
+                    node->setName(QStringLiteral("x:depth"));
+                break;
+            case platform::XMLNodeKind::Element:
+                if (name == QLatin1String("title"))
+                    node->setName(QStringLiteral("heading"));
+                if (name == QLatin1String("empty"))
+                    node->setName(QStringLiteral("x:empty"));
+                break;
+            default: break;
+            }
+        }
+        return nodes;
+    };
+    const auto built = ParserTest::parse(sample);
+    ASSERT_TRUE(built.document()->NSXMLNode());
+    const QVXMLNodeArray builtNodes = change(*built.document());
+
+    const auto parse = ParserTest::parse(sample);
+    const quint64 builds = QVXMLLeanTree::buildCount();
+    const QVXMLNodeArray nodes = change(*parse.document());
+    EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
+    EXPECT_TRUE(parse.document()->rootElement()->isLean());
+    EXPECT_EQ(reads(nodes), reads(builtNodes));
+    EXPECT_EQ(parse.document()->rootElement()->URI(), built.document()->rootElement()->URI());
+    EXPECT_EQ(parse.document()->XMLString(), built.document()->XMLString());
+}

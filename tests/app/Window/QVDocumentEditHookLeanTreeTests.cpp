@@ -1,7 +1,7 @@
-// Typing into character data on a lean tree (a parse's model nodes without their platform
-// tree, as the markup thread hands them over): a text node holds the character data across
-// entity and character references, CDATA sections and comments stand on their own. Each
-// letter must be merged in place by the edit engine, without building the platform tree,
+// Typing into a lean tree (a parse's model nodes without their platform tree, as the markup
+// thread hands them over): a text node holds the character data across entity and character
+// references, CDATA sections and comments stand on their own. Each letter must be merged in
+// place by the edit engine, without building the platform tree (a whole large document's),
 // and leave the tree and the tags a fresh parse gives.
 #include "EditTreeDump.h"
 #include "WindowTestSupport.h"
@@ -61,9 +61,10 @@ struct Case {
     const char16_t* typed;
     const char* editClass;
     bool handled;
+    const char16_t* after = nullptr;  // the text after the edit, when more than the typed text changed
 };
 
-TEST_F(LeanTreeEditTest, LettersTypedIntoTextWithReferencesAreMergedInPlace)
+TEST_F(LeanTreeEditTest, LettersTypedIntoALeanTreeAreMergedInPlaceWithoutItsPlatformTree)
 {
     const Case cases[] = {
         {"before a predefined entity", u"<p>So‸me text &amp; more</p>", u"x", "QVEditText", true},
@@ -81,7 +82,19 @@ TEST_F(LeanTreeEditTest, LettersTypedIntoTextWithReferencesAreMergedInPlace)
         {"text after a CDATA section", u"<p><![CDATA[<c>]]>d‸ &amp; e</p>", u"x", "QVEditText", true},
         {"text after a comment", u"<p><!-- c -->d‸ &amp; e</p>", u"x", "QVEditText", true},
         {"inside a comment beside references", u"<p>a &amp; b<!-- c‸ --> &lt;</p>", u"x", "QVEditComment", true},
+        // Tags and instructions: values and names in the lean records, namespaces read from them.
+        {"an attribute value", u"<r><p a=\"v‸al\">t</p></r>", u"x", "QVEditGeneric", true},
+        {"a prefixed attribute", u"<r xmlns:q=\"urn:q\"><q:p q:a=\"v‸\">t</q:p></r>", u"x", "QVEditGeneric", true},
+        {"an attribute under a default namespace", u"<r xmlns=\"urn:d\"><p a=\"v‸\"/></r>", u"x", "QVEditGeneric",
+         true},
+        {"an element name and its partner", u"<r><p‸ a=\"v\">t</p></r>", u"x", "QVEditGeneric", true,
+         u"<r><px a=\"v\">t</px></r>"},
+        {"a closing tag's name and its partner", u"<r><p>t</p‸></r>", u"x", "QVEditClosingTag", true,
+         u"<r><px>t</px></r>"},
+        {"an instruction's data", u"<r><?pi d‸?></r>", u"x", "QVEditGeneric", true},
         // The engine leaves these to a full markup.
+        {"an attribute whose element the DTD puts in a namespace",
+         u"<!DOCTYPE r [<!ATTLIST p xmlns CDATA #FIXED \"urn:f\">]><r><p a=\"v‸\"/></r>", u"x", "QVEditGeneric", false},
         {"inside a CDATA section", u"<p>a &amp; b<![CDATA[c‸]]></p>", u"x", "QVEdit", false},
         {"an entity that makes markup", u"<!DOCTYPE p [<!ENTITY m \"x<b>y</b>z\">]><p>So‸me &m; tail</p>", u"x",
          "QVEditText", false},
@@ -108,7 +121,8 @@ TEST_F(LeanTreeEditTest, LettersTypedIntoTextWithReferencesAreMergedInPlace)
         EXPECT_STREQ(hook.lastEditClass(), c.editClass);
         EXPECT_EQ(hook.lastEditHandled(), c.handled);
         EXPECT_EQ(controller.markupExchange()->fullMarkupRequired(), !c.handled);
-        EXPECT_EQ(controller.textView()->string(), QString(text).insert(at, QString::fromUtf16(c.typed)));
+        EXPECT_EQ(controller.textView()->string(),
+                  c.after ? QString::fromUtf16(c.after) : QString(text).insert(at, QString::fromUtf16(c.typed)));
         if (c.handled) {
             EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
             const auto [freshTree, freshTags] = fresh(controller);
