@@ -319,7 +319,22 @@ void QVXMLAbstractNode::setName(const QString& name)
 }
 QVariant QVXMLAbstractNode::objectValue() const { return NSXMLNode() ? NSXMLNode()->objectValue() : QVariant(); }
 void QVXMLAbstractNode::setObjectValue(const QVariant& value) { if (NSXMLNode()) NSXMLNode()->setObjectValue(value); }
-quint64 QVXMLAbstractNode::index() const { return NSXMLNode() ? NSXMLNode()->index() : 0; }
+quint64 QVXMLAbstractNode::index() const
+{
+    // A lean child of an element finds itself in the element's child list, which the platform
+    // element's (built from it) would repeat: sibling steps need no platform tree.
+    if (isLean() && kind() != XMLNodeKind::Attribute && kind() != XMLNodeKind::Namespace) {
+        const QVXMLNodePtr owner = parent();
+        if (owner && owner->kind() == XMLNodeKind::Element) {
+            const std::span<const QVXMLNodePtr> children = owner->childNodes();
+            for (size_t i = 0; i < children.size(); ++i) {
+                if (children[i].get() == this)
+                    return quint64(i);
+            }
+        }
+    }
+    return NSXMLNode() ? NSXMLNode()->index() : 0;
+}
 quint64 QVXMLAbstractNode::level() const { return NSXMLNode() ? NSXMLNode()->level() : 0; }
 QString QVXMLAbstractNode::XPath() const { return NSXMLNode() ? NSXMLNode()->XPath() : QString(); }
 void QVXMLAbstractNode::setURI(const QString& URI) { if (NSXMLNode()) NSXMLNode()->setURI(URI); }

@@ -291,3 +291,31 @@ TEST(LeanTree, ValuesAndNamesSetOnLeanNodesReachTheBuiltTree)
     EXPECT_EQ(parse.document()->rootElement()->URI(), built.document()->rootElement()->URI());
     EXPECT_EQ(parse.document()->XMLString(), built.document()->XMLString());
 }
+
+// Sibling steps (index, next and previous sibling) of an element's lean children come from the
+// model's child lists; the built tree gives the same.
+TEST(LeanTree, SiblingStepsOfLeanChildrenNeedNoPlatformTree)
+{
+    const auto steps = [](const QVXMLDocument& document) {
+        QStringList lines;
+        for (const QVXMLNodePtr& node : nodesOf(document)) {
+            if (!node->parent() || node->parent()->kind() != platform::XMLNodeKind::Element
+                || node->kind() == platform::XMLNodeKind::Attribute || node->kind() == platform::XMLNodeKind::Namespace)
+                continue;
+            const QVXMLNodePtr next = node->nextSibling(), previous = node->previousSibling();
+            lines << QStringLiteral("%1 %2 next %3 previous %4")
+                         .arg(node->name())
+                         .arg(node->index())
+                         .arg(next ? next->name() + QString::number(quint64(next->kind())) : QStringLiteral("-"))
+                         .arg(previous ? previous->name() + QString::number(quint64(previous->kind())) : QStringLiteral("-"));
+        }
+        return lines;
+    };
+    const auto parse = ParserTest::parse(sample);
+    const quint64 builds = QVXMLLeanTree::buildCount();
+    const QStringList lean = steps(*parse.document());
+    EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
+    EXPECT_EQ(lean.size(), 7) << lean.join(u'\n').toStdString();
+    ASSERT_TRUE(parse.document()->NSXMLNode());
+    EXPECT_EQ(steps(*parse.document()), lean);
+}
