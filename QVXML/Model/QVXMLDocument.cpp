@@ -273,8 +273,38 @@ QStringList piecesOf(const QVXMLNode& attribute)
     return attribute.stringValueResolvingEntities().split(blanks, Qt::SkipEmptyParts);
 }
 
-QVXMLNodePtr locationAttribute(const QVXMLElement& root, const QString& localName)
+// The namespace URI of an attribute of a lean root, as the attribute's own URI() gives it once
+// built: its prefix's declaration on the root, else the DTD's default of xmlns for the root.
+QString rootAttributeURI(const QVXMLElement& root, const QVXMLNode& attribute, const QVXMLRef<QVXMLDTD>& DTD)
 {
+    const QString prefix = attribute.prefix();
+    if (prefix == QLatin1String("xml"))
+        return QStringLiteral("http://www.w3.org/XML/1998/namespace");
+    if (!prefix.isEmpty()) {
+        if (const QVXMLNodePtr declaration = root.namespaceForPrefix(prefix)) {
+            if (QString URI = declaration->stringValue(); !URI.isEmpty())
+                return URI;
+        }
+    }
+    if (!DTD)
+        return QString();
+    const auto declaration = DTD->attributeDeclarationForNameElementName(QStringLiteral("xmlns"), root.name());
+    return declaration ? declaration->stringValue() : QString();
+}
+
+QVXMLNodePtr locationAttribute(const QVXMLElement& root, const QString& localName, const QVXMLRef<QVXMLDTD>& DTD)
+{
+    // Read from a lean root without building the document's platform tree (the markup thread
+    // asks this of every result).
+    if (root.isLean()) {
+        for (const QString& URI : {SchemaInstanceNamespace, SchemaNamespace}) {
+            for (const QVXMLNodePtr& attribute : root.attributeNodes()) {
+                if (attribute->localName() == localName && rootAttributeURI(root, *attribute, DTD) == URI)
+                    return attribute;
+            }
+        }
+        return nullptr;
+    }
     if (QVXMLNodePtr found = root.attributeForLocalNameURI(localName, SchemaInstanceNamespace))
         return found;
     return root.attributeForLocalNameURI(localName, SchemaNamespace);
@@ -288,7 +318,7 @@ QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
     if (!m_rootElement)
         return URLs;
     // Locations are taken as written, not resolved against the document's URL.
-    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("schemaLocation"))) {
+    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("schemaLocation"), DTD())) {
         const QStringList pieces = piecesOf(*attribute);
         if (pieces.size() == 1) {
             const platform::URL url = platform::URL::URLWithString(pieces.front());
@@ -302,7 +332,7 @@ QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
             }
         }
     }
-    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("noNamespaceSchemaLocation"))) {
+    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("noNamespaceSchemaLocation"), DTD())) {
         const QStringList pieces = piecesOf(*attribute);
         const platform::URL url = pieces.isEmpty() ? platform::URL() : platform::URL::URLWithString(pieces.front());
         if (!url.isNull())

@@ -204,8 +204,8 @@ TEST(LeanTree, ShortAndLongStringsReadTheSameLeanAndBuilt)
 }
 
 // Whether a document is a schema, and which schema it names, are asked of every markup result
-// (on the markup thread): the root's namespace is read from the model, with the answers a
-// built tree gives. (Schema location attributes are still read through the tree.)
+// (on the markup thread): the root's namespace and its schema location attributes are read
+// from the model, with the answers a built tree gives.
 TEST(LeanTree, TheRootsNamespaceIsReadWithoutAPlatformTree)
 {
     const QString xs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
@@ -213,6 +213,7 @@ TEST(LeanTree, TheRootsNamespaceIsReadWithoutAPlatformTree)
     struct Case {
         QString text;
         bool isSchema;
+        const char* schemaURL = nullptr;  // checked when given
     };
     const Case cases[] = {
         {QStringLiteral("<xs:schema xmlns:xs=\"%1\"/>").arg(xs), true},
@@ -222,8 +223,16 @@ TEST(LeanTree, TheRootsNamespaceIsReadWithoutAPlatformTree)
         // The DTD's default for xmlns names the root's namespace.
         {QStringLiteral("<!DOCTYPE schema [<!ATTLIST schema xmlns CDATA #FIXED \"%1\">]><schema/>").arg(xs), true},
         {QStringLiteral("<!DOCTYPE r [<!ELEMENT r EMPTY>]><r/>"), false},
-        {QStringLiteral("<r %1 xsi:noNamespaceSchemaLocation=\"file:///s.xsd\"/>").arg(xsi), false},
-        {QStringLiteral("<r xmlns=\"urn:a\" %1 xsi:schemaLocation=\"urn:a file:///a.xsd\"/>").arg(xsi), false},
+        {QStringLiteral("<r %1 xsi:noNamespaceSchemaLocation=\"file:///s.xsd\"/>").arg(xsi), false, "file:///s.xsd"},
+        {QStringLiteral("<r xmlns=\"urn:a\" %1 xsi:schemaLocation=\"urn:a file:///a.xsd\"/>").arg(xsi), false,
+         "file:///a.xsd"},
+        // A prefix of its own for the instance namespace; an unbound look-alike; the schema
+        // namespace's own location attribute.
+        {QStringLiteral("<r xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:noNamespaceSchemaLocation=\"s.xsd\"/>"),
+         false, "s.xsd"},
+        {QStringLiteral("<r xmlns:xsi=\"urn:not\" xsi:noNamespaceSchemaLocation=\"file:///s.xsd\"/>"), false, ""},
+        {QStringLiteral("<r xmlns:s=\"%1\" s:schemaLocation=\"file:///t.xsd\" schemaLocation=\"file:///u.xsd\"/>").arg(xs),
+         false, "file:///t.xsd"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text.toStdString());
@@ -233,10 +242,11 @@ TEST(LeanTree, TheRootsNamespaceIsReadWithoutAPlatformTree)
         const quint64 builds = QVXMLLeanTree::buildCount();
         const bool lean = document->isSchema();
         const platform::URL leanURL = document->schemaURL();
-        if (!c.text.contains(QLatin1String("chemaLocation"))) {
-            EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
-        }
+        EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
         EXPECT_EQ(lean, c.isSchema);
+        if (c.schemaURL) {
+            EXPECT_EQ(leanURL.absoluteString(), QString::fromUtf8(c.schemaURL));
+        }
         // The same answers from the built tree.
         ASSERT_TRUE(document->rootElement()->NSXMLNode());
         EXPECT_FALSE(document->rootElement()->isLean());
