@@ -20,6 +20,7 @@
 // of `xmllint --noout` on the same file is printed for scale against the background markup.
 #include "BenchSupport.h"
 
+#include "QVXML/Model/QVXMLLeanTree.h"
 #include "QVXML/Parser/QVParser.h"
 #include "QVXML/QVXMLConstants.h"
 #include "app/Editor/QVTextView.h"
@@ -58,6 +59,7 @@ struct Measure : QuorvelBench::ProcessMeasure {
     double replyMedianMs = 0, replyMaxMs = 0;
     double longestStallTypingMs = 0, longestStallReplyMs = 0;
     double handledShare = 0;
+    quint64 treesBuilt = 0;  // platform trees built in the child (the markup thread's and the window's)
 };
 
 double percentile(std::vector<double> values, double p)
@@ -228,6 +230,7 @@ void measure(const QByteArray& bytes, Measure& m)
     m.bracketP99Ms = percentile(brackets, 0.99);
     m.replyMedianMs = QuorvelBench::median(replies);
     m.replyMaxMs = *std::max_element(replies.begin(), replies.end());
+    m.treesBuilt = QVXMLLeanTree::buildCount();
     controller.window()->close();
     QCoreApplication::processEvents();
     m.ok = true;
@@ -288,6 +291,7 @@ int main(int argc, char** argv)
                     "(%.1f x xmllint); longest stall %.1f ms\n",
                     m.bracketMedianMs, m.bracketP99Ms, m.replyMedianMs, m.replyMaxMs,
                     reference.seconds > 0 ? m.replyMedianMs / 1000 / reference.seconds : 0.0, m.longestStallReplyMs);
+        std::printf("  platform trees built: %llu\n", static_cast<unsigned long long>(m.treesBuilt));
         measures.push_back(m);
     }
     if (measures.size() >= 2)

@@ -302,10 +302,39 @@ QString QVXMLAbstractNode::prefix() const
     return readLeanOrPlatform(&QVXMLLeanContent::prefixRead, &platform::XMLNode::prefix);
 }
 
-void QVXMLAbstractNode::setName(const QString& name) { if (NSXMLNode()) NSXMLNode()->setName(name); }
+void QVXMLAbstractNode::setName(const QString& name)
+{
+    // A lean element, attribute or instruction takes its new name into its record, as
+    // setStringValue takes a value (the platform node built later resolves its namespace).
+    const XMLNodeKind leanKind = isLean() ? kind() : XMLNodeKind::Invalid;
+    if (leanKind == XMLNodeKind::Element || leanKind == XMLNodeKind::Attribute
+        || leanKind == XMLNodeKind::ProcessingInstruction) {
+        const QByteArray bytes = name.toUtf8();
+        LeanParts parts = becomeNonLean({});
+        setLeanContent(parts.kind, QVXMLLeanString(bytes.constData(), bytes.size()), std::move(parts.value));
+        return;
+    }
+    if (NSXMLNode())
+        NSXMLNode()->setName(name);
+}
 QVariant QVXMLAbstractNode::objectValue() const { return NSXMLNode() ? NSXMLNode()->objectValue() : QVariant(); }
 void QVXMLAbstractNode::setObjectValue(const QVariant& value) { if (NSXMLNode()) NSXMLNode()->setObjectValue(value); }
-quint64 QVXMLAbstractNode::index() const { return NSXMLNode() ? NSXMLNode()->index() : 0; }
+quint64 QVXMLAbstractNode::index() const
+{
+    // A lean child of an element finds itself in the element's child list, which the platform
+    // element's (built from it) would repeat: sibling steps need no platform tree.
+    if (isLean() && kind() != XMLNodeKind::Attribute && kind() != XMLNodeKind::Namespace) {
+        const QVXMLNodePtr owner = parent();
+        if (owner && owner->kind() == XMLNodeKind::Element) {
+            const std::span<const QVXMLNodePtr> children = owner->childNodes();
+            for (size_t i = 0; i < children.size(); ++i) {
+                if (children[i].get() == this)
+                    return quint64(i);
+            }
+        }
+    }
+    return NSXMLNode() ? NSXMLNode()->index() : 0;
+}
 quint64 QVXMLAbstractNode::level() const { return NSXMLNode() ? NSXMLNode()->level() : 0; }
 QString QVXMLAbstractNode::XPath() const { return NSXMLNode() ? NSXMLNode()->XPath() : QString(); }
 void QVXMLAbstractNode::setURI(const QString& URI) { if (NSXMLNode()) NSXMLNode()->setURI(URI); }
@@ -332,6 +361,18 @@ QString QVXMLAbstractNode::canonicalXMLStringPreservingComments(bool comments) c
 
 void QVXMLAbstractNode::setStringValue(const QString& value)
 {
+    // A lean text, comment, instruction or attribute takes the value into its record: the edit
+    // engine sets one per keystroke, and building a large document's platform tree for it
+    // would take seconds (a tree built later is made from the record).
+    const XMLNodeKind leanKind = isLean() ? kind() : XMLNodeKind::Invalid;
+    if (leanKind == XMLNodeKind::Text || leanKind == XMLNodeKind::Comment
+        || leanKind == XMLNodeKind::ProcessingInstruction
+        || (leanKind == XMLNodeKind::Attribute && name() != QLatin1String("xml:space"))) {
+        const QByteArray bytes = value.toUtf8();
+        LeanParts parts = becomeNonLean({});
+        setLeanContent(parts.kind, std::move(parts.name), QVXMLLeanString(bytes.constData(), bytes.size()));
+        return;
+    }
     if (kind() == XMLNodeKind::Attribute && NSXMLNode()->hasPrefixAndLocalName("xml", "space")) {
         const QVXMLNodePtr owner = parent();
         if (auto* element = QVXMLNodeAs<QVXMLAbstractElement>(owner.get())) {

@@ -118,7 +118,8 @@ public:
     const QVXMLDTD* asDTD() const { return const_cast<QVXMLAbstractNode*>(this)->asDTD(); }
     const QVXMLDocument* asDocument() const { return const_cast<QVXMLAbstractNode*>(this)->asDocument(); }
 
-    // Forwarded to the platform node.
+    // Forwarded to the platform node. (setName and setStringValue keep a lean element's,
+    // attribute's, text's, comment's or instruction's change in its lean record.)
     QVXMLNodeKind kind() const;
     QString name() const;
     virtual void setName(const QString& name);

@@ -48,6 +48,26 @@ quint32 registerDocument(QVXMLDocument* document)
     return serial;
 }
 
+// The root element's namespace URI, as the element's own URI() gives it, without making a
+// platform node: asking a lean root for its platform node builds the whole document's platform
+// tree (seconds and hundreds of megabytes for a large text), and the markup thread asks this of
+// every document. The root has no enclosing element: only its own declarations and the DTD's
+// default of xmlns can name its namespace.
+QString rootNamespaceURI(const QVXMLElement& root, const QVXMLRef<QVXMLDTD>& DTD)
+{
+    if (!root.isLean())
+        return root.URI();
+    const QString prefix = root.prefix();
+    if (const QVXMLNodePtr declaration = root.namespaceForPrefix(prefix))
+        return declaration->stringValue();
+    if (prefix == QLatin1String("xml"))
+        return QStringLiteral("http://www.w3.org/XML/1998/namespace");
+    if (!DTD)
+        return QString();
+    const auto declaration = DTD->attributeDeclarationForNameElementName(QStringLiteral("xmlns"), root.name());
+    return declaration ? declaration->stringValue() : QString();
+}
+
 }  // namespace
 
 QVXMLDocument::QVXMLDocument()
@@ -253,8 +273,38 @@ QStringList piecesOf(const QVXMLNode& attribute)
     return attribute.stringValueResolvingEntities().split(blanks, Qt::SkipEmptyParts);
 }
 
-QVXMLNodePtr locationAttribute(const QVXMLElement& root, const QString& localName)
+// The namespace URI of an attribute of a lean root, as the attribute's own URI() gives it once
+// built: its prefix's declaration on the root, else the DTD's default of xmlns for the root.
+QString rootAttributeURI(const QVXMLElement& root, const QVXMLNode& attribute, const QVXMLRef<QVXMLDTD>& DTD)
 {
+    const QString prefix = attribute.prefix();
+    if (prefix == QLatin1String("xml"))
+        return QStringLiteral("http://www.w3.org/XML/1998/namespace");
+    if (!prefix.isEmpty()) {
+        if (const QVXMLNodePtr declaration = root.namespaceForPrefix(prefix)) {
+            if (QString URI = declaration->stringValue(); !URI.isEmpty())
+                return URI;
+        }
+    }
+    if (!DTD)
+        return QString();
+    const auto declaration = DTD->attributeDeclarationForNameElementName(QStringLiteral("xmlns"), root.name());
+    return declaration ? declaration->stringValue() : QString();
+}
+
+QVXMLNodePtr locationAttribute(const QVXMLElement& root, const QString& localName, const QVXMLRef<QVXMLDTD>& DTD)
+{
+    // Read from a lean root without building the document's platform tree (the markup thread
+    // asks this of every result).
+    if (root.isLean()) {
+        for (const QString& URI : {SchemaInstanceNamespace, SchemaNamespace}) {
+            for (const QVXMLNodePtr& attribute : root.attributeNodes()) {
+                if (attribute->localName() == localName && rootAttributeURI(root, *attribute, DTD) == URI)
+                    return attribute;
+            }
+        }
+        return nullptr;
+    }
     if (QVXMLNodePtr found = root.attributeForLocalNameURI(localName, SchemaInstanceNamespace))
         return found;
     return root.attributeForLocalNameURI(localName, SchemaNamespace);
@@ -268,7 +318,7 @@ QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
     if (!m_rootElement)
         return URLs;
     // Locations are taken as written, not resolved against the document's URL.
-    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("schemaLocation"))) {
+    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("schemaLocation"), DTD())) {
         const QStringList pieces = piecesOf(*attribute);
         if (pieces.size() == 1) {
             const platform::URL url = platform::URL::URLWithString(pieces.front());
@@ -282,7 +332,7 @@ QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
             }
         }
     }
-    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("noNamespaceSchemaLocation"))) {
+    if (const QVXMLNodePtr attribute = locationAttribute(*m_rootElement, QStringLiteral("noNamespaceSchemaLocation"), DTD())) {
         const QStringList pieces = piecesOf(*attribute);
         const platform::URL url = pieces.isEmpty() ? platform::URL() : platform::URL::URLWithString(pieces.front());
         if (!url.isNull())
@@ -303,7 +353,7 @@ QMap<QString, platform::URL> QVXMLDocument::schemaURLs() const
 platform::URL QVXMLDocument::schemaURL() const
 {
     const QMap<QString, platform::URL> URLs = schemaURLs();
-    const QString rootNamespace = m_rootElement ? m_rootElement->URI() : QString();
+    const QString rootNamespace = m_rootElement ? rootNamespaceURI(*m_rootElement, DTD()) : QString();
     if (!rootNamespace.isNull() && URLs.contains(rootNamespace))
         return URLs.value(rootNamespace);
     return URLs.value(QStringLiteral(""));
@@ -355,7 +405,7 @@ bool QVXMLDocument::isDTD() const
 
 bool QVXMLDocument::isSchema() const
 {
-    return m_rootElement && m_rootElement->URI() == SchemaNamespace;
+    return m_rootElement && rootNamespaceURI(*m_rootElement, DTD()) == SchemaNamespace;
 }
 
 bool QVXMLDocument::hasSchema() const

@@ -213,8 +213,9 @@ protected:
     // `node`, or when it is an element that does not hold the fragment the nearest ancestor
     // that does; the document for none.
     QVXMLNodePtr elementHoldingFragment(QVXMLNodePtr node) const;
-    // `node`'s previous sibling, found through the ranges of its parent's children.
+    // `node`'s previous sibling and its index, found through the ranges of its parent's children.
     static QVXMLNodePtr previousSiblingByRange(const QVXMLNodePtr& node);
+    static quint64 indexByRange(const QVXMLNodePtr& node);
     // What the "<" of `element`'s closing tag at `location` carries.
     QVXMLNodePtr closingBracketOwner(const QVXMLRef<QVXMLElement>& element, quint64 location) const;
     // The fragment's text as it stands in the storage.

@@ -123,8 +123,12 @@ void QVEditText::checkFragmentRangeAgainstExistingNode()
     const QVXMLNodePtr node = QVAttributedStringExtensions::nodeAt(*textStorage(), fragment.location);
     if (!node || node->kind() != QVXMLNodeKind::Text)
         return;
+    // The node may also reach past the fragment: a parse joins character data across entity
+    // and character references into one text node ("a &amp; b"), while the fragment stops at
+    // the "&". The whole node is re-parsed, so that the parsed text is the node.
     const Range r = node->range();
-    if (r.location == NotFound || r.location >= fragment.location)
+    if (r.location == NotFound || r.location > fragment.location || rangeEnd(r) > textStorage()->length()
+        || (r.location == fragment.location && rangeEnd(r) <= rangeEnd(fragment)))
         return;
     setFragmentRange(Range{r.location, std::max(rangeEnd(r), rangeEnd(fragment)) - r.location});
 }

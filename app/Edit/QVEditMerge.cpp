@@ -14,6 +14,8 @@
 #include "QVServices/QVSLog.h"
 #include "QVXML/Markup/QVXML.h"
 #include "QVXML/QVXMLConstants.h"
+#include "QVXML/Model/QVXMLDTD.h"
+#include "QVXML/Model/QVXMLDTDNode.h"
 #include "QVXML/Model/QVXMLDocument.h"
 #include "QVXML/Model/QVXMLElement.h"
 #include "QVXML/Model/QVXMLNode.h"
@@ -42,6 +44,36 @@ void checkOverflow(Range range, const char* what)
 bool schemaRelated(const QVXMLNodePtr& node)
 {
     return node && (node->prefix() == QLatin1String("xs") || node->prefix() == QLatin1String("xsi"));
+}
+
+// The namespace URI of an element or attribute as URI() answers it, read from a lean node
+// without building its platform tree (a whole large document's, for one keystroke): the
+// nearest declaration of its prefix (an attribute without prefix has none), else the
+// document's DTD default of xmlns for the element.
+QString namespaceURIOf(const QVXMLNode& node)
+{
+    if (!node.isLean())
+        return node.URI();
+    const bool attribute = node.kind() == QVXMLNodeKind::Attribute;
+    const QVXMLNodePtr owner = attribute ? node.parent() : QVXMLNodePtr();
+    const QVXMLElement* element = QVXMLNodeAs<QVXMLElement>(attribute ? owner.get() : &node);
+    if (!element)
+        return node.URI();
+    const QString prefix = node.prefix();
+    if (prefix == QLatin1String("xml"))
+        return QStringLiteral("http://www.w3.org/XML/1998/namespace");
+    if (!attribute || !prefix.isEmpty()) {
+        if (const QVXMLNodePtr declaration = element->namespaceForPrefix(prefix)) {
+            const QString URI = declaration->stringValue();
+            if (!URI.isEmpty())
+                return URI;
+        }
+    }
+    const QVXMLRef<QVXMLDocument> document = node.rootDocument();
+    const QVXMLRef<QVXMLDTD> DTD = document ? document->DTD() : nullptr;
+    const auto declaration = DTD ? DTD->attributeDeclarationForNameElementName(QStringLiteral("xmlns"), element->name())
+                                 : nullptr;
+    return declaration ? declaration->stringValue() : QString();
 }
 
 }  // namespace
@@ -238,7 +270,7 @@ bool QVEdit::updateElementWithElement(const QVXMLRef<QVXMLElement>& X, const QVX
     }
     bool complete = X->isSelfClosing() == M->isSelfClosing();
     // A new prefix names another namespace, for the element and what it holds.
-    if (X->prefix() != M->prefix() || X->URI() != M->URI())
+    if (X->prefix() != M->prefix() || namespaceURIOf(*X) != namespaceURIOf(*M))
         complete = false;
 
     if (M->isSelfClosing())
@@ -266,7 +298,7 @@ bool QVEdit::updateElementWithElement(const QVXMLRef<QVXMLElement>& X, const QVX
     X->setSelfClosing(M->isSelfClosing());
 
     if (m_fragmentIsClosingTag && X->parent())
-        moveChildrenNoLongerEncompassedByNodeToNodeStartingAtIndex(X, X->parent(), X->index() + 1);
+        moveChildrenNoLongerEncompassedByNodeToNodeStartingAtIndex(X, X->parent(), indexByRange(X) + 1);
 
     // Attributes, in their order.
     const QVXMLNodeArray A(X->attributeNodes().begin(), X->attributeNodes().end());
@@ -276,7 +308,7 @@ bool QVEdit::updateElementWithElement(const QVXMLRef<QVXMLElement>& X, const QVX
             if (schemaRelated(A[i]) || schemaRelated(B[i]))
                 complete = false;
             if (!A[i]->prefix().isEmpty() || !B[i]->prefix().isEmpty())
-                complete = complete && A[i]->prefix() == B[i]->prefix() && A[i]->URI() == B[i]->URI();
+                complete = complete && A[i]->prefix() == B[i]->prefix() && namespaceURIOf(*A[i]) == namespaceURIOf(*B[i]);
             // xml:space decides how the children's white space was parsed.
             if (A[i]->name() == QLatin1String("xml:space") || B[i]->name() == QLatin1String("xml:space"))
                 complete = false;

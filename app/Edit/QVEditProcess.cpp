@@ -242,31 +242,40 @@ bool QVEdit::deleteDummyTags(AttributedString& F)
     return true;
 }
 
-QVXMLNodePtr QVEdit::previousSiblingByRange(const QVXMLNodePtr& node)
+quint64 QVEdit::indexByRange(const QVXMLNodePtr& node)
 {
     // Found among the parent's children by halving over their ranges (in text order): a
     // sibling index would first build a parsed tree's whole platform tree.
     const QVXMLNodePtr parent = node->parent();
     const Range r = node->range();
     if (!parent || r.location == NotFound)
-        return node->previousSibling();
+        return node->index();
     quint64 low = 0, high = parent->childCount();
     while (low < high) {
         const quint64 middle = low + (high - low) / 2;
         const QVXMLNodePtr child = parent->childAtIndex(middle);
         const Range c = child ? child->range() : Range{NotFound, 0};
         if (c.location == NotFound)
-            return node->previousSibling();
+            return node->index();
         if (child == node)
-            return middle ? parent->childAtIndex(middle - 1) : nullptr;
+            return middle;
         if (c.location < r.location || (c.location == r.location && rangeEnd(c) < rangeEnd(r)))
             low = middle + 1;
         else
             high = middle;
     }
     if (low < parent->childCount() && parent->childAtIndex(low) == node)
-        return low ? parent->childAtIndex(low - 1) : nullptr;
-    return node->previousSibling();
+        return low;
+    return node->index();
+}
+
+QVXMLNodePtr QVEdit::previousSiblingByRange(const QVXMLNodePtr& node)
+{
+    const QVXMLNodePtr parent = node->parent();
+    if (!parent)
+        return node->previousSibling();
+    const quint64 index = indexByRange(node);
+    return index ? parent->childAtIndex(index - 1) : nullptr;
 }
 
 void QVEdit::applyAttributesForElementToAttributedString(const QVXMLRef<QVXMLElement>& X, AttributedString& F)
@@ -397,9 +406,13 @@ std::optional<AttributedString> QVEdit::process()
                 if (!clean && element->closingTagRange().location == NotFound && !element->isSelfClosing())
                     clean = parsesCleanlyWhenClosed(parsable, element->name());
             }
+            // A text fragment that runs over references may hold what their replacement
+            // texts make of it (elements, and the texts around them sharing one range): it is
+            // that one text node only when it parses into nothing else.
+            const bool wholeText = N->kind() != QVXMLNodeKind::Text || root->childCount() == 1;
             if (!clean) {
                 // Nothing merged: the window marks the document up.
-            } else if (fragmentIsNode(N) && N == nodeBefore && spanHolds(spanBefore, replacedBefore, N)
+            } else if (fragmentIsNode(N) && wholeText && N == nodeBefore && spanHolds(spanBefore, replacedBefore, N)
                        && (N->kind() == M->kind()
                            || (isElement(M)
                                && (isAttributeOrNamespace(N) || N->kind() == QVXMLNodeKind::Document)))) {
@@ -529,7 +542,10 @@ std::optional<AttributedString> QVEdit::process()
         tag(F, U, Range{1, F.length() - 1});
         break;
     case QVXMLNodeKind::Text:
-        if (rangeEnd(m_fragmentRange) + 1 < m_textStorage->length()) {
+        // The "<" of a CDATA section that follows is the section's own (a text node of its own
+        // from its first character), not the text's one character after.
+        if (rangeEnd(m_fragmentRange) + 1 < m_textStorage->length()
+            && m_textStorage->string().mid(qsizetype(rangeEnd(m_fragmentRange)), 9) != QLatin1String("<![CDATA[")) {
             F.append(m_textStorage->attributedSubstring(Range{rangeEnd(m_fragmentRange), 1}));
             ++m_fragmentRange.length;
         }

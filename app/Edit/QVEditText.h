@@ -10,6 +10,7 @@ public:
     const char* className() const override { return "QVEditText"; }
 
 protected:
-    // A text node that starts before the fragment is re-parsed whole, from its start.
+    // A text node that starts before the fragment, or reaches past it (over entity and
+    // character references), is re-parsed whole.
     void checkFragmentRangeAgainstExistingNode() override;
 };

@@ -202,3 +202,130 @@ TEST(LeanTree, ShortAndLongStringsReadTheSameLeanAndBuilt)
     ASSERT_TRUE(parse.document()->NSXMLNode());
     EXPECT_EQ(reads(nodes), lean);
 }
+
+// Whether a document is a schema, and which schema it names, are asked of every markup result
+// (on the markup thread): the root's namespace and its schema location attributes are read
+// from the model, with the answers a built tree gives.
+TEST(LeanTree, TheRootsNamespaceIsReadWithoutAPlatformTree)
+{
+    const QString xs = QStringLiteral("http://www.w3.org/2001/XMLSchema");
+    const QString xsi = QStringLiteral("xmlns:xsi=\"http://www.w3.org/2001/XMLSchema-instance\"");
+    struct Case {
+        QString text;
+        bool isSchema;
+        const char* schemaURL = nullptr;  // checked when given
+    };
+    const Case cases[] = {
+        {QStringLiteral("<xs:schema xmlns:xs=\"%1\"/>").arg(xs), true},
+        {QStringLiteral("<schema xmlns=\"%1\"><a xmlns=\"urn:a\"/></schema>").arg(xs), true},
+        {QStringLiteral("<xs:schema xmlns=\"%1\" xmlns:xs=\"urn:other\"/>").arg(xs), false},
+        {QStringLiteral("<r/>"), false},
+        // The DTD's default for xmlns names the root's namespace.
+        {QStringLiteral("<!DOCTYPE schema [<!ATTLIST schema xmlns CDATA #FIXED \"%1\">]><schema/>").arg(xs), true},
+        {QStringLiteral("<!DOCTYPE r [<!ELEMENT r EMPTY>]><r/>"), false},
+        {QStringLiteral("<r %1 xsi:noNamespaceSchemaLocation=\"file:///s.xsd\"/>").arg(xsi), false, "file:///s.xsd"},
+        {QStringLiteral("<r xmlns=\"urn:a\" %1 xsi:schemaLocation=\"urn:a file:///a.xsd\"/>").arg(xsi), false,
+         "file:///a.xsd"},
+        // A prefix of its own for the instance namespace; an unbound look-alike; the schema
+        // namespace's own location attribute.
+        {QStringLiteral("<r xmlns:i=\"http://www.w3.org/2001/XMLSchema-instance\" i:noNamespaceSchemaLocation=\"s.xsd\"/>"),
+         false, "s.xsd"},
+        {QStringLiteral("<r xmlns:xsi=\"urn:not\" xsi:noNamespaceSchemaLocation=\"file:///s.xsd\"/>"), false, ""},
+        {QStringLiteral("<r xmlns:s=\"%1\" s:schemaLocation=\"file:///t.xsd\" schemaLocation=\"file:///u.xsd\"/>").arg(xs),
+         false, "file:///t.xsd"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text.toStdString());
+        const auto parse = ParserTest::parse(c.text);
+        const QVXMLDocument* document = parse.document();
+        ASSERT_TRUE(document && document->rootElement());
+        const quint64 builds = QVXMLLeanTree::buildCount();
+        const bool lean = document->isSchema();
+        const platform::URL leanURL = document->schemaURL();
+        EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
+        EXPECT_EQ(lean, c.isSchema);
+        if (c.schemaURL) {
+            EXPECT_EQ(leanURL.absoluteString(), QString::fromUtf8(c.schemaURL));
+        }
+        // The same answers from the built tree.
+        ASSERT_TRUE(document->rootElement()->NSXMLNode());
+        EXPECT_FALSE(document->rootElement()->isLean());
+        EXPECT_EQ(document->isSchema(), lean);
+        EXPECT_EQ(document->schemaURL().absoluteString(), leanURL.absoluteString());
+    }
+}
+
+// The edit engine sets values and names on a lean tree's nodes as the user types: they go
+// into the lean records, and the tree built later (and its serialisation) is the one the same
+// changes give on a built tree.
+TEST(LeanTree, ValuesAndNamesSetOnLeanNodesReachTheBuiltTree)
+{
+    const auto change = [](const QVXMLDocument& document) {
+        const QVXMLNodeArray nodes = nodesOf(document);
+        for (const QVXMLNodePtr& node : nodes) {
+            const QString name = node->name();
+            switch (node->kind()) {
+            case platform::XMLNodeKind::Text:
+                if (!node->isCDATA())
+                    node->setStringValue(node->stringValue() + QStringLiteral(" & <more>"));
+                break;
+            case platform::XMLNodeKind::Comment: node->setStringValue(QStringLiteral(" changed ")); break;
+            case platform::XMLNodeKind::ProcessingInstruction: node->setStringValue(QStringLiteral("mode=\"slow\"")); break;
+            case platform::XMLNodeKind::Attribute:
+                if (name == QLatin1String("lang"))
+                    node->setStringValue(QStringLiteral("d\u00e9"));
+                if (name == QLatin1String("x:level"))
+                    node->setName(QStringLiteral("x:depth"));
+                break;
+            case platform::XMLNodeKind::Element:
+                if (name == QLatin1String("title"))
+                    node->setName(QStringLiteral("heading"));
+                if (name == QLatin1String("empty"))
+                    node->setName(QStringLiteral("x:empty"));
+                break;
+            default: break;
+            }
+        }
+        return nodes;
+    };
+    const auto built = ParserTest::parse(sample);
+    ASSERT_TRUE(built.document()->NSXMLNode());
+    const QVXMLNodeArray builtNodes = change(*built.document());
+
+    const auto parse = ParserTest::parse(sample);
+    const quint64 builds = QVXMLLeanTree::buildCount();
+    const QVXMLNodeArray nodes = change(*parse.document());
+    EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
+    EXPECT_TRUE(parse.document()->rootElement()->isLean());
+    EXPECT_EQ(reads(nodes), reads(builtNodes));
+    EXPECT_EQ(parse.document()->rootElement()->URI(), built.document()->rootElement()->URI());
+    EXPECT_EQ(parse.document()->XMLString(), built.document()->XMLString());
+}
+
+// Sibling steps (index, next and previous sibling) of an element's lean children come from the
+// model's child lists; the built tree gives the same.
+TEST(LeanTree, SiblingStepsOfLeanChildrenNeedNoPlatformTree)
+{
+    const auto steps = [](const QVXMLDocument& document) {
+        QStringList lines;
+        for (const QVXMLNodePtr& node : nodesOf(document)) {
+            if (!node->parent() || node->parent()->kind() != platform::XMLNodeKind::Element
+                || node->kind() == platform::XMLNodeKind::Attribute || node->kind() == platform::XMLNodeKind::Namespace)
+                continue;
+            const QVXMLNodePtr next = node->nextSibling(), previous = node->previousSibling();
+            lines << QStringLiteral("%1 %2 next %3 previous %4")
+                         .arg(node->name())
+                         .arg(node->index())
+                         .arg(next ? next->name() + QString::number(quint64(next->kind())) : QStringLiteral("-"))
+                         .arg(previous ? previous->name() + QString::number(quint64(previous->kind())) : QStringLiteral("-"));
+        }
+        return lines;
+    };
+    const auto parse = ParserTest::parse(sample);
+    const quint64 builds = QVXMLLeanTree::buildCount();
+    const QStringList lean = steps(*parse.document());
+    EXPECT_EQ(QVXMLLeanTree::buildCount(), builds);
+    EXPECT_EQ(lean.size(), 7) << lean.join(u'\n').toStdString();
+    ASSERT_TRUE(parse.document()->NSXMLNode());
+    EXPECT_EQ(steps(*parse.document()), lean);
+}

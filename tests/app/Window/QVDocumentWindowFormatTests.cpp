@@ -186,7 +186,7 @@ TEST_F(FormatTest, FormatThenUndoOfALargeTextKeepsViewAndTreeInStep)
 // With a markup thread the format and its undo each leave one full markup to the thread (the
 // window is not held for it, the thread does not debounce it), the stale result's colours ask
 // for no new one while it runs (or it would restart on every repaint and never end), typing
-// meanwhile is kept and marked up with the rest.
+// meanwhile is kept and marked up with the rest, and no platform tree is built on the way.
 TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
 {
     QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<r>");
@@ -202,6 +202,8 @@ TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
         return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
     };
     ASSERT_TRUE(settled());
+    // The result reaches the window without a platform tree (the comparison below builds one).
+    const auto lean = [&] { return controller.XML()->document()->rootElement()->isLean(); };
 
     // The delay the thread gave its last markup request (milliseconds).
     std::atomic<int> markupDelay{-1};
@@ -231,6 +233,7 @@ TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
     const QString typed = QString(formatted).insert(at, QStringLiteral("xy"));
     EXPECT_EQ(controller.XMLText(), typed);
     ASSERT_TRUE(settled());
+    EXPECT_TRUE(lean());
     EXPECT_EQ(controller.XMLText(), typed);
     EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
 
@@ -244,6 +247,7 @@ TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
     expectBackgroundMarkup(controller.XML());
     EXPECT_TRUE(QTest::qWaitFor([&] { return markupDelay == 0; }, 20000));
     ASSERT_TRUE(settled());
+    EXPECT_TRUE(lean());
     EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
 }
 
