@@ -22,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,17 @@ QString readFile(const QString& path)
         return QString();
     return QString::fromUtf8(file.readAll());
 }
+
+// Counts the times a widget is shown.
+struct ShowCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent)
+            ++count;
+        return false;
+    }
+};
 
 const QString DocBookXSL = QStringLiteral("/usr/share/xml/docbook/stylesheet/docbook-xsl/html/admon.xsl");
 // A recoverable parse error: the formatter gives a text and an error together.
@@ -275,12 +287,19 @@ TEST_F(FormatTest, ThreadInstallsTheKeptTreeAgainOnUndoAndRedoOfAFormat)
     };
     ASSERT_TRUE(settled());
     const std::shared_ptr<QVXML> original = controller.XML();
+    // The window shows progress while the formatted text is marked up.
+    auto* progress = controller.window()->findChild<QProgressBar*>();
+    ASSERT_NE(progress, nullptr);
+    ShowCounter progressShown;
+    progress->installEventFilter(&progressShown);
 
     controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
     const QString formatted = controller.XMLText();
     ASSERT_NE(formatted, text);
     EXPECT_EQ(controller.editHook()->keptTree(), original.get());
     expectText(formatted);
+    EXPECT_GT(progressShown.count, 0);
+    EXPECT_TRUE(progress->isHidden());
     const std::shared_ptr<QVXML> formattedTree = controller.XML();
     EXPECT_NE(formattedTree, original);
     EXPECT_EQ(reinstated, 0);
