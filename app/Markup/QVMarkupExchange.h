@@ -184,4 +184,9 @@ private:
     double m_shownStage = 0;
     double m_shownStages = 0;
     bool m_shutDown = false;
+
+private:
+    // After a kept tree was installed again no markup runs until the next request: progress
+    // of one overtaken by it (still on its way from the thread) is not shown.
+    bool m_progressOfOvertakenMarkup = false;
 };

@@ -19,6 +19,7 @@ void QVMarkupExchange::markupDocumentAtOnceWithText(const QString& text)
         return;
     }
     raiseDocumentVersion();
+    m_progressOfOvertakenMarkup = false;
     // A whole text given is shared, not copied; it must be the live text (checked by length,
     // the caller replaced the whole text with it).
     const bool given = !text.isNull() && quint64(text.size()) == quint64(m_delegate->markupTextLength());
@@ -31,6 +32,7 @@ void QVMarkupExchange::markupDocumentAtOnceWithText(const QString& text)
 
 void QVMarkupExchange::noteMarkupResultReinstated()
 {
+    m_progressOfOvertakenMarkup = true;
     asynchronousActivityDidProgressToStageOf(0, 0);
     m_fullMarkupRequired = false;
     emit markupResultReinstated();

@@ -309,6 +309,9 @@ TEST_F(FormatTest, ThreadInstallsTheKeptTreeAgainOnUndoAndRedoOfAFormat)
     EXPECT_EQ(reinstated, 1);
     EXPECT_EQ(controller.XML(), original);
     EXPECT_EQ(controller.editHook()->keptTree(), formattedTree.get());
+    // Progress of a markup the undo overtook, still on its way, shows nothing: none runs.
+    markup->handlePortMessage({1, nullptr, QVMessage::progressNotificationMessageWithStageStages(1, 5)});
+    EXPECT_TRUE(progress->isHidden());
 
     controller.textView()->textViewUndoManager()->redo();
     expectText(formatted);
