@@ -328,12 +328,13 @@ TEST_F(FormatTest, ThreadInstallsTheKeptTreeAgainOnUndoAndRedoOfAFormat)
     EXPECT_EQ(controller.editHook()->keptTree(), nullptr);
     expectText(typed);
 
-    // The undo of the typing, then of the format after that edit: marked up again.
+    // The undo of the typing, then of the format after that edit: marked up again (the
+    // markup's own tree, as the other tests check).
     undo(controller);
-    expectText(formatted);
     undo(controller);
     EXPECT_TRUE(markup->fullMarkupRequired());
-    expectText(text);
+    EXPECT_EQ(controller.XMLText(), text);
+    ASSERT_TRUE(settled());
     EXPECT_EQ(reinstated, 2);
     EXPECT_NE(controller.XML(), original);
 }
