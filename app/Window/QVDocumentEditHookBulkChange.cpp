@@ -20,6 +20,7 @@
 #include "platform/text/TextStorage.h"
 
 #include <QFile>
+#include <QPointer>
 
 #include <algorithm>
 
@@ -29,6 +30,12 @@ void QVDocumentEditHook::noteChangeBehindTree(platform::Range replaced, quint64 
     // The cache's records follow the tree's edit log, which knows nothing of this change.
     invalidateMarkedupRangesCache();
     m_treeBehindText = true;
+    // The new text's full markup runs on the thread beside the loading of a large new text into
+    // the view: the loading is paced until the markup's result is installed.
+    if (QVTextView* view = textView())
+        view->changePoint().setSlicePacing([alive = QPointer<QObject>(&m_context), this] {
+            return alive && m_treeBehindText;
+        });
 }
 
 void QVDocumentEditHook::noteEditBehindTree(const platform::TextStorage& storage)
