@@ -52,6 +52,7 @@ struct WindowFormatMeasure : QuorvelBench::ProcessMeasure {
     double undoTextSeconds = 0;  // of which the undo itself, to the old text in the view
     double longestStallMs = 0;  // the longest main-thread stretch while a markup ran
     bool restored = false;  // the undo gave back every character
+    bool undoReinstated = false;  // the undo's tree was the one kept from before the format
 };
 
 // Waits in the event loop (blocked, as an idle window does) until `count` reaches `wanted` (at
@@ -104,6 +105,14 @@ void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
         if (type == QVMessageTypeValidationResponse || type == QVMessageTypeSchemaDerivationResponse)
             ++answered;
     });
+    // The undo gives back a text whose tree the window kept: installing it again counts as the
+    // applied markup of that text.
+    int reinstated = 0;
+    QObject::connect(controller.markupExchange(), &QVMarkupExchange::markupResultReinstated, [&] {
+        ++applied;
+        ++reinstated;
+        answeredBefore = answered;
+    });
     double untimedStall = 0;
     // The thread answers the validation or derivation of a text after its markup.
     const auto settled = [&] { return !settle || waitForCount(answered, answeredBefore + 1, untimedStall); };
@@ -132,6 +141,7 @@ void coldWindowFormat(const QString& path, WindowFormatMeasure& m)
     m.undoTextSeconds = undoneText - undoStart;
     m.seconds = m.formatSeconds + m.undoSeconds;
     m.restored = changed && controller.XMLText() == text;
+    m.undoReinstated = reinstated > 0;
     m.ok = true;
 }
 
@@ -176,7 +186,8 @@ int main(int argc, char** argv)
                 medianOf(runs.ours, &WindowFormatMeasure::peakMB));
     std::printf("longest main-thread stretch while marking up: %.0f ms\n",
                 medianOf(runs.ours, &WindowFormatMeasure::longestStallMs));
-    std::printf("undo gave back the text: %s\n", runs.ours.front().restored ? "yes" : "NO");
+    std::printf("undo gave back the text: %s; its tree %s\n", runs.ours.front().restored ? "yes" : "NO",
+                runs.ours.front().undoReinstated ? "kept from before the format" : "marked up again");
     if (reference > 0)
         std::printf("ratio: %.2f (goal <= 2)\n", ours / reference);
     return 0;

@@ -153,6 +153,8 @@ void QVMarkupExchange::handleReply(const std::shared_ptr<QVMessage>& message)
     bool applied = false;
     switch (type) {
     case QVMessageTypeProgressNotification:
+        if (m_progressOfOvertakenMarkup)
+            break;
         asynchronousActivityDidProgressToStageOf(message->stage(), message->stages());
         applied = true;
         break;
@@ -254,6 +256,7 @@ QString documentTextCopy(const QString& text)
 
 void QVMarkupExchange::markupDocumentAsynchronously()
 {
+    m_progressOfOvertakenMarkup = false;
     if (!m_remotePort) {
         QVLog(QVLogLevelError,
               "unable to send markup message to markup/validation coordinator: "

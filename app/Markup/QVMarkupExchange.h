@@ -83,6 +83,12 @@ public:
     // typing follows a format or its undo as it follows a keystroke). Any debounced markup
     // still to come is cancelled.
     void markupDocumentAtOnce();
+    // The same for a text the caller already holds whole (the formatted text): the request
+    // carries it, so the thread does not put the text together again.
+    void markupDocumentAtOnceWithText(const QString& text);
+    // A tree kept from before a bulk change was installed again for the same text, in place of
+    // a full markup (QVDocumentEditHook): the same as an applied markup reply for whoever waits.
+    void noteMarkupResultReinstated();
 
     // --- Progress ---------------------------------------------------------------------------------
     // The thread's progress; a repeat of the shown stage and stages changes nothing.
@@ -135,6 +141,8 @@ signals:
     void coordinatorDidCheckIn();
     // A reply was handled (applied or dropped): its type, and whether it was applied.
     void replyHandled(qint32 messageType, bool applied);
+    // A kept tree was installed again for the current text (noteMarkupResultReinstated).
+    void markupResultReinstated();
 
 private:
     void launchMarkupThread();
@@ -176,4 +184,9 @@ private:
     double m_shownStage = 0;
     double m_shownStages = 0;
     bool m_shutDown = false;
+
+private:
+    // After a kept tree was installed again no markup runs until the next request: progress
+    // of one overtaken by it (still on its way from the thread) is not shown.
+    bool m_progressOfOvertakenMarkup = false;
 };

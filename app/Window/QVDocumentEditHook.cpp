@@ -59,6 +59,8 @@ QVDocumentEditHook::QVDocumentEditHook(QVDocumentWindowController& controller) :
 
 QVDocumentEditHook::~QVDocumentEditHook()
 {
+    release(m_keptTree);
+    release(m_reinstating);
     if (QVTextView* view = m_controller.textView(); view && view->textStorage().delegate() == this)
         view->textStorage().setDelegate(nullptr);
 }
@@ -329,6 +331,11 @@ bool QVDocumentEditHook::rangeHoldsRetiredNodeTag(const platform::TextStorage& s
 void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& storage)
 {
     QVMarkupExchange* markup = m_controller.markupExchange();
+    // Before anything else reads the tree's state: whether a bulk change keeps it, or gives
+    // back the text of the one kept.
+    if (storage.editedMask() & platform::TextStorage::EditedCharacters)
+        noteCharacterEditForKeptTree(storage, markup && markup->automaticMarkupEnabled()
+                                                  && markup->isAsynchronousMarkup() && m_controller.m_textChange == 0);
     // A bulk change made while automatic markup is off (its full markup follows).
     if (markup && !markup->automaticMarkupEnabled() && (storage.editedMask() & platform::TextStorage::EditedCharacters)) {
         noteEditBehindTree(storage);
@@ -419,8 +426,12 @@ void QVDocumentEditHook::textStorageWillProcessEditing(platform::TextStorage& st
         return;
     if (markup->fullMarkupRequired() && editedRange.length > QVEdit::MaxFragmentLength) {
         // A bulk change (an undo of one) is marked up at once: typing does not follow it as it
-        // follows a keystroke.
-        markup->markupDocumentAtOnce();
+        // follows a keystroke. One that gives back the text of the tree kept behind the last
+        // bulk change installs that tree again instead.
+        if (hasTreeToReinstate())
+            scheduleReinstatement();
+        else
+            markup->markupDocumentAtOnce();
     } else if (markup->fullMarkupRequired()) {
         markup->scheduleDocumentMarkup();
     } else {

@@ -29,6 +29,7 @@
 
 #include <QObject>
 
+#include <memory>
 #include <vector>
 
 class QVDocumentWindowController;
@@ -104,6 +105,21 @@ public:
     void noteEditBehindTree(const platform::TextStorage& storage);
     bool treeIsBehindText() const { return m_treeBehindText; }
 
+    // --- The tree kept behind the last bulk change (QVDocumentEditHookBulkChange.cpp) ------------
+    // A bulk change keeps the tree of the text it replaces when that tree is a markup result of
+    // exactly that text (no edit since). When a later bulk change (its undo, their redo) gives
+    // back that very text, compared character by character, the kept tree is installed again in
+    // place of a full markup. Any other change of the characters lets it go. Called first for
+    // every character edit; `mayReinstate` when the edit is the user's own, marked up by the
+    // thread as it comes.
+    void noteCharacterEditForKeptTree(const platform::TextStorage& storage, bool mayReinstate);
+    // Whether the edit just noted gives back a kept tree's text length: its tree is installed
+    // again once the edit is done (scheduleReinstatement) instead of the full markup.
+    bool hasTreeToReinstate() const { return m_reinstating != nullptr; }
+    void scheduleReinstatement();
+    // The kept tree (for the tests); null when none.
+    const QVXML* keptTree() const { return m_keptTree.get(); }
+
 private:
     const QVXMLDocument* cacheDocument() const;
     platform::Range readRecord(const QVRange& record) const;
@@ -125,4 +141,12 @@ private:
     bool m_completionQueued = false;
     QObject m_context;  // scopes queued calls
     bool m_treeBehindText = false;  // see noteChangeBehindTree
+
+private:
+    // The tree kept behind a bulk change (QVDocumentEditHookBulkChange.cpp).
+    bool currentTreeDescribesText(quint64 length) const;
+    void reinstateKeptTree();
+    static void release(std::shared_ptr<QVXML>& xml);
+    std::shared_ptr<QVXML> m_keptTree;     // the tree of the text before the last bulk change
+    std::shared_ptr<QVXML> m_reinstating;  // taken from m_keptTree by the edit that gave its text back
 };

@@ -18,6 +18,7 @@
 #include "app/Window/QVDocumentWindow.h"
 #include "app/Window/QVDocumentWindowController.h"
 #include "app/Editor/QVTextView.h"
+#include "app/Markup/QVMarkupExchange.h"
 #include "platform/StringEncoding.h"
 
 #include <QCheckBox>
@@ -71,19 +72,32 @@ const QString XMLPropertyListTitle = QStringLiteral("Apple Property List (XML)")
 const QString BinaryPropertyListTitle = QStringLiteral("Apple Property List (Binary)");
 
 // Switches automatic markup off for its lifetime and on again, with a full markup, on every
-// way out.
+// way out. The markup request carries the new text when it is known to be the whole text
+// (shared, so the markup thread need not put it together from the view's pieces).
 class AutomaticMarkupPause {
 public:
     explicit AutomaticMarkupPause(QVDocumentWindowController& controller) : m_controller(controller)
     {
         m_controller.disableAutomaticMarkup();
     }
-    ~AutomaticMarkupPause() { m_controller.enableAutomaticMarkup(true); }
+    ~AutomaticMarkupPause()
+    {
+        QVMarkupExchange* markup = m_controller.markupExchange();
+        if (m_wholeText.isNull() || !markup) {
+            m_controller.enableAutomaticMarkup(true);
+            return;
+        }
+        m_controller.enableAutomaticMarkup(false);
+        markup->markupDocumentAtOnceWithText(m_wholeText);
+    }
     AutomaticMarkupPause(const AutomaticMarkupPause&) = delete;
     AutomaticMarkupPause& operator=(const AutomaticMarkupPause&) = delete;
 
+    void setWholeText(const QString& text) { m_wholeText = text; }
+
 private:
     QVDocumentWindowController& m_controller;
+    QString m_wholeText;
 };
 
 }  // namespace
@@ -150,6 +164,9 @@ bool QVDocumentWindowController::formatAllowUndoStrictCheckForMarkupError(bool h
                 updateLineNumberDocument();
                 return true;
             }
+            // Re-indenting afterwards changes it again: the thread then reads the text itself.
+            if (ownIndent)
+                pause.setWholeText(result);
             QVMutableAttributedStringExtensions::setInnermostIncompleteNode(m_text->textStorage(), nullptr);
         }
         // A size beyond the formatter's re-indents on a markup of the new text (the indenter

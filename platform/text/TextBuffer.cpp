@@ -94,8 +94,24 @@ void TextBuffer::forEachPiece(Range range, const std::function<bool(QStringView,
     }
 }
 
+bool TextBuffer::isOneSharedString() const
+{
+    if (m_chunks.empty() || quint64(m_chunks.front().text.size()) != m_length)
+        return false;
+    const QChar* data = m_chunks.front().text.constData();
+    qsizetype at = 0;
+    for (const Chunk& chunk : m_chunks) {
+        if (chunk.text.constData() != data || chunk.offset != at)
+            return false;
+        at += chunk.length;
+    }
+    return true;
+}
+
 QString TextBuffer::substring(Range range) const
 {
+    if (range.location == 0 && range.length >= m_length && isOneSharedString())
+        return m_chunks.front().text;
     QString result;
     result.reserve(qsizetype(std::min(range.length, m_length)));
     forEachPiece(range, [&](QStringView piece, quint64) {
@@ -132,6 +148,15 @@ void TextBuffer::replace(Range range, QStringView text)
         replaceInChunk(chunk, start, range, text);
     else
         replaceAcrossChunks(range, text);
+}
+
+void TextBuffer::replace(Range range, const QString& text)
+{
+    if (range.location == 0 && range.length >= m_length && text.size() > ChunkSize) {
+        *this = TextBuffer(text);
+        return;
+    }
+    replace(range, QStringView(text));
 }
 
 void TextBuffer::replaceInChunk(size_t chunk, quint64 start, Range range, QStringView text)

@@ -42,13 +42,17 @@ public:
     // The code unit at `index` (< length).
     QChar at(qsizetype index) const;
     QChar operator[](qsizetype index) const { return at(index); }
-    // The code units of `range`, cut to the text.
+    // The code units of `range`, cut to the text. The whole text of a buffer still made of the
+    // one string it was given (unedited since) is that string, shared, not a copy.
     QString substring(Range range) const;
     QString mid(qsizetype position, qsizetype count) const;
     QString toString() const;
 
     // Replaces the code units of `range` (inside the text) by `text`.
     void replace(Range range, QStringView text);
+    // The same; a large `text` that replaces the whole text is shared, not copied, as at
+    // construction (a format's result, the text an undo gives back).
+    void replace(Range range, const QString& text);
 
     // The first index in [from, to) whose code unit is one of `characters`; -1 when none.
     qsizetype indexOfAny(QStringView characters, qsizetype from, qsizetype to) const;
@@ -82,6 +86,8 @@ private:
 
     // The chunk holding `position` and its start; the last chunk for position == length.
     size_t chunkAt(quint64 position, quint64* start) const;
+    // Whether the chunks are, in order, the slices of one string that is the whole text.
+    bool isOneSharedString() const;
     void rebuildSums();
     // Cuts `text` into chunks of ChunkSize (copies), appended to `out`.
     static void appendChunks(QStringView text, std::vector<Chunk>& out);

@@ -92,7 +92,8 @@ void TextChangePoint::scheduleSlice()
     if (m_sliceScheduled)
         return;
     m_sliceScheduled = true;
-    QTimer::singleShot(0, &m_context, [this] {
+    const int gap = m_slicePacing && m_slicePacing() ? PacedSliceGapMilliseconds : 0;
+    QTimer::singleShot(gap, &m_context, [this] {
         m_sliceScheduled = false;
         appendSlice();
     });

@@ -102,6 +102,15 @@ public:
     // the change, once. Null for none.
     void setBeforeLayout(std::function<void()> hook) { m_beforeLayout = std::move(hook); }
 
+    // --- Pacing the loading of a large text ------------------------------------------------
+    // While `paced` answers true, the slices that load a large text into the document leave the
+    // event loop PacedSliceGapMilliseconds between them instead of following each other at
+    // once, so that a markup of the new text on another thread is not slowed by the loading
+    // (measured at 25 MB: 1.8-2.0 s beside paced slices, 3.2-3.5 s beside back-to-back ones).
+    // The document still grows meanwhile, and loads on demand as ever. Null: never paced.
+    void setSlicePacing(std::function<bool()> paced) { m_slicePacing = std::move(paced); }
+    static constexpr int PacedSliceGapMilliseconds = 100;
+
 private:
     void textStorageDidReplaceCharacters(TextStorage& storage, const TextStorageReplacement& replacement) override;
     void textStorageDidEndProcessing(TextStorage& storage) override;
@@ -137,6 +146,10 @@ private:
     quint64 m_heldModel = 0;  // model code units the document holds while it lags
     bool m_sliceScheduled = false;
     std::function<void()> m_beforeLayout;
+
+private:
+    // Pacing the loading (setSlicePacing).
+    std::function<bool()> m_slicePacing;
 };
 
 }  // namespace platform

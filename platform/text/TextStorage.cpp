@@ -78,6 +78,19 @@ void TextStorage::replaceCharacters(Range range, QStringView text, const TextAtt
             [&](quint64 at) { m_runs.insert(at, quint64(text.size()), attributes); });
 }
 
+void TextStorage::replaceCharacters(Range range, const QString& text)
+{
+    range = clipped(range);
+    replaceCharacters(range, text, inheritedAttributes(range));
+}
+
+void TextStorage::replaceCharacters(Range range, const QString& text, const TextAttributes& attributes)
+{
+    replace(
+        clipped(range), text, EditedCharacters,
+        [&](quint64 at) { m_runs.insert(at, quint64(text.size()), attributes); }, &text);
+}
+
 void TextStorage::replaceCharacters(Range range, const AttributedString& text)
 {
     replace(clipped(range), text.string(), EditedCharacters | EditedAttributes, [&](quint64 at) {
@@ -107,7 +120,8 @@ TextStorageReplacement TextStorage::viewReplacement(Range window, const QString&
     return replacement;
 }
 
-void TextStorage::replace(Range range, QStringView text, unsigned mask, const std::function<void(quint64)>& layRuns)
+void TextStorage::replace(Range range, QStringView text, unsigned mask, const std::function<void(quint64)>& layRuns,
+                          const QString* shared)
 {
     const qint64 delta = qint64(text.size()) - qint64(range.length);
     // The view text of the line-end-aligned window around the range, before and after; that
@@ -119,7 +133,10 @@ void TextStorage::replace(Range range, QStringView text, unsigned mask, const st
     const QString oldViewText =
         m_observers.empty() || omitted ? QString() : viewTextForModelText(m_text, window);
 
-    m_text.replace(range, text);
+    if (shared)
+        m_text.replace(range, *shared);
+    else
+        m_text.replace(range, text);
     m_map.didReplace(m_text, range, quint64(text.size()));
     m_runs.remove(range);
     layRuns(range.location);

@@ -77,6 +77,10 @@ public:
     void replaceCharacters(Range range, QStringView text, const TextAttributes& attributes);
     // The same with an attributed text, attributes included.
     void replaceCharacters(Range range, const AttributedString& text);
+    // The same for a QString: a whole large text replaced by it is shared, not copied (the
+    // format's result, the text its undo gives back).
+    void replaceCharacters(Range range, const QString& text);
+    void replaceCharacters(Range range, const QString& text, const TextAttributes& attributes);
 
     // Bulk edits: many ranges replaced as one replacement of the span from the first range's
     // start to the last one's end. The span's new text is built in one pass; observers hear
@@ -123,7 +127,9 @@ private:
     Range clipped(Range range) const;
     TextAttributes inheritedAttributes(Range range) const;
     // The replacement itself: text, map and runs (the runs by `layRuns` over the new text).
-    void replace(Range range, QStringView text, unsigned mask, const std::function<void(quint64)>& layRuns);
+    // `shared`, when given, is `text` as a string the model text may share.
+    void replace(Range range, QStringView text, unsigned mask, const std::function<void(quint64)>& layRuns,
+                 const QString* shared = nullptr);
     // Tells the observers of a replacement of `range`, whose view text was `oldViewRange`
     // over `window` before; `viewTextOmitted` when the view is to read it again.
     void reportReplacement(Range range, quint64 insertedLength, Range window, const QString& oldViewText,

@@ -22,6 +22,7 @@
 #include <QDirIterator>
 #include <QFile>
 #include <QFileDialog>
+#include <QProgressBar>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -39,6 +40,17 @@ QString readFile(const QString& path)
         return QString();
     return QString::fromUtf8(file.readAll());
 }
+
+// Counts the times a widget is shown.
+struct ShowCounter : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override
+    {
+        if (event->type() == QEvent::ShowToParent)
+            ++count;
+        return false;
+    }
+};
 
 const QString DocBookXSL = QStringLiteral("/usr/share/xml/docbook/stylesheet/docbook-xsl/html/admon.xsl");
 // A recoverable parse error: the formatter gives a text and an error together.
@@ -248,6 +260,127 @@ TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
     EXPECT_TRUE(QTest::qWaitFor([&] { return markupDelay == 0; }, 20000));
     ASSERT_TRUE(settled());
     EXPECT_TRUE(lean());
+    EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
+}
+
+// The undo of a format gives back a text whose tree the window had: that tree is installed
+// again instead of a full markup, and the redo does the same with the formatted text's tree.
+// Each time the text is the one expected byte for byte and the tree a fresh parse's, node tags
+// included; typing afterwards is handled in place by the engine (the reinstated tree is live),
+// and lets the kept tree go, so that a later undo of the format marks up again.
+TEST_F(FormatTest, ThreadInstallsTheKeptTreeAgainOnUndoAndRedoOfAFormat)
+{
+    QString text = QStringLiteral("<?xml version=\"1.0\"?>\n<!DOCTYPE r [<!ENTITY e \"x\">]>\n<r>");
+    for (int i = 0; i < 5200; ++i)
+        text += QStringLiteral("<s n=\"%1\"><t>caf\u00e9 %1</t><u>&amp; &e;</u><e/></s>").arg(i);
+    text += QStringLiteral("</r>\n");
+    ASSERT_GT(text.size(), 256 * 1024);
+    QVDocumentWindowController& controller = openWindow(text, true);
+    QVTextView* view = controller.textView();
+    QVMarkupExchange* markup = controller.markupExchange();
+    int reinstated = 0;
+    QObject::connect(markup, &QVMarkupExchange::markupResultReinstated, [&] { ++reinstated; });
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
+    };
+    const auto expectText = [&](const QString& expected) {
+        ASSERT_EQ(controller.XMLText(), expected);
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(controller.XMLText(), expected);
+        EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
+    };
+    ASSERT_TRUE(settled());
+    const std::shared_ptr<QVXML> original = controller.XML();
+    // The window shows progress while the formatted text is marked up.
+    auto* progress = controller.window()->findChild<QProgressBar*>();
+    ASSERT_NE(progress, nullptr);
+    ShowCounter progressShown;
+    progress->installEventFilter(&progressShown);
+
+    controller.performCommand(QStringLiteral("qvFormatIgnoringErrors"), nullptr);
+    const QString formatted = controller.XMLText();
+    ASSERT_NE(formatted, text);
+    EXPECT_EQ(controller.editHook()->keptTree(), original.get());
+    expectText(formatted);
+    EXPECT_GT(progressShown.count, 0);
+    EXPECT_TRUE(progress->isHidden());
+    const std::shared_ptr<QVXML> formattedTree = controller.XML();
+    EXPECT_NE(formattedTree, original);
+    EXPECT_EQ(reinstated, 0);
+
+    undo(controller);
+    expectText(text);
+    EXPECT_EQ(reinstated, 1);
+    EXPECT_EQ(controller.XML(), original);
+    EXPECT_EQ(controller.editHook()->keptTree(), formattedTree.get());
+    // Progress of a markup the undo overtook, still on its way, shows nothing: none runs.
+    markup->handlePortMessage({1, nullptr, QVMessage::progressNotificationMessageWithStageStages(1, 5)});
+    EXPECT_TRUE(progress->isHidden());
+
+    controller.textView()->textViewUndoManager()->redo();
+    expectText(formatted);
+    EXPECT_EQ(reinstated, 2);
+    EXPECT_EQ(controller.XML(), formattedTree);
+
+    // Typed into the reinstated tree: handled in place, and the kept tree is let go.
+    const quint64 handled = controller.editHook()->statistics().handled;
+    const qsizetype at = formatted.indexOf(QStringLiteral("<t>caf")) + 3;
+    view->setSelectedRange({quint64(at), 0});
+    QTest::keyClicks(view, QStringLiteral("xy"));
+    const QString typed = QString(formatted).insert(at, QStringLiteral("xy"));
+    EXPECT_GT(controller.editHook()->statistics().handled, handled);
+    EXPECT_EQ(controller.editHook()->keptTree(), nullptr);
+    expectText(typed);
+
+    // The undo of the typing, then of the format after that edit: marked up again (the
+    // markup's own tree, as the other tests check).
+    undo(controller);
+    undo(controller);
+    EXPECT_TRUE(markup->fullMarkupRequired());
+    EXPECT_EQ(controller.XMLText(), text);
+    ASSERT_TRUE(settled());
+    EXPECT_EQ(reinstated, 2);
+    EXPECT_NE(controller.XML(), original);
+}
+
+// Whether a kept tree is installed again is decided by the characters, not by how the text
+// came back: a whole-text change to a text of the same length but other characters marks up,
+// one that gives back the very text (not by undo) installs the kept tree.
+TEST_F(FormatTest, ThreadInstallsAKeptTreeOnlyForTheSameCharacters)
+{
+    QString text = QStringLiteral("<r>");
+    for (int i = 0; i < 30000; ++i)
+        text += QStringLiteral("<a>aa</a>");
+    text += QStringLiteral("</r>");
+    ASSERT_GT(text.size(), 256 * 1024);
+    QString other = text;
+    other.replace(QStringLiteral(">aa<"), QStringLiteral(">bb<"));
+    QString sameLength = text;
+    sameLength.replace(QStringLiteral(">aa<"), QStringLiteral(">cc<"));
+    QVDocumentWindowController& controller = openWindow(text, true);
+    QVTextView* view = controller.textView();
+    QVMarkupExchange* markup = controller.markupExchange();
+    int reinstated = 0;
+    QObject::connect(markup, &QVMarkupExchange::markupResultReinstated, [&] { ++reinstated; });
+    const auto settled = [&] {
+        return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
+    };
+    const auto replaceAll = [&](const QString& with) {
+        ASSERT_TRUE(view->changeTextInRangeReplacementString({0, view->textStorage().length()}, with));
+        ASSERT_TRUE(settled());
+        EXPECT_EQ(controller.XMLText(), with);
+    };
+    ASSERT_TRUE(settled());
+    const std::shared_ptr<QVXML> original = controller.XML();
+
+    replaceAll(other);
+    const std::shared_ptr<QVXML> otherTree = controller.XML();
+    replaceAll(sameLength);  // the length of the kept tree's text, not its characters
+    EXPECT_EQ(reinstated, 0);
+    EXPECT_NE(controller.XML(), original);
+    replaceAll(other);  // the kept tree is now the other text's
+    EXPECT_EQ(reinstated, 1);
+    EXPECT_EQ(controller.XML(), otherTree);
     EXPECT_EQ(EditTest::treeDifferenceFromFreshParse(controller), QString());
 }
 

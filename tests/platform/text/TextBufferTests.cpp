@@ -94,3 +94,33 @@ TEST(TextBuffer, CopiesAreSnapshots)
     EXPECT_EQ(snapshot.at(5000), u'x');
     EXPECT_EQ(buffer.at(5000), u'y');
 }
+
+// A whole text given as one string is handed out and taken in as that string, shared: the
+// undo record of a format and the markup request need no copy of a large text. Anything
+// edited since is put together anew, and an edit never reaches a string handed out or in.
+TEST(TextBuffer, AWholeTextIsSharedUntilEdited)
+{
+    const QString loaded(3 * int(TextBuffer::ChunkSize) + 5, u'a');
+    TextBuffer buffer(loaded);
+    EXPECT_EQ(buffer.toString().constData(), loaded.constData());
+    EXPECT_EQ(buffer.substring(Range{1, 10}), QString(10, u'a'));
+
+    const QString handedOut = buffer.toString();
+    buffer.replace(Range{5000, 1}, u"b");
+    EXPECT_NE(buffer.toString().constData(), loaded.constData());
+    EXPECT_EQ(buffer.toString(), QString(loaded).replace(5000, 1, u'b'));
+    EXPECT_EQ(handedOut, loaded);
+
+    const QString formatted(2 * int(TextBuffer::ChunkSize) + 1, u'f');
+    buffer.replace(Range{0, buffer.length()}, formatted);
+    EXPECT_EQ(buffer.toString().constData(), formatted.constData());
+    buffer.replace(Range{0, 1}, QStringLiteral("g"));
+    EXPECT_EQ(formatted, QString(2 * int(TextBuffer::ChunkSize) + 1, u'f'));
+    EXPECT_EQ(buffer.toString(), QStringLiteral("g") + formatted.mid(1));
+
+    // A small whole text and a part of the text are copied as before.
+    buffer.replace(Range{0, buffer.length()}, QStringLiteral("small"));
+    EXPECT_EQ(buffer.toString(), QStringLiteral("small"));
+    buffer.replace(Range{1, 2}, QStringLiteral("xyz"));
+    EXPECT_EQ(buffer.toString(), QStringLiteral("sxyzll"));
+}

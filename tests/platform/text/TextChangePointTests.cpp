@@ -8,6 +8,7 @@
 
 #include <QCoreApplication>
 #include <QTextCursor>
+#include <QElapsedTimer>
 #include <QTextDocument>
 
 #include <gtest/gtest.h>
@@ -280,6 +281,26 @@ TEST(TextChangePoint, LargeTextShowsItsHeadFirstThenTheRestInSlices)
         f.expectInStep(other);
         EXPECT_EQ(f.point.capturedViewChanges(), 0u);
     }
+}
+
+// While paced (a markup of the new text runs beside it) no slice follows sooner than the gap;
+// once the pacing ends the slices follow each other again and the document completes.
+TEST(TextChangePoint, PacedLoadingWaitsTheGapBetweenSlices)
+{
+    Fixture f(QStringLiteral("x"));
+    bool paced = true;
+    f.point.setSlicePacing([&paced] { return paced; });
+    const QString text = largeText(QStringLiteral("\r\n"));
+    ASSERT_TRUE(f.point.changeTextInRangeReplacementString(Range{0, f.storage.length()}, text));
+    const quint64 head = f.point.heldViewLength();
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < platform::TextChangePoint::PacedSliceGapMilliseconds / 2)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    EXPECT_EQ(f.point.heldViewLength(), head);
+    paced = false;
+    ASSERT_TRUE(completes(f));
+    f.expectInStep(text);
 }
 
 // Any change while the document lags completes it with the changed text; one of the whole

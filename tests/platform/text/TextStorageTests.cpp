@@ -76,6 +76,33 @@ TEST(TextStorage, ReplacementsKeepAFoldedViewInStep)
     EXPECT_EQ(view.endedEdits, 2000);
 }
 
+// A whole text replaced by a large string shares it (no copy of a formatted text or of the
+// text an undo gives back); the view and the attributes follow as for any replacement.
+TEST(TextStorage, AWholeTextReplacedByAStringSharesIt)
+{
+    TextStorage storage(QStringLiteral("start\r\n"));
+    ViewCopy view;
+    view.text = TextTestSupport::folded(storage.string().toString());
+    storage.addObserver(&view);
+    QString large;
+    for (int i = 0; i < 2000; ++i)
+        large += QStringLiteral("line %1\r\n").arg(i);
+    storage.replaceCharacters(Range{0, storage.length()}, large);
+    EXPECT_EQ(storage.string().toString().constData(), large.constData());
+    EXPECT_EQ(view.text, TextTestSupport::folded(large));
+
+    const TextAttributes bold{{QStringLiteral("bold"), true}};
+    const QString other = QString(large).replace(u'l', u'L');
+    storage.replaceCharacters(Range{0, storage.length()}, other, bold);
+    EXPECT_EQ(storage.string().toString().constData(), other.constData());
+    EXPECT_EQ(view.text, TextTestSupport::folded(other));
+    EXPECT_EQ(storage.attributesAtIndex(storage.length() - 1), bold);
+    storage.replaceCharacters(Range{0, 4}, QStringLiteral("x"));
+    EXPECT_EQ(storage.string().toString(), QStringLiteral("x") + other.mid(4));
+    EXPECT_EQ(view.text, TextTestSupport::folded(QStringLiteral("x") + other.mid(4)));
+    storage.removeObserver(&view);
+}
+
 TEST(TextStorage, ReportsEachEditInModelUnits)
 {
     TextStorage storage(QStringLiteral("a\r\nb"));
