@@ -26,6 +26,7 @@ public:
     static QVXMLRef<QVXMLElement> elementWithNSXMLNode(platform::XMLRef<platform::XMLNode> element);
 
     using QVXMLAbstractElement::QVXMLAbstractElement;
+    ~QVXMLElement() override;
 
     // --- Ranges (UTF-16 code units) -----------------------------------------------------
     platform::Range rangeAdjustedForDocument(const QVXMLDocument* document) const override;
@@ -38,8 +39,8 @@ public:
     void setClosingTagRange(const platform::Range& range);
     platform::Range closingTagRangeAdjustedForDocument(const QVXMLDocument* document) const;
     void setClosingTagRangeUnadjustedForDocument(const platform::Range& range, const QVXMLDocument* document);
-    QVRange storedOpeningTagRange() const { return m_openingTagRange.toQVRange(); }
-    QVRange storedClosingTagRange() const { return m_closingTagRange.toQVRange(); }
+    QVRange storedOpeningTagRange() const { return openingRecord().toQVRange(); }
+    QVRange storedClosingTagRange() const { return closingRecord().toQVRange(); }
 
     // Binds the three ranges to `document`'s current text (stamp: its edit count); the
     // descendants keep theirs.
@@ -81,6 +82,22 @@ private:
     platform::Range readRange(QVStoredRange& stored, const QVXMLDocument* document) const;
     void storeRange(QVStoredRange& stored, const platform::Range& range, const QVXMLDocument* document);
 
-    mutable QVStoredRange m_openingTagRange;  // mutable: the first read binds an unstamped record
-    mutable QVStoredRange m_closingTagRange;
+    // The tag records (QVXMLElementTagRecords.cpp). As a parse makes them, the opening tag
+    // starts where the element starts and the closing tag ends where it ends, both with the
+    // element's document and stamp: then the word holds their two lengths (low bit set), 8
+    // bytes instead of 32 on every element. Any other pair lives in a block of its own that
+    // the word points at. Each change of the element's own record or of a tag record goes
+    // through storeRecords(), which keeps the tags as they were read before.
+    struct TagRecords {
+        QVStoredRange opening;
+        QVStoredRange closing;
+    };
+    QVStoredRange openingRecord() const;
+    QVStoredRange closingRecord() const;
+    void storeRecords(const QVStoredRange& range, const QVStoredRange& opening, const QVStoredRange& closing) const;
+    // Reads `record` (a copy of one of the three) through `document` and stores the three back
+    // when the read bound it.
+    platform::Range readRecord(QVStoredRange record, int which, const QVXMLDocument* document) const;
+    static constexpr quintptr CompactTags = 1;
+    mutable quintptr m_tagWord = CompactTags;  // mutable: the first read binds an unstamped record
 };
