@@ -91,8 +91,12 @@ int child(int argc, char** argv, const QString& path)
     ColdChild::split("colouring", now() - start);
     memorySplit("colouring");
     ColdChild::split("to-result", ColdChild::secondsSinceFork());
-    if (const auto marked = markup.attributedString())
+    if (const auto marked = markup.attributedString()) {
         ColdChild::value("runs", double(marked->runCount()));
+        ColdChild::value("values", double(marked->valueCount()));
+    }
+    if (markup.document())
+        ColdChild::value("nodes", double(markup.document()->nodeCount(true)));
     ColdChild::finish(markup.document() ? 0 : 1);
 }
 
