@@ -92,8 +92,28 @@ private:
         QVStoredRange opening;
         QVStoredRange closing;
     };
-    QVStoredRange openingRecord() const;
-    QVStoredRange closingRecord() const;
+    QVStoredRange openingRecord() const
+    {
+        if (!(m_tagWord & CompactTags))
+            return reinterpret_cast<const TagRecords*>(m_tagWord)->opening;
+        QVStoredRange record = m_range;
+        record.length = qint32(quint32(m_tagWord >> 32));
+        return record;
+    }
+    QVStoredRange closingRecord() const
+    {
+        if (!(m_tagWord & CompactTags))
+            return reinterpret_cast<const TagRecords*>(m_tagWord)->closing;
+        return closingAt(m_range, qint32((m_tagWord >> 1) & 0x7fffffffu));
+    }
+    // The closing tag of `length` that ends where `range` ends, with its document and stamp.
+    static QVStoredRange closingAt(const QVStoredRange& range, qint32 length)
+    {
+        QVStoredRange record = range;
+        record.length = length;
+        record.setLocation(range.location() + quint64(qint64(range.length) - qint64(length)));
+        return record;
+    }
     void storeRecords(const QVStoredRange& range, const QVStoredRange& opening, const QVStoredRange& closing) const;
     // Reads `record` (a copy of one of the three) through `document` and stores the three back
     // when the read bound it.

@@ -14,35 +14,12 @@ QVStoredRange openingAt(const QVStoredRange& range, qint32 length)
     return record;
 }
 
-// The closing tag that ends where `range` ends, with its document and stamp.
-QVStoredRange closingAt(const QVStoredRange& range, qint32 length)
-{
-    QVStoredRange record = range;
-    record.length = length;
-    record.setLocation(range.location() + quint64(qint64(range.length) - qint64(length)));
-    return record;
-}
-
 }  // namespace
 
 QVXMLElement::~QVXMLElement()
 {
     if (!(m_tagWord & CompactTags))
         delete reinterpret_cast<TagRecords*>(m_tagWord);
-}
-
-QVStoredRange QVXMLElement::openingRecord() const
-{
-    if (m_tagWord & CompactTags)
-        return openingAt(m_range, qint32(quint32(m_tagWord >> 32)));
-    return reinterpret_cast<const TagRecords*>(m_tagWord)->opening;
-}
-
-QVStoredRange QVXMLElement::closingRecord() const
-{
-    if (m_tagWord & CompactTags)
-        return closingAt(m_range, qint32((m_tagWord >> 1) & 0x7fffffffu));
-    return reinterpret_cast<const TagRecords*>(m_tagWord)->closing;
 }
 
 void QVXMLElement::storeRecords(const QVStoredRange& range, const QVStoredRange& opening,
@@ -67,6 +44,9 @@ void QVXMLElement::storeRecords(const QVStoredRange& range, const QVStoredRange&
 
 platform::Range QVXMLElement::readRecord(QVStoredRange record, int which, const QVXMLDocument* document) const
 {
+    // Only a record without a stamp changes as it is read (it binds).
+    if (record.firstAdjustment >= 0)
+        return readRange(record, document);
     const QVStoredRange before = record;
     const platform::Range result = readRange(record, document);
     if (!(record == before)) {
