@@ -170,6 +170,17 @@ void QVXMLElement::documentDidChangeTo(const QVXMLDocument* document)
 {
     const QVRangeAdjustments* log = document ? document->rangeAdjustments() : nullptr;
     const qint32 stamp = log ? static_cast<qint32>(log->count()) : 0;
+    if (m_tagWord & CompactTags) {
+        // Kept beside the element's record, the tags take its document and stamp with it; a
+        // tag never stored (length 0, no location) then has them and no location.
+        m_range.documentSerial = QVXMLDocument::serialOf(document);
+        m_range.firstAdjustment = stamp;
+        for (const int shift : {OpeningFormShift, ClosingFormShift}) {
+            if (((m_tagWord >> shift) & 3) == AsNew)
+                m_tagWord = (m_tagWord & ~(quintptr(3) << shift)) | Nowhere << shift;
+        }
+        return;
+    }
     QVStoredRange records[] = {m_range, openingRecord(), closingRecord()};
     for (QVStoredRange& record : records) {
         record.documentSerial = QVXMLDocument::serialOf(document);

@@ -2,19 +2,8 @@
 // tags stand where a parse puts them, else in a block of their own (see QVXMLElement.h).
 #include "QVXML/Model/QVXMLElement.h"
 
+
 static_assert(sizeof(quintptr) == 8, "the compact tag word holds two 32-bit lengths");
-
-namespace {
-
-// The opening tag that starts where `range` starts, with its document and stamp.
-QVStoredRange openingAt(const QVStoredRange& range, qint32 length)
-{
-    QVStoredRange record = range;
-    record.length = length;
-    return record;
-}
-
-}  // namespace
 
 QVXMLElement::~QVXMLElement()
 {
@@ -22,31 +11,50 @@ QVXMLElement::~QVXMLElement()
         delete reinterpret_cast<TagRecords*>(m_tagWord);
 }
 
+namespace {
+
+constexpr quintptr NoForm = 3;
+
+// The form in which `record`, a tag of an element whose record is `range`, can be kept (see
+// TagForm), or NoForm; `edge` is where the tag would start to stand at the element's edge.
+// Locations compare as stored: location() gives every stored location back distinctly.
+quintptr tagForm(const QVStoredRange& range, const QVStoredRange& record, quint64 edge)
+{
+    if (record.documentSerial == range.documentSerial && record.firstAdjustment == range.firstAdjustment) {
+        const quint64 location = record.location();
+        if (location == edge)
+            return QVXMLElementTagForms::AtEdge;
+        if (location == platform::NotFound)
+            return QVXMLElementTagForms::Nowhere;
+    }
+    return record == QVStoredRange() ? QVXMLElementTagForms::AsNew : NoForm;
+}
+
+}  // namespace
+
 void QVXMLElement::storeRecords(const QVStoredRange& range, const QVStoredRange& opening,
                                 const QVStoredRange& closing) const
 {
-    // Copies first: the arguments may be the block's own records.
-    const TagRecords tags{opening, closing};
     m_range = range;
     auto* block = (m_tagWord & CompactTags) ? nullptr : reinterpret_cast<TagRecords*>(m_tagWord);
-    if (tags.closing.length >= 0 && openingAt(range, tags.opening.length) == tags.opening
-        && closingAt(range, tags.closing.length) == tags.closing) {
-        m_tagWord = quintptr(quint32(tags.opening.length)) << 32 | quintptr(quint32(tags.closing.length)) << 1
-            | CompactTags;
+    const quintptr openingForm = tagForm(range, opening, range.location());
+    QVStoredRange closingEdge = range;
+    closingEdge.setLocation(range.location() + quint64(qint64(range.length) - qint64(closing.length)));
+    const quintptr closingForm = quint32(closing.length) < ClosingLengthLimit
+        ? tagForm(range, closing, closingEdge.location()) : NoForm;
+    if (openingForm != NoForm && closingForm != NoForm) {
+        m_tagWord = CompactTags | openingForm << OpeningFormShift | closingForm << ClosingFormShift
+            | quintptr(quint32(closing.length)) << ClosingShift | quintptr(quint32(opening.length)) << 32;
         delete block;
-        return;
+    } else if (block) {
+        *block = TagRecords{opening, closing};  // a copy first: the arguments may be the block's
+    } else {
+        m_tagWord = reinterpret_cast<quintptr>(new TagRecords{opening, closing});
     }
-    if (block)
-        *block = tags;
-    else
-        m_tagWord = reinterpret_cast<quintptr>(new TagRecords(tags));
 }
 
-platform::Range QVXMLElement::readRecord(QVStoredRange record, int which, const QVXMLDocument* document) const
+platform::Range QVXMLElement::readBindingRecord(QVStoredRange record, int which, const QVXMLDocument* document) const
 {
-    // Only a record without a stamp changes as it is read (it binds).
-    if (record.firstAdjustment >= 0)
-        return readRange(record, document);
     const QVStoredRange before = record;
     const platform::Range result = readRange(record, document);
     if (!(record == before)) {

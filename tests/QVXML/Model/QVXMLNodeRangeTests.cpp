@@ -244,6 +244,24 @@ TEST(QVXMLNodeRanges, TagRecordsStayApartFromTheElementRecord)
         }
     }
 
+    // Joining a document binds all three records to it, tags never stored included.
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "tags apart" : "tags at the edges");
+        auto joining = QVXMLElement::elementWithName("j");
+        joining->setRangeUnadjustedForDocument(Range{10, 20}, nullptr);
+        if (apart)
+            joining->setOpeningTagRangeUnadjustedForDocument(Range{11, 5}, nullptr);
+        joining->documentDidChangeTo(document.get());
+        for (const QVRange& record : {joining->storedRange(), joining->storedOpeningTagRange(),
+                                      joining->storedClosingTagRange()}) {
+            EXPECT_EQ(record.document, document.get());
+            EXPECT_EQ(record.firstAdjustment, 0);
+        }
+        EXPECT_EQ(joining->openingTagRangeAdjustedForDocument(document.get()),
+                  apart ? (Range{11, 5}) : (Range{NotFound, 0}));
+        EXPECT_EQ(joining->closingTagRangeAdjustedForDocument(document.get()), (Range{NotFound, 0}));
+    }
+
     // A tag stored under another stamp follows its own edits.
     auto element = QVXMLElement::elementWithName("e");
     element->setRangeUnadjustedForDocument(Range{10, 20}, document.get());
