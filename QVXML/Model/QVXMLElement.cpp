@@ -107,7 +107,8 @@ void QVXMLElement::setRangeUnadjustedForDocument(const platform::Range& range, c
                     "-[QVXMLElement setRange:unadjustedForDocument:]");
     QVStoredRange record = m_range;
     storeRange(record, range, document);
-    storeRecords(record, openingRecord(), closingRecord());
+    if (!storeRangeKeepingTags(record))
+        storeRecords(record, openingRecord(), closingRecord());
 }
 
 platform::Range QVXMLElement::openingTagRange() const
@@ -135,7 +136,8 @@ void QVXMLElement::setOpeningTagRangeUnadjustedForDocument(const platform::Range
                     "-[QVXMLElement setOpeningTagRange:unadjustedForDocument:]");
     QVStoredRange record = openingRecord();
     storeRange(record, range, document);
-    storeRecords(m_range, record, closingRecord());
+    if (!storeTagKeepingRange(record, false))
+        storeRecords(m_range, record, closingRecord());
 }
 
 platform::Range QVXMLElement::closingTagRange() const
@@ -163,7 +165,8 @@ void QVXMLElement::setClosingTagRangeUnadjustedForDocument(const platform::Range
                     "-[QVXMLElement setClosingTagRange:unadjustedForDocument:]");
     QVStoredRange record = closingRecord();
     storeRange(record, range, document);
-    storeRecords(m_range, openingRecord(), record);
+    if (!storeTagKeepingRange(record, true))
+        storeRecords(m_range, openingRecord(), record);
 }
 
 void QVXMLElement::documentDidChangeTo(const QVXMLDocument* document)

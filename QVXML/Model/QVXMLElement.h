@@ -140,6 +140,11 @@ private:
         return tagRecord(m_range, (m_tagWord >> ClosingFormShift) & 3, qint32(quint32(m_tagWord) >> ClosingShift), true);
     }
     void storeRecords(const QVStoredRange& range, const QVStoredRange& opening, const QVStoredRange& closing) const;
+    // The short ways of storeRecords() for the parse's stores, false where they do not apply:
+    // the element's record replaced where the compact tags read the same beside it, and one
+    // tag (the closing one with `closing`) stored into the compact word.
+    bool storeRangeKeepingTags(const QVStoredRange& range);
+    bool storeTagKeepingRange(const QVStoredRange& record, bool closing);
     // Reads `record` (a copy of one of the three) through `document` and stores the three back
     // when the read bound it (only a record without a stamp binds).
     platform::Range readRecord(QVStoredRange record, int which, const QVXMLDocument* document) const

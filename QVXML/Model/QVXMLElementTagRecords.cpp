@@ -30,6 +30,14 @@ quintptr tagForm(const QVStoredRange& range, const QVStoredRange& record, quint6
     return record == QVStoredRange() ? QVXMLElementTagForms::AsNew : NoForm;
 }
 
+// Where a closing tag of `length` starts when it ends where `range` ends, as a record holds it.
+quint64 closingEdge(const QVStoredRange& range, qint32 length)
+{
+    QVStoredRange edge = range;
+    edge.setLocation(range.location() + quint64(qint64(range.length) - qint64(length)));
+    return edge.location();
+}
+
 }  // namespace
 
 void QVXMLElement::storeRecords(const QVStoredRange& range, const QVStoredRange& opening,
@@ -38,10 +46,8 @@ void QVXMLElement::storeRecords(const QVStoredRange& range, const QVStoredRange&
     m_range = range;
     auto* block = (m_tagWord & CompactTags) ? nullptr : reinterpret_cast<TagRecords*>(m_tagWord);
     const quintptr openingForm = tagForm(range, opening, range.location());
-    QVStoredRange closingEdge = range;
-    closingEdge.setLocation(range.location() + quint64(qint64(range.length) - qint64(closing.length)));
     const quintptr closingForm = quint32(closing.length) < ClosingLengthLimit
-        ? tagForm(range, closing, closingEdge.location()) : NoForm;
+        ? tagForm(range, closing, closingEdge(range, closing.length)) : NoForm;
     if (openingForm != NoForm && closingForm != NoForm) {
         m_tagWord = CompactTags | openingForm << OpeningFormShift | closingForm << ClosingFormShift
             | quintptr(quint32(closing.length)) << ClosingShift | quintptr(quint32(opening.length)) << 32;
@@ -51,6 +57,46 @@ void QVXMLElement::storeRecords(const QVStoredRange& range, const QVStoredRange&
     } else {
         m_tagWord = reinterpret_cast<quintptr>(new TagRecords{opening, closing});
     }
+}
+
+bool QVXMLElement::storeRangeKeepingTags(const QVStoredRange& range)
+{
+    if (!(m_tagWord & CompactTags) || range.documentSerial != m_range.documentSerial
+        || range.firstAdjustment != m_range.firstAdjustment)
+        return false;
+    // A tag at the edge follows the element's start (opening) or its end (closing).
+    const bool sameStart = range.location() == m_range.location();
+    const bool sameEnd = sameStart && range.length == m_range.length;
+    if ((((m_tagWord >> OpeningFormShift) & 3) == AtEdge && !sameStart)
+        || (((m_tagWord >> ClosingFormShift) & 3) == AtEdge && !sameEnd))
+        return false;
+    m_range = range;
+    return true;
+}
+
+bool QVXMLElement::storeTagKeepingRange(const QVStoredRange& record, bool closing)
+{
+    if (!(m_tagWord & CompactTags) || record.documentSerial != m_range.documentSerial
+        || record.firstAdjustment != m_range.firstAdjustment)
+        return false;
+    const quint64 location = record.location();
+    quintptr form;
+    if (location == platform::NotFound)
+        form = Nowhere;
+    else if (location == (closing ? closingEdge(m_range, record.length) : m_range.location()))
+        form = AtEdge;
+    else
+        return false;
+    if (closing) {
+        if (quint32(record.length) >= ClosingLengthLimit)
+            return false;
+        m_tagWord = (m_tagWord & (~quintptr(0) << 32 | ((quintptr(1) << ClosingFormShift) - 1)))
+            | form << ClosingFormShift | quintptr(quint32(record.length)) << ClosingShift;
+    } else {
+        m_tagWord = (m_tagWord & ((quintptr(1) << 32) - 1) & ~(quintptr(3) << OpeningFormShift))
+            | form << OpeningFormShift | quintptr(quint32(record.length)) << 32;
+    }
+    return true;
 }
 
 platform::Range QVXMLElement::readBindingRecord(QVStoredRange record, int which, const QVXMLDocument* document) const
