@@ -42,8 +42,9 @@ namespace {
 
 using namespace QuorvelBench;
 
-// The heap in use and the process's resident high-water mark, in megabytes, as values named
-// after the stage just ended: where the peak is reached and what each stage keeps.
+// The heap in use, the resident memory and its high-water mark, in megabytes, as values named
+// after the stage just ended: where the peak is reached and what each stage keeps (heap
+// reserved but never written counts in the heap, not in the resident figures).
 void memorySplit(const char* stage)
 {
     const struct mallinfo2 info = mallinfo2();
@@ -53,6 +54,9 @@ void memorySplit(const char* stage)
     for (std::string line; std::getline(status, line);) {
         if (line.rfind("VmHWM:", 0) == 0)
             ColdChild::value(qPrintable(QStringLiteral("rss-peak-MB-after-%1").arg(QLatin1String(stage))),
+                             std::stod(line.substr(6)) / 1024);
+        else if (line.rfind("VmRSS:", 0) == 0)
+            ColdChild::value(qPrintable(QStringLiteral("rss-MB-after-%1").arg(QLatin1String(stage))),
                              std::stod(line.substr(6)) / 1024);
     }
 }
@@ -93,8 +97,12 @@ int child(int argc, char** argv, const QString& path)
     ColdChild::split("colouring", now() - start);
     memorySplit("colouring");
     ColdChild::split("to-result", ColdChild::secondsSinceFork());
-    if (const auto marked = markup.attributedString())
+    if (const auto marked = markup.attributedString()) {
         ColdChild::value("runs", double(marked->runCount()));
+        ColdChild::value("values", double(marked->valueCount()));
+    }
+    if (markup.document())
+        ColdChild::value("nodes", double(markup.document()->nodeCount(true)));
     ColdChild::finish(markup.document() ? 0 : 1);
 }
 

@@ -2,6 +2,10 @@
 
 #include <unicode/ucnv.h>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 #include <algorithm>
 #include <cstring>
 #include <memory>
@@ -66,7 +70,7 @@ bool isUnicode(StringEncoding encoding)
 }
 
 // Whether every surrogate of `text` is in a pair (what QStringView::isValidUtf16 answers),
-// skipping four code units at a time where there is none: a lane of
+// skipping eight or four code units at a time where there is none: a lane of
 // (units & 0xF800) ^ 0xD800 is 0 exactly for a surrogate.
 bool surrogatesArePaired(QStringView text)
 {
@@ -77,6 +81,17 @@ bool surrogatesArePaired(QStringView text)
     const char16_t* p = text.utf16();
     const char16_t* const end = p + text.size();
     while (p < end) {
+#ifdef __SSE2__
+        // Eight units at a time, the same test in 16-bit lanes.
+        if (end - p >= 8) {
+            const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i*>(p));
+            const __m128i lanes = _mm_and_si128(units, _mm_set1_epi16(qint16(0xF800)));
+            if (!_mm_movemask_epi8(_mm_cmpeq_epi16(lanes, _mm_set1_epi16(qint16(0xD800))))) {
+                p += 8;
+                continue;
+            }
+        }
+#endif
         if (end - p >= 4) {
             quint64 units;
             std::memcpy(&units, p, sizeof units);

@@ -12,6 +12,7 @@
 #include "QVXML/QVXMLConstants.h"
 
 #include <cmath>
+#include <malloc.h>
 
 using platform::Range;
 using platform::XMLNodeKind;
@@ -260,6 +261,18 @@ void QVXML::parseURLSupplementalDTDVersionVersionCheck(const QString& text, cons
     parser->parseAsDocumentKindOptions(text, &kind, 0);
     m_document = parser->document();
     m_documentParseError = parser->parseError();
+    parser.reset();
+    releaseParseMemory(text.size());
+}
+
+void QVXML::releaseParseMemory(qsizetype textLength)
+{
+    // A large parse frees its transient buffers (the text's UTF-8, libxml2's input, names and
+    // pending texts) between the model's blocks, in pages the colouring's arrays, each mapped
+    // on its own, never reuse: hand those pages back before the colouring adds its share.
+    constexpr qsizetype LargeText = qsizetype(4) << 20;
+    if (textLength >= LargeText)
+        malloc_trim(0);
 }
 
 void QVXML::markupURLSupplementalDTDVersionVersionCheck(const QString& text, const platform::URL& url,

@@ -159,6 +159,8 @@ private:
     // Lays `node`'s "XML" value over `range` with the link of `owner`.
     void tag(const QVXMLRef<QVXMLNode>& node, platform::Range range, const QVXMLNode* owner);
     void reportProgress(double stage, double stages);
+    // After a parse of `textLength` characters: gives freed heap pages back to the system.
+    static void releaseParseMemory(qsizetype textLength);
     void reportCaughtException();
 
     QVXMLDelegate* m_delegate;  // not owned

@@ -96,7 +96,7 @@ void QVXMLElement::storeRange(QVStoredRange& stored, const platform::Range& rang
 
 platform::Range QVXMLElement::rangeAdjustedForDocument(const QVXMLDocument* document) const
 {
-    const platform::Range result = readRange(m_range, document);
+    const platform::Range result = readRecord(m_range, 0, document);
     QVXMLCheckRange(result, "range after being adjusted for node's document", "-[QVXMLElement rangeAdjustedForDocument:]");
     return result;
 }
@@ -105,7 +105,10 @@ void QVXMLElement::setRangeUnadjustedForDocument(const platform::Range& range, c
 {
     QVXMLCheckRange(range, "range before being adjusted for node's document",
                     "-[QVXMLElement setRange:unadjustedForDocument:]");
-    storeRange(m_range, range, document);
+    QVStoredRange record = m_range;
+    storeRange(record, range, document);
+    if (!storeRangeKeepingTags(record))
+        storeRecords(record, openingRecord(), closingRecord());
 }
 
 platform::Range QVXMLElement::openingTagRange() const
@@ -120,7 +123,7 @@ void QVXMLElement::setOpeningTagRange(const platform::Range& range)
 
 platform::Range QVXMLElement::openingTagRangeAdjustedForDocument(const QVXMLDocument* document) const
 {
-    const platform::Range result = readRange(m_openingTagRange, document);
+    const platform::Range result = readRecord(openingRecord(), 1, document);
     QVXMLCheckRange(result, "openingTagRange after being adjusted for node's document",
                     "-[QVXMLElement openingTagRangeAdjustedForDocument:]");
     return result;
@@ -131,7 +134,10 @@ void QVXMLElement::setOpeningTagRangeUnadjustedForDocument(const platform::Range
 {
     QVXMLCheckRange(range, "openingTagRange before being adjusted for node's document",
                     "-[QVXMLElement setOpeningTagRange:unadjustedForDocument:]");
-    storeRange(m_openingTagRange, range, document);
+    QVStoredRange record = openingRecord();
+    storeRange(record, range, document);
+    if (!storeTagKeepingRange(record, false))
+        storeRecords(m_range, record, closingRecord());
 }
 
 platform::Range QVXMLElement::closingTagRange() const
@@ -146,7 +152,7 @@ void QVXMLElement::setClosingTagRange(const platform::Range& range)
 
 platform::Range QVXMLElement::closingTagRangeAdjustedForDocument(const QVXMLDocument* document) const
 {
-    const platform::Range result = readRange(m_closingTagRange, document);
+    const platform::Range result = readRecord(closingRecord(), 2, document);
     QVXMLCheckRange(result, "closingTagRange after being adjusted for node's document",
                     "-[QVXMLElement closingTagRangeAdjustedForDocument:]");
     return result;
@@ -157,17 +163,33 @@ void QVXMLElement::setClosingTagRangeUnadjustedForDocument(const platform::Range
 {
     QVXMLCheckRange(range, "closingTagRange before being adjusted for node's document",
                     "-[QVXMLElement setClosingTagRange:unadjustedForDocument:]");
-    storeRange(m_closingTagRange, range, document);
+    QVStoredRange record = closingRecord();
+    storeRange(record, range, document);
+    if (!storeTagKeepingRange(record, true))
+        storeRecords(m_range, openingRecord(), record);
 }
 
 void QVXMLElement::documentDidChangeTo(const QVXMLDocument* document)
 {
     const QVRangeAdjustments* log = document ? document->rangeAdjustments() : nullptr;
     const qint32 stamp = log ? static_cast<qint32>(log->count()) : 0;
-    for (QVStoredRange* record : {&m_range, &m_openingTagRange, &m_closingTagRange}) {
-        record->documentSerial = QVXMLDocument::serialOf(document);
-        record->firstAdjustment = stamp;
+    if (m_tagWord & CompactTags) {
+        // Kept beside the element's record, the tags take its document and stamp with it; a
+        // tag never stored (length 0, no location) then has them and no location.
+        m_range.documentSerial = QVXMLDocument::serialOf(document);
+        m_range.firstAdjustment = stamp;
+        for (const int shift : {OpeningFormShift, ClosingFormShift}) {
+            if (((m_tagWord >> shift) & 3) == AsNew)
+                m_tagWord = (m_tagWord & ~(quintptr(3) << shift)) | Nowhere << shift;
+        }
+        return;
     }
+    QVStoredRange records[] = {m_range, openingRecord(), closingRecord()};
+    for (QVStoredRange& record : records) {
+        record.documentSerial = QVXMLDocument::serialOf(document);
+        record.firstAdjustment = stamp;
+    }
+    storeRecords(records[0], records[1], records[2]);
 }
 
 // --- Tags -------------------------------------------------------------------------------------------
@@ -255,16 +277,17 @@ QVXMLRef<QVXMLNode> QVXMLElement::makeEmptyCopy() const
 void QVXMLElement::copyFieldsTo(QVXMLNode& copy) const
 {
     QVXMLAbstractElement::copyFieldsTo(copy);
-    auto& target = static_cast<QVXMLElement&>(copy);
-    target.m_openingTagRange = m_openingTagRange;
-    target.m_closingTagRange = m_closingTagRange;
+    static_cast<QVXMLElement&>(copy).storeRecords(m_range, openingRecord(), closingRecord());
 }
 
 void QVXMLElement::replaceRangeDocument(const QVXMLDocument* from, const QVXMLDocument* to)
 {
+    // The tags as they are before the element's own record changes.
+    QVStoredRange tags[] = {openingRecord(), closingRecord()};
     QVXMLAbstractElement::replaceRangeDocument(from, to);
-    for (QVStoredRange* record : {&m_openingTagRange, &m_closingTagRange}) {
-        if (record->documentSerial == QVXMLDocument::serialOf(from))
-            record->documentSerial = QVXMLDocument::serialOf(to);
+    for (QVStoredRange& record : tags) {
+        if (record.documentSerial == QVXMLDocument::serialOf(from))
+            record.documentSerial = QVXMLDocument::serialOf(to);
     }
+    storeRecords(m_range, tags[0], tags[1]);
 }

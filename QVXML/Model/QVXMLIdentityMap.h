@@ -28,6 +28,14 @@ public:
         else
             m_map.remove(key);
     }
+    void setValue(const void* key, std::optional<Value>&& value)
+    {
+        std::lock_guard<std::recursive_mutex> lock(m_mutex);
+        if (value)
+            m_map.emplace(key, std::move(*value));
+        else
+            m_map.remove(key);
+    }
     bool contains(const void* key) const
     {
         std::lock_guard<std::recursive_mutex> lock(m_mutex);

@@ -12,9 +12,32 @@ using platform::XMLNodeKind;
 
 namespace {
 
-QVXMLIdentityMap<QVXMLNodeArray>& pseudoAttributeMap()
+// An instruction's pseudo-attributes as the map keeps them: a node list (one word, no block
+// for the usual single pair) where an array took three words and a block.
+struct PseudoAttributes {
+    QVXMLNodeList list;
+
+    PseudoAttributes() = default;
+    explicit PseudoAttributes(const QVXMLNodeArray& nodes)
+    {
+        list.reserve(nodes.size());
+        for (const QVXMLNodePtr& node : nodes)
+            list.push_back(node);
+    }
+    PseudoAttributes(const PseudoAttributes& other) : PseudoAttributes(other.list.toArray()) {}
+    PseudoAttributes& operator=(const PseudoAttributes& other)
+    {
+        if (this != &other)
+            *this = PseudoAttributes(other.list.toArray());
+        return *this;
+    }
+    PseudoAttributes(PseudoAttributes&&) noexcept = default;
+    PseudoAttributes& operator=(PseudoAttributes&&) noexcept = default;
+};
+
+QVXMLIdentityMap<PseudoAttributes>& pseudoAttributeMap()
 {
-    static auto* map = new QVXMLIdentityMap<QVXMLNodeArray>;  // lives until exit
+    static auto* map = new QVXMLIdentityMap<PseudoAttributes>;  // lives until exit
     return *map;
 }
 
@@ -146,13 +169,15 @@ void QVXMLNode::removeAllRanges()
 
 std::optional<QVXMLNodeArray> QVXMLNode::attributesForProcessingInstruction(const QVXMLNode* processingInstruction)
 {
-    return pseudoAttributeMap().value(processingInstruction);
+    const std::optional<PseudoAttributes> attributes = pseudoAttributeMap().value(processingInstruction);
+    return attributes ? std::optional<QVXMLNodeArray>(attributes->list.toArray()) : std::nullopt;
 }
 
 void QVXMLNode::setAttributesForProcessingInstruction(const std::optional<QVXMLNodeArray>& attributes,
                                                       const QVXMLNode* processingInstruction)
 {
-    pseudoAttributeMap().setValue(processingInstruction, attributes);
+    pseudoAttributeMap().setValue(processingInstruction, attributes ? std::optional<PseudoAttributes>(*attributes)
+                                                                    : std::nullopt);
 }
 
 QVXMLDocument* QVXMLNode::documentForProcessingInstruction(const QVXMLNode* processingInstruction)

@@ -193,9 +193,11 @@ void QVParserLibXML::setEndTagRanges(QVXMLElement& element, qint64 tagLocation, 
     const Range opening = element.openingTagRangeAdjustedForDocument(nullptr);
     if (tagLocation != -1 && tagLength != -1) {
         const Range closing{quint64(tagLocation), quint64(tagLength)};
-        element.setClosingTagRangeUnadjustedForDocument(closing, document);
+        // The element's range first: the closing tag then ends where it ends, which the
+        // element keeps without a record of its own.
         if (!opening.isNotFound() && closing.end() >= opening.location)
             element.setRangeUnadjustedForDocument(Range{opening.location, closing.end() - opening.location}, document);
+        element.setClosingTagRangeUnadjustedForDocument(closing, document);
         // The layer reports an empty-element tag with the same range in both events.
         element.setSelfClosing(opening == closing);
         return;

@@ -83,3 +83,25 @@ TEST(StringEncoder, SlicesJoinIntoTheWholeEncoding)
 }
 
 }  // namespace
+
+// The scan for unpaired surrogates skips runs of units without any: a surrogate at every
+// place of a longer text, alone or paired, in each step width and at the end.
+TEST(StringEncoder, SurrogatesAreFoundAtEveryPlace)
+{
+    for (int at = 0; at < 23; ++at) {
+        SCOPED_TRACE(at);
+        const QString ascii(24, QLatin1Char('a'));
+        QString paired = ascii;
+        paired.replace(at, 2, QStringLiteral("\U0001F600"));
+        EXPECT_TRUE(platform::canEncodeStrictly(paired, platform::UTF8StringEncoding));
+        for (const char16_t lone : {u'\xD800', u'\xDBFF', u'\xDC00', u'\xDFFF'}) {
+            QString broken = ascii;
+            broken[at] = QChar(lone);
+            EXPECT_FALSE(platform::canEncodeStrictly(broken, platform::UTF8StringEncoding)) << int(lone);
+        }
+        QString reversed = ascii;
+        reversed[at] = QChar(0xDC00);
+        reversed[at + 1] = QChar(0xD800);
+        EXPECT_FALSE(platform::canEncodeStrictly(reversed, platform::UTF8StringEncoding));
+    }
+}

@@ -83,6 +83,12 @@ TEST(QVXMLNavigation, IndexPathsOfTheOutline)
     document->XMLProcessingInstruction()->setAttributes(QVXMLNodeArray{pseudo});
     EXPECT_FALSE(pseudo->indexPath());
     EXPECT_EQ(document->XMLProcessingInstruction()->attributes()->size(), 1u);
+    // None, none of them and several in their order stay apart.
+    const auto encoding = QVXMLAbstractNode::attributeWithNameStringValue("encoding", "UTF-8");
+    for (const QVXMLNodeArray& pseudos : {QVXMLNodeArray{}, QVXMLNodeArray{pseudo, encoding}}) {
+        document->XMLProcessingInstruction()->setAttributes(pseudos);
+        EXPECT_EQ(document->XMLProcessingInstruction()->attributes(), std::optional<QVXMLNodeArray>(pseudos));
+    }
     document->XMLProcessingInstruction()->setAttributes(std::nullopt);
     EXPECT_FALSE(document->XMLProcessingInstruction()->attributes());
 }

@@ -196,6 +196,86 @@ TEST(QVXMLElementRanges, TagRangesNeverWidenAndBindOnFirstRead)
     EXPECT_EQ(copy->openingTagRangeAdjustedForDocument(document.get()), (Range{13, 8}));
 }
 
+// The tag records are kept as two lengths while they stand at the element's edges with its
+// document and stamp: each of the three must still read back as stored, whatever order they
+// are stored in and whatever the others do afterwards.
+TEST(QVXMLNodeRanges, TagRecordsStayApartFromTheElementRecord)
+{
+    auto document = QVXMLDocument::document();
+    auto other = QVXMLDocument::document();
+    struct Case {
+        const char* name;
+        Range element, opening, closing;
+    };
+    const Case cases[] = {
+        {"tags at the edges", {10, 20}, {10, 5}, {24, 6}},
+        {"one tag for an empty element", {10, 5}, {10, 5}, {10, 5}},
+        {"opening tag elsewhere", {10, 20}, {11, 5}, {24, 6}},
+        {"closing tag short of the end", {10, 20}, {10, 5}, {23, 6}},
+        {"no closing tag", {10, 20}, {10, 5}, {NotFound, 0}},
+        {"nothing stored", {NotFound, 0}, {NotFound, 0}, {NotFound, 0}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        // Element record first (as a parse stores it) and last (as the colouring completes it).
+        for (bool elementFirst : {true, false}) {
+            auto element = QVXMLElement::elementWithName("e");
+            if (elementFirst)
+                element->setRangeUnadjustedForDocument(c.element, document.get());
+            element->setOpeningTagRangeUnadjustedForDocument(c.opening, document.get());
+            element->setClosingTagRangeUnadjustedForDocument(c.closing, document.get());
+            if (!elementFirst)
+                element->setRangeUnadjustedForDocument(c.element, document.get());
+            EXPECT_EQ(element->rangeAdjustedForDocument(document.get()), c.element);
+            EXPECT_EQ(element->openingTagRangeAdjustedForDocument(document.get()), c.opening);
+            EXPECT_EQ(element->closingTagRangeAdjustedForDocument(document.get()), c.closing);
+
+            // The element's record changes alone: to the end of the text, to another
+            // document, to another stamp.
+            element->setRangeUnadjustedForDocument(Range{10, 40}, document.get());
+            EXPECT_EQ(element->openingTagRangeAdjustedForDocument(document.get()), c.opening);
+            EXPECT_EQ(element->closingTagRangeAdjustedForDocument(document.get()), c.closing);
+            const auto copy = QVXMLStaticCast<QVXMLElement>(element->copy());
+            element->replaceRangeDocument(document.get(), other.get());
+            EXPECT_EQ(element->storedOpeningTagRange().document, other.get());
+            EXPECT_EQ(element->storedClosingTagRange().document, other.get());
+            EXPECT_EQ(copy->openingTagRangeAdjustedForDocument(document.get()), c.opening);
+            EXPECT_EQ(copy->closingTagRangeAdjustedForDocument(document.get()), c.closing);
+        }
+    }
+
+    // Joining a document binds all three records to it, tags never stored included.
+    for (const bool apart : {false, true}) {
+        SCOPED_TRACE(apart ? "tags apart" : "tags at the edges");
+        auto joining = QVXMLElement::elementWithName("j");
+        joining->setRangeUnadjustedForDocument(Range{10, 20}, nullptr);
+        if (apart)
+            joining->setOpeningTagRangeUnadjustedForDocument(Range{11, 5}, nullptr);
+        joining->documentDidChangeTo(document.get());
+        for (const QVRange& record : {joining->storedRange(), joining->storedOpeningTagRange(),
+                                      joining->storedClosingTagRange()}) {
+            EXPECT_EQ(record.document, document.get());
+            EXPECT_EQ(record.firstAdjustment, 0);
+        }
+        EXPECT_EQ(joining->openingTagRangeAdjustedForDocument(document.get()),
+                  apart ? (Range{11, 5}) : (Range{NotFound, 0}));
+        EXPECT_EQ(joining->closingTagRangeAdjustedForDocument(document.get()), (Range{NotFound, 0}));
+    }
+
+    // A tag stored under another stamp follows its own edits.
+    auto element = QVXMLElement::elementWithName("e");
+    element->setRangeUnadjustedForDocument(Range{10, 20}, document.get());
+    element->setOpeningTagRangeUnadjustedForDocument(Range{10, 5}, document.get());
+    element->setClosingTagRangeUnadjustedForDocument(Range{24, 6}, document.get());
+    document->addRangeAdjustment(insertion(0, 3));
+    element->setOpeningTagRangeUnadjustedForDocument(Range{13, 5}, document.get());
+    EXPECT_EQ(element->storedOpeningTagRange().firstAdjustment, 1);
+    EXPECT_EQ(element->storedClosingTagRange().firstAdjustment, 0);
+    EXPECT_EQ(element->rangeAdjustedForDocument(document.get()), (Range{13, 20}));
+    EXPECT_EQ(element->openingTagRangeAdjustedForDocument(document.get()), (Range{13, 5}));
+    EXPECT_EQ(element->closingTagRangeAdjustedForDocument(document.get()), (Range{27, 6}));
+}
+
 TEST(QVXMLTextNode, ContentRangeAndCDATA)
 {
     struct Case {

@@ -112,6 +112,62 @@ TEST(QVXMLNodeStorage, NodeListsKeepOrderThroughGrowthAndRemoval)
     EXPECT_FALSE(list);
 }
 
+// A list of one node (or none) keeps it in its own word: every way into and out of that form
+// keeps the nodes, their counts and the difference between no list and an empty one.
+TEST(QVXMLNodeStorage, NodeListsOfOneNodeThroughEveryChangeOfForm)
+{
+    const auto node = [](int i) { return QVXMLNode::textWithStringValue(QString::number(i)); };
+    auto a = node(1);
+    const auto b = node(2), c = node(3);
+    const QVXMLWeakRef<QVXMLNode> watched = a;
+
+    QVXMLNodeList list;
+    list.push_back(a);  // none -> one
+    EXPECT_TRUE(list);
+    EXPECT_EQ(list.toArray(), QVXMLNodeArray({a}));
+    list.insert(list.begin(), b);  // one -> block
+    list.push_back(c);
+    EXPECT_EQ(list.toArray(), QVXMLNodeArray({b, a, c}));
+    list.erase(list.begin());
+    list.erase(list.begin() + 1);
+    list.shrink_to_fit();  // block -> one
+    EXPECT_EQ(list.toArray(), QVXMLNodeArray({a}));
+    EXPECT_EQ(*list.begin(), a);
+
+    // A move hands the one node over without touching its count.
+    QVXMLNodeList moved = std::move(list);
+    EXPECT_FALSE(list);
+    EXPECT_EQ(moved.view().size(), 1u);
+    moved.erase(moved.begin());  // one -> empty, still a list
+    EXPECT_TRUE(moved);
+    EXPECT_TRUE(moved.empty());
+    moved.shrink_to_fit();
+    EXPECT_TRUE(moved);
+
+    // Room for one stays without a block; room for more gets one; a null handle is a node.
+    QVXMLNodeList reserved;
+    reserved.reserve(1);
+    EXPECT_TRUE(reserved && reserved.empty());
+    reserved.push_back(b);
+    reserved.reserve(4);
+    reserved.insert(reserved.begin(), a);
+    EXPECT_EQ(reserved.toArray(), QVXMLNodeArray({a, b}));
+    QVXMLNodeList nulls;
+    nulls.push_back(nullptr);
+    nulls.shrink_to_fit();
+    EXPECT_EQ(nulls.size(), 1u);
+    EXPECT_TRUE(nulls);
+
+    reserved.reset();
+    EXPECT_FALSE(watched.expired());
+    QVXMLNodeList last;
+    last.push_back(a);
+    a.reset();
+    EXPECT_FALSE(watched.expired());
+    last.reset();
+    EXPECT_TRUE(watched.expired());
+}
+
 TEST(QVXMLNodeStorage, AttributesNoneDiffersFromEmpty)
 {
     auto element = QVXMLElement::elementWithName("e");
