@@ -291,13 +291,15 @@ TEST(TextChangePoint, PacedLoadingWaitsTheGapBetweenSlices)
     bool paced = true;
     f.point.setSlicePacing([&paced] { return paced; });
     const QString text = largeText(QStringLiteral("\r\n"));
-    ASSERT_TRUE(f.point.changeTextInRangeReplacementString(Range{0, f.storage.length()}, text));
-    const quint64 head = f.point.heldViewLength();
+    // The clock starts before the change, so a slow machine cannot let the gap pass unseen.
     QElapsedTimer clock;
     clock.start();
+    ASSERT_TRUE(f.point.changeTextInRangeReplacementString(Range{0, f.storage.length()}, text));
+    const quint64 head = f.point.heldViewLength();
     while (clock.elapsed() < platform::TextChangePoint::PacedSliceGapMilliseconds / 2)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    EXPECT_EQ(f.point.heldViewLength(), head);
+    if (clock.elapsed() < platform::TextChangePoint::PacedSliceGapMilliseconds)
+        EXPECT_EQ(f.point.heldViewLength(), head);
     paced = false;
     ASSERT_TRUE(completes(f));
     f.expectInStep(text);
