@@ -623,6 +623,14 @@ public:
     // Whether the command (named after its action, "copyCurrentXPath") is enabled now.
     bool validateUserInterfaceItem(const QString& action) const;
 
+    // Paint batching (QVTextViewGutter.cpp): while the visible blocks are coloured before a
+    // paint, each block coloured asks for its own repaint; the gutter waits for the signal.
+    bool isHighlightingVisibleBlocks() const { return m_highlightingVisibleBlocks; }
+
+signals:
+    // The visible blocks were coloured and at least one of them changed.
+    void visibleBlocksHighlighted();
+
 protected:
     void keyPressEvent(QKeyEvent* event) override;
     // The platform's own handling of a key (editing keys through the change point, the rest
@@ -760,6 +768,8 @@ private:
     std::vector<std::shared_ptr<QVHighlight>> m_flashes;
     bool m_hasMarkedText = false;
     QPointer<QVCompletionsController> m_completionsController;  // a child of the view
+
+    bool m_highlightingVisibleBlocks = false;  // inside highlightVisibleBlocks
 
     // The text layer (declared after the fields above, destroyed before them).
     std::unique_ptr<platform::TextStorage> m_textStorage;

@@ -126,11 +126,16 @@ void QVTextView::highlightVisibleBlocks()
 {
     const QPointF offset = contentOffset();
     const qreal bottom = viewport()->rect().bottom();
+    bool changed = false;
+    m_highlightingVisibleBlocks = true;
     for (QTextBlock block = firstVisibleBlock(); block.isValid(); block = block.next()) {
         if (blockBoundingGeometry(block).translated(offset).top() > bottom)
             break;
-        m_highlighter->highlightBlock(block);
+        changed = m_highlighter->highlightBlock(block) || changed;
     }
+    m_highlightingVisibleBlocks = false;
+    if (changed)
+        emit visibleBlocksHighlighted();
 }
 
 void QVTextView::paintEvent(QPaintEvent* event)

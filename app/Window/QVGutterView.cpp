@@ -6,6 +6,8 @@
 #include <QScrollBar>
 #include <QTextBlock>
 
+#include <utility>
+
 namespace {
 
 // Room around the widest number, in points.
@@ -19,7 +21,17 @@ QVGutterView::QVGutterView(QVTextView* textView, QWidget* parent) : QWidget(pare
     setAutoFillBackground(false);
     // Scrolls and relayouts; not the caret's blinking, which repaints only its own narrow rect.
     connect(textView, &QPlainTextEdit::updateRequest, this, [this](const QRect& rect, int dy) {
-        if (dy != 0 || (m_textView && rect.width() >= m_textView->viewport()->width() - 1))
+        if (dy != 0 || (m_textView && rect.width() >= m_textView->viewport()->width() - 1)) {
+            // Colouring the visible blocks relays them out one by one: the numbers are read
+            // once, after the last of them.
+            if (dy == 0 && m_textView->isHighlightingVisibleBlocks())
+                m_updatePending = true;
+            else
+                updateLineNumbers();
+        }
+    });
+    connect(textView, &QVTextView::visibleBlocksHighlighted, this, [this] {
+        if (std::exchange(m_updatePending, false))
             updateLineNumbers();
     });
     connect(textView->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] { updateLineNumbers(); });

@@ -55,6 +55,7 @@ private:
     QString m_text;
     float m_yOffset = 0;
     int m_digits = 0;
+    bool m_updatePending = false;  // a relayout while the view coloured its visible blocks
     platform::Range m_highlightRange{platform::NotFound, 0};
     QColor m_highlightColour;
 };

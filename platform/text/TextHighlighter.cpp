@@ -103,7 +103,9 @@ bool TextHighlighter::formatBlock(const QTextBlock& block, bool markDirty)
             return;
         formats.append({int(run.location - modelRange.location), int(run.length), format});
     });
-    if (formats.isEmpty() && layout->formats().isEmpty())
+    // A markup result sets the attributes of every visible block again, mostly to the runs
+    // they had: such a block keeps its layout.
+    if (formats == layout->formats())
         return false;
     layout->setFormats(formats);
     if (!markDirty)

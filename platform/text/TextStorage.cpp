@@ -5,6 +5,7 @@
 #include "platform/text/ViewText.h"
 
 #include <algorithm>
+#include <utility>
 
 namespace platform {
 
@@ -53,8 +54,20 @@ void TextStorage::beginEditing()
 
 void TextStorage::endEditing()
 {
-    if (m_editingDepth > 0 && --m_editingDepth == 0 && m_edit.mask != 0 && !m_processing)
-        processEditing();
+    if (m_editingDepth > 0 && --m_editingDepth == 0) {
+        reportPendingAttributeChange();
+        if (m_edit.mask != 0 && !m_processing)
+            processEditing();
+    }
+}
+
+void TextStorage::reportPendingAttributeChange()
+{
+    const Range range = std::exchange(m_pendingAttributeRange, Range{NotFound, 0});
+    if (range.isNotFound())
+        return;
+    for (TextStorageObserver* observer : std::vector(m_observers))
+        observer->textStorageDidChangeAttributes(*this, range);
 }
 
 TextAttributes TextStorage::inheritedAttributes(Range range) const
@@ -123,6 +136,7 @@ TextStorageReplacement TextStorage::viewReplacement(Range window, const QString&
 void TextStorage::replace(Range range, QStringView text, unsigned mask, const std::function<void(quint64)>& layRuns,
                           const QString* shared)
 {
+    reportPendingAttributeChange();
     const qint64 delta = qint64(text.size()) - qint64(range.length);
     // The view text of the line-end-aligned window around the range, before and after; that
     // of a large replacement is left for the view to read again (not that of a small one in a
@@ -234,6 +248,7 @@ bool TextStorage::replaceCharactersInRanges(const std::vector<Range>& ranges, co
         copied = ranges[i].end();
     }
 
+    reportPendingAttributeChange();
     const Range window = alignedToLineEnds(m_text, span);
     const Range oldViewRange = m_map.viewRangeForModelRange(window);
     m_text.replace(span, text);
@@ -256,8 +271,12 @@ void TextStorage::changeAttributes(Range range, const std::function<TextAttribut
     if (range.length == 0)
         return;
     m_runs.transform(range, change);
-    for (TextStorageObserver* observer : std::vector(m_observers))
-        observer->textStorageDidChangeAttributes(*this, range);
+    // Inside an editing group the observers hear one change over the union of the group's
+    // ranges (a markup result sets one run per token): one repaint rectangle, one walk.
+    m_pendingAttributeRange =
+        m_pendingAttributeRange.isNotFound() ? range : unionRange(m_pendingAttributeRange, range);
+    if (m_editingDepth == 0)
+        reportPendingAttributeChange();
     edited(EditedAttributes, range, 0);
 }
 

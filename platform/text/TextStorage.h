@@ -12,7 +12,9 @@
 // change in length, then processes the edit: the delegate hears willProcessEditing (and may
 // change the storage further, which joins the edit) and didProcessEditing; then the
 // observers hear that the edit ended. Observers hear each replacement as it is made, with the
-// matching view edit, so the view can follow before anything is laid out.
+// matching view edit, so the view can follow before anything is laid out. Attribute changes
+// inside an editing group are told once, as the union of their ranges, when the group ends
+// (or before its next replacement of characters).
 //
 // Limits: at most 4,294,967,295 code units (the run tree's lengths are 32-bit); the view's
 // document holds at most 2,147,483,647.
@@ -137,6 +139,8 @@ private:
     TextStorageReplacement viewReplacement(Range window, const QString& oldViewText, Range oldViewRange,
                                            qint64 delta) const;
     void changeAttributes(Range range, const std::function<TextAttributes(const TextAttributes&)>& change);
+    // Tells the observers of the attribute changes held back in the editing group, if any.
+    void reportPendingAttributeChange();
     void edited(unsigned mask, Range range, qint64 delta);
     void processEditing();
 
@@ -145,6 +149,7 @@ private:
     PositionMap m_map;
     Edit m_edit;
     int m_editingDepth = 0;
+    Range m_pendingAttributeRange{NotFound, 0};  // attribute changes not yet told, current text
     bool m_processing = false;
     TextStorageDelegate* m_delegate = nullptr;        // not owned
     std::vector<TextStorageObserver*> m_observers;    // not owned

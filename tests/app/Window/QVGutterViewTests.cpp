@@ -3,6 +3,9 @@
 #include "app/Editor/QVTextView.h"
 #include "app/Window/QVGutterView.h"
 #include "platform/Colour.h"
+#include "platform/Font.h"
+#include "platform/TextAttributes.h"
+#include "platform/text/TextStorage.h"
 
 #include <QCoreApplication>
 #include <QHBoxLayout>
@@ -63,4 +66,30 @@ TEST(QVGutterView, RepaintsWhenItsRowsChangeOnly)
     QCoreApplication::processEvents();
     EXPECT_GE(count.paints, 1);
     EXPECT_TRUE(gutter->gutterText().startsWith(QStringLiteral("4\n")));
+}
+
+// Colouring relays the visible blocks out while they are painted; the numbers follow once
+// the pass is over (a large font wraps the first line into several rows).
+TEST(QVGutterView, FollowsTheRowsThatColouringLaysOut)
+{
+    QString text;
+    for (int i = 0; i < 40; ++i)
+        text += QStringLiteral("<line>short words here</line>\n");
+    QWidget window;
+    auto* view = new QVTextView(nullptr, text);
+    view->setLineWrap(true);
+    auto* gutter = new QVGutterView(view);
+    auto* layout = new QHBoxLayout(&window);
+    layout->addWidget(gutter);
+    layout->addWidget(view);
+    window.resize(500, 300);
+    window.show();
+    QCoreApplication::processEvents();
+    ASSERT_TRUE(gutter->gutterText().startsWith(QStringLiteral("1\n2\n")));
+
+    const platform::TextAttributes large{{platform::FontAttributeName, QVariant::fromValue(platform::Font::systemFont(60))}};
+    view->textStorage().setAttributes(large, Range{0, 29});
+    QCoreApplication::processEvents();
+    EXPECT_TRUE(gutter->gutterText().startsWith(QStringLiteral("1\n") + QChar(0x2022))) << gutter->gutterText().toStdString();
+    EXPECT_EQ(gutter->gutterText(), view->lineNumberDocumentForBoundingRectYOffset(QRectF(view->viewport()->rect()), nullptr));
 }

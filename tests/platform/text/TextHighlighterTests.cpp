@@ -125,3 +125,23 @@ TEST(TextHighlighter, ShowsWhatTheRunsSay)
                     .properties()
                     .isEmpty());
 }
+
+// A markup result sets the runs of the visible text again, mostly to what its blocks show:
+// such a block is current without being laid out again; one whose runs changed is.
+TEST(TextHighlighter, KeepsTheLayoutOfABlockWhoseRunsAreUnchanged)
+{
+    Fixture f(QStringLiteral("one\ntwo\nthree"));
+    f.storage.setAttributes(red(), Range{4, 3});
+    EXPECT_EQ(f.highlighter.highlightViewRange(Range{0, 13}), 1);
+
+    f.storage.setAttributes(red(), Range{4, 3});
+    EXPECT_FALSE(f.highlighter.isBlockCurrent(f.view.findBlockByNumber(1)));
+    EXPECT_EQ(f.highlighter.highlightViewRange(Range{0, 13}), 0);
+    EXPECT_TRUE(f.highlighter.isBlockCurrent(f.view.findBlockByNumber(1)));
+
+    f.storage.setAttributes(TextAttributes(), Range{6, 1});
+    EXPECT_EQ(f.highlighter.highlightViewRange(Range{0, 13}), 1);
+    const auto formats = f.formatsOf(1);
+    ASSERT_EQ(formats.size(), 1);
+    EXPECT_EQ(formats[0].length, 2);
+}

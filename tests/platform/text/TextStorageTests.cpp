@@ -257,3 +257,35 @@ TEST(TextStorage, BulkReplacementRefusesRangesOutOfOrder)
                                                   {QStringLiteral("<"), QStringLiteral("A"), QString(), QStringLiteral(">")}));
     EXPECT_EQ(storage.string().toString(), QStringLiteral("<Adef>"));
 }
+
+// Inside an editing group the observers hear the attribute changes once, as the union of
+// their ranges: before the next replacement of characters (in the text they were made in)
+// and at the group's end, before the edit is processed. Outside a group, at once.
+TEST(TextStorage, TellsAttributeChangesOncePerEditingGroup)
+{
+    struct Observer : ViewCopy {
+        std::vector<std::pair<Range, int>> changed;  // with the edits ended so far
+        void textStorageDidChangeAttributes(TextStorage&, Range range) override { changed.push_back({range, endedEdits}); }
+    };
+    TextStorage storage(QStringLiteral("0123456789abcdef"));
+    Observer observer;
+    observer.text = storage.string().toString();
+    storage.addObserver(&observer);
+    storage.setAttributes(tag(1), Range{0, 2});
+    EXPECT_EQ(observer.changed, (std::vector<std::pair<Range, int>>{{Range{0, 2}, 0}}));
+
+    observer.changed.clear();
+    storage.beginEditing();
+    storage.setAttributes(tag(2), Range{2, 2});
+    storage.setAttributes(tag(3), Range{8, 1});
+    EXPECT_TRUE(observer.changed.empty());
+    storage.replaceCharacters(Range{0, 0}, QStringLiteral("xyz"));
+    EXPECT_EQ(observer.changed, (std::vector<std::pair<Range, int>>{{Range{2, 7}, 1}}));
+    storage.setAttributes(tag(4), Range{5, 1});
+    storage.setAttributes(tag(4), Range{3, 1});
+    storage.endEditing();
+    EXPECT_EQ(observer.changed, (std::vector<std::pair<Range, int>>{{Range{2, 7}, 1}, {Range{3, 3}, 1}}));
+    EXPECT_EQ(observer.endedEdits, 2);
+    EXPECT_EQ(storage.attributesAtIndex(5), tag(4));
+    EXPECT_EQ(storage.attributesAtIndex(4), tag(1));
+}
