@@ -298,8 +298,9 @@ TEST(TextChangePoint, PacedLoadingWaitsTheGapBetweenSlices)
     const quint64 head = f.point.heldViewLength();
     while (clock.elapsed() < platform::TextChangePoint::PacedSliceGapMilliseconds / 2)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-    if (clock.elapsed() < platform::TextChangePoint::PacedSliceGapMilliseconds)
+    if (clock.elapsed() < platform::TextChangePoint::PacedSliceGapMilliseconds) {
         EXPECT_EQ(f.point.heldViewLength(), head);
+    }
     paced = false;
     ASSERT_TRUE(completes(f));
     f.expectInStep(text);
