@@ -26,6 +26,22 @@ inline QString firstDumpDifference(const QStringList& live, const QStringList& f
     return QString();
 }
 
+// The node every character of the window's text is tagged with, as its line in the live tree's
+// dump (the lazy copy first tags what is left untagged, as scrolling through the text would).
+inline QStringList liveTagLines(QVDocumentWindowController& controller)
+{
+    controller.editHook()->markupRestoreSelection(false, false);
+    const TreeDump tree(*controller.XML()->document());
+    const platform::TextStorage& storage = controller.textView()->textStorage();
+    QStringList lines;
+    for (quint64 i = 0; i < storage.length(); ++i) {
+        const auto value =
+            storage.attributeAtIndex(QVXMLNodeAttributeName, i).value<std::shared_ptr<QVXMLStringAttribute>>();
+        lines << QString::number(tree.indexOf(value ? value->node().get() : nullptr));
+    }
+    return lines;
+}
+
 inline QString treeDifferenceFromFreshParse(QVDocumentWindowController& controller)
 {
     platform::TextStorage& storage = controller.textView()->textStorage();

@@ -4,6 +4,7 @@
 // place by the edit engine, without building the platform tree (a whole large document's),
 // and leave the tree and the tags a fresh parse gives.
 #include "EditTreeDump.h"
+#include "FreshParseComparison.h"
 #include "WindowTestSupport.h"
 
 #include "QVXML/Markup/QVMarkedUpText.h"
@@ -30,16 +31,7 @@ protected:
     static QStringList dump(const QVXMLDocument& document) { return EditTest::TreeDump(document).lines; }
     static QStringList tags(QVDocumentWindowController& controller)
     {
-        controller.editHook()->markupRestoreSelection(false, false);
-        const EditTest::TreeDump tree(*controller.XML()->document());
-        const platform::TextStorage& storage = controller.textView()->textStorage();
-        QStringList lines;
-        for (quint64 i = 0; i < storage.length(); ++i) {
-            const auto value = storage.attributeAtIndex(QVXMLNodeAttributeName, i)
-                                   .value<std::shared_ptr<QVXMLStringAttribute>>();
-            lines << QString::number(tree.indexOf(value ? value->node().get() : nullptr));
-        }
-        return lines;
+        return EditTest::liveTagLines(controller);
     }
     // The tree and the tags of a fresh parse of the window's text.
     static std::pair<QStringList, QStringList> fresh(const QVDocumentWindowController& controller)

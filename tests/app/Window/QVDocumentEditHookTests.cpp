@@ -3,6 +3,7 @@
 // and the tree and tags against a fresh parse of the same text; the marked-up ranges cache;
 // the lazy copy of colours.
 #include "EditTreeDump.h"
+#include "FreshParseComparison.h"
 #include "WindowTestSupport.h"
 
 #include "QVXML/Markup/QVMarkedUpText.h"
@@ -52,16 +53,7 @@ protected:
     // The node of each character as a line of the tree's dump (lazy colours copied first).
     static QStringList tags(QVDocumentWindowController& controller)
     {
-        controller.editHook()->markupRestoreSelection(false, false);
-        const EditTest::TreeDump tree(*controller.XML()->document());
-        const platform::TextStorage& storage = controller.textView()->textStorage();
-        QStringList lines;
-        for (quint64 i = 0; i < storage.length(); ++i) {
-            const auto value = storage.attributeAtIndex(QVXMLNodeAttributeName, i)
-                                   .value<std::shared_ptr<QVXMLStringAttribute>>();
-            lines << QString::number(tree.indexOf(value ? value->node().get() : nullptr));
-        }
-        return lines;
+        return EditTest::liveTagLines(controller);
     }
     static QStringList freshTags(const QVDocumentWindowController& controller)
     {
