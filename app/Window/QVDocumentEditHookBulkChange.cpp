@@ -31,8 +31,11 @@ void QVDocumentEditHook::noteChangeBehindTree(platform::Range replaced, quint64 
     invalidateMarkedupRangesCache();
     m_treeBehindText = true;
     // The new text's full markup runs on the thread beside the loading of a large new text into
-    // the view: the loading is paced until the markup's result is installed.
-    if (QVTextView* view = textView())
+    // the view: the loading is paced until the markup's result is installed. Not so for the
+    // window's first text (no tree yet): the view would still be loading when the colours come,
+    // and the first edit would have to load all the rest at once.
+    QVTextView* view = textView();
+    if (view && m_controller.m_xml)
         view->changePoint().setSlicePacing([alive = QPointer<QObject>(&m_context), this] {
             return alive && m_treeBehindText;
         });
