@@ -152,8 +152,12 @@ void measure(const QByteArray& bytes, Measure& m)
     StallWatch watch;
     if (!waitFor(markup, watch, 600))
         return;
-    m.openSeconds = now() - start;
+    // Opened means the whole text is in the view too: an edit made while a large text still
+    // loads into the view loads the rest at once (measured by the open, not by a keystroke).
     QVTextView& view = *controller.textView();
+    while (!view.changePoint().isViewComplete() && now() - start < 600)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+    m.openSeconds = now() - start;
     const quint64 at = middleOfAWord(text);
     view.setSelectedRange(Range{at, 0});
     view.ensureCursorVisible();
