@@ -29,10 +29,7 @@ namespace {
 class LeanTreeEditTest : public WindowTest::WindowFixture {
 protected:
     static QStringList dump(const QVXMLDocument& document) { return EditTest::TreeDump(document).lines; }
-    static QStringList tags(QVDocumentWindowController& controller)
-    {
-        return EditTest::liveTagLines(controller);
-    }
+    static QStringList tags(QVDocumentWindowController& controller) { return EditTest::liveTagLines(controller); }
     // The tree and the tags of a fresh parse of the window's text.
     static std::pair<QStringList, QStringList> fresh(const QVDocumentWindowController& controller)
     {

@@ -51,10 +51,7 @@ protected:
         return EditTest::TreeDump(*fresh.document()).lines;
     }
     // The node of each character as a line of the tree's dump (lazy colours copied first).
-    static QStringList tags(QVDocumentWindowController& controller)
-    {
-        return EditTest::liveTagLines(controller);
-    }
+    static QStringList tags(QVDocumentWindowController& controller) { return EditTest::liveTagLines(controller); }
     static QStringList freshTags(const QVDocumentWindowController& controller)
     {
         QVXML fresh;
