@@ -61,12 +61,6 @@ void foldUnits(const QChar* in, qsizetype n, QChar* out)
     }
 }
 
-bool splitsPair(const platform::TextBuffer& text, quint64 at)
-{
-    return at > 0 && at < text.length() && text.at(qsizetype(at - 1)).isHighSurrogate()
-        && text.at(qsizetype(at)).isLowSurrogate();
-}
-
 // The text of [start, end) folded (or as it is), in `out`.
 void windowText(const platform::TextBuffer& text, quint64 start, quint64 end, bool fold, QString& out)
 {
@@ -96,7 +90,7 @@ Range rangeByWindows(const QString& pattern, const platform::TextBuffer& text, q
         // Windows over [from, length) overlapping by m - 1, so no match falls between two.
         for (quint64 start = from; start + m <= length; window = std::min(largest, window * 2)) {
             quint64 end = std::min(length, start + window);
-            if (splitsPair(text, end))
+            if (text.splitsSurrogatePair(end))
                 ++end;
             windowText(text, start, end, caseInsensitive, part);
             const qsizetype at = QStringView(part).indexOf(pattern);
@@ -110,7 +104,7 @@ Range rangeByWindows(const QString& pattern, const platform::TextBuffer& text, q
     }
     for (quint64 end = from; end >= m; window = std::min(largest, window * 2)) {
         quint64 start = end > window ? end - window : 0;
-        if (splitsPair(text, start))
+        if (text.splitsSurrogatePair(start))
             --start;
         windowText(text, start, end, caseInsensitive, part);
         const qsizetype at = QStringView(part).lastIndexOf(pattern);

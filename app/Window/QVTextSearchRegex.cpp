@@ -32,12 +32,6 @@ using platform::Range;
 namespace {
 namespace regexscan {
 
-bool splitsPair(const platform::TextBuffer& text, quint64 at)
-{
-    return at > 0 && at < text.length() && text.at(qsizetype(at - 1)).isHighSurrogate()
-        && text.at(qsizetype(at)).isLowSurrogate();
-}
-
 // --- A UText over the buffer's text ---------------------------------------------------------
 
 // What one UText (or a clone of it) owns: the buffer (not owned) and the block it shows.
@@ -71,9 +65,9 @@ UBool accessBlock(UText* ut, int64_t index, UBool forward)
     qint64 start = anchor / BlockSize * BlockSize;
     qint64 end = std::min(length, start + BlockSize);
     // A block never cuts a surrogate pair: it takes the whole pair at either edge.
-    if (splitsPair(*b.text, quint64(start)))
+    if (b.text->splitsSurrogatePair(quint64(start)))
         --start;
-    if (splitsPair(*b.text, quint64(end)))
+    if (b.text->splitsSurrogatePair(quint64(end)))
         ++end;
     b.block = b.text->mid(start, end - start);
     ut->chunkContents = b.block.isEmpty() ? EmptyBlock : reinterpret_cast<const UChar*>(b.block.utf16());

@@ -69,6 +69,12 @@ size_t TextBuffer::chunkAt(quint64 position, quint64* start) const
     return chunk;
 }
 
+bool TextBuffer::splitsSurrogatePair(quint64 at) const
+{
+    return at > 0 && at < m_length && this->at(qsizetype(at - 1)).isHighSurrogate()
+        && this->at(qsizetype(at)).isLowSurrogate();
+}
+
 QChar TextBuffer::at(qsizetype index) const
 {
     quint64 start = 0;

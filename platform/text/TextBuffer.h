@@ -42,6 +42,8 @@ public:
     // The code unit at `index` (< length).
     QChar at(qsizetype index) const;
     QChar operator[](qsizetype index) const { return at(index); }
+    // Whether `at` falls between the two units of a surrogate pair (a search bound must not).
+    bool splitsSurrogatePair(quint64 at) const;
     // The code units of `range`, cut to the text. The whole text of a buffer still made of the
     // one string it was given (unedited since) is that string, shared, not a copy.
     QString substring(Range range) const;
