@@ -13,6 +13,8 @@
 #include "app/Window/QVDocumentEditHook.h"
 #include "app/Window/QVDocumentWindowController.h"
 
+#include <utility>
+
 namespace EditTest {
 
 inline QString firstDumpDifference(const QStringList& live, const QStringList& fresh)
@@ -40,6 +42,18 @@ inline QStringList liveTagLines(QVDocumentWindowController& controller)
         lines << QString::number(tree.indexOf(value ? value->node().get() : nullptr));
     }
     return lines;
+}
+
+// A fresh parse of `text`: its tree's dump and the node of every character as its line there.
+inline std::pair<QStringList, QStringList> freshTreeAndTagLines(const QString& text)
+{
+    QVXML fresh;
+    fresh.markupURLSupplementalDTDVersionVersionCheck(text, platform::URL(), nullptr, 0, nullptr);
+    const TreeDump tree(*fresh.document());
+    QStringList lines;
+    for (quint64 i = 0; i < fresh.attributedString()->length(); ++i)
+        lines << QString::number(tree.indexOf(fresh.attributedString()->nodeAtIndex(i).get()));
+    return {tree.lines, lines};
 }
 
 inline QString treeDifferenceFromFreshParse(QVDocumentWindowController& controller)

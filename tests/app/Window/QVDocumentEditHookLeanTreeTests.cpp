@@ -33,14 +33,7 @@ protected:
     // The tree and the tags of a fresh parse of the window's text.
     static std::pair<QStringList, QStringList> fresh(const QVDocumentWindowController& controller)
     {
-        QVXML parse;
-        parse.markupURLSupplementalDTDVersionVersionCheck(controller.textView()->string(), platform::URL(), nullptr, 0,
-                                                          nullptr);
-        const EditTest::TreeDump tree(*parse.document());
-        QStringList lines;
-        for (quint64 i = 0; i < parse.attributedString()->length(); ++i)
-            lines << QString::number(tree.indexOf(parse.attributedString()->nodeAtIndex(i).get()));
-        return {tree.lines, lines};
+        return EditTest::freshTreeAndTagLines(controller.textView()->string());
     }
 };
 

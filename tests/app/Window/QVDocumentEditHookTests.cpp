@@ -45,23 +45,13 @@ protected:
     }
     static QStringList freshDump(const QVDocumentWindowController& controller)
     {
-        QVXML fresh;
-        fresh.markupURLSupplementalDTDVersionVersionCheck(controller.textView()->string(), platform::URL(), nullptr, 0,
-                                                          nullptr);
-        return EditTest::TreeDump(*fresh.document()).lines;
+        return EditTest::freshTreeAndTagLines(controller.textView()->string()).first;
     }
     // The node of each character as a line of the tree's dump (lazy colours copied first).
     static QStringList tags(QVDocumentWindowController& controller) { return EditTest::liveTagLines(controller); }
     static QStringList freshTags(const QVDocumentWindowController& controller)
     {
-        QVXML fresh;
-        fresh.markupURLSupplementalDTDVersionVersionCheck(controller.textView()->string(), platform::URL(), nullptr, 0,
-                                                          nullptr);
-        const EditTest::TreeDump tree(*fresh.document());
-        QStringList lines;
-        for (quint64 i = 0; i < fresh.attributedString()->length(); ++i)
-            lines << QString::number(tree.indexOf(fresh.attributedString()->nodeAtIndex(i).get()));
-        return lines;
+        return EditTest::freshTreeAndTagLines(controller.textView()->string()).second;
     }
     static void type(QVDocumentWindowController& controller, Range at, const QString& text)
     {

@@ -80,6 +80,11 @@ protected:
             QCoreApplication::processEvents();
     }
     void undo(QVDocumentWindowController& controller) { controller.textView()->textViewUndoManager()->undo(); }
+    // No full markup due or waiting for its debounce (an edit the engine handled leaves none).
+    static bool markupSettles(const QVMarkupExchange* markup)
+    {
+        return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
+    }
 
     QStringList alerts;
     int answer = 1;
@@ -209,10 +214,7 @@ TEST_F(FormatTest, ThreadMarksUpAFormatAndItsUndoInTheBackground)
     QVDocumentWindowController& controller = openWindow(text, true);
     QVTextView* view = controller.textView();
     QVMarkupExchange* markup = controller.markupExchange();
-    // No full markup due or waiting for its debounce (an edit the engine handled leaves none).
-    const auto settled = [&] {
-        return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
-    };
+    const auto settled = [&] { return markupSettles(markup); };
     ASSERT_TRUE(settled());
     // The result reaches the window without a platform tree (the comparison below builds one).
     const auto lean = [&] { return controller.XML()->document()->rootElement()->isLean(); };
@@ -280,9 +282,7 @@ TEST_F(FormatTest, ThreadInstallsTheKeptTreeAgainOnUndoAndRedoOfAFormat)
     QVMarkupExchange* markup = controller.markupExchange();
     int reinstated = 0;
     QObject::connect(markup, &QVMarkupExchange::markupResultReinstated, [&] { ++reinstated; });
-    const auto settled = [&] {
-        return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
-    };
+    const auto settled = [&] { return markupSettles(markup); };
     const auto expectText = [&](const QString& expected) {
         ASSERT_EQ(controller.XMLText(), expected);
         ASSERT_TRUE(settled());
@@ -362,9 +362,7 @@ TEST_F(FormatTest, ThreadInstallsAKeptTreeOnlyForTheSameCharacters)
     QVMarkupExchange* markup = controller.markupExchange();
     int reinstated = 0;
     QObject::connect(markup, &QVMarkupExchange::markupResultReinstated, [&] { ++reinstated; });
-    const auto settled = [&] {
-        return QTest::qWaitFor([&] { return !markup->fullMarkupRequired() && !markup->markupTimer(); }, 60000);
-    };
+    const auto settled = [&] { return markupSettles(markup); };
     const auto replaceAll = [&](const QString& with) {
         ASSERT_TRUE(view->changeTextInRangeReplacementString({0, view->textStorage().length()}, with));
         ASSERT_TRUE(settled());

@@ -32,6 +32,26 @@ protected:
     }
 };
 
+// A window of a text view with its gutter beside it, shown.
+struct GutterWindow {
+    explicit GutterWindow(const QString& text, bool wrap = false)
+        : view(new QVTextView(nullptr, text)), gutter(new QVGutterView(view))
+    {
+        if (wrap)
+            view->setLineWrap(true);
+        gutter->setColours(platform::Colour::rgba(0.9f, 0.9f, 0.9f), platform::Colour::rgba(0, 0, 0));
+        auto* layout = new QHBoxLayout(&window);
+        layout->addWidget(gutter);
+        layout->addWidget(view);
+        window.resize(500, 300);
+        window.show();
+        QCoreApplication::processEvents();
+    }
+    QWidget window;
+    QVTextView* view;
+    QVGutterView* gutter;
+};
+
 }  // namespace
 
 TEST(QVGutterView, RepaintsWhenItsRowsChangeOnly)
@@ -39,16 +59,9 @@ TEST(QVGutterView, RepaintsWhenItsRowsChangeOnly)
     QString text;
     for (int i = 0; i < 300; ++i)
         text += QStringLiteral("<line n='%1'>text</line>\n").arg(i);
-    QWidget window;
-    auto* view = new QVTextView(nullptr, text);
-    auto* gutter = new QVGutterView(view);
-    gutter->setColours(platform::Colour::rgba(0.9f, 0.9f, 0.9f), platform::Colour::rgba(0, 0, 0));
-    auto* layout = new QHBoxLayout(&window);
-    layout->addWidget(gutter);
-    layout->addWidget(view);
-    window.resize(500, 300);
-    window.show();
-    QCoreApplication::processEvents();
+    GutterWindow window(text);
+    QVTextView* view = window.view;
+    QVGutterView* gutter = window.gutter;
     EXPECT_TRUE(gutter->testAttribute(Qt::WA_OpaquePaintEvent));
     view->setSelectedRange(Range{quint64(text.indexOf(QStringLiteral("text"), 200)), 0});
     QCoreApplication::processEvents();
@@ -75,16 +88,9 @@ TEST(QVGutterView, FollowsTheRowsThatColouringLaysOut)
     QString text;
     for (int i = 0; i < 40; ++i)
         text += QStringLiteral("<line>short words here</line>\n");
-    QWidget window;
-    auto* view = new QVTextView(nullptr, text);
-    view->setLineWrap(true);
-    auto* gutter = new QVGutterView(view);
-    auto* layout = new QHBoxLayout(&window);
-    layout->addWidget(gutter);
-    layout->addWidget(view);
-    window.resize(500, 300);
-    window.show();
-    QCoreApplication::processEvents();
+    GutterWindow window(text, true);
+    QVTextView* view = window.view;
+    QVGutterView* gutter = window.gutter;
     ASSERT_TRUE(gutter->gutterText().startsWith(QStringLiteral("1\n2\n")));
 
     const platform::TextAttributes large{{platform::FontAttributeName, QVariant::fromValue(platform::Font::systemFont(60))}};
